@@ -1,0 +1,44 @@
+# kv_subsystem_library(name folder) builds one static, position-independent
+# library from every source file of a subsystem folder.
+function(kv_subsystem_library name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  if(NOT _src)
+    # A folder whose first sources are still being written builds nothing yet.
+    return()
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# kv_test(name LABEL label SOURCES ... LIBS ...) builds one GoogleTest program
+# and registers each of its tests with ctest under the label.
+function(kv_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${T_LABEL}"
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    EXTRA_ARGS --gtest_brief=1)
+endfunction()
+
+# kv_test_folder(prefix LIBS ...) makes one test program per *_test.cpp file of
+# the current folder, named <prefix>_<file> and labelled <prefix>; files whose
+# name says "thread" are labelled <prefix>_threads, which the ThreadSanitizer
+# run selects with the label pattern "threads".
+function(kv_test_folder prefix)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    set(_label ${prefix})
+    if(_n MATCHES "thread")
+      set(_label ${prefix}_threads)
+    endif()
+    kv_test(${prefix}_${_n} LABEL ${_label} SOURCES ${_t} LIBS ${F_LIBS})
+  endforeach()
+endfunction()

@@ -1,0 +1,359 @@
+// The wide, copy-on-write text type of the system.
+#pragma once
+
+#include "core/KvTypes.h"
+#include "core/KvFormatArg.h"
+#include "core/KvTextConvert.h"
+
+#include <atomic>
+#include <climits>
+
+class KvStringGlobals;
+class KvStringArray;
+class KvBuffer;
+template <class T> class KvNumberArray;
+template <class T> class KvOwnedPtr;
+
+// Header that precedes the characters of every string block.
+struct KvStringHeader
+{
+    KvStringGlobals* manager;      // the manager that allocated the block
+    intptr_t length;               // characters in use
+    intptr_t capacity;             // characters that fit, without the terminator
+    std::atomic<intptr_t> refs;    // sharing count; see the two marks below
+};
+
+// Reference count of a block that is never freed (the shared empty text).
+const intptr_t KvStringStaticRefs = 0x7ffffc17;
+// Reference count of a block handed out for writing by GetBuffer; such a
+// block is never shared, copies take their own text.
+const intptr_t KvStringLockedRefs = -1;
+
+// A 16-byte GUID in its usual field layout.
+struct KvGUID
+{
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+};
+
+class KvString
+{
+public:
+    KvString();
+    KvString(const wchar_t* text);
+    KvString(const wchar_t* text, int length);
+    KvString(const KvString& other);
+    KvString(KvString&& other) noexcept;
+    ~KvString();
+
+    KvString& operator=(const KvString& other);
+    KvString& operator=(KvString&& other) noexcept;
+    KvString& operator=(const wchar_t* text);
+
+    // --- basic access ------------------------------------------------------
+    int GetLength() const { return (int)GetHeader()->length; }
+    bool IsEmpty() const { return GetHeader()->length == 0; }
+    operator const wchar_t*() const { return m_pch; }
+    const wchar_t* GetString() const { return m_pch; }
+    // 0 outside the text.
+    wchar_t GetAt(int index) const
+    {
+        return (index >= 0 && index < GetLength()) ? m_pch[index] : 0;
+    }
+    wchar_t operator[](int index) const { return GetAt(index); }
+    // False (and nothing written) outside the text.
+    bool SetAt(int index, wchar_t c);
+
+    // --- assignment ----------------------------------------------------------
+    // Shares the block when possible; self-assignment does nothing.
+    void Assign(const KvString& source);
+    // count -1: up to the terminating 0. A null text empties.
+    void SetWideText(const wchar_t* text, int count = -1);
+    // count characters copied from a buffer; 0 or less empties.
+    void AssignChars(const wchar_t* chars, int count);
+    // Copies the text of a SysAllocString block (the caller still frees it).
+    void AssignHolderText(const wchar_t* block);
+    static KvString ConstructFromHolder(const wchar_t* block);
+    void Empty();
+
+    // --- appending -----------------------------------------------------------
+    KvString& operator+=(const KvString& other);
+    KvString& operator+=(const wchar_t* text);
+    KvString& operator+=(wchar_t c);
+    // count < 0: up to the terminating 0. growBy > 0: when the storage must
+    // grow it grows by at least that many characters.
+    void AppendChars(const wchar_t* chars, int count, int growBy = -1);
+    // Appends the texts in order in one step; null pieces add nothing.
+    void AppendPieces(const wchar_t* p1, const wchar_t* p2, const wchar_t* p3 = nullptr,
+                      const wchar_t* p4 = nullptr, const wchar_t* p5 = nullptr,
+                      const wchar_t* p6 = nullptr);
+    static KvString Concat(const KvString& a, const KvString& b);
+    static KvString ConcatText(const KvString& a, const wchar_t* b);
+    // Joins a path component with exactly one '/' between and one at the end.
+    void AppendPathComponent(const wchar_t* component);
+
+    // --- comparison ----------------------------------------------------------
+    // Difference of the first unequal characters; a null text counts as empty.
+    int Compare(const wchar_t* text) const;
+    // The same on case-folded characters.
+    int CompareNoCase(const wchar_t* text) const;
+    bool StartsWith(const wchar_t* text, bool ignoreCase = false) const;
+    bool EndsWith(const wchar_t* text, bool ignoreCase = false) const;
+    // 64-bit hash h = h * 65599 + c from 0, over folded characters when asked.
+    uint64_t GetHash64(bool foldCase = false) const;
+    static uint64_t GetHash64(const wchar_t* text, bool foldCase = false);
+
+    // --- searching -----------------------------------------------------------
+    // -1 when absent, for an empty or null search text, or a start past the end.
+    int Find(const wchar_t* text, int start = 0) const;
+    int Find(wchar_t c, int start = 0) const;
+    int FindText(const wchar_t* text, int start = 0) const { return Find(text, start); }
+    int FindChar(wchar_t c, int start = 0) const { return Find(c, start); }
+    int FindTextNoCase(const wchar_t* text, int start = 0) const;
+    int ReverseFind(wchar_t c) const;
+    int ReverseFindChar(wchar_t c) const { return ReverseFind(c); }
+    // The n-th occurrence (from 1), each search after the previous hit.
+    int FindNth(const wchar_t* text, int n, bool caseSensitive = true) const;
+    // The start marker from startIndex, then the matching end marker after it
+    // (nested: every further start marker needs one more end marker). With
+    // includeMarkers the range covers both markers. A missing end marker
+    // gives the rest of the text with restIfMissing; otherwise both outs are
+    // -1 and the answer is false.
+    bool FindBetween(int* start, int* end, const wchar_t* startMarker, const wchar_t* endMarker,
+                     bool caseSensitive = true, int startIndex = 0, bool includeMarkers = false,
+                     bool nested = false, bool restIfMissing = false) const;
+    KvString GetBetweenOrRest(const wchar_t* startMarker, const wchar_t* endMarker,
+                              bool caseSensitive = true, int startIndex = 0,
+                              bool includeMarkers = false, bool orRest = false,
+                              bool nested = false) const;
+    KvString GetBetween(const wchar_t* startMarker, const wchar_t* endMarker) const;
+    // Empties the array, then appends every range found, scanning on from the
+    // end of the previous hit. True when any was found.
+    bool GetAllBetween(KvStringArray& result, const wchar_t* startMarker,
+                       const wchar_t* endMarker, bool caseSensitive = true, int startIndex = 0,
+                       bool includeMarkers = false, bool nested = false) const;
+    // Removes the first range (every range with everyRange), in one pass;
+    // gives the number removed.
+    int RemoveBetween(const wchar_t* startMarker, const wchar_t* endMarker,
+                      bool caseSensitive = true, int startIndex = 0, bool includeMarkers = true,
+                      bool everyRange = true);
+    int RemoveAllBetween(const wchar_t* startMarker, const wchar_t* endMarker,
+                         bool caseSensitive = true)
+    {
+        return RemoveBetween(startMarker, endMarker, caseSensitive, 0, true, true);
+    }
+    // Text from start up to the first c (included when asked); when absent
+    // the rest from start or the empty text by wholeIfMissing.
+    KvString GetUntilChar(wchar_t c, bool wholeIfMissing = true, bool includeChar = false,
+                          int start = 0) const;
+    KvString GetUntilOneOf(const wchar_t* set, bool wholeIfMissing = true,
+                           bool includeChar = false, int start = 0) const;
+    // Text after the last c (with it when asked); when absent the whole text
+    // or the empty text by wholeIfMissing.
+    KvString GetAfterLastChar(wchar_t c, bool wholeIfMissing = true,
+                              bool includeChar = false) const;
+    KvString GetAfterLastOneOf(const wchar_t* set, bool wholeIfMissing = true,
+                               bool includeChar = false) const;
+    // The next token at or after *position, runs of delimiters skipped;
+    // *position becomes -1 after the last one.
+    KvString Tokenize(const wchar_t* delimiters, int& position) const;
+    // "\#" a digit, "\a" a letter, "\h" a hexadecimal digit, "\\" a
+    // backslash; other characters match themselves. A null pattern matches
+    // only the empty string.
+    bool MatchesPattern(const wchar_t* pattern, bool caseSensitive = false) const;
+    // Length within [minLength, maxLength] and every character a letter
+    // (when allowed), a digit (when allowed) or one of extra.
+    bool ConsistsOf(bool letters, bool digits, const wchar_t* extra, int minLength,
+                    int maxLength) const;
+
+    // --- substrings (indexes and counts clamped) ------------------------------
+    KvString Mid(int index, int count) const;
+    KvString MidFrom(int index) const;
+    KvString Left(int count) const;
+    KvString Right(int count) const;
+
+    // --- editing -------------------------------------------------------------
+    void DeleteFromStart(int count);
+    void DeleteFromEnd(int count);
+    void Delete(int index, int count);
+    // index clamped to 0..length; gives the new length.
+    int InsertText(int index, const wchar_t* text);
+    int InsertChar(int index, wchar_t c);
+    // Keeps the first position characters (removeChar) or position + 1.
+    void TruncateAt(int position, bool removeChar);
+    // Cuts at the first c at or after start (c dropped too with dropChar);
+    // false when absent.
+    bool TruncateAtChar(wchar_t c, bool dropChar = true, int start = 0);
+    bool TruncateAtLastChar(wchar_t c, bool removeChar = true);
+    // Removes everything before the first c (and c itself with includeChar);
+    // false when absent.
+    bool RemoveThroughChar(wchar_t c, bool includeChar = true);
+    int ReplaceChar(wchar_t from, wchar_t to);
+    // Every occurrence, left to right, without overlap; gives the count.
+    int Replace(const wchar_t* from, const wchar_t* to);
+    int ReplaceNoCase(const wchar_t* from, const wchar_t* to, int maxCount = INT_MAX);
+    // One pass from the left: at each step the nearest occurrence of any find
+    // text wins (the earlier pair at the same place). Without replacements
+    // the found text itself is used. open/close, when given, wrap each
+    // replacement. Gives the number of replacements.
+    int ReplaceMany(const wchar_t* const* finds, const wchar_t* const* replacements,
+                    int pairCount, bool caseSensitive = true, int maxCount = INT_MAX,
+                    const wchar_t* open = nullptr, const wchar_t* close = nullptr);
+    // CR LF, CR and LF by the replacement; with trim, breaks at both ends go
+    // and a run of breaks gives one replacement.
+    int ReplaceLineBreaks(bool trim, const wchar_t* replacement);
+    int RemoveChar(wchar_t c);
+    int RemoveChars(const wchar_t* set);
+    // A non-empty string ends in exactly one c; an empty one stays empty.
+    void EnsureSingleTrailingChar(wchar_t c);
+    // A trailing " (n)" is raised by one, else " (1)" is appended; with
+    // reset an existing number becomes 1.
+    void IncrementNameNumber(bool reset = false);
+
+    // --- case and white space ------------------------------------------------
+    void MakeLower();
+    void MakeUpper();
+    // Mode 0: first letter of each word upper-cased; mode 1: words lower-cased
+    // first, and words of the built-in list upper-cased whole.
+    void MakeTitleCase(int mode = 1);
+    void Trim();
+    void TrimLeft();
+    void TrimRight();
+    void TrimChar(wchar_t c);
+    void TrimLeftChar(wchar_t c);
+    void TrimRightChar(wchar_t c);
+    void TrimSet(const wchar_t* set);
+    void TrimLeftSet(const wchar_t* set);
+    void TrimRightSet(const wchar_t* set);
+
+    // --- direct writing ------------------------------------------------------
+    // A writable buffer of at least minChars characters; without exact the
+    // capacity is rounded up to the next power of two (a multiple of 1048576
+    // above that); with keepText it starts with the current text. The block
+    // is not shared until ReleaseBuffer. Null when memory runs out.
+    wchar_t* GetBuffer(int minChars, bool exact = false, bool keepText = true);
+    // Ends the writing; length < 0 measures up to the terminating 0.
+    void ReleaseBuffer(int length = -1);
+    int GetCapacity() const { return (int)GetHeader()->capacity; }
+
+    // --- conversions ----------------------------------------------------------
+    // UTF-8 up to a zero byte (or bytes bytes); invalid input gives U+FFFD.
+    void SetUTF8(const char* text);
+    void SetUTF8(const char* text, int bytes);
+    void SetUTF8Length(const char* text, int bytes) { SetUTF8(text, bytes); }
+    static KvString FromUTF8(const char* text);
+    // Each byte one character; length -1 stops at a zero byte.
+    void SetNarrow(const char* text, int length = -1, bool stopAtZero = true);
+    // 16-bit units up to a zero unit (or count); surrogate pairs are joined,
+    // lone surrogates give U+FFFD. With testBOM a leading FFFE (as read)
+    // turns on swapping and either mark is skipped.
+    void SetUTF16(const uint16_t* units, int count = -1, bool testBOM = false,
+                  bool swap = false);
+    // Takes the low 8 bits of each character as a byte and decodes them as UTF-8.
+    void RedecodeUTF8();
+    // Encoding kinds: 0 detect, 1 8-bit, 2 UTF-8 (no mark test), 3 UTF-16
+    // (marks honoured, else little-endian), 4 UTF-16 little-endian, 5 UTF-8
+    // with an optional mark. Decoding stops at the first zero character.
+    bool SetFromBytes(const void* bytes, int64_t length, int encoding = 0);
+    bool SetFromBuffer(const KvBuffer& buffer, int encoding = 0, int flags = 0);
+    // Owned zero-terminated copies; each gives the length without the zero.
+    int ToUTF8Buffer(KvCharBuffer& out) const;
+    int ToLatin1Buffer(KvCharBuffer& out) const;
+    int ToUTF16Buffer(KvUTF16Buffer& out) const;
+    // The same handed to an owning pointer (as an array).
+    int ToUTF8Buffer(KvOwnedPtr<char>& out) const;
+    int ToLatin1Buffer(KvOwnedPtr<char>& out) const;
+    int ToUTF16Buffer(KvOwnedPtr<uint16_t>& out) const;
+
+    // --- base64 and GUIDs ----------------------------------------------------
+    // Standard base64 with "=" padding, LF after every 64 characters when more
+    // follow; a length below 1 gives the empty text.
+    void SetBase64(const void* bytes, int length);
+    // CR and LF skipped, other characters outside the alphabet count as zero
+    // bits, "=" ends the data.
+    bool DecodeBase64(KvBuffer& out) const;
+    // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; null makes a new random one.
+    void SetGUID(const KvGUID* guid);
+    // False (and a zero GUID) when the text spells none.
+    bool ToGUID(KvGUID* guid) const;
+
+    // --- files ----------------------------------------------------------------
+    // Reads a local file or URL and decodes it by the encoding kind (see
+    // SetFromBytes). The string is empty on failure; an empty path empties
+    // it and succeeds.
+    bool LoadFromFile(const KvString& path, int encoding = 0, int flags = 0);
+    // Kinds: 1 8-bit, 2 UTF-8, 3 UTF-16 with its mark, 4 UTF-16 without,
+    // 5 EF BB BF then UTF-8. The old file is replaced only by a complete new one.
+    bool SaveToFile(const KvString& path, int encoding = 2) const;
+    // The debug-string output does nothing on this platform.
+    void DebugOutput(bool lineEnd = true) const;
+
+    // --- numbers kept here -----------------------------------------------------
+    // Unsigned digits in base 2..36, at least width of them; flag 1 lower-case.
+    bool SetUInt(uint64_t value, int width = 0, int base = 10, int flags = 0);
+
+#include "core/KvStringText.inc"
+
+private:
+    KvStringHeader* GetHeader() const { return reinterpret_cast<KvStringHeader*>(m_pch) - 1; }
+    // Makes the block unshared with room for capacity characters; keeps the
+    // first keep characters. False when memory runs out.
+    bool PrepareWrite(int capacity, int keep);
+    void SetLengthInternal(int length);
+    void Release();
+    void Adopt(KvStringHeader* header);
+    int ReplaceImpl(const wchar_t* from, const wchar_t* to, bool caseSensitive, int maxCount);
+    void TrimImpl(bool left, bool right, int mode, wchar_t c, const wchar_t* set);
+    int FindImpl(const wchar_t* text, int start, bool caseSensitive) const;
+
+    wchar_t* m_pch;
+
+    friend class KvStringGlobals;
+};
+
+static_assert(sizeof(KvString) == sizeof(void*), "a string is one pointer");
+
+bool operator==(const KvString& a, const KvString& b);
+bool operator==(const KvString& a, const wchar_t* b);
+bool operator==(const wchar_t* a, const KvString& b);
+bool operator!=(const KvString& a, const KvString& b);
+bool operator!=(const KvString& a, const wchar_t* b);
+bool operator!=(const wchar_t* a, const KvString& b);
+bool operator<(const KvString& a, const KvString& b);
+
+KvString operator+(const KvString& a, const KvString& b);
+KvString operator+(const KvString& a, const wchar_t* b);
+KvString operator+(const wchar_t* a, const KvString& b);
+KvString operator+(const KvString& a, wchar_t c);
+
+// Temporary zero-terminated UTF-8 copy of a text for calls that take 8-bit text.
+class KvUTF8Text
+{
+public:
+    explicit KvUTF8Text(const wchar_t* text);
+    explicit KvUTF8Text(const KvString& text);
+    ~KvUTF8Text();
+    KvUTF8Text(const KvUTF8Text&) = delete;
+    KvUTF8Text& operator=(const KvUTF8Text&) = delete;
+
+    operator const char*() const { return m_text; }
+    const char* GetText() const { return m_text; }
+    int GetLength() const { return m_length; }
+
+private:
+    void Init(const wchar_t* text, int count);
+
+    char* m_text;
+    int m_length;
+    char m_small[64];
+};
+
+// The text of a signed 32-bit value in the radix with at least minDigits digits.
+KvString KvStringFromInt(int value, int minDigits = 0, int radix = 10, int flags = 0);
+
+// Loader behind KvString::LoadFromFile, filled in by the file-loading
+// subsystem: replaces bytes by the resource's contents and answers whether
+// that worked. While empty, KvBuffer::LoadFile reads local files.
+extern bool (*g_pfnKvLoadTextResource)(const KvString& path, KvBuffer& bytes);

@@ -1,0 +1,193 @@
+// The string manager.
+#include "core/KvStringGlobals.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cwctype>
+#include <new>
+
+namespace {
+
+// The empty text every default string shares. Constant-initialised, so it
+// is usable before any constructor runs.
+struct EmptyBlock
+{
+    KvStringHeader header;
+    wchar_t text[2];
+};
+
+EmptyBlock g_emptyBlock = {{nullptr, 0, 0, {KvStringStaticRefs}}, {0, 0}};
+
+// Largest capacity a block may have: its bytes must fit comfortably in an int
+// count of characters and in size_t arithmetic.
+const int64_t kMaxCapacity = (int64_t)INT_MAX / 2;
+
+std::mutex g_createLock;
+
+} // namespace
+
+std::atomic<KvStringGlobals*> KvStringGlobals::s_instance{nullptr};
+
+KvStringHeader* KvStringGlobals::GetEmptyBlock()
+{
+    return &g_emptyBlock.header;
+}
+
+KvStringGlobals* KvStringGlobals::CreateInstance()
+{
+    std::lock_guard<std::mutex> guard(g_createLock);
+    KvStringGlobals* p = s_instance.load(std::memory_order_acquire);
+    if (!p) {
+        // Deliberately never deleted: static strings are destroyed in no
+        // known order and must still find their manager.
+        p = new KvStringGlobals();
+        s_instance.store(p, std::memory_order_release);
+    }
+    return p;
+}
+
+KvStringGlobals::KvStringGlobals() : m_cacheCount(0)
+{
+    for (int i = 0; i < MaxCachedBlocks; ++i)
+        m_cache[i] = nullptr;
+    BuildCharacterTable(false);
+}
+
+void KvStringGlobals::BuildCharacterTable(bool setLocale)
+{
+    if (setLocale)
+        setlocale(LC_ALL, "");
+    for (int c = 0; c < 256; ++c) {
+        wint_t w = (wint_t)c;
+        m_lower[c] = (wchar_t)towlower(w);
+        int bits = 0;
+        if (iswdigit(w))
+            bits |= ClassDigit;
+        if (iswalpha(w))
+            bits |= ClassAlpha;
+        if (iswspace(w))
+            bits |= ClassSpace;
+        if (iswupper(w))
+            bits |= ClassUpper;
+        if (iswlower(w))
+            bits |= ClassLower;
+        if (iswpunct(w))
+            bits |= ClassPunct;
+        if (iswprint(w))
+            bits |= ClassPrint;
+        m_class[c] = (unsigned char)bits;
+    }
+}
+
+wchar_t KvStringGlobals::FoldHigh(wchar_t c)
+{
+    return (wchar_t)towlower((wint_t)c);
+}
+
+bool KvStringGlobals::IsSpaceHigh(wchar_t c)
+{
+    return iswspace((wint_t)c) != 0;
+}
+
+bool KvStringGlobals::IsDigit(wchar_t c) const
+{
+    return ((uint32_t)c < 256) ? (m_class[(uint32_t)c] & ClassDigit) != 0 : iswdigit((wint_t)c) != 0;
+}
+
+bool KvStringGlobals::IsAlpha(wchar_t c) const
+{
+    return ((uint32_t)c < 256) ? (m_class[(uint32_t)c] & ClassAlpha) != 0 : iswalpha((wint_t)c) != 0;
+}
+
+int KvStringGlobals::CompareNoCase(const wchar_t* a, const wchar_t* b)
+{
+    if (!a)
+        a = L"";
+    if (!b)
+        b = L"";
+    const KvStringGlobals* g = GetInstance();
+    for (;; ++a, ++b) {
+        wchar_t ca = g->LowerOf(*a);
+        wchar_t cb = g->LowerOf(*b);
+        if (ca != cb)
+            return (int)ca - (int)cb;
+        if (!ca)
+            return 0;
+    }
+}
+
+KvString KvStringGlobals::CreateStringNarrow(const char* text, int length)
+{
+    KvString s;
+    s.SetNarrow(text, length, true);
+    return s;
+}
+
+KvStringHeader* KvStringGlobals::AllocateBlock(int capacity)
+{
+    if (capacity < 0 || capacity > kMaxCapacity)
+        return nullptr;
+    if (capacity <= MaxCachedCapacity) {
+        // Best fit among the cached blocks, but not one far larger than asked.
+        std::lock_guard<std::mutex> guard(m_cacheLock);
+        int best = -1;
+        for (int i = 0; i < m_cacheCount; ++i) {
+            intptr_t cap = m_cache[i]->capacity;
+            if (cap >= capacity && cap <= 2 * (intptr_t)capacity + 32 &&
+                (best < 0 || cap < m_cache[best]->capacity))
+                best = i;
+        }
+        if (best >= 0) {
+            KvStringHeader* h = m_cache[best];
+            m_cache[best] = m_cache[--m_cacheCount];
+            m_cache[m_cacheCount] = nullptr;
+            h->length = 0;
+            h->refs.store(1, std::memory_order_relaxed);
+            reinterpret_cast<wchar_t*>(h + 1)[0] = 0;
+            return h;
+        }
+    }
+    size_t bytes = sizeof(KvStringHeader) + ((size_t)capacity + 1) * sizeof(wchar_t);
+    void* mem = malloc(bytes);
+    if (!mem)
+        return nullptr;
+    KvStringHeader* h = new (mem) KvStringHeader;
+    h->manager = this;
+    h->length = 0;
+    h->capacity = capacity;
+    h->refs.store(1, std::memory_order_relaxed);
+    reinterpret_cast<wchar_t*>(h + 1)[0] = 0;
+    return h;
+}
+
+void KvStringGlobals::FreeBlock(KvStringHeader* block)
+{
+    if (!block || block == &g_emptyBlock.header)
+        return;
+    if (block->capacity <= MaxCachedCapacity) {
+        std::lock_guard<std::mutex> guard(m_cacheLock);
+        if (m_cacheCount < MaxCachedBlocks) {
+            m_cache[m_cacheCount++] = block;
+            return;
+        }
+    }
+    block->~KvStringHeader();
+    free(block);
+}
+
+int KvStringGlobals::GetCachedBlockCount()
+{
+    std::lock_guard<std::mutex> guard(m_cacheLock);
+    return m_cacheCount;
+}
+
+void KvStringGlobals::ClearCache()
+{
+    std::lock_guard<std::mutex> guard(m_cacheLock);
+    for (int i = 0; i < m_cacheCount; ++i) {
+        m_cache[i]->~KvStringHeader();
+        free(m_cache[i]);
+        m_cache[i] = nullptr;
+    }
+    m_cacheCount = 0;
+}

@@ -1,0 +1,43 @@
+// Handle of one shared library opened with dlopen.
+#pragma once
+
+class KvLibrary
+{
+public:
+    enum
+    {
+        KV_LOAD_DEEPBIND = 0, // lazy binding, the library's own symbols first
+        KV_LOAD_LAZY = 1      // lazy binding only
+    };
+
+    KvLibrary();
+    // Unloads the library (Detach first).
+    ~KvLibrary();
+
+    // Unloads what the handle held, then opens path (mode 1: lazy; any other
+    // mode: lazy with deep binding, unless the build defines KV_NO_DEEPBIND).
+    // On failure the loader's error text is logged and the handle stays empty.
+    // When loaded, calls the library's "Attach" export (if any) with the next
+    // attach serial of the process. Returns whether the handle is set.
+    bool Load(const wchar_t* path, int mode = KV_LOAD_DEEPBIND);
+
+    // Calls the "Detach" export (if any), closes the library and empties the
+    // handle. Returns the dlclose result, 0 when nothing was loaded.
+    int Unload();
+
+    bool IsLoaded() const { return m_handle != nullptr; }
+    void* GetHandle() const { return m_handle; }
+    // The attach serial passed to "Attach" by the last Load, 0 when none.
+    int GetAttachSerial() const { return m_attachSerial; }
+
+    // The entry point of that name; null when not loaded or missing.
+    void* GetProcAddress(const wchar_t* name) const;
+    void* GetProcAddress(const char* name) const;
+
+private:
+    KvLibrary(const KvLibrary&) = delete;
+    KvLibrary& operator=(const KvLibrary&) = delete;
+
+    void* m_handle;
+    int m_attachSerial;
+};

@@ -1,0 +1,520 @@
+// Conversions of KvString: UTF-8, UTF-16, 8-bit, byte detection, base64,
+// GUID text, and files.
+#include "core/KvArray.h"
+#include "core/KvBuffer.h"
+#include "core/KvString.h"
+#include "core/KvStringGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+std::wstring W(const KvString& s)
+{
+    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
+
+std::string Utf8Of(const std::wstring& text)
+{
+    std::string out((size_t)GetUTF8Length(text.c_str(), false, (int)text.size()), '\0');
+    WideToUTF8(text.c_str(), &out[0], false, (int)text.size());
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& bytes)
+{
+    KvString s;
+    s.SetUTF8(bytes.data(), (int)bytes.size());
+    return W(s);
+}
+
+// Runs a program with an argument vector and gives its standard output.
+std::string RunTool(std::vector<std::string> args, const std::string& input = std::string())
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0)
+        return "<pipe failed>";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    close(in[0]);
+    if (rc == 0 && !input.empty())
+        (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, (size_t)n);
+    close(out[0]);
+    if (rc == 0)
+        waitpid(pid, nullptr, 0);
+    return rc == 0 ? text : "<spawn failed>";
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char t[] = "/tmp/kvstrconvXXXXXX";
+        path = mkdtemp(t) ? t : "";
+    }
+    ~TempDir() { RunTool({"rm", "-rf", path}); }
+    std::string File(const char* name) const { return path + "/" + name; }
+    int CountEntries() const
+    {
+        int n = 0;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                    ++n;
+            closedir(d);
+        }
+        return n;
+    }
+    std::string path;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+KvString Path(const std::string& p)
+{
+    return KvString::FromUTF8(p.c_str());
+}
+
+TEST(Utf8, EncodesFullCodePoints)
+{
+    struct Case
+    {
+        wchar_t c;
+        const char* bytes;
+    } cases[] = {
+        {L'A', "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        // Not characters: written as U+FFFD.
+        {0xD800, "\xEF\xBF\xBD"},
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {(wchar_t)0x110000, "\xEF\xBF\xBD"},
+        {(wchar_t)-1, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        wchar_t text[2] = {c.c, 0};
+        EXPECT_EQ(Utf8Of(text), c.bytes) << std::hex << (uint32_t)c.c;
+        EXPECT_EQ(GetUTF8Length(text), (int)strlen(c.bytes));
+        EXPECT_EQ(GetUTF8Length(text, true), (int)strlen(c.bytes) + 1);
+    }
+    char buf[16];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(WideToUTF8(L"a\U0001F600", buf, true), 5);
+    EXPECT_EQ(std::string(buf, 6), std::string("a\xF0\x9F\x98\x80\0", 6));
+    EXPECT_EQ(GetUTF8Length(nullptr), 0);
+    EXPECT_EQ(WideToUTF8(L"abc", buf, false, 2), 2);
+}
+
+TEST(Utf8, DecodesAndReplacesIllFormedInput)
+{
+    struct Case
+    {
+        const char* bytes;
+        std::wstring text;
+    } cases[] = {
+        {"plain", L"plain"},
+        {"caf\xC3\xA9", L"caf\u00E9"},
+        {"\xE2\x82\xAC", L"\u20AC"},
+        {"\xF0\x9F\x98\x80!", L"\U0001F600!"},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
+        {"\x80", L"\uFFFD"},                          // lone continuation
+        {"a\xE2\x82z", L"a\uFFFDz"},                   // cut sequence
+        {"\xC0\x80", L"\uFFFD\uFFFD"},                 // overlong NUL
+        {"\xC1\xBF", L"\uFFFD\uFFFD"},                 // overlong
+        {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},       // overlong 3-byte
+        {"\xF0\x8F\xBF\xBF", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // overlong 4-byte
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},       // surrogate D800
+        {"\xED\xBF\xBF", L"\uFFFD\uFFFD\uFFFD"},       // surrogate DFFF
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"\xF5\x80", L"\uFFFD\uFFFD"},
+        {"\xFF\xFE", L"\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98", L"\uFFFD"},                   // cut at the end
+        {"\xE2\x28\xA1", L"\uFFFD(\uFFFD"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FromUtf8(c.bytes), c.text) << c.bytes;
+
+    // A given length stops at a zero byte too; null or empty gives empty.
+    KvString s;
+    s.SetUTF8("ab\0cd", 5);
+    EXPECT_EQ(W(s), L"ab");
+    s.SetUTF8("abcdef", 3);
+    EXPECT_EQ(W(s), L"abc");
+    s.SetUTF8(nullptr);
+    EXPECT_TRUE(s.IsEmpty());
+    s.SetUTF8Length("\xC3\xA9xyz", 3);
+    EXPECT_EQ(W(s), L"\u00E9x");
+    EXPECT_EQ(W(KvString::FromUTF8("\xE2\x82\xAC")), L"\u20AC");
+}
+
+TEST(Utf8, RoundTripsEveryPlane)
+{
+    std::wstring all;
+    for (uint32_t c = 1; c <= 0x10FFFF; c += (c < 0x800 ? 1 : 61))
+        if (c < 0xD800 || c > 0xDFFF)
+            all.push_back((wchar_t)c);
+    all.push_back((wchar_t)0x10FFFF);
+    KvString s(all.c_str(), (int)all.size());
+    KvCharBuffer utf8;
+    int n = s.ToUTF8Buffer(utf8);
+    ASSERT_NE(utf8.Get(), nullptr);
+    EXPECT_EQ(n, (int)strlen(utf8.Get()));
+    EXPECT_EQ(n, GetUTF8Length(all.c_str()));
+    KvString back;
+    back.SetUTF8(utf8.Get());
+    EXPECT_TRUE(back == s);
+
+    // The system's own converter agrees with ours.
+    std::string viaIconv = RunTool({"iconv", "-f", "UTF-8", "-t", "UTF-32LE"},
+                                   std::string(utf8.Get(), (size_t)n));
+    ASSERT_EQ(viaIconv.size(), all.size() * 4);
+    EXPECT_EQ(memcmp(viaIconv.data(), all.data(), viaIconv.size()), 0);
+}
+
+TEST(Utf8, HoldersAndTemporaryText)
+{
+    KvString s(L"\u00E9\U0001F600");
+    KvOwnedPtr<char> owned;
+    EXPECT_EQ(s.ToUTF8Buffer(owned), 6);
+    EXPECT_STREQ(owned.Get(), "\xC3\xA9\xF0\x9F\x98\x80");
+    KvOwnedPtr<char> empty;
+    EXPECT_EQ(KvString().ToUTF8Buffer(empty), 0);
+    ASSERT_NE(empty.Get(), nullptr);
+    EXPECT_EQ(empty.Get()[0], '\0');
+
+    KvUTF8Text shortText(s);
+    EXPECT_STREQ(shortText, "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(shortText.GetLength(), 6);
+    std::wstring longText(300, L'\u20AC');
+    KvUTF8Text big(longText.c_str());
+    EXPECT_EQ(big.GetLength(), 900);
+    EXPECT_EQ(strlen(big), 900u);
+    KvUTF8Text none(static_cast<const wchar_t*>(nullptr));
+    EXPECT_STREQ(none, "");
+
+    KvString mojibake(L"caf\u00C3\u00A9 \u00F0\u009F\u0098\u0080");
+    mojibake.RedecodeUTF8();
+    EXPECT_EQ(W(mojibake), L"caf\u00E9 \U0001F600");
+}
+
+TEST(Utf16, PairsAndLoneSurrogates)
+{
+    struct Case
+    {
+        std::vector<uint16_t> units;
+        std::wstring text;
+    } cases[] = {
+        {{0x41, 0xE9}, L"A\u00E9"},
+        {{0xD83D, 0xDE00}, L"\U0001F600"},
+        {{0xDBFF, 0xDFFF}, L"\U0010FFFF"},
+        {{0xD83D, 0x41}, L"\uFFFDA"},          // high without low
+        {{0xDE00, 0xD83D}, L"\uFFFD\uFFFD"},    // reversed
+        {{0x41, 0xD83D}, L"A\uFFFD"},          // high at the end
+        {{0x41, 0, 0x42}, L"A"},               // stops at a zero unit
+    };
+    for (const Case& c : cases) {
+        KvString s;
+        s.SetUTF16(c.units.data(), (int)c.units.size());
+        EXPECT_EQ(W(s), c.text);
+    }
+    const uint16_t marked[] = {0xFEFF, 0x41, 0};
+    const uint16_t swapped[] = {0xFFFE, 0x4100, 0x3DD8, 0x00DE, 0};
+    KvString s;
+    s.SetUTF16(marked, -1, true);
+    EXPECT_EQ(W(s), L"A");
+    s.SetUTF16(marked, -1, false);
+    EXPECT_EQ(W(s), L"\uFEFFA");
+    s.SetUTF16(swapped, -1, true);
+    EXPECT_EQ(W(s), L"A\U0001F600");
+
+    const wchar_t raw[] = {L'A', 0x1F600, 0xD800, 0x110000, 0};
+    KvString text(raw);
+    KvUTF16Buffer out;
+    ASSERT_EQ(text.ToUTF16Buffer(out), 5);
+    const uint16_t expected[] = {0x41, 0xD83D, 0xDE00, 0xFFFD, 0xFFFD, 0};
+    EXPECT_EQ(memcmp(out.Get(), expected, sizeof expected), 0);
+    EXPECT_EQ(GetUTF16Length(L"\U0001F600a"), 3);
+}
+
+TEST(EightBit, NarrowAndLatin1)
+{
+    KvString s;
+    s.SetNarrow("caf\xE9\0xyz", 8);
+    EXPECT_EQ(W(s), L"caf\u00E9");
+    s.SetNarrow("ab\0cd", 5, false);
+    EXPECT_EQ(W(s), std::wstring(L"ab\0cd", 5));
+    s.SetNarrow("\xFF\x80");
+    EXPECT_EQ(W(s), L"\u00FF\u0080");
+    s.SetNarrow(nullptr);
+    EXPECT_TRUE(s.IsEmpty());
+
+    KvString t(L"caf\u00E9 \u20AC\U0001F600");
+    KvCharBuffer latin;
+    EXPECT_EQ(t.ToLatin1Buffer(latin), 7);
+    EXPECT_STREQ(latin.Get(), "caf\xE9 ??");
+    char* copy = WideTextToLatin1(L"\u00FF\u0100");
+    EXPECT_STREQ(copy, "\xFF?");
+    delete[] copy;
+    EXPECT_EQ(WideTextToLatin1(nullptr), nullptr);
+}
+
+TEST(Bytes, DetectionAndExplicitKinds)
+{
+    struct Case
+    {
+        std::string bytes;
+        int kind;
+        std::wstring text;
+    } cases[] = {
+        {std::string("\xFF\xFE" "A\0\x3D\xD8\x00\xDE", 8), 0, L"A\U0001F600"},
+        {std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8), 0, L"A\U0001F600"},
+        {"\xEF\xBB\xBF" "caf\xC3\xA9", 0, L"caf\u00E9"},
+        {"caf\xC3\xA9", 0, L"caf\u00E9"},                    // a valid sequence: UTF-8
+        {"caf\xE9", 0, L"caf\u00E9"},                        // none: 8-bit
+        {std::string("a\0b\0", 4), 0, L"ab"},                // UTF-16LE without mark
+        {std::string("\0a\0b", 4), 0, L"ab"},                // UTF-16BE without mark
+        {std::string("a\0\0\0\x00\xF6\x01\0", 8), 0, L"a\U0001F600"}, // UTF-32LE
+        {"abc\0\0", 0, L"abc"},                              // trailing zeros only
+        {"\xEF\xBB\xBFx", 2, L"\uFEFFx"},                    // kind 2 keeps the mark
+        {"\xEF\xBB\xBFx", 5, L"x"},
+        {"x\xC3\xA9", 5, L"x\u00E9"},
+        {"\xC3\xA9", 1, L"\u00C3\u00A9"},
+        {std::string("\xFE\xFF\0A", 4), 3, L"A"},
+        {std::string("A\0", 2), 3, L"A"},
+        {std::string("A\0B", 3), 4, L"A"},                   // odd byte dropped
+        {std::string("a\0b\0", 4), 2, L"a"},                 // UTF-8 stops at zero
+    };
+    for (const Case& c : cases) {
+        KvString s(L"old");
+        EXPECT_TRUE(s.SetFromBytes(c.bytes.data(), (int64_t)c.bytes.size(), c.kind));
+        EXPECT_EQ(W(s), c.text) << "kind " << c.kind << " bytes " << c.bytes.size();
+    }
+    KvString s(L"old");
+    EXPECT_FALSE(s.SetFromBytes("x", 1, 9));
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(s.SetFromBytes(nullptr, 0));
+
+    KvBuffer buffer;
+    buffer.SetData("\xEF\xBB\xBF\xE2\x82\xAC", 6);
+    EXPECT_TRUE(s.SetFromBuffer(buffer));
+    EXPECT_EQ(W(s), L"\u20AC");
+}
+
+TEST(Base64, MatchesTheSystemTool)
+{
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes.push_back((char)(i * 37 + 11));
+    for (int len : {1, 2, 3, 4, 47, 48, 49, 50, 200}) {
+        std::string part = bytes.substr(0, (size_t)len);
+        KvString s;
+        s.SetBase64(part.data(), len);
+        std::string tool = RunTool({"base64", "-w", "64"}, part);
+        while (!tool.empty() && tool.back() == '\n')
+            tool.pop_back();
+        KvUTF8Text ours(s);
+        EXPECT_EQ(std::string(ours), tool) << len;
+
+        KvBuffer decoded;
+        EXPECT_TRUE(s.DecodeBase64(decoded));
+        EXPECT_EQ(std::string((const char*)decoded.GetData(), (size_t)decoded.GetLength()), part)
+            << len;
+    }
+    KvString none;
+    none.SetBase64("x", 0);
+    EXPECT_TRUE(none.IsEmpty());
+
+    // CR and LF skipped; "=" ends; other characters count as zero bits.
+    KvBuffer out;
+    EXPECT_TRUE(KvString(L"TW\r\nFu=AAAA").DecodeBase64(out));
+    EXPECT_EQ(std::string((const char*)out.GetData(), (size_t)out.GetLength()), "Man");
+    EXPECT_TRUE(KvString(L"TW!u").DecodeBase64(out));
+    EXPECT_EQ(out.GetLength(), 3);
+    EXPECT_EQ(out.GetData()[0], (KvByte)'M');
+}
+
+TEST(Guid, TextForms)
+{
+    KvGUID g = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    KvString s;
+    s.SetGUID(&g);
+    EXPECT_EQ(W(s), L"{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+    KvGUID back;
+    ASSERT_TRUE(s.ToGUID(&back));
+    EXPECT_EQ(memcmp(&back, &g, sizeof g), 0);
+    ASSERT_TRUE(KvString(L"12345678-9abc-def0-0123-456789abcdef").ToGUID(&back));
+    EXPECT_EQ(memcmp(&back, &g, sizeof g), 0);
+    for (const wchar_t* bad : {L"", L"{12345678-9ABC-DEF0-0123-456789ABCDE}",
+                               L"{12345678-9ABC-DEF0-0123-456789ABCDEG}",
+                               L"{12345678+9ABC-DEF0-0123-456789ABCDEF}"})
+        EXPECT_FALSE(KvString(bad).ToGUID(&back)) << bad;
+
+    KvString r1, r2;
+    r1.SetGUID(nullptr);
+    r2.SetGUID(nullptr);
+    EXPECT_NE(W(r1), W(r2));
+    EXPECT_TRUE(r1.MatchesPattern(L"{\\h\\h\\h\\h\\h\\h\\h\\h-\\h\\h\\h\\h-4\\h\\h\\h-\\h\\h\\h\\h-"
+                                  L"\\h\\h\\h\\h\\h\\h\\h\\h\\h\\h\\h\\h}",
+                                  true))
+        << W(r1).c_str();
+}
+
+TEST(Numbers, UnsignedDigits)
+{
+    struct Case
+    {
+        uint64_t value;
+        int width;
+        int base;
+        int flags;
+        const wchar_t* text;
+    } cases[] = {
+        {0xFF0000, 6, 16, 0, L"FF0000"}, {0xFF, 6, 16, 0, L"0000FF"},
+        {0xAB, 0, 16, 1, L"ab"},         {0, 0, 10, 0, L"0"},
+        {UINT64_MAX, 0, 10, 0, L"18446744073709551615"}, {5, 4, 2, 0, L"0101"},
+    };
+    for (const Case& c : cases) {
+        KvString s;
+        EXPECT_TRUE(s.SetUInt(c.value, c.width, c.base, c.flags));
+        EXPECT_EQ(W(s), c.text);
+    }
+    KvString s(L"x");
+    EXPECT_FALSE(s.SetUInt(1, 0, 1));
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(Files, SaveKindsWriteExactBytes)
+{
+    TempDir dir;
+    KvString text(L"A\u00E9\U0001F600");
+    struct Case
+    {
+        int kind;
+        std::string bytes;
+    } cases[] = {
+        {1, "A\xE9?"},
+        {2, "A\xC3\xA9\xF0\x9F\x98\x80"},
+        {3, std::string("\xFF\xFE" "A\0\xE9\0\x3D\xD8\x00\xDE", 10)},
+        {4, std::string("A\0\xE9\0\x3D\xD8\x00\xDE", 8)},
+        {5, "\xEF\xBB\xBF" "A\xC3\xA9\xF0\x9F\x98\x80"},
+    };
+    std::string file = dir.File("out.txt");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(text.SaveToFile(Path(file), c.kind)) << c.kind;
+        EXPECT_EQ(ReadFile(file), c.bytes) << c.kind;
+        KvString back;
+        ASSERT_TRUE(back.LoadFromFile(Path(file), c.kind == 5 ? 5 : (c.kind == 1 ? 1 : 0)));
+        if (c.kind != 1) {
+            EXPECT_TRUE(back == text) << c.kind;
+        }
+    }
+    // The UTF-16 form is what the system converter reads.
+    ASSERT_TRUE(text.SaveToFile(Path(file), 4));
+    EXPECT_EQ(RunTool({"iconv", "-f", "UTF-16LE", "-t", "UTF-8", file}), "A\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_FALSE(text.SaveToFile(Path(file), 0));
+    EXPECT_FALSE(text.SaveToFile(Path(file), 7));
+    // Only the target is left, no temporary copies.
+    EXPECT_EQ(dir.CountEntries(), 1);
+
+    // An empty text makes an empty file.
+    ASSERT_TRUE(KvString().SaveToFile(Path(file), 2));
+    EXPECT_EQ(ReadFile(file), "");
+}
+
+TEST(Files, FailuresLeaveNoTrace)
+{
+    TempDir dir;
+    std::string file = dir.File("keep.txt");
+    WriteFile(file, "original");
+    // A target that is a folder cannot be replaced; the old file is untouched.
+    mkdir(dir.File("sub").c_str(), 0755);
+    EXPECT_FALSE(KvString(L"new").SaveToFile(Path(dir.File("sub")), 2));
+    EXPECT_FALSE(KvString(L"new").SaveToFile(Path(dir.File("missing/x.txt")), 2));
+    EXPECT_FALSE(KvString(L"new").SaveToFile(KvString(), 2));
+    EXPECT_EQ(ReadFile(file), "original");
+    EXPECT_EQ(dir.CountEntries(), 2);
+
+    KvString s(L"stale");
+    EXPECT_FALSE(s.LoadFromFile(Path(dir.File("nope.txt"))));
+    EXPECT_TRUE(s.IsEmpty());
+    s = L"stale";
+    EXPECT_TRUE(s.LoadFromFile(KvString()));
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+bool ServeFixedText(const KvString& path, KvBuffer& bytes)
+{
+    if (!path.StartsWith(L"http://"))
+        return false;
+    return bytes.SetData("\xEF\xBB\xBFserved", 9);
+}
+
+TEST(Files, LoadGoesThroughTheInstalledLoader)
+{
+    g_pfnKvLoadTextResource = ServeFixedText;
+    KvString s;
+    EXPECT_TRUE(s.LoadFromFile(KvString(L"http://example.invalid/a.txt"), 2));
+    EXPECT_EQ(W(s), L"\uFEFFserved");   // kind 2 makes no mark test
+    EXPECT_TRUE(s.LoadFromFile(KvString(L"http://example.invalid/a.txt"), 0));
+    EXPECT_EQ(W(s), L"served");
+    EXPECT_FALSE(s.LoadFromFile(KvString(L"/no/such/file")));
+    g_pfnKvLoadTextResource = nullptr;
+}
+
+} // namespace

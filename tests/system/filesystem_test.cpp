@@ -1,0 +1,612 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/KvStringArray.h"
+#include "core/KvThread.h"
+#include "system/KvFileSystem.h"
+#include "system/KvProcessInfo.h"
+
+static std::wstring S(const KvString& s)
+{
+    return std::wstring(s.GetString(), s.GetLength());
+}
+
+static std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+static std::string Narrow(const std::wstring& s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+static void WriteText(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << data;
+}
+
+static std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+static std::vector<std::string> ListNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every test runs with HOME and TMPDIR in a fresh folder of its own.
+class FileSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvfs-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        home = root + "/home";
+        tmp = root + "/tmp";
+        work = root + "/work/";
+        mkdir(home.c_str(), 0755);
+        mkdir(tmp.c_str(), 0755);
+        mkdir(work.c_str(), 0755);
+        setenv("HOME", home.c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        unsetenv("QUORVANE_INSTALL_DIR");
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : extraCleanup)
+            std::remove(f.c_str());
+        std::string cmd = "rm -rf '" + root + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string root, home, tmp, work;
+    std::vector<std::string> extraCleanup;
+};
+
+TEST(FileSystemNames, MakeValidFilenameTable)
+{
+    struct Case
+    {
+        const wchar_t* in;
+        bool pathForm;
+        wchar_t repl;
+        int flags;
+        const wchar_t* out;
+    } cases[] = {
+        {L"/music/ Artist / Album /01 Song.flac", true, L'-', 0, L"/music/Artist/Album/01 Song.flac"},
+        {L"/m/What?*|\"<x>\".mp3", true, L'_', 0, L"/m/What_____x__.mp3"},
+        {L"/m/a\tb\x01" L"c.txt", true, L'-', 0, L"/m/a-b-c.txt"},
+        {L"/m/a?b", true, 0, 0, L"/m/ab"},
+        {L"AC/DC", false, L'_', 0, L"AC_DC"},
+        {L"AC/DC", true, L'_', 0, L"AC/DC"},
+        {L"  padded  ", false, L'_', 0, L"padded"},
+        {L"\U0001F3B5 Title", false, L'_', 0, L"\U0001F3B5 Title"},
+        {L"D:Song", false, L'_', 0, L"D:Song"},
+        // Names from outside: dot parts are refused, separators never survive.
+        {L"..", false, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L" . ", false, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L"../../etc/passwd", false, L'_', KvFileSystem::ValidOutsideName, L".._.._etc_passwd"},
+        {L"/music/../etc", true, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L"/music/./x", true, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L"/music/..x/y", true, L'_', KvFileSystem::ValidOutsideName, L"/music/..x/y"},
+        {L"", false, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L"/music/../etc", true, L'_', 0, L"/music/../etc"}, // trusted paths keep their form
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(KvFileSystem::MakeValidFilename(c.in, c.pathForm, c.repl, false, c.flags)), c.out)
+            << Narrow(c.in);
+}
+
+TEST(FileSystemNames, MakeValidFilenameShortens)
+{
+    std::wstring longName = L"/logs/" + std::wstring(300, L'x') + L".txt";
+    std::wstring cut = S(KvFileSystem::MakeValidFilename(longName.c_str(), true, L'-', true));
+    EXPECT_EQ(cut.size(), 248u);
+    EXPECT_EQ(cut.substr(cut.size() - 4), L".txt");
+    EXPECT_EQ(S(KvFileSystem::MakeValidFilename(longName.c_str(), true, L'-', false)), longName);
+    std::wstring exact = L"/" + std::wstring(247, L'y');
+    EXPECT_EQ(S(KvFileSystem::MakeValidFilename(exact.c_str())), exact);
+}
+
+TEST(FileSystemNames, GetSizeTextTable)
+{
+    struct Case
+    {
+        int64_t bytes;
+        const wchar_t* text;
+    } cases[] = {
+        {0, L"0 bytes"},
+        {1, L"1 bytes"},
+        {1023, L"1023 bytes"},
+        {1024, L"1 KB"},
+        {1536, L"1.5 KB"},
+        {10 * 1024 + 102, L"10.1 KB"},
+        {1048575, L"1 MB"}, // 1023.999 KB rounds into the next unit
+        {5LL * 1024 * 1024 * 1024 / 2, L"2.5 GB"},
+        {3LL << 40, L"3 TB"},
+        {1LL << 50, L"1 PB"},
+        {5000LL << 50, L"5000 PB"},
+        {-1, L"-1 bytes"},
+        {-1536, L"-1.5 KB"},
+        {INT64_MIN, L"-8192 PB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(KvFileSystem::GetSizeText(c.bytes)), c.text) << c.bytes;
+}
+
+TEST_F(FileSystemTest, GetUniqueFilenameTable)
+{
+    WriteText(work + "a.txt", "x");
+    WriteText(work + "a (1).txt", "x");
+    WriteText(work + "b (7).mp3", "x");
+    WriteText(work + "noext", "x");
+    WriteText(work + "c (x).txt", "x");
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a.txt", "a (2).txt"},   {"a (1).txt", "a (2).txt"}, {"b (7).mp3", "b (8).mp3"},
+        {"noext", "noext (1)"},   {"free.txt", "free.txt"},   {"c (x).txt", "c (x) (1).txt"},
+    };
+    for (const Case& c : cases)
+    {
+        KvString p(Wide(work + c.in).c_str());
+        EXPECT_TRUE(KvFileSystem::GetUniqueFilename(p));
+        EXPECT_EQ(Narrow(S(p)), work + c.out);
+    }
+    // A dangling link still takes the name.
+    ASSERT_EQ(symlink((work + "nowhere").c_str(), (work + "link.txt").c_str()), 0);
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetUniqueFilename(Wide(work + "link.txt").c_str()))), work + "link (1).txt");
+}
+
+TEST_F(FileSystemTest, TemporaryNamesLiveInAPrivateFolder)
+{
+    std::wstring name = S(KvFileSystem::GetTemporaryFilename(L"flac", L"tmp", false, false));
+    std::string expectFolder = tmp + "/tavrin-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(Narrow(name), expectFolder + "flac.tmp");
+    struct stat st;
+    ASSERT_EQ(lstat(expectFolder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    std::string id = std::to_string(static_cast<unsigned long long>(GetCurrentThreadId()));
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetTemporaryFilename(L"cover art", L"", true, false, Wide(work).c_str()))),
+              work + "cover art - " + id);
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetTemporaryFilename(L"x", L"dat", false, false, Wide(root + "//").c_str()))),
+              root + "/x.dat");
+    WriteText(work + "Kv File Loader - " + id + ".dat", "busy");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetTemporaryFilename(L"Kv File Loader", L"dat", true, true,
+                                                          Wide(work).c_str()))),
+              work + "Kv File Loader - " + id + " (1).dat");
+}
+
+TEST_F(FileSystemTest, PrivateFolderRefusesALinkPlantedByAnother)
+{
+    std::string shared = tmp + "/tavrin-" + std::to_string(geteuid());
+    std::string elsewhere = root + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0777);
+    ASSERT_EQ(symlink(elsewhere.c_str(), shared.c_str()), 0);
+    std::wstring folder = S(KvFileSystem::GetDirectoryTemp());
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(Narrow(folder), shared + "/");
+    EXPECT_EQ(Narrow(folder).find(elsewhere), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(Narrow(folder).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(FileSystemTest, CreateTemporaryFileIsExclusive)
+{
+    KvString a, b;
+    int fa = KvFileSystem::CreateTemporaryFile(a, L"part", L".tmp");
+    int fb = KvFileSystem::CreateTemporaryFile(b, L"part", L".tmp");
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(S(a), S(b));
+    struct stat st;
+    ASSERT_EQ(fstat(fa, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(S(a).find(S(KvFileSystem::GetDirectoryTemp())), 0u);
+    close(fa);
+    close(fb);
+    // A prefix cannot lead out of the folder.
+    KvString c;
+    int fc = KvFileSystem::CreateTemporaryFile(c, L"../../escape", L"", Wide(work).c_str());
+    ASSERT_GE(fc, 0);
+    close(fc);
+    EXPECT_EQ(Narrow(S(c)).rfind(work, 0), 0u);
+    EXPECT_EQ(Narrow(S(c)).find('/', work.size()), std::string::npos);
+}
+
+TEST_F(FileSystemTest, SafeReplaceFileReplacesAndCleansUp)
+{
+    WriteText(work + "song.flac", "old contents");
+    WriteText(work + "song.tmp", "new contents!");
+    EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "song.flac").c_str(), Wide(work + "song.tmp").c_str(), 1,
+                                              true, false));
+    EXPECT_EQ(ReadText(work + "song.flac"), "new contents!");
+    EXPECT_EQ(ListNames(work), std::vector<std::string>{"song.flac"});
+
+    // No original: a plain move.
+    WriteText(work + "new.tmp", "fresh");
+    EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "absent.flac").c_str(), Wide(work + "new.tmp").c_str()));
+    EXPECT_EQ(ReadText(work + "absent.flac"), "fresh");
+    EXPECT_FALSE(PathExists(work + "new.tmp"));
+
+    // With a backup copy.
+    WriteText(work + "n2.tmp", "third");
+    EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "song.flac").c_str(), Wide(work + "n2.tmp").c_str(), 0,
+                                              false, true));
+    EXPECT_EQ(ReadText(work + "song.flac"), "third");
+    EXPECT_EQ(ReadText(work + "song.flac.bak"), "new contents!");
+}
+
+TEST_F(FileSystemTest, SafeReplaceFileFailuresKeepTheOldFile)
+{
+    const std::string old("the original bytes\0\x01\xff", 21);
+    const std::string target = work + "keep.m4a";
+    struct Case
+    {
+        const char* what;
+        bool makeNew;   // a new file exists
+        bool newFolder; // the "new file" is a folder
+        int64_t minimum;
+        bool deleteNew;
+        bool newRemains;
+    } cases[] = {
+        {"too small, kept", true, false, 1000, false, true},
+        {"too small, deleted", true, false, 1000, true, false},
+        {"missing new file", false, false, 0, true, false},
+        {"new name is a folder", false, true, 0, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteText(target, old);
+        std::string fresh = work + "fresh.tmp";
+        if (c.makeNew)
+            WriteText(fresh, "short");
+        if (c.newFolder)
+            mkdir(fresh.c_str(), 0755);
+        EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(fresh).c_str(), c.minimum,
+                                                   c.deleteNew, false));
+        EXPECT_EQ(ReadText(target), old);
+        EXPECT_EQ(PathExists(fresh), c.newRemains);
+        rmdir(fresh.c_str());
+        std::remove(fresh.c_str());
+        EXPECT_EQ(ListNames(work), std::vector<std::string>{"keep.m4a"});
+    }
+    // A folder in the target's place is left alone.
+    mkdir((work + "dir.m4a").c_str(), 0755);
+    WriteText(work + "dir.m4a/inside", "x");
+    WriteText(work + "n.tmp", "new");
+    EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(work + "dir.m4a").c_str(), Wide(work + "n.tmp").c_str()));
+    EXPECT_EQ(ReadText(work + "dir.m4a/inside"), "x");
+    EXPECT_EQ(ReadText(work + "n.tmp"), "new");
+}
+
+// Sets or clears the immutable flag; false where the file system or the
+// process cannot.
+static bool SetImmutable(const std::string& path, bool on)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok)
+    {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+}
+
+TEST_F(FileSystemTest, SafeReplaceFileRenameFailuresPutTheOldFileBack)
+{
+    const std::string old("original\n\x00\x7f", 11);
+    // The original cannot be moved aside: its aside name is too long.
+    std::string longName = work + std::string(252, 'L');
+    WriteText(longName, old);
+    WriteText(work + "n.tmp", "replacement");
+    EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(longName).c_str(), Wide(work + "n.tmp").c_str(), 1, false,
+                                               false));
+    EXPECT_EQ(ReadText(longName), old);
+    EXPECT_EQ(ReadText(work + "n.tmp"), "replacement");
+    std::remove(longName.c_str());
+
+    // The new file cannot be moved into place: the original is moved back.
+    const std::string target = work + "t.flac";
+    WriteText(target, old);
+    if (!SetImmutable(work + "n.tmp", true))
+        GTEST_SKIP() << "no immutable files here";
+    bool ok = KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(work + "n.tmp").c_str(), 1, true, false);
+    SetImmutable(work + "n.tmp", false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadText(target), old);
+    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"n.tmp", "t.flac"}));
+}
+
+TEST_F(FileSystemTest, SafeReplaceFileAcrossFileSystems)
+{
+    struct stat a, b;
+    if (stat("/dev/shm", &a) != 0 || stat(work.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    std::string fresh = "/dev/shm/kvfs-test-" + std::to_string(getpid()) + ".tmp";
+    extraCleanup.push_back(fresh);
+    const std::string target = work + "cross.flac";
+
+    WriteText(target, "old");
+    WriteText(fresh, std::string(5000, 'n'));
+    EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(fresh).c_str(), 1, true, false));
+    EXPECT_EQ(ReadText(target), std::string(5000, 'n'));
+    EXPECT_FALSE(PathExists(fresh));
+    EXPECT_EQ(ListNames(work), std::vector<std::string>{"cross.flac"});
+
+    // The copy beside the target fails part-way (file size limit): the old
+    // file stays byte for byte and no partial copy is left.
+    WriteText(target, "old");
+    WriteText(fresh, std::string(5000, 'n'));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        bool ok = KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(fresh).c_str(), 1, false, false);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the replacement should have failed";
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(ReadText(fresh), std::string(5000, 'n'));
+    EXPECT_EQ(ListNames(work), std::vector<std::string>{"cross.flac"});
+}
+
+TEST_F(FileSystemTest, SafeReplaceFileInAReadOnlyFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    std::string ro = work + "ro/";
+    mkdir(ro.c_str(), 0755);
+    WriteText(ro + "t.flac", "old");
+    WriteText(work + "n.tmp", "new");
+    chmod(ro.c_str(), 0555);
+    EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(ro + "t.flac").c_str(), Wide(work + "n.tmp").c_str(), 1, false,
+                                               false));
+    chmod(ro.c_str(), 0755);
+    EXPECT_EQ(ReadText(ro + "t.flac"), "old");
+    EXPECT_EQ(ReadText(work + "n.tmp"), "new");
+}
+
+TEST_F(FileSystemTest, CopyMoveDelete)
+{
+    WriteText(work + "src", "data");
+    WriteText(work + "dst", "other");
+    EXPECT_FALSE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "dst").c_str(), true));
+    EXPECT_EQ(ReadText(work + "dst"), "other");
+    EXPECT_TRUE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "dst").c_str(), false));
+    EXPECT_EQ(ReadText(work + "dst"), "data");
+    EXPECT_TRUE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "new").c_str(), true));
+    EXPECT_EQ(ReadText(work + "new"), "data");
+    EXPECT_FALSE(KvFileSystem::CopyFile(Wide(work + "missing").c_str(), Wide(work + "x").c_str()));
+
+    EXPECT_TRUE(KvFileSystem::MoveFile(Wide(work + "new").c_str(), Wide(work + "moved").c_str()));
+    EXPECT_FALSE(PathExists(work + "new"));
+    EXPECT_EQ(ReadText(work + "moved"), "data");
+    EXPECT_FALSE(KvFileSystem::MoveFile(Wide(work + "new").c_str(), Wide(work + "again").c_str()));
+
+    struct stat a, b;
+    if (stat("/dev/shm", &a) == 0 && stat(work.c_str(), &b) == 0 && a.st_dev != b.st_dev)
+    {
+        std::string shm = "/dev/shm/kvfs-move-" + std::to_string(getpid());
+        extraCleanup.push_back(shm);
+        WriteText(shm, "across");
+        EXPECT_TRUE(KvFileSystem::MoveFile(Wide(shm).c_str(), Wide(work + "across").c_str()));
+        EXPECT_EQ(ReadText(work + "across"), "across");
+        EXPECT_FALSE(PathExists(shm));
+    }
+
+    EXPECT_TRUE(KvFileSystem::DeleteFile(Wide(work + "moved").c_str()));
+    EXPECT_FALSE(KvFileSystem::DeleteFile(Wide(work + "moved").c_str()));
+    EXPECT_FALSE(KvFileSystem::DeleteFile(L""));
+    EXPECT_FALSE(KvFileSystem::DeleteFile(nullptr));
+}
+
+TEST_F(FileSystemTest, ExistenceAttributesAndSizes)
+{
+    WriteText(work + "f.bin", "12345");
+    WriteText(work + "ro.bin", "1");
+    chmod((work + "ro.bin").c_str(), 0444);
+    EXPECT_TRUE(KvFileSystem::FileExists(Wide(work + "f.bin").c_str()));
+    EXPECT_TRUE(KvFileSystem::FileExists(KvFilename(Wide(work + "f.bin").c_str()), true));
+    EXPECT_FALSE(KvFileSystem::FileExists(Wide(work).c_str()));
+    EXPECT_FALSE(KvFileSystem::FileExists(L""));
+    EXPECT_TRUE(KvFileSystem::DirectoryExists(Wide(root + "/work").c_str()));
+    EXPECT_FALSE(KvFileSystem::DirectoryExists(Wide(work + "f.bin").c_str()));
+
+    EXPECT_EQ(KvFileSystem::GetFileAttributes(Wide(work).c_str()), KvFileSystem::AttributeFolder);
+    EXPECT_EQ(KvFileSystem::GetFileAttributes(Wide(work + "f.bin").c_str()), 0);
+    EXPECT_EQ(KvFileSystem::GetFileAttributes(Wide(work + "ro.bin").c_str()), KvFileSystem::AttributeReadOnly);
+    EXPECT_EQ(KvFileSystem::GetFileAttributes(Wide(work + "missing").c_str()), -1);
+    EXPECT_EQ(KvFileSystem::GetFileAttributes(L""), -1);
+
+    EXPECT_EQ(KvFileSystem::GetFileSize(Wide(work + "f.bin").c_str()), 5);
+    EXPECT_EQ(KvFileSystem::GetFileSize(Wide(work + "missing").c_str()), -1);
+    EXPECT_EQ(KvFileSystem::GetFileSize(Wide(work).c_str()), -1);
+    EXPECT_EQ(KvFileSystem::GetFileSize(Wide("file://" + work + "f.bin").c_str()), 5);
+    // No URL sizes unless asked, and none without the reader library.
+    EXPECT_EQ(KvFileSystem::GetFileSize(L"http://127.0.0.1:9/x", false), -1);
+    setenv("QUORVANE_INSTALL_DIR", root.c_str(), 1);
+    EXPECT_EQ(KvFileSystem::GetFileSize(L"http://127.0.0.1:9/x", true), -1);
+    EXPECT_EQ(KvFileSystem::GetDriveType(L"/"), 0);
+}
+
+TEST_F(FileSystemTest, CreateDirectoryAndWriteData)
+{
+    EXPECT_TRUE(KvFileSystem::CreateDirectory(Wide(work + "a/b/c").c_str(), true));
+    EXPECT_TRUE(KvFileSystem::DirectoryExists(Wide(work + "a/b/c/").c_str()));
+    EXPECT_TRUE(ListNames(work + "a/b/c").empty()); // the write test leaves nothing
+    EXPECT_TRUE(KvFileSystem::CreateDirectory(Wide(work + "a/b/c/").c_str()));
+    EXPECT_TRUE(KvFileSystem::CreateDirectory(L"~/.tavrin/Lock/"));
+    EXPECT_TRUE(PathExists(home + "/.tavrin/Lock"));
+    EXPECT_FALSE(KvFileSystem::CreateDirectory(L"relative/dir"));
+    EXPECT_FALSE(KvFileSystem::CreateDirectory(L""));
+    WriteText(work + "file", "x");
+    EXPECT_FALSE(KvFileSystem::CreateDirectory(Wide(work + "file/sub").c_str()));
+
+    const char bytes[] = "payload";
+    EXPECT_TRUE(KvFileSystem::WriteDataToFile(Wide(work + "deep/er/x.jpg").c_str(), bytes, 7));
+    EXPECT_EQ(ReadText(work + "deep/er/x.jpg"), "payload");
+    EXPECT_FALSE(KvFileSystem::WriteDataToFile(Wide(work + "zero.jpg").c_str(), bytes, 0));
+}
+
+TEST_F(FileSystemTest, PruneOldFilesKeepsTheNewest)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        std::string p = work + "pkg" + std::to_string(i) + ".deb";
+        WriteText(p, std::string(100, 'x'));
+        struct timespec times[2] = {{1000000 + i * 10, 0}, {1000000 + i * 10, 0}};
+        utimensat(AT_FDCWD, p.c_str(), times, 0);
+    }
+    mkdir((work + "sub").c_str(), 0755);
+    KvFileSystem::PruneOldFilesFromDirectory(Wide(work).c_str(), 3);
+    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg2.deb", "pkg3.deb", "pkg4.deb", "sub"}));
+    KvFileSystem::PruneOldFilesFromDirectory(Wide(work).c_str(), 3, 150);
+    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg4.deb", "sub"}));
+}
+
+TEST_F(FileSystemTest, KnownFolders)
+{
+    std::string h = home + "/";
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryHome())), h);
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryMusic())), h + "Music/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryDesktop())), h + "Desktop/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryDocuments())), h + "Documents/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryPictures())), h + "Images/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryVideo())), h + "Video/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryAppdata())), h + ".tavrin/Generic/");
+    KvFileSystem::SetAppdataPath(L"/data/product");
+    EXPECT_EQ(S(KvFileSystem::GetDirectoryAppdata()), L"/data/product/");
+    KvFileSystem::SetAppdataPath(L"");
+    EXPECT_EQ(S(KvFileSystem::GetDirectoryAppdataCommon()), L"");
+    EXPECT_EQ(S(KvFileSystem::GetDirectoryProgramFiles()), L"");
+    EXPECT_EQ(S(KvFileSystem::GetDirectorySystem()), L"");
+
+    EXPECT_EQ(S(KvFileSystem::GetDirectoryInstall()), L"/usr/lib/QuorvaneDownloader/");
+    EXPECT_EQ(S(KvFileSystem::GetDirectoryData(true)), L"/usr/lib/QuorvaneDownloader/Data/");
+    setenv("QUORVANE_INSTALL_DIR", (root + "/inst//").c_str(), 1);
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryInstall())), root + "/inst/");
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryProgram())), root + "/inst/");
+    CProcessInfo* info = CProcessInfo::GetInstance(true);
+    ASSERT_NE(info, nullptr);
+    if (info->HasBlock())
+    {
+        ASSERT_TRUE(info->SetDataPath(L"/var/data"));
+        EXPECT_EQ(S(KvFileSystem::GetDirectoryData(true)), L"/var/data/Data/");
+        EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryData(false))), root + "/inst/Data/");
+        info->SetDataPath(L"");
+    }
+    CProcessInfo::ReleaseInstance();
+
+    // A home reached through a link answers its resolved form.
+    std::string linked = root + "/homelink";
+    ASSERT_EQ(symlink(home.c_str(), linked.c_str()), 0);
+    setenv("HOME", linked.c_str(), 1);
+    EXPECT_EQ(Narrow(S(KvFileSystem::GetDirectoryHome())), h);
+}
+
+TEST_F(FileSystemTest, DeleteDirectoryNeverFollowsLinks)
+{
+    std::string outside = root + "/outside/";
+    mkdir(outside.c_str(), 0755);
+    WriteText(outside + "keep.txt", "safe");
+    std::string d = work + "pkg/";
+    mkdir(d.c_str(), 0755);
+    mkdir((d + "sub").c_str(), 0755);
+    WriteText(d + "a.bin", "x");
+    WriteText(d + "sub/b.bin", "x");
+    ASSERT_EQ(symlink(outside.c_str(), (d + "sub/link").c_str()), 0);
+    KvFileSystem::DeleteDirectory(Wide(work + "pkg").c_str());
+    EXPECT_FALSE(PathExists(d));
+    EXPECT_EQ(ReadText(outside + "keep.txt"), "safe");
+
+    // Spared names stay, and so do the folders holding them.
+    mkdir(d.c_str(), 0755);
+    mkdir((d + "sub").c_str(), 0755);
+    WriteText(d + "a.bin", "x");
+    WriteText(d + "sub/Settings.ini", "x");
+    KvStringArray spare;
+    spare.Add(L"settings.INI");
+    KvFileSystem::DeleteDirectory(Wide(d).c_str(), &spare);
+    EXPECT_EQ(ListNames(d), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ListNames(d + "sub"), std::vector<std::string>{"Settings.ini"});
+    KvFileSystem::DeleteDirectory(L"");
+}
+
+TEST_F(FileSystemTest, DeleteDirectoryContentsKeepsListedFiles)
+{
+    std::string d = work + "dep/";
+    mkdir(d.c_str(), 0755);
+    mkdir((d + "sub").c_str(), 0755);
+    WriteText(d + "lib.SO", "x");
+    WriteText(d + "id.txt", "x");
+    WriteText(d + "junk.tmp", "x");
+    WriteText(d + "sub/lib.so", "x"); // sub-folders get no keep lists
+    KvStringArray exts, names;
+    exts.Add(L"so");
+    names.Add(L"ID.TXT");
+    EXPECT_TRUE(KvFileSystem::DeleteDirectoryContents(Wide(d).c_str(), &exts, &names));
+    EXPECT_EQ(ListNames(d), (std::vector<std::string>{"id.txt", "lib.SO"}));
+    EXPECT_TRUE(KvFileSystem::DeleteDirectoryContents(Wide(work + "dep").c_str()));
+    EXPECT_FALSE(PathExists(d));
+    EXPECT_FALSE(KvFileSystem::DeleteDirectoryContents(L""));
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+# This list is the one place that names them; safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # benchmarks compare with OpenSSL's digests
+  libssl-dev
+  # core libraries
+  libcrypto++-dev libboost-regex-dev
+  # system services: X screen saver and DPMS, GUIDs
+  libx11-dev libxext-dev libxss-dev uuid-dev
+  # XML: the checker the tests compare with, and the parsers the benchmark compares with
+  libxml2-utils libxml2-dev libpugixml-dev
+  # tools the tests use: checksums, a virtual X display, locales
+  coreutils xvfb xauth locales
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+else
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Date and number tests run under a comma-decimal locale too.
+LOCALES=(de_DE.UTF-8 en_US.UTF-8)
+for l in "${LOCALES[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')"; then
+    $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    need_gen=1
+  fi
+done
+if [ -n "${need_gen:-}" ]; then
+  $SUDO locale-gen
+fi
