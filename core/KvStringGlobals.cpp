@@ -101,12 +101,17 @@ bool KvStringGlobals::IsAlpha(wchar_t c) const
 
 int KvStringGlobals::CompareNoCase(const wchar_t* a, const wchar_t* b)
 {
+    return CompareNoCaseN(a, b, -1);
+}
+
+int KvStringGlobals::CompareNoCaseN(const wchar_t* a, const wchar_t* b, int count)
+{
     if (!a)
         a = L"";
     if (!b)
         b = L"";
     const KvStringGlobals* g = GetInstance();
-    for (;; ++a, ++b) {
+    for (int i = 0; count < 0 || i < count; ++i, ++a, ++b) {
         wchar_t ca = g->LowerOf(*a);
         wchar_t cb = g->LowerOf(*b);
         if (ca != cb)
@@ -114,6 +119,7 @@ int KvStringGlobals::CompareNoCase(const wchar_t* a, const wchar_t* b)
         if (!ca)
             return 0;
     }
+    return 0;
 }
 
 KvString KvStringGlobals::CreateStringNarrow(const char* text, int length)

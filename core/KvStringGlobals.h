@@ -52,6 +52,8 @@ public:
     // Case-insensitive comparison: difference of the first unequal folded
     // characters; null counts as empty.
     static int CompareNoCase(const wchar_t* a, const wchar_t* b);
+    // The same over at most count characters (count < 0: the whole texts).
+    static int CompareNoCaseN(const wchar_t* a, const wchar_t* b, int count);
     // A string of 8-bit text, one character per byte (null gives empty).
     static KvString CreateStringNarrow(const char* text, int length = -1);
 

@@ -1,0 +1,522 @@
+#include "runtime/CLogManager.h"
+
+#include "runtime/KvDate.h"
+#include "runtime/KvLog.h"
+
+#include "system/KvFileSystem.h"
+#include "system/KvProgram.h"
+#include "system/KvSharedTools.h"
+
+#include <time.h>
+
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <string>
+
+// Longest line kept whole; longer ones are cut and get the tail below.
+static const int kMaxLineLength = 4096;
+static const wchar_t kCutTail[] = L"\r\n........................\r\n";
+static const int kCutTailLength = 28;
+static const int64_t kLargeLogBytes = 1048576;
+static const int kRotateLimitMs = 3000;
+
+static int64_t MonotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Lines logged from inside a dispatch on the same thread (a custom output or
+// a file service that logs) are dropped: they would recurse without end.
+static thread_local int tl_dispatchDepth = 0;
+
+struct KvDispatchGuard
+{
+    KvDispatchGuard() { ++tl_dispatchDepth; }
+    ~KvDispatchGuard() { --tl_dispatchDepth; }
+};
+
+// ---------------------------------------------------------------------------
+// Seams
+
+// Used until the settings subsystem installs its store.
+class CMemoryLogSettingsStore : public ILogSettingsStore
+{
+public:
+    bool OpenDebugSection() override { return true; }
+    int ReadInt(const wchar_t* name, int defaultValue) override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        auto it = m_values.find(name ? name : L"");
+        return it == m_values.end() ? defaultValue : it->second;
+    }
+    void WriteInt(const wchar_t* name, int value) override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_values[name ? name : L""] = value;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::wstring, int> m_values;
+};
+
+static CMemoryLogSettingsStore& MemoryStore()
+{
+    static CMemoryLogSettingsStore store;
+    return store;
+}
+
+static std::atomic<ILogSettingsStore*> g_settingsStore{nullptr};
+static std::atomic<CLogManager*> g_currentManager{nullptr};
+
+static std::mutex& HooksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+static void DefaultShowMessage(const wchar_t* text, const wchar_t* caption)
+{
+    ShowMessageBox(text, caption, L"", 0, 0);
+}
+
+static int DefaultAskYesNo(const wchar_t* text, const wchar_t* caption)
+{
+    return ShowMessageBoxEx(text, caption, 4, 6, 7, L"", -1, 0, 6, 0);
+}
+
+static KvString DefaultDateText()
+{
+    return KvDate::GetCurrentDate().GetDisplayText(true);
+}
+
+KvLogManagerHooks CLogManager::GetDefaultHooks()
+{
+    KvLogManagerHooks hooks;
+    hooks.getProductTexts = nullptr;
+    hooks.showMessage = DefaultShowMessage;
+    hooks.askYesNo = DefaultAskYesNo;
+    hooks.openFile = KvOpenFile;
+    hooks.getDateText = DefaultDateText;
+    return hooks;
+}
+
+static KvLogManagerHooks& HooksStorage()
+{
+    static KvLogManagerHooks hooks = CLogManager::GetDefaultHooks();
+    return hooks;
+}
+
+KvLogManagerHooks CLogManager::GetHooks()
+{
+    std::lock_guard<std::mutex> hold(HooksMutex());
+    return HooksStorage();
+}
+
+void CLogManager::SetHooks(const KvLogManagerHooks& hooks)
+{
+    std::lock_guard<std::mutex> hold(HooksMutex());
+    HooksStorage() = hooks;
+}
+
+void CLogManager::SetSettingsStore(ILogSettingsStore* store)
+{
+    g_settingsStore.store(store, std::memory_order_release);
+}
+
+ILogSettingsStore* CLogManager::GetSettingsStore()
+{
+    ILogSettingsStore* store = g_settingsStore.load(std::memory_order_acquire);
+    return store ? store : &MemoryStore();
+}
+
+CLogManager* CLogManager::GetCurrent()
+{
+    return g_currentManager.load(std::memory_order_acquire);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+static KvString AppdataFile(const wchar_t* name)
+{
+    return KvFileSystem::GetDirectoryAppdata() + name;
+}
+
+CLogManager::CLogManager()
+    : m_typeMask(0), m_debugStrings(false), m_fileOutput(false), m_startMs(MonotonicMs()), m_outputCount(0),
+      m_rotated(false)
+{
+    static const struct
+    {
+        int type;
+        const wchar_t* name;
+    } names[] = {{1, L"General"},   {2, L"Skinning"},   {4, L"SDK"},         {8, L"Reader"},
+                 {16, L"Store"},    {32, L"Handheld"},  {64, L"Playback"},   {128, L"Database"},
+                 {256, L"Import"},  {512, L"Encoders"}, {1024, L"Sharing Plugins"},
+                 {2048, L"TV"},     {4096, L"CD"},      {8192, L"Podcast"}};
+    for (const auto& n : names)
+        m_typeNames.SetAt(n.type, KvString(n.name));
+
+    ReadSettings();
+
+    CLogManager* none = nullptr;
+    g_currentManager.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    // Messages of the system services go to this log from now on.
+    KvHookSystemLog();
+}
+
+CLogManager::~CLogManager()
+{
+    CLogManager* self = this;
+    g_currentManager.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    KvMutexLock hold(m_lock);
+    m_logFile.Close();
+}
+
+void CLogManager::ReadSettings()
+{
+    KvMutexLock hold(m_lock);
+    ILogSettingsStore* store = GetSettingsStore();
+    if (!store->OpenDebugSection())
+        return;
+    m_typeMask.store(store->ReadInt(L"Type", KV_LOG_ALL_TYPES), std::memory_order_relaxed);
+    m_debugStrings.store(store->ReadInt(L"Debug Strings", 0) != 0, std::memory_order_relaxed);
+    m_fileOutput.store(store->ReadInt(L"File", 0) != 0, std::memory_order_relaxed);
+
+    KvString path = KvFileSystem::MakeValidFilename(AppdataFile(L"Log.txt"), true, L'-', true);
+    if (path.Compare(m_logPath) != 0)
+    {
+        // The folder moved (another data path): the next line opens the new file.
+        m_logFile.Close();
+        m_logPath = path;
+    }
+    KvFilename name;
+    name.Set(m_logPath, 0, KvFilename::ParsePlain);
+    KvString folder = name.GetFolder();
+    if (!folder.IsEmpty() && !KvFileSystem::DirectoryExists(folder))
+        KvFileSystem::CreateDirectory(folder);
+}
+
+bool CLogManager::SetSettings(int mask, bool debugStrings, bool fileOutput)
+{
+    KvMutexLock hold(m_lock);
+    ILogSettingsStore* store = GetSettingsStore();
+    if (store->OpenDebugSection())
+    {
+        store->WriteInt(L"Type", mask);
+        store->WriteInt(L"Debug Strings", debugStrings ? 1 : 0);
+        store->WriteInt(L"File", fileOutput ? 1 : 0);
+    }
+    ReadSettings();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+int64_t CLogManager::ElapsedMs() const
+{
+    return MonotonicMs() - m_startMs.load(std::memory_order_relaxed);
+}
+
+KvString CLogManager::TypeNameOf(int type) const
+{
+    const KvString* name = m_typeNames.Find(type);
+    if (!name || name->IsEmpty())
+        return KvString(L"Unknown");
+    return *name;
+}
+
+// Copies pieces into a buffer, keeping at most limit characters.
+struct KvLineWriter
+{
+    wchar_t* out;
+    int pos;
+    int limit;
+
+    void Put(const wchar_t* text, int length)
+    {
+        int n = limit - pos;
+        if (length < n)
+            n = length;
+        if (n > 0)
+        {
+            wmemcpy(out + pos, text, (size_t)n);
+            pos += n;
+        }
+    }
+};
+
+KvString CLogManager::BuildLine(int64_t stampMs, KvThreadId thread, const wchar_t* typeName,
+                                const wchar_t* function, const KvString& message)
+{
+    wchar_t stamp[32];
+    int stampLength = swprintf(stamp, 32, L"%07lld", (long long)(stampMs < 0 ? 0 : stampMs));
+    wchar_t threadText[32];
+    int threadLength = swprintf(threadText, 32, L"%llu", (unsigned long long)(uintptr_t)thread);
+    if (stampLength < 0)
+        stampLength = 0;
+    if (threadLength < 0)
+        threadLength = 0;
+    const wchar_t* type = typeName ? typeName : L"";
+    const wchar_t* fn = function ? function : L"";
+    int typeLength = (int)wcslen(type);
+    int fnLength = (int)wcslen(fn);
+    int messageLength = message.GetLength();
+    bool ownLineFeed = messageLength > 0 && message[messageLength - 1] == L'\n';
+
+    int64_t full = (int64_t)stampLength + 2 + threadLength + 2 + typeLength + 2 + fnLength + 2 + messageLength +
+                   (ownLineFeed ? 0 : 2);
+    bool cut = full > kMaxLineLength;
+    int length = cut ? kMaxLineLength + kCutTailLength : (int)full;
+
+    KvString line;
+    wchar_t* out = line.GetBuffer(length, true, false);
+    if (!out)
+        return line;
+    KvLineWriter w{out, 0, cut ? kMaxLineLength : length};
+    w.Put(stamp, stampLength);
+    w.Put(L": ", 2);
+    w.Put(threadText, threadLength);
+    w.Put(L": ", 2);
+    w.Put(type, typeLength);
+    w.Put(L": ", 2);
+    w.Put(fn, fnLength);
+    w.Put(L": ", 2);
+    w.Put(message.GetString(), messageLength);
+    if (!ownLineFeed)
+        w.Put(L"\r\n", 2);
+    if (cut)
+    {
+        w.limit = length;
+        w.Put(kCutTail, kCutTailLength);
+    }
+    line.ReleaseBuffer(w.pos);
+    return line;
+}
+
+void CLogManager::Log(int type, const wchar_t* function, const wchar_t* format, const KvFormatArg* const* records,
+                      int count)
+{
+    if (!function || type == 0 || !format)
+        return;
+    bool anyOutput = m_outputCount.load(std::memory_order_acquire) > 0;
+    bool inMask = (type & m_typeMask.load(std::memory_order_relaxed)) != 0;
+    if (!anyOutput && (!inMask || (!m_fileOutput.load(std::memory_order_relaxed) &&
+                                   !m_debugStrings.load(std::memory_order_relaxed))))
+        return;
+    if (tl_dispatchDepth > 0)
+        return;
+    try
+    {
+        int64_t stamp = ElapsedMs();
+        KvString message;
+        if (records)
+            message.FormatArgs(format, records, count < 0 ? 0 : count);
+        else
+            message = format;
+        KvString line = BuildLine(stamp, GetCurrentThreadId(), TypeNameOf(type), function, message);
+
+        KvMutexLock hold(m_lock);
+        KvDispatchGuard guard;
+        if ((type & m_typeMask.load(std::memory_order_relaxed)) != 0)
+        {
+            if (m_fileOutput.load(std::memory_order_relaxed))
+                WriteToFile(line);
+            // The platform debug-string output does nothing here.
+        }
+        for (int i = 0; i < m_outputs.GetCount(); ++i)
+            if (ILogManagerCustomOutput* output = m_outputs[i])
+                output->OnLogLine(type, line.GetString(), line.GetLength());
+    }
+    catch (...)
+    {
+        // A log call never fails its caller.
+    }
+}
+
+void CLogManager::LogA(int type, const wchar_t* function, const char* format, const KvFormatArg* const* records,
+                       int count)
+{
+    if (!function || type == 0 || !format)
+        return;
+    KvString wide;
+    wide.SetNarrow(format);
+    Log(type, function, wide, records, count);
+}
+
+// ---------------------------------------------------------------------------
+// The file
+
+bool CLogManager::WriteText(const KvString& text)
+{
+    if (!m_utf8.SetUTF8Text(text))
+        return false;
+    m_logFile.Seek(0, 2);
+    return m_logFile.WriteAll(m_utf8.GetData(), m_utf8.GetLength());
+}
+
+void CLogManager::WriteToFile(const KvString& line)
+{
+    KvMutexLock hold(m_lock);
+    if (!m_logFile.IsOpen())
+    {
+        if (m_logPath.IsEmpty())
+            return;
+        if (!m_rotated)
+        {
+            // The first line of this run: keep the last run's log as the
+            // previous one instead of letting one file grow for ever.
+            m_rotated = true;
+            KvFilename name;
+            name.Set(m_logPath, 0, KvFilename::ParsePlain);
+            KvString previous = name.GetFolder() + L"Previous Log.txt";
+            if (KvFileSystem::FileExists(m_logPath))
+            {
+                KvFileSystem::DeleteFile(previous);
+                KvFileSystem::MoveFile(m_logPath, previous);
+            }
+        }
+        KvFilename name;
+        name.Set(m_logPath, 0, KvFilename::ParsePlain);
+        if (!m_logFile.Open(name, KvFile::AccessWrite, KvFile::ShareRead | KvFile::ShareWrite, KvFile::OpenAlways))
+            return;
+        if (m_logFile.Seek(0, 2) == 0)
+        {
+            KvLogManagerHooks hooks = GetHooks();
+            KvString product, version;
+            if (hooks.getProductTexts && hooks.getProductTexts(product, version))
+            {
+                KvString header;
+                header.Format(L"%s; Version: %s; Types: %d\r\n", product, version, GetTypeMask());
+                WriteText(header);
+            }
+        }
+    }
+    int64_t before = MonotonicMs();
+    WriteText(line);
+    int64_t took = MonotonicMs() - before;
+    if (took > 1000)
+    {
+        KvString slow;
+        slow.Format(L"Slow to write to log (%d ms)\r\n", (long long)took);
+        WriteText(slow);
+    }
+}
+
+bool CLogManager::RotateFile(const KvString& from, const KvString& to, bool keepPrevious)
+{
+    KvFileSystem::DeleteFile(to);
+    if (!KvFileSystem::FileExists(from))
+        return true;
+    int64_t start = MonotonicMs();
+    for (;;)
+    {
+        bool done = keepPrevious ? KvFileSystem::MoveFile(from, to) : KvFileSystem::DeleteFile(from);
+        if (done)
+            return true;
+        if (MonotonicMs() - start >= kRotateLimitMs)
+            return false;
+        Sleep(10);
+    }
+}
+
+bool CLogManager::StartLogging(bool keepPrevious)
+{
+    KvMutexLock hold(m_lock);
+    m_logFile.Close();
+    m_rotated = true;
+    bool result = RotateFile(AppdataFile(L"Log.txt"), AppdataFile(L"Previous Log.txt"), keepPrevious);
+    if (result)
+        result = RotateFile(AppdataFile(L"Crash.dmp"), AppdataFile(L"Previous Crash.dmp"), keepPrevious);
+    m_startMs.store(MonotonicMs(), std::memory_order_relaxed);
+    if (result)
+    {
+        KvLogManagerHooks hooks = GetHooks();
+        KvString date = hooks.getDateText ? hooks.getDateText() : KvString();
+        KvFormatArg arg(date);
+        const KvFormatArg* records[] = {&arg};
+        Log(KV_LOG_GENERAL, L"Starting logging", L"Date: %s", records, 1);
+    }
+    return result;
+}
+
+bool CLogManager::ViewLog(bool previous)
+{
+    KvString path = AppdataFile(previous ? L"Previous Log.txt" : L"Log.txt");
+    KvLogManagerHooks hooks = GetHooks();
+    if (!KvFileSystem::FileExists(path))
+    {
+        if (hooks.showMessage)
+            hooks.showMessage(Translate(L"The log file is currently empty."), Translate(L"Information"));
+        return true;
+    }
+    if (KvFileSystem::GetFileSize(path) > kLargeLogBytes)
+    {
+        KvString text = Translate(L"The current log file is large, and could take a while to open.\r\n\r\n");
+        text += Translate(L"Are you sure you want to continue?");
+        int answer = hooks.askYesNo ? hooks.askYesNo(text, L"Confirm View Large Log") : 0;
+        if (answer != 6)
+            return true;
+    }
+    // A data file: the desktop handler shows it; it is never run as a program.
+    if (hooks.openFile)
+        hooks.openFile(path);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Outputs and names
+
+bool CLogManager::AddCustomOutput(ILogManagerCustomOutput* output)
+{
+    KvMutexLock hold(m_lock);
+    m_outputs.Add(output);
+    m_outputCount.store(m_outputs.GetCount(), std::memory_order_release);
+    return true;
+}
+
+bool CLogManager::RemoveCustomOutput(ILogManagerCustomOutput* output)
+{
+    KvMutexLock hold(m_lock);
+    bool removed = false;
+    for (int i = m_outputs.GetCount() - 1; i >= 0; --i)
+    {
+        if (m_outputs[i] == output)
+        {
+            m_outputs.RemoveAt(i);
+            removed = true;
+        }
+    }
+    m_outputCount.store(m_outputs.GetCount(), std::memory_order_release);
+    return removed;
+}
+
+wchar_t* CLogManager::GetTypeName(int type)
+{
+    return SysAllocString(TypeNameOf(type));
+}
+
+wchar_t* CLogManager::GetLogFileName()
+{
+    return SysAllocString(AppdataFile(L"Log.txt"));
+}
+
+wchar_t* CLogManager::GetPreviousLogFileName()
+{
+    return SysAllocString(AppdataFile(L"Previous Log.txt"));
+}
+
+wchar_t* CLogManager::GetCrashFileName()
+{
+    return SysAllocString(AppdataFile(L"Crash.dmp"));
+}
+
+wchar_t* CLogManager::GetPreviousCrashFileName()
+{
+    return SysAllocString(AppdataFile(L"Previous Crash.dmp"));
+}

@@ -1,0 +1,66 @@
+// The command manager: one table with every timer of the process (command
+// targets, the main-thread message manager, windows), run by the UI loop.
+#pragma once
+
+#include "core/KvArray.h"
+#include "core/KvThread.h"
+
+#include <cstdint>
+
+class IKvCmdTargetEvents;
+
+class KvCmdManager
+{
+public:
+    // One record per (target, id).
+    struct CTimer
+    {
+        unsigned id;
+        double due;       // ms on the manager's clock
+        int interval;     // ms; -1 for a one-shot timer
+        IKvCmdTargetEvents* target;
+        bool active;
+        bool running;     // its callback runs now
+    };
+
+    KvCmdManager();
+    virtual ~KvCmdManager();
+
+    KvCmdManager(const KvCmdManager&) = delete;
+    KvCmdManager& operator=(const KvCmdManager&) = delete;
+
+    // Arms (target, id) at now + ms, re-arming the record that exists; a
+    // negative time counts as 0. False only for a null target.
+    virtual bool SetTimer(IKvCmdTargetEvents* target, unsigned id, int ms, bool repeat);
+    // Marks the first record of (target, id) inactive; true when one existed.
+    virtual bool KillTimer(IKvCmdTargetEvents* target, unsigned id);
+    // Marks every record of the target inactive.
+    virtual void KillAllTimers(IKvCmdTargetEvents* target);
+    // On the UI thread: calls OnTimerEvent of every due timer.
+    virtual void RunTimers();
+    void RunDueTimers() { RunTimers(); }
+
+    // Milliseconds since construction, from the monotonic clock.
+    virtual double GetTime() const;
+
+    // Records in the table, inactive ones not yet purged included.
+    int GetTimerCount() const;
+
+private:
+    mutable KvMutex m_lock;
+    KvOwnedPtrArray<CTimer> m_timers;
+    double m_origin;
+    double m_lastPurge;
+    uint64_t m_runCount;
+};
+
+// Where command targets find the UI service's command manager. The UI service
+// installs its own source; until then (and after setting null) a process-wide
+// manager made on first request is used. A source may answer null (no UI
+// service): posts then arm no timer.
+typedef KvCmdManager* (*KvCmdManagerSource)(bool create);
+void KvSetCmdManagerSource(KvCmdManagerSource source);
+KvCmdManager* KvGetCmdManager(bool create = true);
+// The process-wide manager of this library, or null when not made yet and
+// create is false.
+KvCmdManager* KvGetDefaultCmdManager(bool create);

@@ -1,0 +1,187 @@
+// The fixed text forms of a date: ISO 8601, HTTP dates, names of its parts,
+// and the reading of text through the date-time helper.
+#include "runtime/CDateTimeHelper.h"
+#include "runtime/KvClock.h"
+#include "runtime/KvDate.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cwchar>
+
+namespace
+{
+
+const wchar_t* const kHTTPDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
+const wchar_t* const kHTTPMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                      L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+
+KvString Printf(const wchar_t* format, ...)
+{
+    wchar_t buffer[128];
+    va_list args;
+    va_start(args, format);
+    int n = vswprintf(buffer, sizeof(buffer) / sizeof(buffer[0]), format, args);
+    va_end(args);
+    if (n < 0)
+        return KvString();
+    return KvString(buffer, n);
+}
+
+KvString HTTPDateText(const KvDateFields& fields, const wchar_t* day, const wchar_t* month)
+{
+    return Printf(L"%ls, %d %ls %d %02d:%02d:%02d GMT", day ? day : L"", fields.GetDay(), month ? month : L"",
+                  fields.IsValid() ? fields.GetYear() : 0, fields.GetHour(), fields.GetMinute(),
+                  fields.GetSecond());
+}
+
+// UTC seconds of a UTC day count, rounded to whole seconds.
+int64_t UTCSeconds(double utcValue)
+{
+    return int64_t(std::llround((utcValue - KvDateUnixEpoch) * 86400.0));
+}
+
+}  // namespace
+
+bool KvDate::SetFromText(const wchar_t* text, bool toLocal)
+{
+    m_date = 0.0;
+    if (!text || !*text)
+        return false;
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return false;
+    m_date = helper->ParseDate(text, toLocal);
+    return !IsEmpty();
+}
+
+bool KvDate::IsNotEarlierThanHTTPDate(const wchar_t* httpDate) const
+{
+    if (IsEmpty())
+        return false;
+    // The header is read as written (UTC), and this local date is taken to
+    // UTC the same way the If-Modified-Since text was made from it, so both
+    // sides are in one time base.
+    KvDate remote;
+    if (!remote.SetFromText(httpDate, false))
+        return false;
+    KvDate local(m_date);
+    local.LocalToUTC();
+    return UTCSeconds(local.GetValue()) >= UTCSeconds(remote.GetValue());
+}
+
+KvString KvDate::GetISO8601Text(bool appendZ, bool dateOnly) const
+{
+    if (IsEmpty())
+        return KvString();
+    KvDateFields fields;
+    fields.SetFromDate(m_date);
+    int year = fields.IsValid() ? fields.GetYear() : 0;
+    int month = fields.IsValid() ? fields.GetMonth() : 0;
+    if (dateOnly && !HasTime())
+    {
+        if (HasDay())
+            return Printf(L"%04d-%02d-%02d", year, month, fields.GetDay());
+        return Printf(L"%d", year);
+    }
+    return Printf(L"%04d-%02d-%02dT%02d:%02d:%02d%ls", year, month, fields.GetDay(), fields.GetHour(),
+                  fields.GetMinute(), fields.GetSecond(), appendZ ? L"Z" : L"");
+}
+
+KvString KvDate::GetHTTPDateText() const
+{
+    if (IsEmpty())
+        return KvString();
+    KvDate utc(m_date);
+    utc.LocalToUTC();
+    KvDateFields fields;
+    fields.SetFromDate(utc.GetValue());
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    const wchar_t* day = helper ? helper->GetDayAbbreviation(fields.GetWeekday() + 1, false) : L"";
+    const wchar_t* month = helper ? helper->GetMonthAbbreviation(fields.GetMonth(), false) : L"";
+    return HTTPDateText(fields, day, month);
+}
+
+KvString KvDate::GetCurrentHTTPDateText()
+{
+    KvDate utc = GetCurrentDate();
+    utc.LocalToUTC();
+    KvDateFields fields;
+    fields.SetFromDate(utc.GetValue());
+    int weekday = fields.GetWeekday();
+    int month = fields.GetMonth() - 1;
+    return HTTPDateText(fields, (weekday >= 0 && weekday < 7) ? kHTTPDays[weekday] : L"",
+                        (month >= 0 && month < 12) ? kHTTPMonths[month] : L"");
+}
+
+KvString KvDate::GetDayNumberText() const
+{
+    KvDateFields fields;
+    fields.SetFromDate(m_date, false, true);
+    KvString text;
+    text.SetInt(fields.GetDay());
+    return text;
+}
+
+KvString KvDate::GetYearText() const
+{
+    if (IsEmpty())
+        return KvString();
+    KvDateFields fields;
+    fields.SetFromDate(m_date, false, true);
+    KvString text;
+    text.SetInt(fields.IsValid() ? fields.GetYear() : 0);
+    return text;
+}
+
+KvString KvDate::GetDayName(bool abbreviated, bool english) const
+{
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return KvString();
+    KvDateFields fields;
+    fields.SetFromDate(m_date, false, true);
+    int day = fields.IsValid() ? fields.GetWeekday() + 1 : -1;
+    return KvString(abbreviated ? helper->GetDayAbbreviation(day, !english) : helper->GetDayName(day, !english));
+}
+
+KvString KvDate::GetMonthName(bool abbreviated, bool english, bool force) const
+{
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return KvString();
+    if (!force && !HasDay())
+        return KvString();
+    KvDateFields fields;
+    fields.SetFromDate(m_date, false, true);
+    int month = fields.IsValid() ? fields.GetMonth() : 0;
+    const wchar_t* name =
+        abbreviated ? helper->GetMonthAbbreviation(month, !english) : helper->GetMonthName(month, !english);
+    return KvString(name ? name : L"");
+}
+
+KvString KvDate::GetAMPMText(bool letter, bool english) const
+{
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return KvString();
+    KvDateFields fields;
+    fields.SetFromDate(m_date, true, false);
+    int hour = fields.GetHour();
+    return KvString(letter ? helper->GetAMPMLetter(hour, !english) : helper->GetAMPM(hour, !english));
+}
+
+KvString NumberTextFromTimeTText(const wchar_t* text)
+{
+    KvDate date;
+    date.SetFromTimeT(KvString(text).ToInt64(), 0, true, true);
+    return date.GetNumberText();
+}
+
+KvString TimeTTextFromNumberText(const wchar_t* text)
+{
+    KvDate date;
+    date.SetFromNumberText(text);
+    KvString result;
+    result.SetInt64(date.GetTimeT(0, true));
+    return result;
+}
