@@ -4,20 +4,24 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  g++ cmake ninja-build pkg-config git
+  # toolchain; clang builds the libFuzzer targets
+  g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmarks compare with OpenSSL's digests
   libssl-dev
   # core libraries
   libcrypto++-dev libboost-regex-dev
+  # web transfer and documents: compression, zip archives, HTTP
+  zlib1g-dev libminizip-dev libcurl4-openssl-dev
   # system services: X screen saver and DPMS, GUIDs
   libx11-dev libxext-dev libxss-dev uuid-dev
   # XML: the checker the tests compare with, and the parsers the benchmark compares with
   libxml2-utils libxml2-dev libpugixml-dev
   # tools the tests use: checksums, a virtual X display, locales
-  coreutils xvfb xauth locales
+  coreutils xvfb xauth locales zip unzip curl openssl python3
+  # audio tools that make and check test files
+  sox python3-mutagen eyed3
 )
 
 SUDO=""

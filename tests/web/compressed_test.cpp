@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/KvString.h"
+#include "web/CZLib.h"
+#include "web/CZLibHelper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int RunProgramArgs(const std::vector<std::string>& args, const std::string& out)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 1) < 0)
+            _exit(126);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string SampleData(size_t size, unsigned seed = 1)
+{
+    std::string s;
+    s.reserve(size);
+    unsigned x = seed;
+    while (s.size() < size)
+    {
+        x = x * 1103515245u + 12345u;
+        if ((x >> 16) % 5 == 0)
+            s += "lorem ipsum dolor ";
+        else
+            s += static_cast<char>('A' + (x >> 20) % 26);
+    }
+    s.resize(size);
+    return s;
+}
+
+KvString Wide(const std::string& utf8)
+{
+    KvString s;
+    s.SetUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
+    return s;
+}
+
+std::vector<std::string> Names(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CompressedFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvgzhelperXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        data = SampleData(600000);
+        WriteFile(dir + "/plain", data);
+        ASSERT_EQ(RunProgramArgs({"gzip", "-c", dir + "/plain"}, dir + "/data.gz"), 0);
+        gz = ReadFile(dir + "/data.gz");
+        fs::remove(dir + "/plain");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string dir;
+    std::string data;
+    std::string gz;
+};
+
+} // namespace
+
+TEST_F(CompressedFileTest, WithoutAFactoryEverythingFails)
+{
+    CZLibHelper helper(nullptr);
+    KvBuffer out;
+    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr));
+    EXPECT_FALSE(helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/out"), nullptr));
+    KvOwnedPtr<KvByte> bytes;
+    int count = 5;
+    EXPECT_FALSE(helper.CompressText(L"text", bytes, count));
+    EXPECT_EQ(count, 0);
+    KvString text(L"old");
+    EXPECT_FALSE(helper.DecompressText(text, 3, reinterpret_cast<const KvByte*>("abc"), 3));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+    EXPECT_EQ(ReadFile(dir + "/data.gz"), gz);
+}
+
+TEST_F(CompressedFileTest, DecompressesIntoABuffer)
+{
+    CZLibHelper helper(new CZLib);
+    KvBuffer out;
+    out.SetData("stale", 5);
+    ASSERT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr));
+    ASSERT_EQ(out.GetLength(), static_cast<int64_t>(data.size()));
+    EXPECT_EQ(memcmp(out.GetData(), data.data(), data.size()), 0);
+
+    // A file without a gzip header comes through unchanged.
+    WriteFile(dir + "/text", "plain text");
+    ASSERT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/text"), out, nullptr));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetLength())),
+              "plain text");
+
+    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/missing.gz"), out, nullptr));
+    EXPECT_EQ(out.GetLength(), 0);
+}
+
+TEST_F(CompressedFileTest, CancelledBufferDecodeIsEmpty)
+{
+    CZLibHelper helper(new CZLib);
+    CancelHelper cancel;
+    cancel.canceled = true;
+    KvBuffer out;
+    EXPECT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, &cancel));
+    EXPECT_EQ(out.GetLength(), 0);
+}
+
+TEST_F(CompressedFileTest, DamagedOrOversizedDataFailsTheBufferDecode)
+{
+    CZLibHelper helper(new CZLib);
+    WriteFile(dir + "/cut.gz", gz.substr(0, gz.size() / 2));
+    KvBuffer out;
+    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/cut.gz"), out, nullptr));
+    EXPECT_EQ(out.GetLength(), 0);
+
+    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr, 100000));
+    EXPECT_EQ(out.GetLength(), 0);
+    EXPECT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr,
+                                              static_cast<int64_t>(data.size())));
+    EXPECT_EQ(out.GetLength(), static_cast<int64_t>(data.size()));
+}
+
+TEST_F(CompressedFileTest, DecompressesInPlaceAndToAnotherFile)
+{
+    CZLibHelper helper(new CZLib);
+    ASSERT_TRUE(helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/out.bin"), nullptr));
+    EXPECT_EQ(ReadFile(dir + "/out.bin"), data);
+    EXPECT_EQ(ReadFile(dir + "/data.gz"), gz);
+
+    // An empty destination replaces the source by its content.
+    ASSERT_TRUE(helper.DecompressFile(Wide(dir + "/data.gz"), L"", nullptr));
+    EXPECT_EQ(ReadFile(dir + "/data.gz"), data);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data.gz", "out.bin"})) << "temporary file left behind";
+}
+
+TEST_F(CompressedFileTest, FailedFileDecodeLeavesTheDestinationAlone)
+{
+    CZLibHelper helper(new CZLib);
+    WriteFile(dir + "/cut.gz", gz.substr(0, gz.size() - 20));
+    WriteFile(dir + "/dest", "previous");
+    KvByte canceled = 1;
+    struct
+    {
+        const char* what;
+        std::string source;
+        const KvByte* cancel;
+        int64_t limit;
+    } cases[] = {{"damaged", "/cut.gz", nullptr, CZLibHelper::DefaultFileLimit},
+                 {"cancelled", "/data.gz", &canceled, CZLibHelper::DefaultFileLimit},
+                 {"too large", "/data.gz", nullptr, 1000},
+                 {"missing", "/none.gz", nullptr, CZLibHelper::DefaultFileLimit}};
+    for (const auto& t : cases)
+    {
+        EXPECT_FALSE(helper.DecompressFile(Wide(dir + t.source), Wide(dir + "/dest"), t.cancel, t.limit)) << t.what;
+        EXPECT_EQ(ReadFile(dir + "/dest"), "previous") << t.what;
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"cut.gz", "data.gz", "dest"})) << t.what;
+    }
+    // In place, a damaged source stays as it was.
+    EXPECT_FALSE(helper.DecompressFile(Wide(dir + "/cut.gz"), L"", nullptr));
+    EXPECT_EQ(ReadFile(dir + "/cut.gz"), gz.substr(0, gz.size() - 20));
+}
+
+TEST_F(CompressedFileTest, WriteFailureRemovesTheTemporaryFile)
+{
+    WriteFile(dir + "/dest", "previous");
+    // A file-size limit makes the writes fail as on a full disk; the child
+    // process keeps the limit away from the test runner.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CZLibHelper helper(new CZLib);
+        bool ok = helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/dest"), nullptr);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a failed write was reported as success";
+    EXPECT_EQ(ReadFile(dir + "/dest"), "previous");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data.gz", "dest"}));
+}
+
+TEST_F(CompressedFileTest, TextRoundTripsAsCompressedUTF16)
+{
+    CZLibHelper helper(new CZLib);
+    CZLib zlib;
+    const wchar_t* texts[] = {L"", L"Hello, world", L"Gr\u00fc\u00dfe \u20ac", L"emoji \U0001F600 and \U00010348!"};
+    for (const wchar_t* t : texts)
+    {
+        KvString text(t);
+        KvOwnedPtr<KvByte> bytes;
+        int count = 0;
+        ASSERT_TRUE(helper.CompressText(text, bytes, count));
+        ASSERT_GT(count, 0);
+
+        // The bytes are a zlib stream of the little-endian UTF-16 units.
+        KvOwnedPtr<uint16_t> units;
+        int n = text.ToUTF16Buffer(units);
+        std::vector<KvByte> plain(static_cast<size_t>(n) * 2 + 1);
+        std::unique_ptr<IZLibBufferDecompressor> d(zlib.CreateBufferDecompressor());
+        ASSERT_TRUE(d->Decompress(bytes.Get(), count, plain.data(), n * 2));
+        EXPECT_EQ(memcmp(plain.data(), units.Get(), static_cast<size_t>(n) * 2), 0);
+
+        KvString back(L"stale");
+        ASSERT_TRUE(helper.DecompressText(back, text.GetLength(), bytes.Get(), count));
+        EXPECT_TRUE(back == text);
+    }
+}
+
+TEST_F(CompressedFileTest, DecompressTextRejectsWrongCountsAndBytes)
+{
+    CZLibHelper helper(new CZLib);
+    KvOwnedPtr<KvByte> bytes;
+    int count = 0;
+    ASSERT_TRUE(helper.CompressText(L"abcdefgh", bytes, count));
+    KvString out(L"stale");
+    EXPECT_FALSE(helper.DecompressText(out, 3, bytes.Get(), count));
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_FALSE(helper.DecompressText(out, -1, bytes.Get(), count));
+    EXPECT_FALSE(helper.DecompressText(out, 8, bytes.Get(), count - 3));
+    EXPECT_FALSE(helper.DecompressText(out, 8, nullptr, count));
+    // A room larger than the text gives the text, not what followed it in memory.
+    ASSERT_TRUE(helper.DecompressText(out, 20, bytes.Get(), count));
+    EXPECT_TRUE(out == L"abcdefgh");
+}

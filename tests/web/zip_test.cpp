@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/KvString.h"
+#include "web/CZLib.h"
+#include "web/KvZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program with an argument vector (no shell) in a folder, stdout to
+// a file when given. The exit status, -1 when it could not run.
+int RunProgramArgs(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& out = "")
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        int fd = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 1) < 0)
+            _exit(126);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& data)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string SampleData(size_t size, unsigned seed)
+{
+    std::string s;
+    unsigned x = seed;
+    while (s.size() < size)
+    {
+        x = x * 1103515245u + 12345u;
+        s += (x >> 16) % 4 == 0 ? std::string("zip entry ") : std::string(1, static_cast<char>(x >> 24));
+    }
+    s.resize(size);
+    return s;
+}
+
+KvString Wide(const std::string& utf8)
+{
+    KvString s;
+    s.SetUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
+    return s;
+}
+
+// Every file (with its content) and folder (content "<dir>") under root, by
+// relative path.
+std::map<std::string, std::string> Tree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root))
+        return tree;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+    {
+        std::string rel = fs::relative(e.path(), root).string();
+        tree[rel] = e.is_directory() ? std::string("<dir>") : ReadFile(e.path().string());
+    }
+    return tree;
+}
+
+// Writes an archive with Python's zipfile: pairs of entry name and data; a
+// name ending in "/" is a folder entry.
+void PythonZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries,
+               bool stored = false)
+{
+    std::vector<std::string> args = {
+        "python3", "-c",
+        "import sys,zipfile\n"
+        "m = zipfile.ZIP_STORED if sys.argv[2] == 's' else zipfile.ZIP_DEFLATED\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', m) as z:\n"
+        "    for i in range(3, len(sys.argv), 2):\n"
+        "        z.writestr(sys.argv[i], sys.argv[i + 1].encode('utf-8', 'surrogateescape'))\n",
+        archive, stored ? "s" : "d"};
+    for (const auto& e : entries)
+    {
+        args.push_back(e.first);
+        args.push_back(e.second);
+    }
+    ASSERT_EQ(RunProgramArgs(args), 0);
+}
+
+struct Entry
+{
+    std::string name;
+    uint32_t flag;
+    bool isFolder;
+};
+
+std::vector<Entry> ListEntries(const std::string& archive)
+{
+    std::vector<Entry> list;
+    CUnzipper u;
+    if (!u.Open(Wide(archive)))
+        return list;
+    if (u.GetEntryCount() == 0 || !u.GoToFirstFile())
+        return list;
+    do
+    {
+        KvZipEntryInfo info;
+        if (!u.GetCurrentFileInfo(info))
+            break;
+        list.push_back({info.name, info.flag, info.isFolder});
+    } while (u.GoToNextFile());
+    return list;
+}
+
+std::vector<std::string> EntryNames(const std::string& archive)
+{
+    std::vector<std::string> names;
+    for (const auto& e : ListEntries(archive))
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ZipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvziptestXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // in/a.txt, in/sub/b.txt, in/sub/deep/c.bin, in/empty/ and a UTF-8 name.
+    void MakeTree()
+    {
+        WriteFile(dir + "/in/a.txt", "alpha\n");
+        WriteFile(dir + "/in/sub/b.txt", SampleData(5000, 2));
+        WriteFile(dir + "/in/sub/deep/c.bin", SampleData(200000, 3));
+        WriteFile(dir + "/in/Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.txt", "utf-8 name");
+        fs::create_directories(dir + "/in/empty");
+    }
+
+    std::string dir;
+    CZLib zlib;
+};
+
+} // namespace
+
+TEST_F(ZipTest, EntryNamesAreRelativeToTheBaseFolder)
+{
+    WriteFile(dir + "/data/in/sub/a.txt", "a");
+    WriteFile(dir + "/data/in/top.txt", "t");
+    struct
+    {
+        std::string base;
+        std::string file;
+        std::string entry;
+    } cases[] = {{dir + "/data/in", "/data/in/sub/a.txt", "sub/a.txt"},
+                 {dir + "/data/in///", "/data/in/sub/a.txt", "sub/a.txt"},
+                 {"", "/data/in/sub/a.txt", "a.txt"},
+                 {dir + "/DATA/IN", "/data/in/top.txt", "top.txt"}};
+    for (const auto& t : cases)
+    {
+        std::string archive = dir + "/names.zip";
+        KvString file = Wide(dir + t.file);
+        const wchar_t* files[] = {file};
+        KvString base = Wide(t.base);
+        ASSERT_TRUE(zlib.ZipFiles(Wide(archive), files, 1, t.base.empty() ? nullptr : (const wchar_t*)base, -1, false))
+            << t.file;
+        std::vector<Entry> entries = ListEntries(archive);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, t.entry);
+        EXPECT_TRUE(entries[0].flag & 0x800);
+    }
+}
+
+TEST_F(ZipTest, FileOutsideTheBaseFailsAndLeavesNoArchive)
+{
+    WriteFile(dir + "/other/x.txt", "x");
+    KvString file = Wide(dir + "/other/x.txt");
+    const wchar_t* files[] = {file};
+    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/new.zip"), files, 1, Wide(dir + "/data"), -1, false));
+    EXPECT_FALSE(fs::exists(dir + "/new.zip"));
+
+    // A file of that name before the failure stays as it was.
+    WriteFile(dir + "/old.zip", "not replaced");
+    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/old.zip"), files, 1, Wide(dir + "/data"), -1, false));
+    EXPECT_EQ(ReadFile(dir + "/old.zip"), "not replaced");
+    EXPECT_EQ(Tree(dir).size(), 3u) << "temporary archive left behind";
+}
+
+TEST_F(ZipTest, ArchiveDoesNotSwallowItself)
+{
+    CZipper z;
+    std::string archive = dir + "/self.zip";
+    ASSERT_TRUE(z.Open(Wide(archive), false));
+    EXPECT_TRUE(z.AddFile(Wide(archive), L"", -1));
+    // The whole folder, which holds the archive being written.
+    WriteFile(dir + "/a.txt", "a");
+    EXPECT_TRUE(z.AddFolder(Wide(dir), L"", false, -1));
+    ASSERT_TRUE(z.Close());
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt"}));
+}
+
+TEST_F(ZipTest, FolderArchivePassesUnzipAndHoldsFolderEntries)
+{
+    MakeTree();
+    std::string archive = dir + "/tree.zip";
+    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/in"), nullptr, true, 6, false));
+    EXPECT_EQ(RunProgramArgs({"unzip", "-tq", archive}), 0);
+    EXPECT_EQ(EntryNames(archive),
+              (std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.txt", "a.txt", "empty/", "sub/",
+                                        "sub/b.txt", "sub/deep/", "sub/deep/c.bin"}));
+    for (const auto& e : ListEntries(archive))
+    {
+        EXPECT_TRUE(e.flag & 0x800) << e.name;
+        EXPECT_EQ(e.isFolder, e.name.back() == '/') << e.name;
+    }
+
+    // unzip rebuilds the same tree, the empty folder included.
+    ASSERT_EQ(RunProgramArgs({"unzip", "-q", archive, "-d", dir + "/by-unzip"}), 0);
+    std::map<std::string, std::string> expected = Tree(dir + "/in");
+    std::map<std::string, std::string> got = Tree(dir + "/by-unzip");
+    for (const auto& f : expected)
+    {
+        // unzip's rendering of non-ASCII names depends on the locale.
+        if (f.first.find("Gr") != 0)
+        {
+            EXPECT_EQ(got[f.first], f.second) << f.first;
+        }
+    }
+
+    // And so do we.
+    ASSERT_TRUE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/by-us"), true));
+    EXPECT_EQ(Tree(dir + "/by-us"), expected);
+}
+
+TEST_F(ZipTest, FolderArchiveWithoutRecursion)
+{
+    MakeTree();
+    std::string archive = dir + "/flat.zip";
+    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/in/"), Wide(dir), false, -1, false));
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"in/Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.txt",
+                                                             "in/a.txt", "in/empty/", "in/sub/"}));
+}
+
+TEST_F(ZipTest, MissingFolderGivesAnEmptyArchive)
+{
+    std::string archive = dir + "/sub/empty.zip";
+    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/nothing"), nullptr, true, -1, false));
+    EXPECT_EQ(fs::file_size(archive), 22u);
+    CUnzipper u;
+    ASSERT_TRUE(u.Open(Wide(archive)));
+    EXPECT_EQ(u.GetEntryCount(), 0);
+    EXPECT_FALSE(u.GoToFirstFile());
+
+    // Extracting it only makes the destination.
+    EXPECT_TRUE(u.ExtractAll(Wide(dir + "/dest/inner"), true));
+    EXPECT_TRUE(fs::is_directory(dir + "/dest/inner"));
+
+    EXPECT_TRUE(zlib.ZipFiles(Wide(dir + "/none.zip"), nullptr, 0, nullptr, -1, false));
+    EXPECT_EQ(fs::file_size(dir + "/none.zip"), 22u);
+}
+
+TEST_F(ZipTest, AppendAddsToARealArchiveOnly)
+{
+    WriteFile(dir + "/a.txt", "a");
+    WriteFile(dir + "/b.txt", "b");
+    KvString a = Wide(dir + "/a.txt"), b = Wide(dir + "/b.txt");
+    const wchar_t* first[] = {a};
+    const wchar_t* second[] = {b};
+    std::string archive = dir + "/app.zip";
+
+    // An empty archive (22 bytes) is started over.
+    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), nullptr, 0, nullptr, -1, false));
+    CZipper z;
+    ASSERT_TRUE(z.Open(Wide(archive), true));
+    EXPECT_FALSE(z.IsAppending());
+    z.Close();
+    fs::remove(archive);
+    ASSERT_TRUE(z.Open(Wide(archive), true));
+    EXPECT_FALSE(z.IsAppending());
+    z.Close();
+
+    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), first, 1, nullptr, -1, true));
+    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), second, 1, nullptr, -1, true));
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(RunProgramArgs({"unzip", "-tq", archive}), 0);
+
+    // A failed append keeps the archive with what it held.
+    KvString missing = Wide(dir + "/missing.txt");
+    const wchar_t* bad[] = {missing};
+    EXPECT_FALSE(zlib.ZipFiles(Wide(archive), bad, 1, nullptr, -1, true));
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // Without append the archive is replaced.
+    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), second, 1, nullptr, -1, false));
+    EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"b.txt"}));
+}
+
+TEST_F(ZipTest, AnyFailedFileFailsTheArchive)
+{
+    WriteFile(dir + "/a.txt", "a");
+    WriteFile(dir + "/b.txt", "b");
+    KvString a = Wide(dir + "/a.txt"), b = Wide(dir + "/b.txt"), m = Wide(dir + "/missing.txt");
+    const wchar_t* files[] = {a, m, b};
+    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/out.zip"), files, 3, nullptr, -1, false));
+    EXPECT_FALSE(fs::exists(dir + "/out.zip"));
+    // A bad level fails too.
+    const wchar_t* good[] = {a, b};
+    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/out.zip"), good, 2, nullptr, 42, false));
+    EXPECT_FALSE(fs::exists(dir + "/out.zip"));
+    EXPECT_TRUE(zlib.ZipFiles(Wide(dir + "/out.zip"), good, 2, nullptr, 9, false));
+    EXPECT_EQ(EntryNames(dir + "/out.zip"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(ZipTest, ExtractsArchivesOfTheZipCommand)
+{
+    MakeTree();
+    ASSERT_EQ(RunProgramArgs({"zip", "-q", "-r", dir + "/cmd.zip", "in"}, dir), 0);
+    ASSERT_TRUE(zlib.UnzipArchive(Wide(dir + "/cmd.zip"), Wide(dir + "/keep"), true));
+    EXPECT_EQ(Tree(dir + "/keep/in"), Tree(dir + "/in"));
+
+    // Without paths every file lands in the destination, folders skipped.
+    ASSERT_TRUE(zlib.UnzipArchive(Wide(dir + "/cmd.zip"), Wide(dir + "/flat"), false));
+    std::map<std::string, std::string> flat = Tree(dir + "/flat");
+    EXPECT_EQ(flat.size(), 4u);
+    EXPECT_EQ(flat["c.bin"], ReadFile(dir + "/in/sub/deep/c.bin"));
+    EXPECT_EQ(flat["b.txt"], ReadFile(dir + "/in/sub/b.txt"));
+    EXPECT_EQ(flat["a.txt"], "alpha\n");
+}
+
+TEST_F(ZipTest, ExtractsPythonArchivesAndDecodesNames)
+{
+    std::string archive = dir + "/py.zip";
+    // No folder entries: the missing folders are made.
+    PythonZip(archive, {{"x/y/z.txt", "deep"}, {"caf\xc3\xa9/\xe2\x82\xac.txt", "euro"}, {"cafQ.txt", "latin"}});
+    // Rename the last entry to a byte name without the UTF-8 flag (Python
+    // would flag it); such names are read byte for byte.
+    std::string bytes = ReadFile(archive);
+    for (size_t at; (at = bytes.find("cafQ.txt")) != std::string::npos;)
+        bytes[at + 3] = '\xe9';
+    WriteFile(archive, bytes);
+
+    std::vector<Entry> entries = ListEntries(archive);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(entries[0].flag & 0x800);
+    EXPECT_TRUE(entries[1].flag & 0x800);
+    EXPECT_FALSE(entries[2].flag & 0x800);
+
+    ASSERT_TRUE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out"), true));
+    std::map<std::string, std::string> expected = {{"x", "<dir>"},
+                                                   {"x/y", "<dir>"},
+                                                   {"x/y/z.txt", "deep"},
+                                                   {"caf\xc3\xa9", "<dir>"},
+                                                   {"caf\xc3\xa9/\xe2\x82\xac.txt", "euro"},
+                                                   {"caf\xc3\xa9.txt", "latin"}};
+    EXPECT_EQ(Tree(dir + "/out"), expected);
+
+    CUnzipper u;
+    ASSERT_TRUE(u.Open(Wide(archive)));
+    ASSERT_TRUE(u.GoToFirstFile());
+    KvZipEntryInfo info;
+    ASSERT_TRUE(u.GetCurrentFileInfo(info));
+    EXPECT_STREQ(info.name, "x/y/z.txt");
+    EXPECT_EQ(info.compressionMethod, 8u);
+    EXPECT_EQ(info.uncompressedSize, 4u);
+    EXPECT_EQ(info.crc, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("deep"), 4)));
+    EXPECT_FALSE(info.isFolder);
+    // Without paths the entry goes straight into the destination.
+    ASSERT_TRUE(u.ExtractCurrentFile(Wide(dir + "/single"), false));
+    EXPECT_EQ(Tree(dir + "/single"), (std::map<std::string, std::string>{{"z.txt", "deep"}}));
+}
+
+TEST_F(ZipTest, EscapingNamesAreRefused)
+{
+    fs::create_directories(dir + "/outside");
+    fs::create_directories(dir + "/dest");
+    fs::create_directory_symlink(dir + "/outside", dir + "/dest/link");
+    std::string absolute = dir + "/outside/abs.txt";
+    const char* names[] = {"../evil.txt",
+                           "a/../../evil.txt",
+                           "..\\evil.txt",
+                           "a\\..\\..\\evil.txt",
+                           "link/evil.txt",
+                           "link/../evil.txt",
+                           "C:/evil.txt",
+                           absolute.c_str()};
+    for (const char* name : names)
+    {
+        for (bool keepPaths : {true, false})
+        {
+            if (!keepPaths && std::string(name).find("..") == std::string::npos)
+                continue; // without paths only the last part counts
+            std::string archive = dir + "/evil.zip";
+            PythonZip(archive, {{"ok.txt", "fine"}, {name, "evil"}});
+            EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/dest"), keepPaths)) << name;
+            EXPECT_TRUE(fs::is_empty(dir + "/outside")) << name;
+            EXPECT_FALSE(fs::exists(dir + "/evil.txt")) << name;
+            EXPECT_FALSE(fs::exists(dir + "/dest/C:")) << name;
+            EXPECT_EQ(ReadFile(dir + "/dest/ok.txt"), "fine");
+        }
+    }
+    // A link that stays inside the destination is fine.
+    fs::create_directories(dir + "/dest/real");
+    fs::create_directory_symlink(dir + "/dest/real", dir + "/dest/inner");
+    PythonZip(dir + "/good.zip", {{"inner/file.txt", "ok"}});
+    EXPECT_TRUE(zlib.UnzipArchive(Wide(dir + "/good.zip"), Wide(dir + "/dest"), true));
+    EXPECT_EQ(ReadFile(dir + "/dest/real/file.txt"), "ok");
+}
+
+TEST_F(ZipTest, DamagedEntryLeavesNoFileBehind)
+{
+    std::string big = SampleData(300000, 11);
+    WriteFile(dir + "/src/big.dat", big);
+    struct
+    {
+        const char* what;
+        const char* level;
+    } cases[] = {{"deflated", "-6"}, {"stored", "-0"}};
+    for (const auto& t : cases)
+    {
+        std::string archive = dir + "/damaged.zip";
+        fs::remove(archive);
+        ASSERT_EQ(RunProgramArgs({"zip", "-q", t.level, archive, "big.dat"}, dir + "/src"), 0);
+        std::string bytes = ReadFile(archive);
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        WriteFile(archive, bytes);
+
+        fs::remove_all(dir + "/out");
+        WriteFile(dir + "/out/kept/big.dat", "previous");
+        EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out/new"), true)) << t.what;
+        EXPECT_TRUE(fs::is_empty(dir + "/out/new")) << t.what;
+        // An existing file of that name is not touched either.
+        EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out/kept"), true)) << t.what;
+        EXPECT_EQ(Tree(dir + "/out/kept"), (std::map<std::string, std::string>{{"big.dat", "previous"}}));
+    }
+}
+
+TEST_F(ZipTest, MissingArchiveCreatesNothing)
+{
+    EXPECT_FALSE(zlib.UnzipArchive(Wide(dir + "/none.zip"), Wide(dir + "/dest"), true));
+    EXPECT_FALSE(fs::exists(dir + "/dest"));
+    WriteFile(dir + "/junk.zip", "this is not an archive at all, just some bytes");
+    EXPECT_FALSE(zlib.UnzipArchive(Wide(dir + "/junk.zip"), Wide(dir + "/dest"), true));
+    CUnzipper u;
+    EXPECT_FALSE(u.ExtractAll(Wide(dir + "/dest"), true));
+    EXPECT_EQ(u.GetEntryCount(), 0);
+    KvZipEntryInfo info;
+    EXPECT_FALSE(u.GetCurrentFileInfo(info));
+}

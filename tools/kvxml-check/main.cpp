@@ -1,0 +1,33 @@
+// kvxml-check FILE: parses an XML file as the program does and prints
+// "well-formed" or the first problem with its character offset.
+// Exit status: 0 well-formed, 1 not well-formed, 2 unreadable or bad usage.
+#include "web/KvXMLDocument.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: kvxml-check FILE\n");
+        return 2;
+    }
+    KvXMLDocument doc;
+    KvString path = KvString::FromUTF8(argv[1]);
+    KvString probe;
+    if (!probe.LoadFromFile(path, 2))
+    {
+        fprintf(stderr, "kvxml-check: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    if (doc.SetDocument(probe))
+    {
+        printf("well-formed\n");
+        return 0;
+    }
+    if (doc.GetErrorText().IsEmpty())
+        printf("not well-formed: markup declaration outside a document type\n");
+    else
+        printf("%s\n", KvUTF8Text(doc.GetErrorText()).GetText());
+    return 1;
+}

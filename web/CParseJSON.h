@@ -1,0 +1,65 @@
+// A small, lenient JSON reader: the reply becomes a tree of named text
+// nodes. It does not validate; every value is kept as text, numbers, true and
+// false as written, an unquoted null as the empty text. Array elements are
+// named by their index ("0", "1", ...).
+#pragma once
+
+#include "core/KvArray.h"
+#include "core/KvString.h"
+#include "web/KvOwnedChildren.h"
+
+class CParseJSON
+{
+public:
+    // Objects nested deeper than this make Parse fail instead of exhausting
+    // the stack.
+    static constexpr int MaxDepth = 512;
+
+    class CNode : public KvOwnedChildren<CNode>
+    {
+    public:
+        CNode() {}
+        CNode(const KvString& name, const KvString& value) : m_name(name), m_value(value) {}
+        ~CNode() override {}
+
+        const KvString& GetName() const { return m_name; }
+        const KvString& GetValue() const { return m_value; }
+
+        // The first child, in document order, whose name equals the name
+        // without regard to case; null when none.
+        CNode* FindChild(const wchar_t* name) const;
+        // The value of FindChild, or the empty text.
+        KvString GetChildValue(const wchar_t* name) const;
+        // Walks a backslash-separated path from this node: every piece but
+        // the last names a child, the last one the value read.
+        KvString GetValueAtPath(const wchar_t* path) const;
+
+    private:
+        KvString m_name;
+        KvString m_value;
+    };
+
+    CParseJSON();
+    virtual ~CParseJSON();
+
+    // Deletes the tree and makes a new empty root.
+    void Reset();
+    // Reset, then reads the text from its first "{" into the root. True
+    // unless the objects nest deeper than MaxDepth; the root is then left
+    // empty.
+    bool Parse(const KvString& text);
+
+    // The root; null before the first Reset or Parse.
+    CNode* GetRoot() const { return m_root.Get(); }
+    // The node at a backslash-separated path of child names (case-insensitive)
+    // from the root; the empty path gives the root; null when a step fails.
+    CNode* FindNode(const wchar_t* path) const;
+    // The value of FindNode, or the empty text.
+    KvString GetValue(const wchar_t* path) const;
+
+private:
+    CParseJSON(const CParseJSON&) = delete;
+    CParseJSON& operator=(const CParseJSON&) = delete;
+
+    KvOwnedPtr<CNode> m_root;
+};

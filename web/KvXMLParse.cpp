@@ -1,0 +1,1107 @@
+// Node store, tokenizer and the tolerant parser of KvXMLDocument.
+#include "web/KvXMLDocument.h"
+
+#include "core/KvStringGlobals.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+const uint32_t kBlockSize = 65536;
+
+inline bool IsXmlSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+}
+
+inline bool IsPatternEnd(wchar_t c)
+{
+    return c == 0 || c == L' ' || c == L'=' || c == L'/' || c == L'[' || c == L']';
+}
+
+inline wchar_t Fold(wchar_t c)
+{
+    return KvFoldChar(c);
+}
+
+KvString Message2(const wchar_t* format, const KvString& s, int d)
+{
+    KvString m;
+    m.Format(format, s, d);
+    return m;
+}
+
+}  // namespace
+
+// --- tokenizer ------------------------------------------------------------------------------------
+
+bool KvXMLTokenizer::NameMatches(const wchar_t* name, int k, const wchar_t* pattern,
+                                 int patternLength, uint32_t flags)
+{
+    if (!pattern)
+        return false;
+    if (patternLength >= 0 && k > patternLength)
+        return false;
+    const bool fold = (flags & KvXMLDocument::IgnoreCase) != 0;
+    for (int i = 0; i < k; ++i)
+    {
+        wchar_t p = pattern[i];
+        if (patternLength < 0 && p == 0)
+            return false;
+        wchar_t c = name[i];
+        if (c != p && (!fold || Fold(c) != Fold(p)))
+            return false;
+    }
+    wchar_t after = (patternLength >= 0 && k == patternLength) ? 0 : pattern[k];
+    return IsPatternEnd(after);
+}
+
+bool KvXMLTokenizer::SkipWhitespace(const wchar_t* text, int& index)
+{
+    while (IsXmlSpace(text[index]))
+        ++index;
+    return text[index] != 0;
+}
+
+bool KvXMLTokenizer::NextName()
+{
+    SkipWhitespace(text, position);
+    if (text[position] == 0)
+    {
+        tokenStart = position;
+        tokenEnd = position - 1;
+        return false;
+    }
+    tokenStart = position;
+    int i = position;
+    auto isDelimiter = [](wchar_t c) {
+        return IsXmlSpace(c) || c == L'<' || c == L'>' || c == L'=' || c == L'\\' || c == L'/' ||
+               c == L'?' || c == L'!';
+    };
+    if (isDelimiter(text[i]))
+        ++i;
+    else
+        while (text[i] != 0 && !isDelimiter(text[i]))
+            ++i;
+    tokenEnd = i - 1;
+    position = i;
+    return true;
+}
+
+KvString KvXMLTokenizer::GetToken() const
+{
+    if (tokenEnd < tokenStart)
+        return KvString();
+    return KvString(text + tokenStart, tokenEnd - tokenStart + 1);
+}
+
+int KvXMLTokenizer::NextNode(KvXMLTagRecord& record)
+{
+    return Scan(record, true);
+}
+
+int KvXMLTokenizer::NextNodeFast(KvXMLTagRecord& record)
+{
+    return Scan(record, false);
+}
+
+namespace {
+
+enum Mode
+{
+    ModeNone,
+    ModeSpace,
+    ModeTagStart,
+    ModeBang,
+    ModeCommentStart,
+    ModeBracket,
+    ModeDoctype,
+    ModeBody   // an end marker is set
+};
+
+enum Marker
+{
+    MarkerGt,        // '>' of tags and error tokens
+    MarkerLt,        // '<' of text
+    MarkerComment,   // "-->"
+    MarkerCData,     // "]]>"
+    MarkerPI         // "?>"
+};
+
+void SetIncorrect(KvXMLTagRecord& record, const wchar_t* what)
+{
+    record.name = Message2(L"Incorrect %s at offset %d", KvString(what), record.offset);
+    record.flags |= KvXMLTagHasMessage;
+}
+
+}  // namespace
+
+int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
+{
+    const wchar_t* t = text;
+    const int p = position;
+    record.offset = p;
+    record.flags = 0;
+    if (t[p] == 0)
+    {
+        record.kind = 0;
+        record.length = 0;
+        return KvXMLTokenEndOfText;
+    }
+    int kind = -1;
+    Mode mode = ModeNone;
+    Marker marker = MarkerGt;
+    bool collecting = false;
+    int nameStart = 0;
+    bool inDoctype = false;
+    wchar_t quote = 0;
+    int last = p;
+    int i = p;
+    for (;; ++i)
+    {
+        wchar_t c = t[i];
+        if (c == 0)
+        {
+            last = i - 1;
+            if (kind != KvXMLNodeText && kind != KvXMLNodeWhitespace)
+            {
+                const wchar_t* what;
+                if (inDoctype || kind == KvXMLNodeDocType)
+                    what = L"Doctype";
+                else if (kind == KvXMLNodeElement)
+                    what = L"Element tag";
+                else if (kind == KvXMLTokenEndTag)
+                    what = L"Element end tag";
+                else if (kind == KvXMLNodeCData)
+                    what = L"CDATA Section";
+                else if (kind == KvXMLNodeProcessingInstruction)
+                    what = L"Processing instruction";
+                else if (kind == KvXMLNodeComment)
+                    what = L"Comment";
+                else
+                    what = L"tag";
+                record.name = Message2(L"%s at offset %d unterminated", KvString(what), record.offset);
+                record.flags |= KvXMLTagHasMessage;
+                kind = KvXMLTokenError;
+            }
+            break;
+        }
+        if (collecting)
+        {
+            if (!(IsXmlSpace(c) || c == L'/' || c == L'>'))
+                continue;
+            collecting = false;
+            record.nameOffset = nameStart;
+            record.nameLength = i - nameStart;
+            if (kind == KvXMLTokenEndTag)
+            {
+                tokenStart = nameStart;
+                tokenEnd = i - 1;
+            }
+            else if (copyName)
+            {
+                record.name.AssignChars(t + nameStart, i - nameStart);
+            }
+            // c goes on to the marker rules
+        }
+        if (mode == ModeBody)
+        {
+            if (c == L'>')
+            {
+                if (kind == KvXMLNodeElement && quote)
+                    continue;
+                bool ends;
+                if (marker == MarkerGt || marker == MarkerLt)
+                {
+                    ends = true;
+                    if (kind == KvXMLNodeElement && t[i - 1] == L'/')
+                        record.flags |= KvXMLTagSelfClosed;
+                }
+                else if (marker == MarkerPI)
+                {
+                    ends = i > 2 && t[i - 1] == L'?';
+                }
+                else
+                {
+                    wchar_t m = marker == MarkerComment ? L'-' : L']';
+                    ends = i > 3 && t[i - 1] == m && t[i - 2] == m;
+                }
+                if (!ends)
+                    continue;
+                if (inDoctype)
+                {
+                    mode = ModeDoctype;
+                    quote = 0;
+                    continue;
+                }
+                last = i;
+                break;
+            }
+            if (c == L'<')
+            {
+                if (kind == KvXMLTokenError || kind == KvXMLNodeText)
+                {
+                    last = i - 1;
+                    break;
+                }
+                continue;
+            }
+            if (kind == KvXMLNodeElement)
+            {
+                if (c == L'"' && quote != L'\'')
+                    quote = quote ? 0 : L'"';
+                else if (c == L'\'' && quote != L'"')
+                    quote = quote ? 0 : L'\'';
+                continue;
+            }
+            // Plain bodies: run to the next character that can matter.
+            while (t[i + 1] != 0 && t[i + 1] != L'<' && t[i + 1] != L'>')
+                ++i;
+            continue;
+        }
+        switch (mode)
+        {
+        case ModeNone:
+            if (c == L'<')
+                mode = ModeTagStart;
+            else if (IsXmlSpace(c))
+            {
+                kind = KvXMLNodeWhitespace;
+                mode = ModeSpace;
+            }
+            else
+            {
+                kind = KvXMLNodeText;
+                marker = MarkerLt;
+                mode = ModeBody;
+            }
+            break;
+        case ModeSpace:
+            if (c == L'<')
+            {
+                last = i - 1;
+                goto finish;
+            }
+            if (!IsXmlSpace(c))
+            {
+                kind = KvXMLNodeText;
+                marker = MarkerLt;
+                mode = ModeBody;
+            }
+            break;
+        case ModeTagStart:
+            if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || (uint32_t)c > (uint32_t)L'`')
+            {
+                kind = KvXMLNodeElement;
+                marker = MarkerGt;
+                mode = ModeBody;
+                collecting = true;
+                nameStart = i;
+            }
+            else if (c == L'/')
+            {
+                kind = KvXMLTokenEndTag;
+                marker = MarkerGt;
+                mode = ModeBody;
+                collecting = true;
+                nameStart = i + 1;
+            }
+            else if (c == L'!')
+                mode = ModeBang;
+            else if (c == L'?')
+            {
+                kind = KvXMLNodeProcessingInstruction;
+                marker = MarkerPI;
+                mode = ModeBody;
+                collecting = true;
+                nameStart = i + 1;
+            }
+            else
+            {
+                SetIncorrect(record, L"tag name character");
+                kind = KvXMLTokenError;
+                marker = MarkerGt;
+                mode = ModeBody;
+            }
+            break;
+        case ModeBang:
+            if (c == L'-')
+                mode = ModeCommentStart;
+            else if (c == L'[' && !inDoctype)
+                mode = ModeBracket;
+            else if (c == L'D' && !inDoctype)
+            {
+                kind = KvXMLNodeDocType;
+                inDoctype = true;
+                mode = ModeDoctype;
+            }
+            else if (c == L'E' || c == L'A' || c == L'N')
+            {
+                // A markup declaration: not well-formed here, but no message.
+                kind = KvXMLTokenError;
+                marker = MarkerGt;
+                mode = ModeBody;
+            }
+            else
+            {
+                SetIncorrect(record, L"! tag");
+                kind = KvXMLTokenError;
+                marker = MarkerGt;
+                mode = ModeBody;
+            }
+            break;
+        case ModeCommentStart:
+            if (c == L'-')
+            {
+                kind = KvXMLNodeComment;
+                marker = MarkerComment;
+            }
+            else
+            {
+                SetIncorrect(record, L"comment tag");
+                kind = KvXMLTokenError;
+                marker = MarkerGt;
+            }
+            mode = ModeBody;
+            break;
+        case ModeBracket:
+            if (c == L'C')
+            {
+                kind = KvXMLNodeCData;
+                marker = MarkerCData;
+            }
+            else
+            {
+                SetIncorrect(record, L"tag");
+                kind = KvXMLTokenError;
+                marker = MarkerGt;
+            }
+            mode = ModeBody;
+            break;
+        case ModeDoctype:
+            if (c == L'<')
+                mode = ModeTagStart;
+            else if (c == L'>')
+            {
+                kind = KvXMLNodeDocType;
+                last = i;
+                goto finish;
+            }
+            break;
+        case ModeBody:
+            break;
+        }
+    }
+finish:
+    position = last + 1;
+    record.length = last + 1 - record.offset;
+    record.kind = kind;
+    return kind;
+}
+
+// --- attribute search -------------------------------------------------------------------------------
+
+bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
+{
+    const wchar_t* t = text;
+    int pos = position;
+    bool first = true;        // the tag name or target comes first
+    bool afterEquals = false;
+    int pendingName = -1;     // start of the attribute name waiting for "=" and value
+    int pendingNameEnd = -1;
+    int pendingPrevEnd = -1;
+    bool pendingMatched = false;
+    int attrIndex = 0;
+    int prevEnd = pos;        // end of the previous token
+    attrNameStart = -1;
+    attrPrevEnd = -1;
+    valueEnd = -1;
+    valueQuoted = false;
+    scanEnd = pos;
+
+    auto takeBareName = [&]() {
+        // The matched attribute had no "=": its own name is the result.
+        tokenStart = pendingName;
+        tokenEnd = pendingNameEnd - 1;
+        attrNameStart = pendingName;
+        attrPrevEnd = pendingPrevEnd;
+        valueEnd = pendingNameEnd;
+        valueQuoted = false;
+        position = pendingNameEnd;
+    };
+
+    for (;;)
+    {
+        while (IsXmlSpace(t[pos]))
+            ++pos;
+        wchar_t c = t[pos];
+        if (c == 0)
+            break;
+        int start = pos;
+        int end;   // exclusive, without a closing quote
+        int after; // where the next token starts
+        bool quoted = false;
+        if (c == L'"' || c == L'\'')
+        {
+            quoted = true;
+            int q = pos + 1;
+            while (t[q] != 0 && t[q] != c)
+                ++q;
+            start = pos + 1;
+            end = q;
+            after = t[q] ? q + 1 : q;
+        }
+        else if (afterEquals)
+        {
+            int q = pos;
+            while (t[q] != 0 && !IsXmlSpace(t[q]) && t[q] != L'>')
+                ++q;
+            end = q;
+            after = q;
+        }
+        else
+        {
+            int q = pos;
+            if (c == L'=' || c == L'>' || c == L'/' || c == L'?')
+                ++q;
+            else
+                while (t[q] != 0 && t[q] != L'=' && !IsXmlSpace(t[q]) && t[q] != L'>' &&
+                       t[q] != L'/' && t[q] != L'?')
+                    ++q;
+            end = q;
+            after = q;
+            if (c == L'/' || c == L'>' || c == L'?')
+            {
+                // The tag ends here.
+                if (pendingMatched)
+                {
+                    takeBareName();
+                    return true;
+                }
+                break;
+            }
+            if (c == L'=')
+            {
+                afterEquals = true;
+                prevEnd = after;
+                pos = after;
+                continue;
+            }
+        }
+        if (afterEquals)
+        {
+            // The value of the pending attribute.
+            afterEquals = false;
+            if (pendingMatched)
+            {
+                tokenStart = start;
+                tokenEnd = end - 1;
+                attrNameStart = pendingName;
+                attrPrevEnd = pendingPrevEnd;
+                valueEnd = after;
+                valueQuoted = quoted;
+                position = after;
+                return true;
+            }
+            pendingName = -1;
+            scanEnd = after;
+            prevEnd = after;
+            pos = after;
+            continue;
+        }
+        if (quoted)
+        {
+            // A stray quoted token is no attribute.
+            if (pendingMatched)
+            {
+                takeBareName();
+                return true;
+            }
+            pendingName = -1;
+            scanEnd = after;
+            prevEnd = after;
+            pos = after;
+            continue;
+        }
+        // A name token.
+        if (first)
+        {
+            first = false;
+            scanEnd = after;
+            prevEnd = after;
+            pos = after;
+            continue;
+        }
+        if (pendingMatched)
+        {
+            takeBareName();
+            return true;
+        }
+        pendingName = start;
+        pendingNameEnd = end;
+        pendingPrevEnd = prevEnd;
+        if (name)
+            pendingMatched = NameMatches(t + start, end - start, name, -1, flags);
+        else if (attrIndex == index)
+        {
+            tokenStart = start;
+            tokenEnd = end - 1;
+            attrNameStart = start;
+            attrPrevEnd = prevEnd;
+            valueEnd = end;
+            position = after;
+            return true;
+        }
+        ++attrIndex;
+        scanEnd = after;
+        prevEnd = after;
+        pos = after;
+    }
+    if (pendingMatched)
+    {
+        takeBareName();
+        return true;
+    }
+    position = pos;
+    return false;
+}
+
+// --- construction and copying ------------------------------------------------------------------------
+
+void KvXMLDocument::Init()
+{
+    m_parent = m_current = m_child = 0;
+    m_nextFresh = 0;
+    m_freeHead = 0;
+    m_kind = 0;
+    m_nodeOffset = m_nodeLength = 0;
+    m_flags = IgnoreCase;
+    m_saved = nullptr;
+    m_blocks = nullptr;
+    m_capacity = 0;
+    m_blockTableCapacity = 0;
+}
+
+KvXMLDocument::KvXMLDocument()
+{
+    Init();
+    Parse();
+}
+
+KvXMLDocument::KvXMLDocument(const wchar_t* text)
+{
+    Init();
+    SetDocumentText(text);
+}
+
+KvXMLDocument::KvXMLDocument(const KvXMLDocument& other)
+{
+    Init();
+    CopyFrom(other);
+}
+
+KvXMLDocument& KvXMLDocument::operator=(const KvXMLDocument& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
+KvXMLDocument::~KvXMLDocument()
+{
+    FreeSavedPositions();
+    FreeBlocks();
+}
+
+void KvXMLDocument::FreeBlocks()
+{
+    if (m_blocks)
+    {
+        uint32_t count = m_capacity ? ((m_capacity - 1) >> 16) + 1 : 0;
+        for (uint32_t b = 0; b < count; ++b)
+            free(m_blocks[b]);
+        free(m_blocks);
+    }
+    m_blocks = nullptr;
+    m_capacity = 0;
+    m_blockTableCapacity = 0;
+}
+
+void KvXMLDocument::FreeSavedPositions()
+{
+    if (!m_saved)
+        return;
+    for (int b = 0; b < SavedPositionBuckets; ++b)
+        delete[] m_saved[b].entries;
+    delete[] m_saved;
+    m_saved = nullptr;
+}
+
+void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
+{
+    if (&other == this)
+        return;
+    m_text = other.m_text;
+    m_errorText = other.m_errorText;
+    m_parent = other.m_parent;
+    m_current = other.m_current;
+    m_child = other.m_child;
+    m_nextFresh = other.m_nextFresh;
+    m_freeHead = other.m_freeHead;
+    m_kind = other.m_kind;
+    m_nodeOffset = other.m_nodeOffset;
+    m_nodeLength = other.m_nodeLength;
+    m_flags = other.m_flags;
+
+    FreeBlocks();
+    uint32_t n = other.m_nextFresh < 8 ? 8 : other.m_nextFresh;
+    uint32_t blocks = ((n - 1) >> 16) + 1;
+    m_blocks = static_cast<KvXMLNode**>(calloc(blocks, sizeof(KvXMLNode*)));
+    bool ok = m_blocks != nullptr;
+    if (ok)
+    {
+        m_blockTableCapacity = blocks;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            uint32_t size = (b + 1 < blocks) ? kBlockSize : n - b * kBlockSize;
+            m_blocks[b] = static_cast<KvXMLNode*>(malloc(size * sizeof(KvXMLNode)));
+            if (!m_blocks[b])
+            {
+                ok = false;
+                break;
+            }
+            m_capacity = b * kBlockSize + size;
+            uint32_t copy = other.m_nextFresh > b * kBlockSize ? other.m_nextFresh - b * kBlockSize : 0;
+            if (copy > size)
+                copy = size;
+            if (copy)
+                memcpy(m_blocks[b], other.m_blocks[b], copy * sizeof(KvXMLNode));
+        }
+    }
+    if (!ok)
+    {
+        // Out of memory: keep a usable empty document rather than a broken index.
+        FreeBlocks();
+        m_text.Empty();
+        Parse();
+        m_errorText = L"Out of memory";
+        return;
+    }
+
+    FreeSavedPositions();
+    if (other.m_saved)
+    {
+        m_saved = new (std::nothrow) SavedBucket[SavedPositionBuckets];
+        if (m_saved)
+        {
+            for (int b = 0; b < SavedPositionBuckets; ++b)
+            {
+                const SavedBucket& from = other.m_saved[b];
+                if (!from.entries)
+                    continue;
+                SavedBucket& to = m_saved[b];
+                to.entries = new (std::nothrow) KvXMLSavedPosition[from.count];
+                if (!to.entries)
+                    continue;
+                to.count = from.count;
+                for (int e = 0; e < from.count; ++e)
+                    to.entries[e] = from.entries[e];
+                to.entries[to.count - 1].flags |= KvXMLSavedPosition::Last;
+            }
+        }
+    }
+}
+
+// --- node store ---------------------------------------------------------------------------------------
+
+bool KvXMLDocument::ReserveNodes(uint32_t n)
+{
+    if (n == 0)
+    {
+        uint64_t grown = (uint64_t)m_nextFresh + (m_nextFresh >> 1);
+        if (grown <= m_nextFresh)
+            grown = (uint64_t)m_nextFresh + 1;
+        if (grown > 0xFFFFFFF0u)
+            grown = 0xFFFFFFF0u;
+        n = (uint32_t)grown;
+    }
+    if (m_capacity >= n)
+        return true;
+    uint32_t b = m_capacity;
+    uint32_t L = b ? (b - 1) >> 16 : 0;
+    uint32_t E = (n - 1) >> 16;
+    if (E > L + 1)
+    {
+        E = L + 1;
+        n = (L + 2) * kBlockSize;
+    }
+    if (E >= m_blockTableCapacity)
+    {
+        uint32_t slots = 2 * (E + 2);
+        KvXMLNode** table = static_cast<KvXMLNode**>(calloc(slots, sizeof(KvXMLNode*)));
+        if (!table)
+            return false;
+        if (m_blocks)
+        {
+            memcpy(table, m_blocks, m_blockTableCapacity * sizeof(KvXMLNode*));
+            free(m_blocks);
+        }
+        m_blocks = table;
+        m_blockTableCapacity = slots;
+    }
+    uint32_t lastSize = b ? b - L * kBlockSize : 0;
+    // The last block (block 0 of an empty store too) becomes full before a new one follows.
+    if (L < E && lastSize < kBlockSize)
+    {
+        KvXMLNode* full = static_cast<KvXMLNode*>(realloc(m_blocks[L], kBlockSize * sizeof(KvXMLNode)));
+        if (!full)
+            return false;
+        m_blocks[L] = full;
+        m_capacity = (L + 1) * kBlockSize;
+    }
+    uint32_t size = n - E * kBlockSize;
+    if (b && L == E)
+    {
+        KvXMLNode* grown = static_cast<KvXMLNode*>(realloc(m_blocks[E], size * sizeof(KvXMLNode)));
+        if (!grown)
+            return false;
+        m_blocks[E] = grown;
+    }
+    else
+    {
+        KvXMLNode* block = static_cast<KvXMLNode*>(malloc(size * sizeof(KvXMLNode)));
+        if (!block)
+            return false;
+        m_blocks[E] = block;
+    }
+    m_capacity = n;
+    return true;
+}
+
+uint32_t KvXMLDocument::AllocNode()
+{
+    if (m_freeHead)
+    {
+        uint32_t id = m_freeHead;
+        m_freeHead = Node(id).next;
+        return id;
+    }
+    if (m_nextFresh >= m_capacity)
+    {
+        if (!ReserveNodes(0) || m_nextFresh >= m_capacity)
+            return 0;
+    }
+    return m_nextFresh++;
+}
+
+// --- parsing -------------------------------------------------------------------------------------------
+
+void KvXMLDocument::SetFirstError(const KvString& message)
+{
+    if (m_errorText.IsEmpty())
+        m_errorText = message;
+}
+
+bool KvXMLDocument::Parse()
+{
+    ResetPosition();
+    FreeSavedPositions();
+    m_nextFresh = 1;
+    m_freeHead = 0;
+    const int length = m_text.GetLength();
+    if (!ReserveNodes((uint32_t)(length / 64) + 8))
+    {
+        // Keep at least the document node.
+        if (m_capacity == 0 && !ReserveNodes(8))
+            abort();
+    }
+    memset(&Node(0), 0, sizeof(KvXMLNode));
+    if (length == 0)
+    {
+        m_errorText = L"Empty document";
+    }
+    else
+    {
+        KvXMLTokenizer tokenizer(m_text.GetString(), 0, m_flags);
+        uint32_t first = ParseElements(0, tokenizer);
+        Node(0).length = length;
+        if (!first)
+            m_errorText = L"No root element";
+        else
+        {
+            Node(0).firstChild = first;
+            if (Node(first).next)
+                m_errorText = L"Root element has sibling";
+        }
+    }
+    ResetPosition();
+    return IsWellFormed();
+}
+
+bool KvXMLDocument::IsWellFormed() const
+{
+    const KvXMLNode& doc = Node(0);
+    if (doc.flags & KvXMLNodeFlagParseError)
+        return false;
+    if (!doc.firstChild)
+        return false;
+    return Node(doc.firstChild).next == 0;
+}
+
+bool KvXMLDocument::SetDocument(const KvString& text)
+{
+    m_text = text;
+    m_errorText.Empty();
+    return Parse();
+}
+
+bool KvXMLDocument::SetDocumentText(const wchar_t* text)
+{
+    if (text)
+        m_text.SetWideText(text);
+    else
+        m_text.Empty();
+    m_errorText.Empty();
+    return Parse();
+}
+
+bool KvXMLDocument::LoadFile(const KvString& path)
+{
+    KvString text;
+    if (path.IsEmpty() || !text.LoadFromFile(path, 2))
+        return false;
+    return SetDocument(text);
+}
+
+bool KvXMLDocument::SaveFile(const KvString& path) const
+{
+    return m_text.SaveToFile(path, 2);
+}
+
+namespace {
+
+struct OpenLevel
+{
+    uint32_t node;
+    int nameOffset;
+    int nameLength;
+};
+
+}  // namespace
+
+uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
+{
+    m_errorText.Empty();
+    const wchar_t* const text = tokenizer.text;
+    const uint32_t P = parent;
+    const int baseDepth = Node(P).depth;
+    std::vector<OpenLevel> stack;
+    stack.reserve(16);
+    uint32_t C = P;
+    uint32_t first = 0;
+    bool moved = false;
+    KvXMLTagRecord rec;
+
+    // Closes the open levels from the innermost down to (not including)
+    // stack index keep as not ended; their children move up to the element
+    // at index keep (or P). mismatch: the end tag that closed an outer level.
+    auto closeNotEnded = [&](int keep, const KvXMLTagRecord* endTag) {
+        int d = (int)stack.size();
+        for (int s = d - 1; s > keep; --s)
+        {
+            uint32_t x = stack[(size_t)s].node;
+            KvXMLNode& X = Node(x);
+            Node(P).flags |= KvXMLNodeFlagParseError;
+            X.length = X.startTagLength;
+            X.endTagLength = 0;
+            X.flags |= KvXMLNodeFlagNotEnded;
+            if (X.flags & KvXMLNodeFlagErrorInside)
+            {
+                X.flags &= ~(uint32_t)KvXMLNodeFlagErrorInside;
+                Node(X.parent).flags |= KvXMLNodeFlagErrorInside;
+            }
+            if (m_errorText.IsEmpty())
+            {
+                KvString xName(text + stack[(size_t)s].nameOffset, stack[(size_t)s].nameLength);
+                if (endTag)
+                {
+                    KvString endName(text + tokenizer.tokenStart,
+                                     tokenizer.tokenEnd - tokenizer.tokenStart + 1);
+                    m_errorText.Format(
+                        L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
+                        endName, endTag->offset + 1, xName, X.offset);
+                }
+                else
+                {
+                    m_errorText = Message2(L"Element '%s' at offset %d not ended", xName, X.offset);
+                }
+            }
+        }
+        // Relink, outermost first: each closed element's children follow it
+        // among its parent's children; every one is moved once.
+        uint32_t target = keep >= 0 ? stack[(size_t)keep].node : P;
+        for (int s = keep + 1; s < d; ++s)
+        {
+            uint32_t x = stack[(size_t)s].node;
+            KvXMLNode& X = Node(x);
+            uint32_t f = X.firstChild;
+            if (!f)
+                continue;
+            moved = true;
+            uint32_t lastMoved = Node(f).prev;
+            for (uint32_t c = f; c; c = Node(c).next)
+                Node(c).parent = target;
+            Node(f).flags &= ~(uint32_t)KvXMLNodeFlagFirstChild;
+            Node(f).prev = x;
+            X.next = f;
+            X.firstChild = 0;
+            Node(Node(target).firstChild).prev = lastMoved;
+        }
+        stack.resize((size_t)(keep + 1));
+        C = target;
+    };
+
+    for (;;)
+    {
+        int kind = tokenizer.NextNodeFast(rec);
+        if (kind == KvXMLNodeElement)
+        {
+            uint32_t n = AllocNode();
+            if (!n)
+            {
+                Node(P).flags |= KvXMLNodeFlagParseError;
+                m_errorText.Format(L"Out of memory at offset %d", rec.offset);
+                closeNotEnded(-1, nullptr);
+                break;
+            }
+            KvXMLNode& N = Node(n);
+            KvXMLNode& CN = Node(C);
+            N.parent = C;
+            N.next = 0;
+            N.firstChild = 0;
+            if (CN.firstChild)
+            {
+                KvXMLNode& firstOfC = Node(CN.firstChild);
+                uint32_t lastChild = firstOfC.prev;
+                Node(lastChild).next = n;
+                N.prev = lastChild;
+                firstOfC.prev = n;
+                N.flags = 0;
+            }
+            else
+            {
+                CN.firstChild = n;
+                N.prev = n;
+                N.flags = KvXMLNodeFlagFirstChild;
+            }
+            const int d = (int)stack.size();
+            N.depth = baseDepth + d;
+            N.offset = rec.offset;
+            N.startTagLength = rec.length;
+            N.endTagLength = 0;
+            if (C == P && !first)
+                first = n;
+            if (rec.flags & KvXMLTagSelfClosed)
+            {
+                N.length = rec.length;
+            }
+            else if (baseDepth + d + 1 >= KvXMLMaxDepth)
+            {
+                // Too deep to open another level: kept as an element without end.
+                N.length = rec.length;
+                N.flags |= KvXMLNodeFlagNotEnded;
+                Node(P).flags |= KvXMLNodeFlagParseError;
+                Node(C).flags |= KvXMLNodeFlagErrorInside;
+                if (m_errorText.IsEmpty())
+                    m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
+                                           KvString(text + rec.nameOffset, rec.nameLength),
+                                           rec.offset);
+            }
+            else
+            {
+                N.length = rec.length;
+                stack.push_back(OpenLevel{n, rec.nameOffset, rec.nameLength});
+                C = n;
+            }
+        }
+        else if (kind == KvXMLTokenEndTag)
+        {
+            const wchar_t* endName = text + tokenizer.tokenStart;
+            int k = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
+            int match = -1;
+            for (int s = (int)stack.size() - 1; s >= 0; --s)
+            {
+                const OpenLevel& level = stack[(size_t)s];
+                if (KvXMLTokenizer::NameMatches(endName, k, text + level.nameOffset, level.nameLength,
+                                                m_flags))
+                {
+                    match = s;
+                    break;
+                }
+            }
+            if (match < 0)
+            {
+                Node(P).flags |= KvXMLNodeFlagParseError;
+                Node(C).flags |= KvXMLNodeFlagErrorInside;
+                if (m_errorText.IsEmpty())
+                    m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
+                                           KvString(endName, k), rec.offset);
+                continue;
+            }
+            KvXMLNode& E = Node(stack[(size_t)match].node);
+            E.length = rec.offset + rec.length - E.offset;
+            E.endTagLength = rec.length;
+            closeNotEnded(match, &rec);
+            // closeNotEnded left E open on the stack; close it properly.
+            stack.pop_back();
+            C = E.parent;
+        }
+        else if (kind == KvXMLTokenError)
+        {
+            Node(P).flags |= KvXMLNodeFlagParseError;
+            Node(C).flags |= KvXMLNodeFlagErrorInside;
+            if ((rec.flags & KvXMLTagHasMessage) && m_errorText.IsEmpty())
+                m_errorText = rec.name;
+        }
+        else if (kind == KvXMLTokenEndOfText)
+        {
+            closeNotEnded(-1, nullptr);
+            break;
+        }
+        // Text, white space, CDATA, comments, processing instructions and
+        // document types are found again by scanning when asked for.
+    }
+
+    if (moved)
+    {
+        // Repairs moved elements up; give every element of this parse its depth again.
+        uint32_t n = Node(P).firstChild;
+        int depth = baseDepth;
+        while (n)
+        {
+            KvXMLNode& N = Node(n);
+            N.depth = depth;
+            if (N.firstChild)
+            {
+                n = N.firstChild;
+                ++depth;
+                continue;
+            }
+            while (n && !Node(n).next)
+            {
+                n = Node(n).parent;
+                --depth;
+                if (n == P)
+                {
+                    n = 0;
+                    break;
+                }
+            }
+            if (n)
+                n = Node(n).next;
+        }
+    }
+    return first;
+}

@@ -1,0 +1,105 @@
+// Zip archives: CZipper writes them, CUnzipper reads and extracts them.
+// Entry names are UTF-8 (general-purpose flag 0x800). Extraction keeps
+// every file inside the destination folder and never leaves a partial file.
+#pragma once
+
+#include <cstdint>
+
+#include "core/KvString.h"
+
+// One entry's information as CUnzipper::GetCurrentFileInfo fills it.
+struct KvZipEntryInfo
+{
+    char name[4096];   // 8-bit text, zero-terminated inside the buffer
+    char spare;
+    char comment[255]; // zero-terminated, cut when longer
+    uint32_t versionMadeBy;
+    uint32_t versionNeeded;
+    uint32_t flag;
+    uint32_t compressionMethod;
+    uint32_t dosDate;
+    uint32_t crc;
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+    uint32_t internalAttributes;
+    uint32_t externalAttributes;
+    bool isFolder; // MS-DOS folder attribute 0x10
+};
+
+class CZipper
+{
+public:
+    CZipper();
+    virtual ~CZipper();
+
+    // A new archive is written to an exclusive temporary file beside the
+    // target and takes the target's name only when Close succeeds. With
+    // append, an existing archive larger than 22 bytes (an empty one) is
+    // added to in place.
+    bool Open(const wchar_t* archive, bool append);
+    // The entry name is the path after baseFolder (which the path must begin
+    // with, ignoring case), or the file's own name with an empty base. A
+    // folder becomes a folder entry "name/". The archive itself is skipped.
+    bool AddFile(const wchar_t* file, const wchar_t* baseFolder, int level);
+    // Every file and folder under folder (recursing when asked); an empty
+    // base makes names relative to folder. A missing folder adds nothing.
+    bool AddFolder(const wchar_t* folder, const wchar_t* baseFolder, bool recursive, int level);
+    // Finishes the archive; true when none was open.
+    bool Close();
+    // Closes after a failure: a new archive is dropped and whatever had the
+    // name before is left as it was; an appended archive keeps the entries
+    // written so far.
+    void Abandon();
+
+    bool IsOpen() const { return m_zip != nullptr; }
+    bool IsAppending() const { return m_appending; }
+
+private:
+    CZipper(const CZipper&) = delete;
+    CZipper& operator=(const CZipper&) = delete;
+
+    bool AddFolderEntry(const KvString& name, const void* fileInfo);
+    bool Finish(bool keep);
+
+    KvString m_path;     // the archive's name
+    KvString m_tempPath; // the file being written for a new archive
+    void* m_zip;         // minizip's handle
+    bool m_appending;
+};
+
+class CUnzipper
+{
+public:
+    CUnzipper();
+    virtual ~CUnzipper();
+
+    bool Open(const wchar_t* archive);
+    // 0 without an archive or on error.
+    int GetEntryCount();
+    bool GoToFirstFile();
+    // False at the end or on error.
+    bool GoToNextFile();
+    // False (and a zeroed record) without an archive, on error, or for a
+    // name that does not fit the record.
+    bool GetCurrentFileInfo(KvZipEntryInfo& info);
+    // With keepPaths the entry goes to destination + its name, missing
+    // folders created; without, to destination + the name after its last
+    // '/', folder entries skipped. Absolute names, drive names and ".."
+    // parts are refused, '\' counts as a separator, and the target must lie
+    // inside destination (links included). The data goes to a temporary
+    // file beside the target that takes its name only once it is complete
+    // and its size and CRC match.
+    bool ExtractCurrentFile(const wchar_t* destination, bool keepPaths);
+    // Creates destination and extracts every entry; the first failure ends it.
+    bool ExtractAll(const wchar_t* destination, bool keepPaths);
+    bool Close();
+
+private:
+    CUnzipper(const CUnzipper&) = delete;
+    CUnzipper& operator=(const CUnzipper&) = delete;
+
+    bool WriteCurrentEntry(const KvString& target, uint64_t expectedSize);
+
+    void* m_unzip; // minizip's handle
+    bool m_empty;  // an archive of nothing but its end record, which minizip cannot open
+};
