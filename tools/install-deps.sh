@@ -21,7 +21,7 @@ PACKAGES=(
   # tools the tests use: checksums, a virtual X display, locales
   coreutils xvfb xauth locales zip unzip curl openssl python3
   # audio tools that make and check test files
-  sox python3-mutagen eyed3
+  sox flac python3-mutagen eyed3
 )
 
 SUDO=""

@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""Scripted HTTP/HTTPS server on 127.0.0.1 for the transfer tests.
+
+The port is chosen by the system; it is printed as "PORT <n>" and, with
+--port-file, written to that file (atomically) once the server listens.
+
+Every path answers from parameters given in the query string, or from the
+entry of that path in a JSON script (--script), whose keys are the same
+(query parameters win):
+
+  status=N        reply status (default 200)
+  body=TEXT       the reply body (default: a pattern, see size)
+  size=N          a body of N pattern bytes: byte i is i % 251
+  header=N:V      an extra reply header (repeatable; a list in the script)
+  type=T          Content-Type (default application/octet-stream)
+  gzip=1          the body goes gzip-compressed with Content-Encoding: gzip
+  chunked=1       Transfer-Encoding: chunked
+  nolength=1      no Content-Length; the connection closes after the body
+  range=0         ignore a Range request (default: honour it with 206)
+  block=N         bytes per write (default 4096)
+  drip=MS         pause before each block
+  delay=MS        pause before the reply
+  drop=N          close the connection after N body bytes
+  stallat=N       after N body bytes, send nothing more for stall seconds
+  stall=S         length of that pause (default 30, at most 120)
+  lastmod=DATE    Last-Modified; If-Modified-Since not older gives 304
+  location=URL    Location header (use with status=302 and the like)
+
+The path /echo (any method) answers with the request as it arrived: the
+request line, the header lines and, after an empty line, the body. Chunked
+request bodies are decoded.
+"""
+
+import argparse
+import email.utils
+import gzip
+import http.server
+import json
+import os
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+SCRIPT = {}
+STOP = threading.Event()
+
+
+def pattern(n):
+    return bytes(i % 251 for i in range(n))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "KvTestServer/1.0"
+    sys_version = ""
+
+    def log_message(self, fmt, *args):
+        if self.server.verbose:
+            sys.stderr.write("testserver: " + (fmt % args) + "\n")
+
+    # -- request pieces ------------------------------------------------------
+
+    def read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            out = b""
+            while True:
+                line = self.rfile.readline()
+                size = int(line.split(b";")[0].strip() or b"0", 16)
+                if size == 0:
+                    while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                        pass
+                    return out
+                out += self.rfile.read(size)
+                self.rfile.readline()
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        return self.rfile.read(length) if length > 0 else b""
+
+    def params(self):
+        parts = urllib.parse.urlsplit(self.path)
+        merged = {}
+        entry = SCRIPT.get(parts.path, {})
+        for key, value in entry.items():
+            merged[key] = value if isinstance(value, list) else [str(value)]
+        for key, values in urllib.parse.parse_qs(parts.query, keep_blank_values=True).items():
+            merged[key] = values
+        return parts.path, merged
+
+    # -- replies -------------------------------------------------------------
+
+    def send_all(self, data):
+        self.wfile.write(data)
+        self.wfile.flush()
+
+    def drop(self):
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def echo(self):
+        body = self.read_body()
+        text = self.raw_requestline
+        for name, value in self.headers.items():
+            text += ("%s: %s\r\n" % (name, value)).encode("latin-1", "replace")
+        text += b"\r\n" + body
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(text)))
+        self.end_headers()
+        self.send_all(text)
+
+    def reply(self, head_only):
+        path, p = self.params()
+        one = lambda key, default=None: p[key][-1] if key in p else default
+        self.read_body()
+
+        delay = int(one("delay", "0"))
+        if delay:
+            time.sleep(delay / 1000.0)
+
+        status = int(one("status", "200"))
+        if "body" in p:
+            body = one("body").encode("utf-8")
+        else:
+            body = pattern(int(one("size", "0")))
+        extra = []
+        for item in p.get("header", []):
+            name, _, value = item.partition(":")
+            extra.append((name.strip(), value.strip()))
+
+        lastmod = one("lastmod")
+        if lastmod:
+            extra.append(("Last-Modified", lastmod))
+            since = self.headers.get("If-Modified-Since")
+            if since:
+                try:
+                    if email.utils.parsedate_to_datetime(since) >= email.utils.parsedate_to_datetime(lastmod):
+                        status = 304
+                except (TypeError, ValueError):
+                    pass
+
+        if one("gzip") == "1" and status != 304:
+            body = gzip.compress(body, mtime=0)
+            extra.append(("Content-Encoding", "gzip"))
+
+        total = len(body)
+        wanted = self.headers.get("Range")
+        if wanted and one("range", "1") == "1" and status == 200 and wanted.startswith("bytes="):
+            first_text, _, last_text = wanted[6:].partition("-")
+            try:
+                first = int(first_text)
+                last = int(last_text) if last_text else total - 1
+            except ValueError:
+                first, last = 0, total - 1
+            if first >= total:
+                status = 416
+                extra.append(("Content-Range", "bytes */%d" % total))
+                body = b""
+            else:
+                last = min(last, total - 1)
+                status = 206
+                extra.append(("Content-Range", "bytes %d-%d/%d" % (first, last, total)))
+                body = body[first:last + 1]
+        if one("range", "1") == "1":
+            extra.append(("Accept-Ranges", "bytes"))
+
+        if status == 304:
+            body = b""
+        chunked = one("chunked") == "1"
+        nolength = one("nolength") == "1"
+        location = one("location")
+
+        self.send_response(status)
+        self.send_header("Content-Type", one("type", "application/octet-stream"))
+        if location:
+            self.send_header("Location", location)
+        for name, value in extra:
+            self.send_header(name, value)
+        if status != 304:
+            if chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            elif nolength:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.flush()
+        if head_only or status == 304:
+            return
+
+        block = max(1, int(one("block", "4096")))
+        drip = int(one("drip", "0"))
+        drop_at = int(one("drop", "-1"))
+        stall_at = int(one("stallat", "-1"))
+        stall = min(120.0, float(one("stall", "30")))
+        limit = len(body) if drop_at < 0 else min(len(body), drop_at)
+        sent = 0
+
+        def send_upto(end):
+            nonlocal sent
+            while sent < end:
+                if drip:
+                    time.sleep(drip / 1000.0)
+                piece = body[sent:min(end, sent + block)]
+                if chunked:
+                    self.send_all(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                else:
+                    self.send_all(piece)
+                sent += len(piece)
+
+        if stall_at >= 0:
+            send_upto(min(stall_at, limit))
+            STOP.wait(stall)
+        send_upto(limit)
+        if limit < len(body):
+            self.drop()
+            return
+        if chunked:
+            self.send_all(b"0\r\n\r\n")
+
+    def handle_one(self, head_only=False):
+        try:
+            if urllib.parse.urlsplit(self.path).path == "/echo":
+                self.echo()
+            else:
+                self.reply(head_only)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            self.close_connection = True
+
+    def do_GET(self):
+        self.handle_one()
+
+    def do_POST(self):
+        self.handle_one()
+
+    def do_PUT(self):
+        self.handle_one()
+
+    def do_HEAD(self):
+        self.handle_one(head_only=True)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, tls_context, verbose):
+        self.tls_context = tls_context
+        self.verbose = verbose
+        super().__init__(address, Handler)
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        if self.tls_context:
+            # The handshake runs on the connection's own thread (finish_request).
+            sock = self.tls_context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
+    def finish_request(self, request, client_address):
+        if self.tls_context:
+            try:
+                request.settimeout(10)
+                request.do_handshake()
+                request.settimeout(None)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        if self.verbose:
+            super().handle_error(request, client_address)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Scripted HTTP/HTTPS test server")
+    parser.add_argument("--port-file", help="write the chosen port to this file")
+    parser.add_argument("--port", type=int, default=0, help="port (default: chosen by the system)")
+    parser.add_argument("--cert", help="TLS certificate (PEM); with --key the server speaks HTTPS")
+    parser.add_argument("--key", help="TLS private key (PEM)")
+    parser.add_argument("--script", help="JSON object: path -> reply parameters")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    if args.script:
+        with open(args.script, "r", encoding="utf-8") as f:
+            SCRIPT.update(json.load(f))
+
+    context = None
+    if args.cert or args.key:
+        if not (args.cert and args.key):
+            parser.error("--cert and --key go together")
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+
+    server = Server(("127.0.0.1", args.port), context, args.verbose)
+    port = server.server_address[1]
+    if args.port_file:
+        temp = args.port_file + ".tmp"
+        with open(temp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(temp, args.port_file)
+    print("PORT %d" % port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        STOP.set()
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
