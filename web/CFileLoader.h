@@ -1,0 +1,239 @@
+// The one way to load a local file or an Internet resource into memory or
+// onto disk: a request (reader options and a body), transfer settings, and
+// the loads themselves, cancellable from other threads.
+#pragma once
+
+#include "core/KvBuffer.h"
+#include "core/KvString.h"
+#include "core/KvStringArray.h"
+#include "core/KvThread.h"
+#include "system/IKvReader.h"
+#include "system/KvFilename.h"
+#include "web/CZLibHelper.h"
+
+class CHTMLTree;
+class CParseJSON;
+class KvXMLDocument;
+class CURLParameterMap;
+class CFormData;
+
+// Told when the flag of a cancel record is set by a cancel request.
+class ICancelHelperCallback
+{
+public:
+    virtual void OnCancelHelper(bool canceled) = 0;
+
+protected:
+    ~ICancelHelperCallback() = default;
+};
+
+// The Cancel button of a wait window; called from the window's own thread.
+class IKvWaitMessageCallback
+{
+public:
+    virtual void OnWaitMessageCancel() = 0;
+
+protected:
+    ~IKvWaitMessageCallback() = default;
+};
+
+// A wait window that opens after its delay; deleting it closes the window.
+class IKvWaitMessage
+{
+public:
+    virtual ~IKvWaitMessage() {}
+    // Both texts and the percentage (0..100); callable from any thread.
+    virtual void SetProgress(const wchar_t* text, const wchar_t* secondText, int percent) = 0;
+};
+
+// The message-box service's wait-window factory. The service lives above
+// this folder and installs its factory when it starts; while none is
+// installed loads run without a wait window.
+typedef IKvWaitMessage* (*KvCreateWaitMessageFn)(const wchar_t* message, int delayMs, const wchar_t* title,
+                                                 bool cancellable, bool option1, bool option2,
+                                                 IKvWaitMessageCallback* callback, bool option3,
+                                                 const wchar_t* secondText);
+void KvSetWaitMessageFactory(KvCreateWaitMessageFn factory);
+KvCreateWaitMessageFn KvGetWaitMessageFactory();
+
+// Observer of a transfer: asked IsCanceled after every block, told the
+// fraction done (0..1).
+class IFileLoaderProgressCallback
+{
+public:
+    virtual bool IsCanceled() = 0;
+    virtual void OnProgress(float fraction) = 0;
+
+protected:
+    ~IFileLoaderProgressCallback() = default;
+};
+
+// Content check of a load into memory; false stops the load.
+class IFileLoaderDataCallback
+{
+public:
+    virtual bool CheckData(KvBuffer& loaded, int userData) = 0;
+
+protected:
+    ~IFileLoaderDataCallback() = default;
+};
+
+class CFileLoader : public IKvWaitMessageCallback, public ICancelHelperCallback
+{
+public:
+    enum
+    {
+        ModePlain = 0,
+        ModeUniqueName = 1,
+        ModeResume = 2,
+        ModeIfModified = 3,
+        ModeResumeKeep = 4
+    };
+
+    CFileLoader();
+    ~CFileLoader();
+
+    // --- settings (kept across loads) ----------------------------------------
+    // Null selects the loader's own record.
+    bool SetCancelFlagPointer(CancelHelper* record);
+    bool SetProgressCallback(IFileLoaderProgressCallback* callback);
+    // 0 or less: no limit. With failWhenLarger a resource known to be larger
+    // fails instead of being cut to the limit.
+    bool SetMaximumSize(int64_t limit, bool failWhenLarger);
+    bool SetDataCallback(int threshold, bool checkWhenComplete, const KvString& marker,
+                         IFileLoaderDataCallback* callback, int userData);
+    bool SetWaitMessage(bool show, int delayMs, bool cancellable, const KvString& title, bool titleOnly,
+                        const KvString& message);
+    // Off: a name with "://" fails at once.
+    bool SetAllowInternet(bool allow);
+    // Off: loads into memory read local files directly.
+    bool SetUseReader(bool use);
+    bool SetTimeout(int milliseconds);
+    int GetTimeout() const { return m_timeout; }
+
+    // Callers set this before a load; a load that finds the resource shorter
+    // lowers it to the resource size.
+    int64_t m_startOffset;
+
+    // --- request (reset after every load) ------------------------------------
+    // False, changing nothing, when the key or value could break the option
+    // list ("|", CR or LF; header lines of "INFO_HEADERS" are checked one by one).
+    bool SetOption(const wchar_t* key, const wchar_t* value);
+    // Empty when missing.
+    KvString GetOption(const wchar_t* key) const;
+    const KvStringArray& GetOptions() const { return m_options; }
+    // Replaces the whole request; no list and no body resets it. False when
+    // the list holds an entry SetOption would refuse (the request is then reset).
+    bool SetRequest(const KvStringArray* options, const void* body, int length, bool copy);
+    // Without copy the caller keeps the bytes alive until the load has ended.
+    bool SetPostData(const void* body, int length, bool copy);
+    const void* GetPostData() const { return m_body; }
+    int GetPostDataLength() const { return m_bodyLength; }
+    // Empty lines and later duplicates (ignoring case) are dropped.
+    bool SetHeaders(const KvStringArray& lines, bool addGzip);
+    bool AddHeader(const wchar_t* name, const wchar_t* value);
+    bool SetPostJSON(const KvString& text);
+    bool SetPostXMLText(const KvString& text);
+    bool SetPut(const void* body, int length);
+    // The buffer must outlive the load.
+    bool SetPutBuffer(const KvBuffer& buffer);
+    // The map's names and values as request options; still a GET.
+    bool SetOptionsFromParameters(const CURLParameterMap& parameters);
+    // Without copy the form must outlive the load.
+    bool SetPostForm(CFormData& form, bool terminate, bool copy);
+    // The map's parameters as a URL-encoded form POST.
+    bool SetPostFormParameters(const CURLParameterMap& parameters);
+    bool SetPostParameters(const CURLParameterMap& parameters) { return SetPostFormParameters(parameters); }
+
+    // --- after a load --------------------------------------------------------
+    // The value of the first header line of the last response that starts
+    // with the name and a colon; empty when there is none.
+    KvString GetResponseHeader(const wchar_t* name) const;
+    const KvString& GetResponseHeaders() const { return m_responseHeaders; }
+    const KvString& GetResponseLocation() const { return m_responseLocation; }
+    const KvString& GetStatusCode() const { return m_statusCode; }
+
+    // --- loads ---------------------------------------------------------------
+    bool LoadToBuffer(const KvFilename& name, KvBuffer& buffer);
+    bool LoadToString(const KvFilename& name, KvString& output, int encoding = 0, int flags = 0);
+    bool LoadHTML(const KvFilename& name, CHTMLTree& tree, int encoding = 0);
+    bool LoadJSON(const KvFilename& name, CParseJSON& tree, int encoding = 0);
+    bool LoadXML(const KvFilename& name, KvXMLDocument& document, int encoding = 0);
+    // Modes above. A plain load writes a new file beside the destination and
+    // puts it in place only when complete, so a failed load leaves an
+    // existing destination as it was. On failure destination becomes empty.
+    bool LoadToFile(const KvFilename& name, KvFilename& destination, int mode = ModePlain);
+    // Empty on failure.
+    KvFilename LoadToTemporaryFile(const KvFilename& name, const wchar_t* extension);
+
+    // The core of every load. writer: the destination's writer (owned by the
+    // caller); localName: its file, for the not-modified size test.
+    bool Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writer, const KvFilename& localName,
+              bool& create, double date);
+
+    // Sets or clears the cancel request; any thread. Closes a reader that is
+    // blocked in a transfer. Always true.
+    bool Cancel(bool cancel);
+    // Whether the cancel record in use is set.
+    bool IsCancelled() const;
+    bool IsBusy() const { return m_busy; }
+
+    void OnWaitMessageCancel() override;
+    void OnCancelHelper(bool canceled) override;
+
+protected:
+    bool ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IKvReader* writer, const KvFilename& localName,
+                           bool& create, IKvWaitMessage* wait, double date);
+    bool ReadLocalFile(const KvString& path, KvBuffer& buffer);
+
+private:
+    CFileLoader(const CFileLoader&) = delete;
+    CFileLoader& operator=(const CFileLoader&) = delete;
+
+    void ResetRequest();
+    int FindOptionKey(const wchar_t* key) const;
+    void SetCancelFlag(bool value);
+    void DeleteReader();
+    bool DecodeGzip(KvBuffer* buffer, IKvReader* writer, const KvFilename& localName);
+
+    CancelHelper m_ownCancel;
+    CancelHelper* m_cancel;
+    IFileLoaderProgressCallback* m_progress;
+    int64_t m_maximumSize;
+    bool m_failWhenLarger;
+
+    IFileLoaderDataCallback* m_dataCallback;
+    int m_dataUserData;
+    int m_dataThreshold;
+    bool m_checkWhenComplete;
+    KvString m_dataMarker;
+
+    bool m_waitShow;
+    int m_waitDelay;
+    bool m_waitCancellable;
+    bool m_waitTitleOnly;
+    KvString m_waitTitle;
+    KvString m_waitMessage;
+
+    bool m_allowInternet;
+    bool m_useReader;
+
+    KvStringArray m_options;
+    const void* m_body;
+    int m_bodyLength;
+    KvBuffer m_ownBody;
+    int m_timeout;
+
+    KvString m_responseLocation;
+    KvString m_responseHeaders;
+    KvString m_statusCode;
+
+    mutable KvMutex m_lock;
+    IKvReader* m_reader;
+    bool m_busy;
+};
+
+// Puts the loader behind KvBuffer::LoadFile and KvString::LoadFromFile (and
+// so KvXMLDocument::LoadFile). The tool library and the program call it once
+// at start.
+void KvInstallFileLoaderSeams();
