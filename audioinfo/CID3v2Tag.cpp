@@ -1,0 +1,1342 @@
+#include "audioinfo/CID3v2Tag.h"
+
+#include "core/CStringHelper.h"
+#include "core/KvStringArray.h"
+#include "runtime/KvDate.h"
+#include "settings/KvDllString.h"
+#include "system/KvFile.h"
+#include "system/KvFileSystem.h"
+#include "system/KvSharedTools.h"
+#include "web/CZLib.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const int64_t kGrowBy = 16384;
+const int kCopyBlock = 262144;
+const uint32_t kMaxSyncsafe = 0x0FFFFFFF;
+
+const char* const kVersion22Table[][2] = {
+    {"TAL", "TALB"}, {"TT2", "TIT2"}, {"TPA", "TPOS"}, {"TP1", "TPE1"}, {"COM", "COMM"}, {"TSA", "TSOA"},
+    {"TP2", "TPE2"}, {"TEN", "TENC"}, {"TSP", "TSOP"}, {"TRK", "TRCK"}, {"TXX", "TXXX"}, {"TCP", "TCMP"},
+    {"TYE", "TYER"}, {"PIC", "APIC"}, {"TCM", "TCOM"}, {"TT1", "TIT1"}, {"TCO", "TCON"}, {"UFI", "UFID"},
+};
+
+const KvByte kPNGSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+void ConvertVersion22ID(const KvByte* in, char* out)
+{
+    for (const auto& pair : kVersion22Table)
+        if (memcmp(in, pair[0], 3) == 0)
+        {
+            memcpy(out, pair[1], 4);
+            return;
+        }
+    memcpy(out, in, 3);
+    out[3] = '?';
+}
+
+uint32_t ReadBigEndian(const KvByte* p, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// Copies input, dropping each 0x00 after a 0xFF, until the output holds limit
+// bytes (limit < 0: no limit). consumed receives the input bytes used.
+int64_t Deunsynchronise(const KvByte* in, int64_t count, int64_t limit, KvBuffer& out, int64_t& consumed)
+{
+    out.Empty();
+    int64_t removed = 0;
+    int64_t i = 0;
+    std::vector<KvByte> bytes;
+    bytes.reserve((size_t)(limit >= 0 && limit < count ? limit : count));
+    while (i < count && (limit < 0 || (int64_t)bytes.size() < limit))
+    {
+        KvByte b = in[i++];
+        bytes.push_back(b);
+        if (b == 0xFF && i < count && in[i] == 0x00)
+        {
+            ++i;
+            ++removed;
+        }
+    }
+    consumed = i;
+    if (!bytes.empty())
+        out.SetData(bytes.data(), (int64_t)bytes.size());
+    return removed;
+}
+
+KvString DecodeUTF16(const KvByte* p, int64_t count, bool bigEndian)
+{
+    std::vector<uint16_t> units;
+    units.reserve((size_t)(count / 2));
+    for (int64_t i = 0; i + 1 < count; i += 2)
+        units.push_back(bigEndian ? (uint16_t)((p[i] << 8) | p[i + 1]) : (uint16_t)(p[i] | (p[i + 1] << 8)));
+    KvString text;
+    if (!units.empty())
+        text.SetUTF16(units.data(), (int)units.size(), false, false);
+    // A lone trailing byte is half a unit: not a character.
+    if (count % 2)
+        text += (wchar_t)0xFFFD;
+    return text;
+}
+
+KvString DecodeString(int encoding, const KvByte* p, int64_t count)
+{
+    KvString text;
+    if (count <= 0 || count > INT_MAX)
+        return text;
+    switch (encoding)
+    {
+    case 0:
+        text.SetNarrow(reinterpret_cast<const char*>(p), (int)count, false);
+        break;
+    case 1:
+    {
+        bool bigEndian = false;
+        if (count >= 2 && p[0] == 0xFE && p[1] == 0xFF)
+        {
+            bigEndian = true;
+            p += 2;
+            count -= 2;
+        }
+        else if (count >= 2 && p[0] == 0xFF && p[1] == 0xFE)
+        {
+            p += 2;
+            count -= 2;
+        }
+        text = DecodeUTF16(p, count, bigEndian);
+        break;
+    }
+    case 2:
+        if (count >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE)))
+        {
+            p += 2;
+            count -= 2;
+        }
+        text = DecodeUTF16(p, count, true);
+        break;
+    case 3:
+        text.SetUTF8(reinterpret_cast<const char*>(p), (int)count);
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+int FrameClass(const CID3v2Frame* frame)
+{
+    if (frame->HasID("COMM"))
+        return 20000;
+    if (frame->HasID("TXXX"))
+        return 30000;
+    if (frame->GetKind() == -1)
+        return 40000;
+    return 10000;
+}
+
+int CompareIDs(const CID3v2Frame* a, const CID3v2Frame* b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        unsigned char x = (unsigned char)a->m_id[i];
+        unsigned char y = (unsigned char)b->m_id[i];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool ReadWhole(IKvReader* reader, void* buffer, int count)
+{
+    return reader->Read(buffer, count) == count;
+}
+
+// The extension of the last path part, without the dot; empty when none.
+KvString PathExtension(const KvString& path)
+{
+    int slash = path.ReverseFind(L'/');
+    int dot = path.ReverseFind(L'.');
+    if (dot < 0 || dot < slash)
+        return KvString();
+    return path.MidFrom(dot + 1);
+}
+
+// A picture comes only from a local regular file of bounded size; a URL or
+// a device would let a tag value reach the network or block the reader.
+bool LoadLocalImage(const KvString& path, KvBuffer& out)
+{
+    if (path.IsEmpty() || path.Find(L"://") >= 0)
+        return false;
+    KvUTF8Text name(path);
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= ID3MaxImageFileSize;
+    if (ok)
+    {
+        KvBuffer bytes((int64_t)st.st_size, false);
+        int64_t done = 0;
+        while (ok && done < (int64_t)st.st_size)
+        {
+            ssize_t n = ::read(fd, bytes.GetData() + done, (size_t)(st.st_size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ok = false;
+            else
+                done += n;
+        }
+        if (ok)
+            out.Swap(bytes);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The zlib service: the tool library's when it is loaded, else our own.
+IZLib* MakeZLib()
+{
+    IZLib* zlib = GetTools(false) ? CreateZLib() : nullptr;
+    if (!zlib)
+        zlib = new (std::nothrow) CZLib();
+    return zlib;
+}
+} // namespace
+
+// --- small functions --------------------------------------------------------------
+
+int GetID3FrameKind(const char* id)
+{
+    if (!id)
+        return -1;
+    if (memcmp(id, "TXXX", 4) == 0)
+        return 1;
+    if (memcmp(id, "APIC", 4) == 0)
+        return 3;
+    if (memcmp(id, "POPM", 4) == 0)
+        return 4;
+    if (id[0] == 'T')
+        return 0;
+    if (memcmp(id, "PCST", 4) == 0)
+        return 5;
+    if (id[0] == 'W' && memcmp(id, "WXXX", 4) != 0)
+        return 6;
+    if (memcmp(id, "COMM", 4) == 0 || memcmp(id, "ZWGN", 4) == 0 || memcmp(id, "USLT", 4) == 0)
+        return 2;
+    if (memcmp(id, "PRIV", 4) == 0)
+        return 7;
+    return -1;
+}
+
+bool IsID3FrameIDChar(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?';
+}
+
+bool IsValidID3FrameID(const KvByte* id, bool zeroAnswer)
+{
+    if (!id)
+        return false;
+    if (id[0] == 0 && id[1] == 0 && id[2] == 0 && id[3] == 0)
+        return zeroAnswer;
+    for (int i = 0; i < 4; ++i)
+        if (!IsID3FrameIDChar(id[i]))
+            return false;
+    return true;
+}
+
+int ID3TextUnitSize(int encoding)
+{
+    return (encoding == 1 || encoding == 2) ? 2 : 1;
+}
+
+uint32_t SyncsafeDecode(const KvByte* bytes)
+{
+    return ((uint32_t)(bytes[0] & 0x7F) << 21) | ((uint32_t)(bytes[1] & 0x7F) << 14) |
+           ((uint32_t)(bytes[2] & 0x7F) << 7) | (uint32_t)(bytes[3] & 0x7F);
+}
+
+void SyncsafeEncode(uint32_t value, KvByte* bytes)
+{
+    if (value > kMaxSyncsafe)
+        value = kMaxSyncsafe;
+    bytes[0] = (KvByte)((value >> 21) & 0x7F);
+    bytes[1] = (KvByte)((value >> 14) & 0x7F);
+    bytes[2] = (KvByte)((value >> 7) & 0x7F);
+    bytes[3] = (KvByte)(value & 0x7F);
+}
+
+bool IsSyncsafe(const KvByte* bytes)
+{
+    return ((bytes[0] | bytes[1] | bytes[2] | bytes[3]) & 0x80) == 0;
+}
+
+int ReadUInt32(const KvBuffer& data, int64_t& position, int fallback, bool bigEndian)
+{
+    if (position < 0 || data.GetLength() - position < 4)
+        return fallback;
+    const KvByte* p = data.GetData() + position;
+    uint32_t value = bigEndian ? ReadBigEndian(p, 4)
+                               : (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
+                                     ((uint32_t)p[3] << 24);
+    position += 4;
+    return (int)value;
+}
+
+bool AppendBytes(KvBuffer& out, const void* bytes, int64_t length)
+{
+    if (length <= 0)
+        return true;
+    return out.Append(bytes, length, kGrowBy);
+}
+
+static void AppendByte(KvBuffer& out, KvByte b)
+{
+    AppendBytes(out, &b, 1);
+}
+
+KvString ReadID3Text(int encoding, const KvBuffer& data, int64_t& position, bool one)
+{
+    KvString result;
+    const int64_t length = data.GetLength();
+    const int width = ID3TextUnitSize(encoding);
+    const KvByte* p = data.GetData();
+    if (position < 0)
+        return result;
+    while (position < length)
+    {
+        int64_t start = position;
+        int64_t terminator = -1;
+        for (int64_t i = start; i + width <= length; i += width)
+            if (p[i] == 0 && (width == 1 || p[i + 1] == 0))
+            {
+                terminator = i;
+                break;
+            }
+        int64_t textLength = terminator >= 0 ? terminator - start : length - start;
+        position = terminator >= 0 ? terminator + width : length;
+        KvString text = DecodeString(encoding, p + start, textLength);
+        if (!text.IsEmpty())
+        {
+            if (!result.IsEmpty())
+                result += L"; ";
+            result += text;
+        }
+        if (one)
+            break;
+    }
+    return result;
+}
+
+void AppendLatin1Text(KvBuffer& out, const KvString& text, bool terminate)
+{
+    int count = text.GetLength();
+    std::vector<KvByte> bytes;
+    bytes.reserve((size_t)count + 1);
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t c = (uint32_t)text.GetAt(i);
+        bytes.push_back(c > 255 ? (KvByte)'?' : (KvByte)c);
+    }
+    if (terminate)
+        bytes.push_back(0);
+    AppendBytes(out, bytes.data(), (int64_t)bytes.size());
+}
+
+void AppendID3Text(int encoding, const KvString& text, KvBuffer& out)
+{
+    if (encoding != 1)
+    {
+        AppendLatin1Text(out, text, true);
+        return;
+    }
+    std::vector<KvByte> bytes;
+    bytes.reserve((size_t)text.GetLength() * 2 + 4);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    auto unit = [&bytes](uint32_t u) {
+        bytes.push_back((KvByte)(u & 0xFF));
+        bytes.push_back((KvByte)(u >> 8));
+    };
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        uint32_t c = (uint32_t)text.GetAt(i);
+        if (!KvIsValidCodePoint(c))
+            c = 0xFFFD;
+        if (c > 0xFFFF)
+        {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        }
+        else
+            unit(c);
+    }
+    unit(0);
+    AppendBytes(out, bytes.data(), (int64_t)bytes.size());
+}
+
+void AppendID3Texts(int encoding, const KvStringArray& texts, KvBuffer& out)
+{
+    for (int i = 0; i < texts.GetCount(); ++i)
+        AppendID3Text(encoding, texts[i], out);
+}
+
+bool NeedsUnicode(const KvString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+        if ((uint32_t)text.GetAt(i) > 127)
+            return true;
+    return false;
+}
+
+void BuildPictureFrameData(KvBuffer& out, const KvBuffer& image, const KvString& mimeType, int pictureType)
+{
+    out.Empty();
+    AppendByte(out, 0);
+    AppendLatin1Text(out, mimeType, true);
+    AppendByte(out, (KvByte)pictureType);
+    AppendLatin1Text(out, L"Picture", true);
+    AppendBytes(out, image.GetData(), image.GetLength());
+}
+
+void RemoveUnsynchronisation(KvBuffer& data, int64_t limit, int64_t& removed)
+{
+    KvBuffer out;
+    int64_t consumed = 0;
+    removed = Deunsynchronise(data.GetData(), data.GetLength(), limit, out, consumed);
+    data.Swap(out);
+}
+
+bool InflateFrameData(KvBuffer& data, int64_t position)
+{
+    int64_t stored = data.GetLength() - position;
+    if (position < 0 || stored <= 0 || stored > INT_MAX)
+        return false;
+    int64_t capacity = stored * 20;
+    if (capacity > ID3MaxInflatedFrameSize)
+        capacity = ID3MaxInflatedFrameSize;
+    std::unique_ptr<IZLib> zlib(MakeZLib());
+    if (!zlib)
+        return false;
+    std::unique_ptr<IZLibBufferDecompressor> inflater(zlib->CreateBufferDecompressor());
+    if (!inflater)
+        return false;
+    const KvByte* input = data.GetData() + position;
+    // The service does not report the produced length: inflate into two
+    // differently filled buffers; bytes past the output differ between them.
+    KvBuffer first(capacity, false);
+    memset(first.GetData(), 0x00, (size_t)capacity);
+    if (!inflater->Decompress(input, (int)stored, first.GetData(), (int)capacity))
+        return false;
+    KvBuffer second(capacity, false);
+    memset(second.GetData(), 0xFF, (size_t)capacity);
+    if (!inflater->Decompress(input, (int)stored, second.GetData(), (int)capacity))
+        return false;
+    int64_t produced = capacity;
+    while (produced > 0 && first.GetData()[produced - 1] != second.GetData()[produced - 1])
+        --produced;
+    first.SetSize(produced);
+    if (produced == 0)
+        first.Free();
+    data.Swap(first);
+    return true;
+}
+
+// --- frames --------------------------------------------------------------------------
+
+CID3v2Frame::CID3v2Frame() : m_flags(0), m_order(0)
+{
+    memset(m_id, 0, sizeof(m_id));
+    memset(m_sizeField, 0, sizeof(m_sizeField));
+}
+
+CID3v2Frame::~CID3v2Frame() {}
+
+void CID3v2Frame::SetSizeField(int majorVersion)
+{
+    int64_t length = m_data.GetLength();
+    if (majorVersion >= 4)
+        SyncsafeEncode(length > kMaxSyncsafe ? kMaxSyncsafe : (uint32_t)length, m_sizeField);
+    else
+    {
+        uint32_t value = length > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)length;
+        m_sizeField[0] = (KvByte)(value >> 24);
+        m_sizeField[1] = (KvByte)(value >> 16);
+        m_sizeField[2] = (KvByte)(value >> 8);
+        m_sizeField[3] = (KvByte)value;
+    }
+}
+
+int CID3v2Frame::GetKind() const
+{
+    return GetID3FrameKind(m_id);
+}
+
+bool CID3v2Frame::HasID(const char* id) const
+{
+    return id && memcmp(m_id, id, 4) == 0;
+}
+
+KvString CID3v2Frame::GetIDText() const
+{
+    KvString text;
+    text.SetNarrow(m_id, 4, true);
+    return text;
+}
+
+bool CID3v2Frame::ParseFields()
+{
+    m_fields.RemoveAll();
+    int kind = GetKind();
+    if (kind == -1)
+        return false;
+
+    KvBuffer copy;
+    if (m_data.GetLength() > 0)
+        copy.SetData(m_data.GetData(), m_data.GetLength());
+    int64_t position = 0;
+    if (m_flags & FlagUnsynchronised)
+    {
+        int64_t removed = 0;
+        RemoveUnsynchronisation(copy, -1, removed);
+    }
+    if (m_flags & FlagDataLength)
+        position = 4;
+    if ((m_flags & FlagCompressed) && InflateFrameData(copy, position))
+        position = 0;
+
+    const int64_t length = copy.GetLength();
+    const KvByte* p = copy.GetData();
+    auto readByte = [&](int fallback) -> int {
+        if (position >= 0 && position < length)
+            return p[position++];
+        position = length > position ? position : length;
+        return fallback;
+    };
+
+    switch (kind)
+    {
+    case 0:
+    case 1:
+    case 2:
+    {
+        int encoding = readByte(0);
+        m_fields.SetPropertyInt(L"Text Encoding", encoding);
+        if (kind == 2)
+        {
+            int language = 0;
+            if (position >= 0 && length - position >= 3)
+            {
+                language = (int)ReadBigEndian(p + position, 3);
+                position += 3;
+            }
+            else
+                position = length;
+            m_fields.SetPropertyInt(L"Language ID", language);
+        }
+        if (kind != 0)
+            m_fields.SetProperty(L"Description", ReadID3Text(encoding, copy, position, true));
+        m_fields.SetProperty(L"Value", ReadID3Text(encoding, copy, position, false));
+        break;
+    }
+    case 3:
+    {
+        int encoding = readByte(0);
+        m_fields.SetPropertyInt(L"Text Encoding", encoding);
+        m_fields.SetProperty(L"Mime Type", ReadID3Text(0, copy, position, true));
+        m_fields.SetPropertyInt(L"Picture Type", readByte(3));
+        bool imageStarts = false;
+        if (position >= 0 && length - position >= 2 && p[position] == 0xFF && p[position + 1] == 0xD8)
+            imageStarts = true;
+        if (position >= 0 && length - position >= 8 && memcmp(p + position, kPNGSignature, 8) == 0)
+            imageStarts = true;
+        KvString description;
+        if (!imageStarts)
+            description = ReadID3Text(encoding, copy, position, true);
+        m_fields.SetProperty(L"Description", description);
+        KvString value;
+        if (position >= 0 && position < length && length - position <= INT_MAX)
+            value.SetBase64(p + position, (int)(length - position));
+        m_fields.SetProperty(L"Value", value);
+        break;
+    }
+    case 4:
+    {
+        ReadID3Text(0, copy, position, true);
+        int rating = readByte(0);
+        m_fields.SetPropertyInt(L"Value", ID3RatingToStars(rating));
+        break;
+    }
+    case 5:
+        m_fields.SetPropertyInt(L"Value", ReadUInt32(copy, position, 0, false));
+        break;
+    case 6:
+        m_fields.SetProperty(L"Value", ReadID3Text(0, copy, position, false));
+        break;
+    case 7:
+    {
+        m_fields.SetProperty(L"Description", ReadID3Text(0, copy, position, true));
+        KvString value;
+        if (position >= 0 && position < length && length - position <= INT_MAX)
+            value.SetBase64(p + position, (int)(length - position));
+        m_fields.SetProperty(L"Value", value);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+// --- the tag -----------------------------------------------------------------------
+
+CID3v2Tag::CID3v2Tag() : m_fields(true), m_bRead(false), m_bModified(false), m_nPosition(0), m_frames(true)
+{
+    memset(m_header, 0, sizeof(m_header));
+    int count = GetID3StandardFieldCount();
+    for (int i = 0; i < count; ++i)
+    {
+        CID3v2Field* row = CreateID3StandardField(i);
+        if (!row)
+            continue;
+        row->m_flags |= CID3v2Field::FlagStatic;
+        if (IsID3ListFieldName(row->m_fieldName))
+            row->m_flags |= CID3v2Field::FlagList;
+        AddField(row);
+    }
+    Reset();
+}
+
+CID3v2Tag::~CID3v2Tag() {}
+
+void CID3v2Tag::Reset()
+{
+    m_bRead = false;
+    m_bModified = false;
+    m_oldTag.Free();
+    m_nPosition = 0;
+    memset(m_header, 0, sizeof(m_header));
+    m_frames.RemoveAll();
+}
+
+CID3v2Frame* CID3v2Tag::GetFrame(int index) const
+{
+    return (index >= 0 && index < m_frames.GetCount()) ? m_frames[index] : nullptr;
+}
+
+const CID3v2Field* CID3v2Tag::GetFieldRow(int index) const
+{
+    return (index >= 0 && index < m_fields.GetCount()) ? m_fields[index] : nullptr;
+}
+
+bool CID3v2Tag::Read(const KvBuffer& bytes, int64_t position)
+{
+    return Read(bytes.GetData(), bytes.GetLength(), position);
+}
+
+bool CID3v2Tag::Read(const KvByte* bytes, int64_t length, int64_t position)
+{
+    Reset();
+    if (!bytes || length < 0)
+        length = 0;
+    if (length > 0)
+        m_oldTag.SetData(bytes, length);
+    m_nPosition = position;
+    if (length < 10)
+        return false;
+    memcpy(m_header, bytes, 10);
+    const KvByte flags = m_header[5];
+    bool valid = memcmp(m_header, "ID3", 3) == 0 && m_header[3] >= 2 && m_header[3] <= 4 && !(flags & 0x20) &&
+                 IsSyncsafe(m_header + 6);
+    int64_t size = SyncsafeDecode(m_header + 6);
+    int64_t tagEnd = 10 + size;
+    if (valid && tagEnd + ((flags & 0x10) ? 10 : 0) > length)
+        valid = false;
+    if (!valid)
+    {
+        Reset();
+        return false;
+    }
+    // Frames end where the header says the tag ends (the footer, when there
+    // is one, follows).
+    const KvByte* work = bytes;
+    const int major = m_header[3];
+    int64_t pos = 10;
+    if (flags & 0x40)
+    {
+        int64_t extended = 0;
+        if (tagEnd - pos >= 4)
+            extended = major == 3 ? (int64_t)ReadBigEndian(work + pos, 4) + 4 : (int64_t)SyncsafeDecode(work + pos);
+        pos += extended;
+    }
+    ReadFrames(work, tagEnd, pos);
+    m_bRead = true;
+    m_bModified = false;
+    return true;
+}
+
+bool CID3v2Tag::ReadFrames(const KvByte* work, int64_t length, int64_t pos)
+{
+    const int major = m_header[3];
+    const bool unsync = (m_header[5] & 0x80) != 0;
+    const int headerSize = major == 2 ? 6 : 10;
+    while (pos >= 0 && length - pos >= headerSize)
+    {
+        const KvByte* h = work + pos;
+        char id[4];
+        KvByte sizeField[4];
+        uint16_t frameFlags = 0;
+        int64_t size = 0;
+        if (major == 2)
+        {
+            ConvertVersion22ID(h, id);
+            size = ReadBigEndian(h + 3, 3);
+            sizeField[0] = 0;
+            memcpy(sizeField + 1, h + 3, 3);
+        }
+        else
+        {
+            memcpy(id, h, 4);
+            memcpy(sizeField, h + 4, 4);
+            size = (major == 4 && IsSyncsafe(h + 4)) ? (int64_t)SyncsafeDecode(h + 4) : (int64_t)ReadBigEndian(h + 4, 4);
+            frameFlags = (uint16_t)(h[8] | (h[9] << 8));
+        }
+        if (!IsValidID3FrameID(reinterpret_cast<const KvByte*>(id), false))
+            break;
+        const int64_t dataStart = pos + headerSize;
+        // The stated size must fit in what is left of the tag.
+        if (size < 0 || size > INT_MAX || size > length - dataStart)
+            break;
+        std::unique_ptr<CID3v2Frame> frame(new CID3v2Frame());
+        memcpy(frame->m_id, id, 4);
+        memcpy(frame->m_sizeField, sizeField, 4);
+        frame->m_flags = frameFlags;
+        const int64_t end = dataStart + size;
+        if (unsync)
+        {
+            int64_t consumed = 0;
+            if (length - end < 10 || IsValidID3FrameID(work + end, true))
+            {
+                Deunsynchronise(work + dataStart, size, -1, frame->m_data, consumed);
+                pos = end;
+            }
+            else
+            {
+                int64_t removed = Deunsynchronise(work + dataStart, length - dataStart, size, frame->m_data, consumed);
+                // A dropped zero right after the last plain byte belongs to this frame too.
+                if (frame->m_data.GetLength() > 0 && dataStart + consumed < length &&
+                    work[dataStart + consumed - 1] == 0xFF && work[dataStart + consumed] == 0x00)
+                {
+                    ++consumed;
+                    ++removed;
+                }
+                pos = dataStart + consumed;
+            }
+            frame->m_flags &= (uint16_t)~CID3v2Frame::FlagUnsynchronised;
+            frame->SetSizeField(major);
+        }
+        else
+        {
+            if (size > 0)
+                frame->m_data.SetData(work + dataStart, size);
+            pos = end;
+        }
+        frame->ParseFields();
+        CID3v2Frame* added = frame.release();
+        m_frames.Add(added);
+        if (major == 2 && memcmp(h, "PIC", 3) == 0)
+        {
+            // encoding, three-letter format, picture type, description, image
+            const KvBuffer& d = added->m_data;
+            int64_t p = 0;
+            int encoding = d.GetLength() > 0 ? d.GetData()[0] : 0;
+            p = 1;
+            KvString format;
+            if (d.GetLength() >= 4)
+                format.SetNarrow(reinterpret_cast<const char*>(d.GetData() + 1), 3, true);
+            p = 4;
+            int pictureType = d.GetLength() > 4 ? d.GetData()[4] : 3;
+            p = 5;
+            ReadID3Text(encoding, d, p, true);
+            KvBuffer image;
+            if (p < d.GetLength())
+                image.SetData(d.GetData() + p, d.GetLength() - p);
+            KvBuffer rebuilt;
+            BuildPictureFrameData(rebuilt, image, format, pictureType);
+            added->m_data.Swap(rebuilt);
+            added->SetSizeField(3);
+            added->ParseFields();
+        }
+    }
+    return true;
+}
+
+void CID3v2Tag::AddField(CID3v2Field* row)
+{
+    if (!row)
+        return;
+    int index = m_fields.Add(row);
+    KvNumberArray<int>** list = m_nameIndex.FindOrAdd(row->m_fieldName);
+    if (!list)
+        return;
+    if (!*list)
+        *list = new KvNumberArray<int>();
+    (*list)->Add(index);
+}
+
+int CID3v2Tag::FindField(const char* id, const wchar_t* description, int mask) const
+{
+    KvString wanted(description ? description : L"");
+    for (int i = 0; i < m_fields.GetCount(); ++i)
+    {
+        const CID3v2Field* row = m_fields[i];
+        if (!row->HasFrameID(id))
+            continue;
+        if (row->m_description.CompareNoCase(wanted) != 0)
+            continue;
+        if (mask != -1 && !(row->m_flags & (uint32_t)mask))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+CID3v2Field* CID3v2Tag::NextField(const KvString& name, int& resume, bool create, int mask)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        KvNumberArray<int>* list = m_nameIndex.Lookup(name);
+        if (list)
+            for (int i = 0; i < list->GetCount(); ++i)
+            {
+                int index = (*list)[i];
+                if (index < resume)
+                    continue;
+                CID3v2Field* row = m_fields[index];
+                if (mask != -1 && !(row->m_flags & (uint32_t)mask))
+                    continue;
+                resume = index + 1;
+                return row;
+            }
+        if (!create || resume != 0 || name.CompareNoCase(L"Year") == 0)
+            return nullptr;
+        resume = m_fields.GetCount();
+        AddField(CreateID3FallbackField(name, false));
+        AddField(CreateID3FallbackField(name, true));
+        create = false;
+    }
+    return nullptr;
+}
+
+bool CID3v2Tag::FindFrames(const KvString& name, KvPointerArray<CID3v2Field>& rows,
+                           KvPointerArray<CID3v2Frame>& frames, bool create)
+{
+    rows.RemoveAll();
+    frames.RemoveAll();
+    int resume = 0;
+    while (CID3v2Field* row = NextField(name, resume, create, -1))
+    {
+        for (int i = 0; i < m_frames.GetCount(); ++i)
+        {
+            CID3v2Frame* frame = m_frames[i];
+            if (!frame->HasID(row->m_frameId))
+                continue;
+            int kind = frame->GetKind();
+            bool anyDescription = (row->m_flags & CID3v2Field::FlagAnyDescription) != 0;
+            // A PRIV frame belongs to its owner: other owners' data is never ours.
+            if ((kind == 1 || kind == 2 || kind == 7) && !anyDescription &&
+                frame->m_fields.GetProperty(L"Description").CompareNoCase(row->m_description) != 0)
+                continue;
+            if (kind == 3 && row->m_pictureType != -1 &&
+                frame->m_fields.GetPropertyInt(L"Picture Type", 0) != row->m_pictureType)
+                continue;
+            rows.Add(row);
+            frames.Add(frame);
+        }
+    }
+    return frames.GetCount() > 0;
+}
+
+bool CID3v2Tag::GetField(const KvString& name, KvPropertyMap& out, int flags)
+{
+    KvPointerArray<CID3v2Field> rows;
+    KvPointerArray<CID3v2Frame> frames;
+    if (!FindFrames(name, rows, frames, true))
+    {
+        out.RemoveAll();
+        return false;
+    }
+    if (!out.Copy(frames[0]->m_fields))
+    {
+        out.RemoveAll();
+        return false;
+    }
+    if (!(flags & GetFieldRaw))
+        out.SetProperty(L"Value", ConvertID3TextForReading(out.GetProperty(L"Value"), rows[0]->m_flags));
+    return true;
+}
+
+KvString CID3v2Tag::GetValue(const KvString& name, int flags)
+{
+    KvPropertyMap map;
+    if (!GetField(name, map, flags))
+        return KvString();
+    return map.GetProperty(L"Value");
+}
+
+void CID3v2Tag::RemoveFrame(CID3v2Frame* frame)
+{
+    for (int i = 0; i < m_frames.GetCount(); ++i)
+        if (m_frames[i] == frame)
+        {
+            m_frames.RemoveAt(i);
+            return;
+        }
+}
+
+bool CID3v2Tag::BuildFrameData(const CID3v2Field& row, const KvString& text, KvBuffer& data)
+{
+    data.Empty();
+    const int kind = GetID3FrameKind(row.m_frameId);
+    const int encoding = NeedsUnicode(text) ? 1 : 0;
+    KvStringArray pieces;
+    if (row.m_flags & CID3v2Field::FlagList)
+    {
+        KvStringArray split;
+        split.Split(text, L";", true, true);
+        for (int i = 0; i < split.GetCount(); ++i)
+            if (!split[i].IsEmpty())
+                pieces.Add(split[i]);
+    }
+    else
+        pieces.Add(text);
+
+    switch (kind)
+    {
+    case 0:
+        AppendByte(data, (KvByte)encoding);
+        AppendID3Texts(encoding, pieces, data);
+        break;
+    case 1:
+        AppendByte(data, (KvByte)encoding);
+        AppendID3Text(encoding, row.m_description, data);
+        AppendID3Texts(encoding, pieces, data);
+        break;
+    case 2:
+    {
+        const KvByte language[3] = {0, 0, 0};
+        AppendByte(data, (KvByte)encoding);
+        AppendBytes(data, language, 3);
+        AppendID3Text(encoding, row.m_description, data);
+        AppendID3Texts(encoding, pieces, data);
+        break;
+    }
+    case 3:
+    {
+        KvBuffer image;
+        if (!LoadLocalImage(text, image))
+            break;
+        KvString extension = PathExtension(text);
+        KvString mime = KvString(L"image/") + (extension == L"jpg" ? KvString(L"jpeg") : extension);
+        BuildPictureFrameData(data, image, mime, 3);
+        break;
+    }
+    case 4:
+    {
+        const KvByte bytes[2] = {0, (KvByte)ID3StarsToRating(text.ToInt())};
+        AppendBytes(data, bytes, 2);
+        break;
+    }
+    case 5:
+    {
+        uint32_t value = (uint32_t)text.ToInt();
+        const KvByte bytes[4] = {(KvByte)value, (KvByte)(value >> 8), (KvByte)(value >> 16), (KvByte)(value >> 24)};
+        AppendBytes(data, bytes, 4);
+        break;
+    }
+    case 6:
+        AppendLatin1Text(data, text, true);
+        break;
+    case 7:
+    {
+        AppendLatin1Text(data, row.m_description, true);
+        KvBuffer bytes;
+        text.DecodeBase64(bytes);
+        AppendBytes(data, bytes.GetData(), bytes.GetLength());
+        break;
+    }
+    default:
+        break;
+    }
+    return data.GetLength() > 0;
+}
+
+bool CID3v2Tag::SetField(const KvString& nameIn, const KvString& valueIn)
+{
+    const KvString name(nameIn.GetString());
+    KvString value(valueIn.GetString());
+    const KvString oldText = GetValue(name, GetFieldRaw);
+
+    KvPointerArray<CID3v2Field> rows;
+    KvPointerArray<CID3v2Frame> frames;
+    FindFrames(name, rows, frames, true);
+    for (int i = 0; i < frames.GetCount(); ++i)
+    {
+        if (rows[i]->m_flags & CID3v2Field::FlagKeepFrames)
+            continue;
+        CID3v2Frame* frame = frames[i];
+        bool stillThere = false;
+        for (int k = 0; k < m_frames.GetCount() && !stillThere; ++k)
+            stillThere = m_frames[k] == frame;
+        if (!stillThere)
+            continue;
+        for (int j = i + 1; j < frames.GetCount(); ++j)
+            if (frames[j] == frame)
+                frames.SetAt(j, nullptr);
+        RemoveFrame(frame);
+        m_bModified = true;
+    }
+
+    const int major = GetMajorVersion();
+    if (name.CompareNoCase(L"Date") == 0 && major <= 3)
+    {
+        if (value.IsEmpty())
+            return false;
+        KvDate date(KvString::ParseDouble(value, nullptr, true));
+        if (!date.HasDay())
+            value.Empty();
+    }
+    else if (name.CompareNoCase(L"Feed URL") == 0)
+        SetField(L"iTunes Podcast Flag", value.IsEmpty() ? L"" : L"0");
+
+    if (value.IsEmpty())
+        return false;
+
+    const int mask = major >= 4 ? CID3v2Field::FlagWritten24 : CID3v2Field::FlagWritten23;
+    bool added = false;
+    int resume = 0;
+    while (CID3v2Field* row = NextField(name, resume, true, mask))
+    {
+        KvString text = ConvertID3TextForWriting(value, oldText, row->m_flags);
+        // A conversion that leaves nothing (a gain that is no number) writes no frame.
+        if (text.IsEmpty())
+            continue;
+        KvBuffer data;
+        if (!BuildFrameData(*row, text, data))
+            continue;
+        CID3v2Frame* frame = new CID3v2Frame();
+        memcpy(frame->m_id, row->m_frameId, 4);
+        frame->m_flags = 0;
+        frame->m_data.Swap(data);
+        frame->SetSizeField(major);
+        frame->ParseFields();
+        m_frames.Add(frame);
+        added = true;
+    }
+    if (added)
+        m_bModified = true;
+    return added;
+}
+
+int CID3v2Tag::Compare(CID3v2Frame* const* a, CID3v2Frame* const* b)
+{
+    return CompareFrames(*a, *b);
+}
+
+int CID3v2Tag::CompareFrames(CID3v2Frame* a, CID3v2Frame* b)
+{
+    if (a == b)
+        return 0;
+    int classA = FrameClass(a);
+    int classB = FrameClass(b);
+    if (classA != classB)
+        return classA < classB ? -1 : 1;
+    KvString descriptionA = a->m_fields.GetProperty(L"Description");
+    KvString descriptionB = b->m_fields.GetProperty(L"Description");
+    if (classA == 20000 || classA == 30000)
+    {
+        int c = CStringHelper::GetCurrent()->Compare(descriptionA, descriptionB,
+                                                     CStringHelper::CompareFoldCase | CStringHelper::CompareNumbers);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    else if (classA == 40000)
+    {
+        int c = CompareIDs(a, b);
+        if (c != 0)
+            return c;
+    }
+    int rowA = FindField(a->m_id, descriptionA, CID3v2Field::FlagStatic);
+    int rowB = FindField(b->m_id, descriptionB, CID3v2Field::FlagStatic);
+    if (rowA >= 0 && rowB >= 0 && rowA != rowB)
+        return rowA < rowB ? -1 : 1;
+    if ((rowA >= 0) != (rowB >= 0))
+        return rowA >= 0 ? -1 : 1;
+    // Ties: by identifier, then by the place in the list, so the order is total.
+    int c = CompareIDs(a, b);
+    if (c != 0)
+        return c;
+    if (a->m_order != b->m_order)
+        return a->m_order < b->m_order ? -1 : 1;
+    return 0;
+}
+
+bool CID3v2Tag::Render(KvBuffer& out, int slack)
+{
+    out.Empty();
+
+    static const wchar_t* const kDescription = L"!@#$% iTunes Podcast Description !@#$%";
+    static const wchar_t* const kFeed = L"!@#$% iTunes Podcast Feed URL !@#$%";
+    static const wchar_t* const kEpisode = L"!@#$% iTunes Podcast Episode URL !@#$%";
+    static const wchar_t* const kFlag = L"!@#$% iTunes Podcast Flag !@#$%";
+    static const wchar_t* const kDate = L"!@#$% iTunes Podcast Date !@#$%";
+    KvString feed = GetValue(L"Feed URL", 0);
+    if (feed.IsEmpty())
+    {
+        SetField(kDescription, L"");
+        SetField(kFeed, L"");
+        SetField(kEpisode, L"");
+        SetField(kFlag, L"");
+    }
+    else
+    {
+        SetField(kDescription, GetValue(L"Comment", 0));
+        SetField(kFeed, feed);
+        SetField(kEpisode, GetValue(L"Episode URL", 0));
+        SetField(kFlag, L"0");
+        SetField(kDate, GetValue(L"Date", 0));
+    }
+
+    const int count = m_frames.GetCount();
+    for (int i = 0; i < count; ++i)
+        m_frames[i]->m_order = i;
+    if (count >= 2)
+        KvQSort<CID3v2Frame*>::SortSingle(this, m_frames.GetData(), count);
+
+    const int version = (m_bRead && GetMajorVersion() >= 3) ? GetMajorVersion() : 3;
+    KvBuffer frames;
+    for (int i = 0; i < count; ++i)
+    {
+        CID3v2Frame* frame = m_frames[i];
+        // The size bytes follow the version written, whatever form was read.
+        frame->SetSizeField(version);
+        AppendBytes(frames, frame->m_id, 4);
+        AppendBytes(frames, frame->m_sizeField, 4);
+        const KvByte flagBytes[2] = {(KvByte)(frame->m_flags & 0xFF), (KvByte)(frame->m_flags >> 8)};
+        AppendBytes(frames, flagBytes, 2);
+        AppendBytes(frames, frame->m_data.GetData(), frame->m_data.GetLength());
+    }
+
+    const int64_t used = frames.GetLength() + 10;
+    const int64_t oldLength = m_oldTag.GetLength();
+    int64_t padding;
+    if (m_bRead && oldLength >= used && (slack < 1 || oldLength - used <= slack))
+        padding = oldLength - used;
+    else
+        padding = 4096 - (used % 4096);
+    const int64_t size = frames.GetLength() + padding;
+    // A tag larger than 28 bits of size cannot be written correctly.
+    if (size > kMaxSyncsafe)
+        return false;
+
+    KvByte header[10] = {'I', 'D', '3', (KvByte)version, 0, 0, 0, 0, 0, 0};
+    SyncsafeEncode((uint32_t)size, header + 6);
+    AppendBytes(out, header, 10);
+    AppendBytes(out, frames.GetData(), frames.GetLength());
+    if (padding > 0 && !out.AddSpace(padding, true, kGrowBy, true))
+    {
+        out.Empty();
+        return false;
+    }
+    return true;
+}
+
+KvString CID3v2Tag::GetFrameText(int index)
+{
+    CID3v2Frame* frame = GetFrame(index);
+    if (!frame)
+        return Translate(L"<invalid frame>");
+    KvString text = frame->GetIDText();
+    KvString description = frame->m_fields.GetProperty(L"Description");
+    KvString label = description;
+    if (label.IsEmpty())
+    {
+        int row = FindField(frame->m_id, description, -1);
+        if (row >= 0)
+            label = m_fields[row]->m_fieldName;
+    }
+    label.Trim();
+    if (label.StartsWith(ID3CommentFieldPrefix, true))
+        label.DeleteFromStart((int)wcslen(ID3CommentFieldPrefix));
+    if (label.GetLength() > 20)
+        label = label.Left(18) + L"..";
+    if (!label.IsEmpty())
+        text += KvString(L" (") + label + L")";
+    KvString picture = frame->m_fields.GetProperty(L"Picture Type");
+    if (picture == L"3")
+        picture = Translate(L"Cover");
+    if (!picture.IsEmpty())
+        text += KvString(L" (") + picture + L")";
+    KvString value = frame->m_fields.GetProperty(L"Value");
+    if (frame->GetKind() == -1)
+        value = Translate(L"<unknown data type>");
+    else if (value.GetLength() > 128)
+        value = Translate(L"<too large to display>");
+    value.Replace(L"\r\n", L"\\n");
+    value.Replace(L"\n", L"\\n");
+    text += L": ";
+    text += value;
+    return text;
+}
+
+bool CID3v2Tag::SaveToFile(const KvString& path, bool remove)
+{
+    KvBuffer bytes;
+    if (!remove && !Render(bytes, 8192))
+        return false;
+    std::unique_ptr<IKvReader> reader(CreateLocalReaderDLL(path));
+    if (!reader || !reader->Open())
+        return false;
+
+    const int64_t oldLength = m_oldTag.GetLength();
+    const int64_t position = m_nPosition;
+    const int64_t newLength = bytes.GetLength();
+    if (newLength == oldLength)
+    {
+        if (position < 0 || reader->Seek(position, 0) != position)
+            return false;
+        int64_t done = 0;
+        while (done < newLength)
+        {
+            int piece = (int)std::min<int64_t>(newLength - done, kCopyBlock);
+            if (reader->Write(bytes.GetData() + done, piece) != piece)
+                return false;
+            done += piece;
+        }
+        reader->Close();
+        return true;
+    }
+    if (position >= ((int64_t)1 << 32))
+        return false;
+    const int64_t fileSize = reader->GetSize();
+    const int64_t before = position > 0 ? position : 0;
+    const int64_t restStart = before + oldLength;
+    if (fileSize < 0 || before > fileSize)
+        return false;
+    const int64_t rest = restStart < fileSize ? fileSize - restStart : 0;
+
+    // The new file is made exclusively beside the old one and takes its
+    // place only when complete.
+    KvString temporary;
+    int slash = path.ReverseFind(L'/');
+    int dot = path.ReverseFind(L'.');
+    temporary = (dot > slash) ? path.Left(dot) : KvString(path.GetString());
+    temporary += L".xxx";
+    std::unique_ptr<KvFile> file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt)
+    {
+        KvFileSystem::GetUniqueFilename(temporary);
+        std::unique_ptr<KvFile> candidate(new KvFile());
+        if (candidate->Open(KvFilename(temporary), KvFile::AccessWrite, KvFile::ShareNone, KvFile::CreateNew))
+            file = std::move(candidate);
+        else if (!KvFileSystem::FileExists(temporary.GetString()))
+            return false;
+    }
+    if (!file)
+        return false;
+
+    bool ok = true;
+    std::vector<KvByte> block(kCopyBlock);
+    auto copy = [&](int64_t from, int64_t count) {
+        if (!ok || count <= 0)
+            return;
+        if (reader->Seek(from, 0) != from)
+        {
+            ok = false;
+            return;
+        }
+        while (ok && count > 0)
+        {
+            int piece = (int)std::min<int64_t>(count, kCopyBlock);
+            if (!ReadWhole(reader.get(), block.data(), piece) || !file->WriteAll(block.data(), piece))
+                ok = false;
+            count -= piece;
+        }
+    };
+    copy(0, before);
+    if (ok && newLength > 0 && !file->WriteAll(bytes.GetData(), newLength))
+        ok = false;
+    copy(restStart, rest);
+    const int64_t expected = before + newLength + rest;
+    if (ok && file->GetSize() != expected)
+        ok = false;
+    file->Close();
+    reader->Close();
+    reader.reset();
+    if (ok)
+        ok = KvFileSystem::SafeReplaceFile(path, temporary, expected, true, false);
+    if (KvFileSystem::FileExists(temporary.GetString()))
+        KvFileSystem::DeleteFile(temporary);
+    if (ok)
+    {
+        // The file now holds the new tag: a later save must replace that one.
+        m_oldTag.Free();
+        if (newLength > 0)
+            m_oldTag.SetData(bytes.GetData(), newLength);
+        m_nPosition = before;
+    }
+    return ok;
+}
+
+bool GetID3FieldText(CID3TagBase& tag, const KvString& name, IKvDllString& answer, bool& answered)
+{
+    KvPropertyMap map;
+    KvString text;
+    if (name.CompareNoCase(L"Image File") != 0)
+    {
+        if (!tag.GetField(name, map, 0))
+            return false;
+        text = map.GetProperty(L"Value");
+    }
+    else
+    {
+        if (!tag.GetField(L"Image File", map, 0))
+            return false;
+        KvString mime = map.GetProperty(L"Mime Type");
+        const wchar_t* extension = L"jpg";
+        if (mime.Find(L"bmp") >= 0)
+            extension = L"bmp";
+        else if (mime.Find(L"jpeg") >= 0 || mime.Find(L"jpg") >= 0)
+            extension = L"jpg";
+        else if (mime.Find(L"gif") >= 0)
+            extension = L"gif";
+        else if (mime.Find(L"png") >= 0)
+            extension = L"png";
+        else if (mime.Find(L"tiff") >= 0 || mime.Find(L"tif") >= 0)
+            extension = L"tif";
+        KvString file = KvFileSystem::GetTemporaryFilename(L"MP3 Image", extension, true, false);
+        KvBuffer picture;
+        map.GetProperty(L"Value").DecodeBase64(picture);
+        if (picture.GetLength() > 0 && picture.SaveFile(file))
+            text = file;
+    }
+    answer.Set(text, text.GetLength());
+    answered = true;
+    return true;
+}

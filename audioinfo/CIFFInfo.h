@@ -1,0 +1,363 @@
+// Reader and tag writer of the uncompressed audio file family: WAV (RIFF),
+// AIFF and AIFF-C, Sun/NeXT AU, Sony Wave64, raw L16 and Apple CAF. One
+// object opens one file through an IKvReader, parses its header into a
+// CWaveFormat and the place of the audio data, reads sample frames in the
+// byte order and sign WAV uses, answers and changes tag fields, and writes
+// changed tags back by writing a complete new file in place of the old one.
+#pragma once
+
+#include "audioinfo/CWaveFormat.h"
+#include "core/KvArray.h"
+#include "core/KvBuffer.h"
+#include "core/KvMap.h"
+#include "core/KvString.h"
+
+#include <cstdint>
+
+class IKvReader;
+class CID3v2Tag;
+class KvFilename;
+
+// Where Save writes the bytes of the new file.
+class IKvByteWriter
+{
+public:
+    virtual ~IKvByteWriter() {}
+    // True when every byte was written.
+    virtual bool WriteBytes(const void* bytes, int64_t count) = 0;
+};
+
+// One chunk of a WAV or AIFF file as found by the parser.
+struct CIFFChunk
+{
+    uint32_t id = 0;     // the four characters as stored
+    uint32_t size = 0;   // the size field as stored, without the pad byte
+    int64_t offset = 0;  // file offset of the chunk header
+
+    // The chunk's bytes with header and pad byte.
+    int64_t GetTotalSize() const { return 8 + int64_t(size) + (size & 1); }
+};
+
+// The UITS payload chunk.
+class CUITSChunk : public CIFFChunk
+{
+public:
+    CUITSChunk();
+    virtual ~CUITSChunk();
+    // Writes the chunk (header, data) at the writer's position; true when
+    // every byte was written.
+    virtual bool Write(IKvByteWriter& writer) = 0;
+
+    KvBuffer data;      // the payload text (UTF-8), even length
+    int listIndex;      // index in the chunk list; INT_MAX while not in the file
+    bool modified;
+};
+
+class CWAVUITSChunk : public CUITSChunk
+{
+public:
+    CWAVUITSChunk();
+    bool Write(IKvByteWriter& writer) override;
+};
+
+class CAIFFUITSChunk : public CUITSChunk
+{
+public:
+    CAIFFUITSChunk();
+    bool Write(IKvByteWriter& writer) override;
+};
+
+// One chunk of a CAF file.
+struct CAFChunk
+{
+    uint32_t type = 0;
+    int64_t size = 0;
+    int64_t offset = 0;
+};
+
+class CIFFInfo
+{
+public:
+    CIFFInfo();
+    // Closes with the object's own class behaviour: derived classes call
+    // Close in their destructors.
+    virtual ~CIFFInfo();
+
+    // Close; keep the path; open an owned local file reader; parse. 0 when usable.
+    virtual int Open(const wchar_t* path, bool pcmOnly);
+    // With a reader: Close, then use the given one (not owned); without:
+    // reparse the current reader. 0 when usable.
+    virtual int Attach(IKvReader* reader, bool pcmOnly);
+    // 0 when the file is usable; the reader's position is kept.
+    virtual int ParseHeader(bool pcmOnly) = 0;
+    // Reads frameCount frames from firstFrame, converted to WAV order and
+    // sign. The buffer holds at least frameCount × frame bytes. -1 when
+    // closed or a seek does not land; else 0 with *bytesRead set.
+    virtual int ReadFrames(void* buffer, int64_t firstFrame, int64_t frameCount, int64_t* bytesRead,
+                           bool keepPosition);
+    virtual int Reopen();
+    // Saves pending changes, releases the reader; 0.
+    virtual int Close();
+    virtual const CWaveFormat& GetFormat() const;
+    // -1 when closed or not known.
+    virtual int GetDurationMs();
+    // Sample frames of the data.
+    virtual int64_t GetTotalFrames();
+    // Samples of all channels: (data ÷ bytes per sample ÷ channels) × channels.
+    virtual int64_t GetTotalSamples();
+    virtual int GetSampleRate();
+    virtual int GetValidBitsPerSample();
+    virtual int GetBytesPerSample();
+    virtual int GetChannels();
+    virtual int GetAvgBytesPerSec();
+    virtual int GetFormatTag();
+    virtual int GetBlockAlign();
+    virtual int64_t GetDataSize();
+    virtual int64_t GetFileSize();
+    virtual int64_t GetDataOffset();
+    // The bytes before the audio data; -1 when closed, remote or unreadable.
+    virtual int ReadHeaderBytes(KvBuffer& buffer);
+    virtual int64_t FrameToByteOffset(int64_t frame) = 0;
+    virtual int64_t ByteOffsetToFrame(int64_t offset) = 0;
+    virtual bool GetFieldValue(const KvString& name, KvString& value);
+    virtual bool SetFieldValue(const KvString& name, const KvString& value);
+    // Writes the changed tag (or none, with removeTag) and UITS chunk. True
+    // when nothing needed writing or the new file took the old one's place.
+    virtual bool Save(bool removeTag);
+    virtual KvString GetFormatText();
+    // Between host order and the file's order (AIFF: byte reversal).
+    virtual void SwapToFileOrder(uint32_t& value);
+    // WAV and AIFF: adds delta to the RIFF or FORM size through the reader.
+    virtual bool AddToContainerSize(IKvReader* reader, int64_t delta);
+    // WAV and AIFF: the RIFF or FORM size; 0 when unreadable.
+    virtual uint32_t GetContainerSize(IKvReader* reader);
+    // One zero byte when length is odd; true when nothing was needed or it was written.
+    virtual bool WritePadByte(IKvByteWriter& writer, int64_t length);
+    // The ID3 chunk id as stored; 0 for formats without chunks for a tag.
+    virtual uint32_t GetTagChunkID() = 0;
+    // Rewrites a RIFF or FORM size that differs from the file size - 8; 1.
+    virtual int FixContainerSize();
+    virtual int CanWriteTags();
+
+    int64_t GetTrailingSize();
+    // The bytes after the audio data; -1 when closed, remote or unreadable.
+    int ReadTrailingBytes(KvBuffer& buffer);
+    // "DoNotWriteTagsToFiles" under "Plugins\\Input\\WAV" is 0; read once.
+    bool IsWriteTagsEnabled();
+    // Reads an ID3 chunk's data of length bytes at the reader's position
+    // into the tag; -1 when fewer bytes could be read, else whether a tag was found.
+    int ReadID3Chunk(int64_t length);
+    static bool IsID3ChunkID(uint32_t id);
+
+    const KvString& GetPath() const { return m_path; }
+    bool IsOpen() const { return m_open; }
+    CID3v2Tag& GetTag() { return *m_tag; }
+    const KvArray<CIFFChunk>& GetChunks() const { return m_chunks; }
+    CUITSChunk* GetUITSChunk() const { return m_uits; }
+    int GetTagChunkIndex() const { return m_tagChunkIndex; }
+
+    // Chunks larger than this are not read as tag, INFO or UITS chunks.
+    static const int64_t MaxTagChunkSize = int64_t(64) << 20;
+
+protected:
+    // Makes the UITS chunk of this format (not in the list yet); null when the
+    // format holds none.
+    virtual CUITSChunk* CreateUITSChunk();
+    // The container's magic at offset 0 ("RIFF", "FORM"); 0 for none.
+    virtual uint32_t GetContainerMagic();
+    // Converts bytes read in place to WAV order and sign.
+    virtual void ConvertSamples(uint8_t* data, int64_t count);
+
+    // Reader helpers: every read and seek checked.
+    bool ReadAt(int64_t offset, void* buffer, int64_t count);
+    bool SeekTo(int64_t offset);
+    // Drops the parse results (before a new parse or at Close).
+    void ResetParse();
+    // Clamps the data size and sets the trailing size; the common end of every parser.
+    void FinishParse();
+    int64_t DefaultFrameToByteOffset(int64_t frame, int64_t base);
+    int64_t DefaultByteOffsetToFrame(int64_t offset, int64_t base);
+    // A format value that makes no sense (0 channels, rate, bits or block
+    // align) is refused before any division uses it.
+    static bool IsFormatSane(int channels, int64_t rate, int bits);
+    void ReleaseReader();
+    // The chunk moves of Save, written to a new file beside the old one.
+    bool WriteNewFile(bool removeTag, bool tagWork, bool uitsWork, const KvBuffer& rendered);
+
+    IKvReader* m_reader;
+    int m_readerFlags;          // bit 0: owned
+    CWaveFormat m_format;
+    int64_t m_dataOffset;
+    int64_t m_trailingSize;
+    int64_t m_fileSize;
+    bool m_open;
+    int64_t m_dataSize;
+    CID3v2Tag* m_tag;
+    int m_tagChunkIndex;
+    KvString m_path;
+    KvArray<CIFFChunk> m_chunks;
+    int m_tagsEnabled;          // -1 until asked
+    CUITSChunk* m_uits;
+    bool m_lastPcmOnly;
+
+private:
+    CIFFInfo(const CIFFInfo&) = delete;
+    CIFFInfo& operator=(const CIFFInfo&) = delete;
+};
+
+class CWAVInfo : public CIFFInfo
+{
+public:
+    CWAVInfo();
+    ~CWAVInfo() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    bool GetFieldValue(const KvString& name, KvString& value) override;
+    KvString GetFormatText() override;
+    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
+    uint32_t GetContainerSize(IKvReader* reader) override;
+    uint32_t GetTagChunkID() override;
+
+    // Adds delta to the RIFF size and to the size of the data chunk; -1 on failure.
+    int UpdateDataChunkSize(IKvReader* reader, int64_t delta);
+    // Fills the INFO map from the data of a LIST chunk.
+    void ReadRIFFInfoList(const KvByte* data, int64_t length);
+    const KvStringMap<KvString>& GetInfoMap() const { return m_info; }
+
+protected:
+    CUITSChunk* CreateUITSChunk() override;
+    uint32_t GetContainerMagic() override;
+
+    KvStringMap<KvString> m_info;
+};
+
+class CAIFFInfo : public CIFFInfo
+{
+public:
+    enum
+    {
+        CompressionNone = 0,
+        CompressionSowt = 1,
+        CompressionACE2 = 2,
+        CompressionACE8 = 3,
+        CompressionMAC3 = 4,
+        CompressionMAC6 = 5,
+        CompressionFl32 = 6,
+        CompressionOther = 7
+    };
+
+    CAIFFInfo();
+    ~CAIFFInfo() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    void SwapToFileOrder(uint32_t& value) override;
+    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
+    uint32_t GetContainerSize(IKvReader* reader) override;
+    uint32_t GetTagChunkID() override;
+
+    // Fills only the exponent's low byte and the top 32 mantissa bits of an
+    // 80-bit extended number (the mantissa in the file's order); the caller
+    // sets the exponent's high byte.
+    void WriteExtendedMantissa(uint32_t value, uint8_t bytes[10]);
+    int GetCompression() const { return m_compression; }
+    uint32_t GetSSNDOffset() const { return m_ssndOffset; }
+
+protected:
+    CUITSChunk* CreateUITSChunk() override;
+    uint32_t GetContainerMagic() override;
+    void ConvertSamples(uint8_t* data, int64_t count) override;
+
+    uint32_t m_ssndOffset;
+    int m_compression;
+};
+
+class CAUInfo : public CIFFInfo
+{
+public:
+    CAUInfo();
+    ~CAUInfo() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
+    uint32_t GetContainerSize(IKvReader* reader) override;
+    uint32_t GetTagChunkID() override;
+    bool IsBigEndian() const { return m_bigEndian; }
+
+protected:
+    void ConvertSamples(uint8_t* data, int64_t count) override;
+
+    bool m_bigEndian;
+};
+
+class CWave64Info : public CIFFInfo
+{
+public:
+    CWave64Info();
+    ~CWave64Info() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    uint32_t GetTagChunkID() override;
+    int CanWriteTags() override;
+};
+
+class CL16Info : public CIFFInfo
+{
+public:
+    // bits 0 or less become 16.
+    CL16Info(int bits, int sampleRate, int channels);
+    ~CL16Info() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
+    uint32_t GetContainerSize(IKvReader* reader) override;
+    uint32_t GetTagChunkID() override;
+
+protected:
+    void ConvertSamples(uint8_t* data, int64_t count) override;
+
+    int m_bits;
+    int m_rate;
+    int m_channelCount;
+};
+
+class CCafInfo : public CIFFInfo
+{
+public:
+    CCafInfo();
+    ~CCafInfo() override;
+    int ParseHeader(bool pcmOnly) override;
+    int64_t FrameToByteOffset(int64_t frame) override;
+    int64_t ByteOffsetToFrame(int64_t offset) override;
+    bool Save(bool removeTag) override;
+    uint32_t GetTagChunkID() override;
+    int CanWriteTags() override;
+
+    const KvArray<CAFChunk>& GetCafChunks() const { return m_cafChunks; }
+    uint32_t GetFormatFlags() const { return m_formatFlags; }
+
+protected:
+    void ConvertSamples(uint8_t* data, int64_t count) override;
+
+    KvArray<CAFChunk> m_cafChunks;
+    uint32_t m_editCount;
+    double m_sampleRate;
+    uint32_t m_formatId;
+    uint32_t m_formatFlags;
+    uint32_t m_bytesPerPacket;
+    uint32_t m_framesPerPacket;
+    uint32_t m_channelsPerFrame;
+    uint32_t m_bitsPerChannel;
+};
+
+// A new object for the file's extension ("FileType" property first): "aif",
+// "aiff", "aifc" AIFF; "au", "snd" AU; "l16" L16 (properties "BitDepth",
+// "SampleRate", "Channels"); "w64" Wave64; "caf" CAF; anything else WAV.
+// The caller owns it.
+CIFFInfo* CreateIFFInfo(const KvFilename& file);
+// The extension of the object's stored path, "FileType" property first.
+KvString GetIFFInfoExtension(const CIFFInfo* info);

@@ -1,0 +1,236 @@
+// Helpers of the audio file tests: a temporary HOME with the direct settings
+// helpers, the built reader library, programs run with an argument vector
+// (sox, openssl, sha256sum) and byte builders for hand-made files.
+#pragma once
+
+#include "settings/KvOptionsKey.h"
+#include "system/KvFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ifftest {
+
+inline std::wstring Wide(const std::string& text)
+{
+    KvString s;
+    s.SetUTF8(text.c_str());
+    return std::wstring(s.GetString());
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// Runs a program (no shell); stdout into out when given. Its exit status or -1.
+inline int Run(const std::vector<std::string>& args, std::string* out = nullptr)
+{
+    char name[] = "/tmp/kvaudio-out-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, name, O_WRONLY | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        status = WEXITSTATUS(status);
+    else
+        status = -1;
+    if (out)
+        *out = ReadFile(name);
+    unlink(name);
+    return status;
+}
+
+inline bool HaveProgram(const char* name)
+{
+    return ifftest::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+}
+
+inline std::string Sha256Of(const std::string& path)
+{
+    std::string out;
+    if (ifftest::Run({"sha256sum", path}, &out) != 0)
+        return std::string();
+    return out.substr(0, 64);
+}
+
+inline std::string Sha256OfBytes(const std::string& bytes)
+{
+    char name[] = "/tmp/kvaudio-sha-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    WriteFile(name, bytes);
+    const std::string sum = Sha256Of(name);
+    unlink(name);
+    return sum;
+}
+
+// A temporary HOME with the settings helpers made directly, and the built
+// reader library.
+class AudioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/kvaudio-test-XXXXXX";
+        const char* made = mkdtemp(name);
+        ASSERT_TRUE(made);
+        m_dir = made;
+        setenv("HOME", m_dir.c_str(), 1);
+        setenv("QUORVANE_INSTALL_DIR", KV_READER_LIB_DIR, 1);
+        KvResetDirectOptionsHelpers();
+        KvSetOptionsHelperFactory(&KvCreateDirectOptionsHelper);
+    }
+    void TearDown() override
+    {
+        KvResetDirectOptionsHelpers();
+        if (!m_dir.empty())
+            nftw(m_dir.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    std::string File(const std::string& name) const { return m_dir + "/" + name; }
+    void SetDoNotWriteTags(int value)
+    {
+        KvOptionsKey key(L"Plugins\\Input\\WAV");
+        ASSERT_TRUE(key.WriteInt(L"DoNotWriteTagsToFiles", value));
+    }
+
+    std::string m_dir;
+
+private:
+    static int Remove(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+};
+
+// Byte builders.
+inline std::string LE16(unsigned v) { return std::string{char(v), char(v >> 8)}; }
+inline std::string LE32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+inline std::string BE16(unsigned v) { return std::string{char(v >> 8), char(v)}; }
+inline std::string BE32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+inline std::string BE64(uint64_t v) { return BE32(uint32_t(v >> 32)) + BE32(uint32_t(v)); }
+inline std::string LE64(uint64_t v) { return LE32(uint32_t(v)) + LE32(uint32_t(v >> 32)); }
+
+// A chunk with its pad byte.
+inline std::string Chunk(const std::string& id, const std::string& data, bool bigEndian = false)
+{
+    std::string out = id + (bigEndian ? BE32(uint32_t(data.size())) : LE32(uint32_t(data.size()))) + data;
+    if (data.size() & 1)
+        out += '\0';
+    return out;
+}
+
+inline std::string FmtChunk(unsigned tag, unsigned channels, uint32_t rate, unsigned bits)
+{
+    const unsigned align = channels * ((bits + 7) / 8);
+    return Chunk("fmt ", LE16(tag) + LE16(channels) + LE32(rate) + LE32(rate * align) + LE16(align) + LE16(bits));
+}
+
+inline std::string Riff(const std::string& chunks)
+{
+    return "RIFF" + LE32(uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+// A pattern of audio bytes.
+inline std::string Pattern(size_t count, unsigned seed = 7)
+{
+    std::string out(count, '\0');
+    uint32_t x = seed;
+    for (size_t i = 0; i < count; ++i)
+    {
+        x = x * 1103515245u + 12345u;
+        out[i] = char(x >> 16);
+    }
+    return out;
+}
+
+} // namespace ifftest
+
+#include "system/IKvReader.h"
+
+#include <algorithm>
+
+namespace ifftest {
+
+// A read-only reader over bytes in memory, for parsing without files.
+class MemoryReader : public IKvReader
+{
+public:
+    explicit MemoryReader(const std::string& bytes) : m_bytes(bytes) {}
+    int GetReaderKind() override { return 0; }
+    bool OpenForWrite() override { return false; }
+    bool Open() override { return true; }
+    void Close() override {}
+    int Read(void* buffer, int count) override
+    {
+        if (count <= 0 || m_position >= int64_t(m_bytes.size()))
+            return 0;
+        const int64_t n = std::min<int64_t>(count, int64_t(m_bytes.size()) - m_position);
+        std::memcpy(buffer, m_bytes.data() + m_position, size_t(n));
+        m_position += n;
+        return int(n);
+    }
+    int Write(const void*, int) override { return 0; }
+    int64_t GetSize() override { return int64_t(m_bytes.size()); }
+    int64_t GetSizeOrZero() override { return int64_t(m_bytes.size()); }
+    int64_t Tell() override { return m_position; }
+    int64_t Seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 1 ? m_position : origin == 2 ? int64_t(m_bytes.size()) : 0;
+        if (base + offset < 0)
+            return -1;
+        m_position = base + offset;
+        return m_position;
+    }
+    bool SetEndOfFile() override { return false; }
+    bool IsRemote() override { return false; }
+    bool CanClose() override { return true; }
+    bool IsOpen() override { return true; }
+    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
+    void SetTimeout(int) override {}
+    void SetPostData(const void*, int) override {}
+    void SetProperties(const wchar_t*) override {}
+    void SetProperty(const wchar_t*, const wchar_t*) override {}
+    bool KeepOpenOnCancel() override { return false; }
+
+private:
+    std::string m_bytes;
+    int64_t m_position = 0;
+};
+
+} // namespace ifftest
