@@ -1,0 +1,98 @@
+// kvtools-check [install folder]: loads libKvTools.so from the install
+// folder through this program's sibling-library loader, as the program and
+// the plug-ins do, starts its services, asks for each one and shuts down.
+// Exit code 0 when the library loaded and the core services answered.
+#include "system/KvProcessInfo.h"
+#include "system/KvSharedTools.h"
+#include "system/KvSysUtf8.h"
+#include "web/CZLib.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int ProgramHostId()
+{
+    return 1; // the main program's host id
+}
+
+struct Service
+{
+    const char* name;
+    bool required;
+    bool (*present)(IKvTools* tools);
+};
+
+#define KV_SERVICE(label, required, call) {label, required, [](IKvTools* t) { return t->call != nullptr; }}
+
+const Service kServices[] = {
+    KV_SERVICE("string helper", true, GetStringHelper(true)),
+    KV_SERVICE("global lock manager", true, GetGlobalLockManager(true)),
+    KV_SERVICE("translation helper", true, GetTranslationHelper(true)),
+    KV_SERVICE("skin manager", false, GetSkinManager(true)),
+    KV_SERVICE("product definition", true, GetProductInfo(true)),
+    KV_SERVICE("log manager", true, GetLogManager(true)),
+    KV_SERVICE("message boxes", false, GetMessageBoxHelper(true)),
+    KV_SERVICE("small icons", false, GetSmallIconHelper(true)),
+    KV_SERVICE("input plug-in owner", true, GetAudioInputPluginOwner(true)),
+    KV_SERVICE("file-type settings", false, GetFileTypeSettings(true)),
+    KV_SERVICE("main-thread messages", true, GetMainThreadMessageManager(true)),
+    KV_SERVICE("date-time helper", true, GetDateTimeHelper(true)),
+    KV_SERVICE("object loader", true, GetComObjectLoader(true)),
+    KV_SERVICE("file-system manager", true, GetFileSystemManager(true)),
+    KV_SERVICE("UI", false, GetUI(true)),
+    KV_SERVICE("power manager", true, GetSystemPowerManager(true)),
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KvSetCurrentHostIdProc(&ProgramHostId);
+    std::wstring folder;
+    if (argc > 1)
+    {
+        folder = KvSysFromUtf8(argv[1]);
+        if (!folder.empty() && folder.back() != L'/')
+            folder += L'/';
+        if (CProcessInfo* info = CProcessInfo::GetInstance(true))
+            info->SetInstallPath(folder.c_str(), false, false);
+    }
+    CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
+    if (!loader.LoadToolsLibrary(folder.c_str()))
+    {
+        std::printf("libKvTools.so: not loaded\n");
+        return 1;
+    }
+    IKvTools* tools = loader.GetTools();
+    std::printf("libKvTools.so: loaded, interface version %d\n", tools->GetVersion());
+    tools->Initialize(0);
+
+    int missing = 0;
+    for (const Service& service : kServices)
+    {
+        const bool present = service.present(tools);
+        std::printf("  %-22s %s\n", service.name, present ? "yes" : (service.required ? "MISSING" : "not built"));
+        if (service.required && !present)
+            ++missing;
+    }
+    if (CZLib* zlib = tools->CreateZLib())
+    {
+        std::printf("  %-22s yes\n", "zlib factory");
+        // The caller owns it and deletes it through its virtual destructor.
+        delete static_cast<IZLib*>(zlib);
+    }
+    else
+    {
+        std::printf("  %-22s MISSING\n", "zlib factory");
+        ++missing;
+    }
+    void* block = tools->Alloc(16);
+    std::printf("  %-22s %s\n", "Alloc and Free", block ? "yes" : "MISSING");
+    tools->Free(block);
+
+    loader.UnloadAll(true);
+    std::printf("shut down and detached\n");
+    return missing == 0 && block ? 0 : 2;
+}
