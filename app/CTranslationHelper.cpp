@@ -186,7 +186,7 @@ KvStringArray CTranslationHelper::Placeholders(const KvString& text)
         }
         if (next == L' ' || next == L'(' || next == L')')
             continue;
-        // The whole specification: flags, width, precision, length letters
+        // The whole conversion: flags, width, precision, length letters
         // and the conversion character.
         int j = i + 1;
         while (j < length && wcschr(L"-+ #0'", p[j]))

@@ -50,13 +50,13 @@ public:
 
     // The 64-bit phrase key: h = h * 65599 + c over the 32-bit characters.
     static uint64_t PhraseKey(const wchar_t* text, int length = -1);
-    // The conversion specifications of a text, in order: each '%' with its
+    // The conversions of a text, in order: each '%' with its
     // flags, width, precision, length letters and conversion character; "%%"
     // and a '%' before the end, a space, '(' or ')' count for nothing. All of
     // them are compared, so a translation cannot smuggle in an extra argument.
     static KvStringArray Placeholders(const KvString& text);
     // Whether a translation may stand for the English phrase: no placeholder
-    // in the phrase, or the same specifications in the same order.
+    // in the phrase, or the same conversions in the same order.
     static bool PlaceholdersMatch(const KvString& english, const KvString& translation);
     // Removes every "^^...^^" note, markers included; an unclosed "^^" stays.
     static KvString RemoveNotes(const KvString& text);

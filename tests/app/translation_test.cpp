@@ -106,7 +106,7 @@ TEST_F(TranslationTest, PhraseKeyIsTheMultiplicativeHashOfTheCharacters)
     EXPECT_NE(CTranslationHelper::PhraseKey(L"\U0001F600"), CTranslationHelper::PhraseKey(L"\xF600"));
 }
 
-TEST_F(TranslationTest, PlaceholdersMustMatchWholeConversionSpecifications)
+TEST_F(TranslationTest, PlaceholdersMustMatchWholeConversions)
 {
     struct Case
     {
