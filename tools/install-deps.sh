@@ -14,6 +14,8 @@ PACKAGES=(
   libcrypto++-dev libboost-regex-dev
   # web transfer and documents: compression, zip archives, HTTP
   zlib1g-dev libminizip-dev libcurl4-openssl-dev
+  # the encoder plug-in stand-in
+  libflac++-dev libflac-dev
   # system services: X screen saver and DPMS, GUIDs
   libx11-dev libxext-dev libxss-dev uuid-dev
   # XML: the checker the tests compare with, and the parsers the benchmark compares with

@@ -1,0 +1,165 @@
+// FLAC encoding of a 10-minute 24-bit 96 kHz stereo WAV: through the encoder
+// host (emulator thread feeding encodermain's "FLAC Encoder") against the
+// flac command line tool at the same level (-5). Prints host time / flac time.
+#include "downloader/CEncoderHost.h"
+#include "runtime/CMainThreadMessageManager.h"
+#include "runtime/KvCommandManager.h"
+#include "settings/KvOptionsKey.h"
+#include "system/KvLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string g_work;
+std::string g_source;
+std::string g_buildDir;
+double g_hostSeconds = 0;
+double g_flacSeconds = 0;
+KvCmdManager g_timers;
+
+KvCmdManager* TimerSource(bool)
+{
+    return &g_timers;
+}
+
+int RunProgram(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+struct Owner : IKvEncoderCallback
+{
+    void OnEncodingFinished(IKvEncoder*) override { done = true; }
+    void OnEncodingError(IKvEncoder*, int32_t, const wchar_t*) override { failed = true; }
+    void OnEncodingProgress(IKvEncoder*, int) override {}
+    bool done = false;
+    bool failed = false;
+};
+
+// The build folder: the bench program lives in <build>/bench/.
+std::string BuildDir()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().parent_path().string() + "/";
+}
+
+bool Prepare()
+{
+    g_buildDir = BuildDir();
+    char pattern[] = "/tmp/kvencoder-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    g_work = std::string(pattern) + "/";
+    setenv("HOME", pattern, 1);
+    const std::string install = g_work + "install/";
+    std::filesystem::create_directories(install);
+    std::filesystem::create_symlink(g_buildDir + "lib/libKvReader.so", install + "libKvReader.so");
+    setenv("QUORVANE_INSTALL_DIR", install.c_str(), 1);
+    KvSetOptionsHelperFactory(KvCreateDirectOptionsHelper);
+    KvSetCmdManagerSource(TimerSource);
+
+    KvLibrary library;
+    if (!library.Load(KvString::FromUTF8((g_buildDir + "lib/Plugins/encodermain.so").c_str()), KvLibrary::KV_LOAD_LAZY))
+        return false;
+    auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(library.GetProcAddress("DllRegisterServer"));
+    if (!registerServer || registerServer() != 0)
+        return false;
+    g_source = g_work + "source.wav";
+    return RunProgram({"sox", "-R", "-n", "-r", "96000", "-b", "24", "-c", "2", g_source, "synth", "600", "sine",
+                       "440", "sine", "660", "vol", "0.5"}) == 0;
+}
+
+void BM_HostFlac(benchmark::State& state)
+{
+    CMainThreadMessageManager messages;
+    for (auto _ : state)
+    {
+        const std::string target = g_work + "host.flac";
+        std::filesystem::remove(target);
+        const auto start = std::chrono::steady_clock::now();
+        Owner owner;
+        CEncoderPlugin plugin(L"FLAC Encoder", L"File Conversion");
+        if (!plugin.Load(&owner, true) ||
+            plugin.EncodeFile(KvString::FromUTF8(g_source.c_str()), KvString::FromUTF8((g_work + "host").c_str()),
+                              true) != 0)
+        {
+            state.SkipWithError("the host could not start the encoding");
+            return;
+        }
+        while (!owner.done)
+        {
+            messages.FlushMessages(nullptr);
+            usleep(1000);
+        }
+        if (owner.failed)
+        {
+            state.SkipWithError("the host reported an encoding error");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        g_hostSeconds = seconds;
+    }
+}
+BENCHMARK(BM_HostFlac)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FlacCommand(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (RunProgram({"flac", "-5", "-s", "-f", "-o", g_work + "cli.flac", g_source}) != 0)
+        {
+            state.SkipWithError("flac failed");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        g_flacSeconds = seconds;
+    }
+}
+BENCHMARK(BM_FlacCommand)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!Prepare())
+    {
+        std::fprintf(stderr, "encoder_bench: could not prepare (sox, encodermain.so or libKvReader.so missing)\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_hostSeconds > 0 && g_flacSeconds > 0)
+        std::printf("host / flac -5 time ratio: %.2f\n", g_hostSeconds / g_flacSeconds);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_work, ignored);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "EncoderTestSupport.h"
+
+#include "downloader/CEncoderHost.h"
+#include "system/KvLibrary.h"
+
+using namespace encodertest;
+
+namespace {
+
+class EncoderFlacTest : public EncoderTest
+{
+protected:
+    void SetUp() override
+    {
+        EncoderTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
+        auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(m_library.GetProcAddress("DllRegisterServer"));
+        ASSERT_NE(nullptr, registerServer);
+        ASSERT_EQ(0, registerServer());
+    }
+    // The MD5 of a WAV file's PCM bytes.
+    std::string DataMd5(const std::string& wav)
+    {
+        const std::string raw = wav + ".pcm";
+        WriteBytes(raw, WavChunk(ReadBytes(wav), "data"));
+        return Md5(raw);
+    }
+    std::vector<std::string> StrayFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_work))
+            if (entry.path().filename().string().find(".part-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    KvLibrary m_library;
+};
+
+TEST_F(EncoderFlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)
+{
+    struct Case
+    {
+        int rate;
+        int bits;
+        int channels;
+    } cases[] = {{44100, 16, 2}, {96000, 24, 2}, {22050, 8, 1}, {48000, 24, 6}};
+    for (const Case& c : cases)
+    {
+        const std::string tag = std::to_string(c.rate) + "-" + std::to_string(c.bits) + "-" + std::to_string(c.channels);
+        const std::string source = m_work + "src-" + tag + ".wav";
+        ASSERT_TRUE(MakeWav(source, c.rate, c.bits, c.channels, 2.5));
+        RecordingOwner owner;
+        CEncoderPlugin plugin(L"FLAC Encoder", L"File Conversion");
+        ASSERT_TRUE(plugin.Load(&owner, true));
+        ASSERT_EQ(0, plugin.EncodeFile(Wide(source), Wide(m_work + "track-" + tag), false)) << tag;
+        ASSERT_TRUE(PumpUntil([&] { return owner.Ended(); }));
+        EXPECT_EQ(std::vector<std::string>{"finished"}, owner.events) << tag;
+        EXPECT_EQ(100, owner.progress.back());
+
+        const std::string flacFile = m_work + "track-" + tag + ".flac";
+        const std::string decoded = m_work + "dec-" + tag + ".wav";
+        ASSERT_EQ(0, RunProgram({"flac", "-s", "-d", "-f", "-o", decoded, flacFile})) << tag;
+        const std::string expected = DataMd5(source);
+        ASSERT_EQ(32u, expected.size());
+        EXPECT_EQ(expected, DataMd5(decoded)) << tag;
+    }
+    EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(EncoderFlacTest, AnExistingOutputIsNotOverwritten)
+{
+    const std::string source = m_work + "in.wav";
+    ASSERT_TRUE(MakeWav(source, 44100, 16, 2, 0.5));
+    WriteBytes(m_work + "song.flac", "keep me");
+    RecordingOwner owner;
+    CEncoderPlugin plugin(L"FLAC Encoder");
+    ASSERT_TRUE(plugin.Load(&owner, true));
+    ASSERT_EQ(0, plugin.EncodeFile(Wide(source), Wide(m_work + "song"), false));
+    ASSERT_TRUE(PumpUntil([&] { return owner.Ended(); }));
+    EXPECT_EQ("keep me", ReadBytes(m_work + "song.flac"));
+    EXPECT_EQ(0, RunProgram({"flac", "-s", "-t", m_work + "song (1).flac"}));
+}
+
+TEST_F(EncoderFlacTest, UnsupportedAudioIsRefusedWithAReason)
+{
+    const std::string source = m_work + "float.wav";
+    ASSERT_TRUE(MakeWav(source, 44100, 32, 2, 0.3, "floating-point"));
+    RecordingOwner owner;
+    CEncoderPlugin plugin(L"FLAC Encoder");
+    ASSERT_TRUE(plugin.Load(&owner, true));
+    EXPECT_EQ(-1, plugin.EncodeFile(Wide(source), Wide(m_work + "float"), false));
+    EXPECT_NE(std::wstring::npos, std::wstring(plugin.GetProperty(L"Last Error")).find(L"integer PCM"));
+    EXPECT_TRUE(owner.events.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_work + "float.flac"));
+    EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(EncoderFlacTest, AnAbortedOrIncompleteEncodingLeavesNoFile)
+{
+    for (const wchar_t* name : {L"FLAC Encoder", L"Uncompressed Wave", L"AIFF Encoder"})
+    {
+        CEncoderPlugin plugin(name);
+        ASSERT_TRUE(plugin.Load(nullptr, true));
+        const std::string target = m_work + "part." + Utf8(plugin.GetProperty(L"Extension"));
+        const std::string pcm(4000, '\x05');
+        // Aborted after some data.
+        ASSERT_EQ(0, plugin.BeginBufferEncoding(Wide(target), true, nullptr, 8000, false));
+        ASSERT_EQ(0, plugin.Write(pcm.data(), int32_t(pcm.size())));
+        plugin.Abort();
+        EXPECT_FALSE(std::filesystem::exists(target)) << Utf8(name);
+        // Ending inside a frame is no complete output either.
+        ASSERT_EQ(0, plugin.BeginBufferEncoding(Wide(target), true, nullptr, 8000, false));
+        ASSERT_EQ(0, plugin.Write(pcm.data(), 3));
+        EXPECT_FALSE(plugin.Finish()) << Utf8(name);
+        EXPECT_FALSE(std::filesystem::exists(target)) << Utf8(name);
+        // A frame split between two writes is joined.
+        ASSERT_EQ(0, plugin.BeginBufferEncoding(Wide(target), true, nullptr, 8000, false));
+        ASSERT_EQ(0, plugin.Write(pcm.data(), 3));
+        ASSERT_EQ(0, plugin.Write(pcm.data(), 3997));
+        EXPECT_TRUE(plugin.Finish()) << Utf8(name);
+        EXPECT_TRUE(std::filesystem::exists(target)) << Utf8(name);
+    }
+    EXPECT_TRUE(StrayFiles().empty());
+}
+
+} // namespace
