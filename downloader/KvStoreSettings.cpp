@@ -1,8 +1,8 @@
 #include "downloader/KvStoreSettings.h"
 
+#include "settings/KvDefaultedValues.h"
+
 #include <atomic>
-#include <mutex>
-#include <string>
 
 namespace {
 
@@ -18,39 +18,24 @@ static_assert(sizeof(L"Qv8rT2mK") / sizeof(wchar_t) == 8 + 1, "the override toke
 static_assert(sizeof(L"h7Rk2pLw9Zq4Xn1Vc6Bt3Ms8Fy5Dg0J") / sizeof(wchar_t) == 31 + 1,
               "the service secret has 31 characters");
 
-std::mutex s_lock;
-std::wstring s_configured[KvStoreSettingCount];
+KvDefaultedValues<KvStoreSettingCount> s_values(s_defaults);
 std::atomic<bool> s_allowPlainHTTP{false};
-
-bool Known(int id)
-{
-    return id >= 0 && id < KvStoreSettingCount;
-}
 
 } // namespace
 
 KvString KvGetDefaultStoreSetting(int id)
 {
-    return Known(id) ? KvString(s_defaults[id]) : KvString();
+    return s_values.GetDefault(id);
 }
 
 KvString KvGetStoreSetting(int id)
 {
-    if (!Known(id))
-        return KvString();
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_configured[id].empty())
-        return KvString(s_configured[id].c_str());
-    return KvString(s_defaults[id]);
+    return s_values.Get(id);
 }
 
 bool KvSetStoreSetting(int id, const wchar_t* value)
 {
-    if (!Known(id))
-        return false;
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_configured[id] = value ? value : L"";
-    return true;
+    return s_values.Set(id, value);
 }
 
 void KvSetStoreAllowPlainHTTP(bool allow)

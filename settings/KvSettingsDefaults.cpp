@@ -1,7 +1,6 @@
 #include "settings/KvSettingsDefaults.h"
 
-#include <mutex>
-#include <string>
+#include "settings/KvDefaultedValues.h"
 
 namespace {
 
@@ -12,36 +11,21 @@ const wchar_t* const s_defaults[KvPassphraseCount] = {
     L"Plum Harbor Violet Crane",
 };
 
-std::mutex s_lock;
-std::wstring s_configured[KvPassphraseCount];
-
-bool Known(int id)
-{
-    return id >= 0 && id < KvPassphraseCount;
-}
+KvDefaultedValues<KvPassphraseCount> s_values(s_defaults);
 
 } // namespace
 
 KvString KvGetDefaultPassphrase(int id)
 {
-    return Known(id) ? KvString(s_defaults[id]) : KvString();
+    return s_values.GetDefault(id);
 }
 
 KvString KvGetPassphrase(int id)
 {
-    if (!Known(id))
-        return KvString();
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_configured[id].empty())
-        return KvString(s_configured[id].c_str());
-    return KvString(s_defaults[id]);
+    return s_values.Get(id);
 }
 
 bool KvSetPassphrase(int id, const wchar_t* passphrase)
 {
-    if (!Known(id))
-        return false;
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_configured[id] = passphrase ? passphrase : L"";
-    return true;
+    return s_values.Set(id, passphrase);
 }
