@@ -1,7 +1,10 @@
 #include "app/CKvToolsApp.h"
 
 #include "app/CAudioInputPluginOwner.h"
+#include "app/CFileTypeSettings.h"
+#include "app/CSpellChecker.h"
 #include "app/CTranslationHelper.h"
+#include "app/KvArticles.h"
 #include "core/CStringHelper.h"
 #include "core/KvTextConvert.h"
 #include "runtime/CDateTimeHelper.h"
@@ -42,12 +45,19 @@ const wchar_t* const kDefaultWebSite = L"https://www.tavrin.example";
 class CKvToolsStringHelper : public CStringHelper
 {
 public:
+    CKvToolsStringHelper() { SetArticlesService(&m_articles); }
+    ~CKvToolsStringHelper() override { SetArticlesService(nullptr); }
+
     void LoadSettings() override
     {
         KvOptionsKey key(L"Properties");
         SetSortFlags(key.ReadInt(L"Sorting - Ignore Articles", 0) != 0,
                      key.ReadInt(L"Sorting - Empty Values Last", 1) != 0);
+        m_articles.LoadArticles(key);
     }
+
+private:
+    KvArticles m_articles;
 };
 
 // The log's "Debug" section in the user settings.
@@ -161,6 +171,14 @@ CKvToolsApp::CKvToolsApp() : m_clientCount(0), m_initialized(false), m_firstHost
     logHooks.getProductTexts = &GetProductTexts;
     CLogManager::SetHooks(logHooks);
     BigNumRegisterSignatureCheck();
+    // The services of this folder are the library's own; slots a higher
+    // subsystem or a test has filled already are kept.
+    KvToolsFactories factories = KvGetToolsFactories();
+    if (!factories.fileTypes.create)
+        factories.fileTypes = {&KvCreateFileTypeSettingsService, &KvDestroyFileTypeSettingsService};
+    if (!factories.createSpellChecker)
+        factories.createSpellChecker = &KvCreateSpellChecker;
+    KvSetToolsFactories(factories);
 }
 
 CKvToolsApp::~CKvToolsApp()

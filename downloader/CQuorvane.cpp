@@ -55,17 +55,6 @@ bool IsSupportedFormat(const KvString& format)
     return false;
 }
 
-// The store's order list has several top-level elements, which the loader's
-// XML load refuses as not well-formed; the index is built all the same.
-bool LoadReply(CFileLoader& loader, const KvString& url, KvXMLDocument& reply)
-{
-    KvString text;
-    if (!loader.LoadToString(KvFilename(url), text))
-        return false;
-    reply.SetDocument(text);
-    return true;
-}
-
 KvString DecimalText(int value)
 {
     KvString text;
@@ -240,8 +229,9 @@ bool CQuorvane::RetrieveOrders(KvString& errorText)
     SetPostParameters(fields);
     SetOrderRequest();
 
+    // The list holds several top-level elements; the loader reads them all.
     KvXMLDocument reply;
-    if (!LoadReply(*this, url, reply))
+    if (!LoadXML(KvFilename(url), reply))
         return false;
 
     bool good = false;
@@ -303,7 +293,7 @@ bool CQuorvane::RetrieveOrderTracks(COrder* order)
     SetOrderRequest();
 
     KvXMLDocument reply;
-    if (!LoadReply(*this, url, reply))
+    if (!LoadXML(KvFilename(url), reply))
         return false;
     const uint32_t master = ChildNamed(reply, 0, L"order_master");
     const uint32_t detail = master ? ChildNamed(reply, master, L"order_detail") : 0;

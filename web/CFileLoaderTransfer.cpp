@@ -892,10 +892,18 @@ bool CFileLoader::LoadXML(const KvFilename& name, KvXMLDocument& document, int e
         return false;
     }
     text.Replace(L"<br>", L" ");
+    // Replies such as the store's order list hold several top-level
+    // elements: the parse leaves its "Root element has sibling" text but
+    // every element is read, so only a real parse problem or a text without
+    // any element refuses the reply.
     if (!document.SetDocument(text))
     {
-        document.SetDocumentText(L"");
-        return false;
+        const KvXMLNode& top = document.Node(0);
+        if ((top.flags & KvXMLNodeFlagParseError) || !top.firstChild)
+        {
+            document.SetDocumentText(L"");
+            return false;
+        }
     }
     return true;
 }

@@ -377,6 +377,49 @@ TEST_F(LoaderLocal, TextsAndDocuments)
     EXPECT_TRUE(text.IsEmpty());
 }
 
+TEST_F(LoaderLocal, DocumentsWithSeveralTopLevelElementsLoad)
+{
+    CFileLoader loader;
+    KvXMLDocument document;
+
+    // A list reply: every top-level element is read; the parse keeps its
+    // note about the siblings.
+    WriteFile(dir.File("orders.xml"), "<order>1</order>\n<order>2</order><noorder/><error>e</error>");
+    ASSERT_TRUE(loader.LoadXML(Name(dir.File("orders.xml")), document));
+    EXPECT_EQ(Narrow(document.GetErrorText()), "Root element has sibling");
+    std::string seen;
+    for (uint32_t id = document.GetRootElement(); id; id = document.Node(id).next)
+        seen += Narrow(document.GetTagName(id)) + "=" + Narrow(document.GetData(id)) + ";";
+    EXPECT_EQ(seen, "order=1;order=2;noorder=;error=e;");
+
+    struct Case
+    {
+        const char* text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<a>x</a>", true},
+        {"<a/><b/>", true},
+        {"  <a/>\n<b>t</b>  ", true},
+        {"", false},                      // empty document
+        {"no markup at all", false},      // no element
+        {"<a>1</a><b>2", false},          // an element not ended
+        {"<a><b></a>", false},            // mismatched end tag
+        {"<a/></c>", false},              // lone end tag
+        {"<a/><1>", false},               // bad tag name
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(dir.File("c.xml"), c.text);
+        document.SetDocumentText(L"<left>over</left>");
+        EXPECT_EQ(c.loads, loader.LoadXML(Name(dir.File("c.xml")), document)) << c.text;
+        if (c.loads)
+            EXPECT_EQ(Narrow(document.GetDocumentText()), c.text);
+        else
+            EXPECT_TRUE(document.GetDocumentText().IsEmpty()) << c.text;
+    }
+}
+
 TEST_F(LoaderLocal, CoreSeamsLoadThroughTheLoader)
 {
     KvInstallFileLoaderSeams();
