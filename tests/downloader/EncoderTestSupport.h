@@ -10,6 +10,8 @@
 #include "runtime/KvCommandManager.h"
 #include "settings/KvOptionsKey.h"
 
+#include "common/KvTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,10 @@
 extern char** environ;
 
 namespace encodertest {
+
+using kvtest::ReadFile;
+using kvtest::RunQuiet;
+using kvtest::WriteFile;
 
 // Set by fixtures/CMakeLists.txt, which builds the fixture plug-ins; without
 // it the tests are skipped.
@@ -55,47 +61,13 @@ inline std::string Utf8(const KvString& text)
     return std::string(utf8.GetText(), size_t(utf8.GetLength()));
 }
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// Runs a program with its arguments (no shell); its exit status, -1 when it
-// could not run. Output goes to outPath when given, else is dropped.
-inline int RunProgram(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null")
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // The MD5 of a file as md5sum prints it.
 inline std::string Md5(const std::string& path)
 {
     const std::string out = path + ".md5";
-    if (RunProgram({"md5sum", "-b", path}, out) != 0)
+    if (RunQuiet({"md5sum", "-b", path}, out) != 0)
         return std::string();
-    return ReadBytes(out).substr(0, 32);
+    return ReadFile(out).substr(0, 32);
 }
 
 // A WAV of sox's synthesised noise (deterministic with a fixed seed);
@@ -105,7 +77,7 @@ inline bool MakeWav(const std::string& path, int rate, int bits, int channels, d
 {
     if (bits == 8 && std::string(encoding) == "signed-integer")
         encoding = "unsigned-integer";
-    return RunProgram({"sox", "-R", "-n", "-r", std::to_string(rate), "-b", std::to_string(bits), "-c",
+    return RunQuiet({"sox", "-R", "-n", "-r", std::to_string(rate), "-b", std::to_string(bits), "-c",
                 std::to_string(channels), "-e", encoding, path, "synth", std::to_string(seconds), "whitenoise",
                 "vol", "0.5"}) == 0;
 }

@@ -152,7 +152,7 @@ TEST_F(EmulatorTest, BlocksAreAQuarterSecondButAtLeast1024Frames)
 TEST_F(EmulatorTest, AnEmptyDataChunkFinishesAtOnce)
 {
     const std::string source = m_work + "empty.wav";
-    WriteBytes(source, MakeWavBytes(2, 44100, 16, 4, "", 0));
+    WriteFile(source, MakeWavBytes(2, 44100, 16, 4, "", 0));
     RecordingOwner owner;
     auto plugin = Encode(source, owner);
     EXPECT_EQ(std::vector<std::string>{"finished"}, owner.events);
@@ -203,7 +203,7 @@ TEST_F(EmulatorTest, SourcesThatCannotBeReadInFramesAreRefused)
     for (const Case& c : cases)
     {
         const std::string source = m_work + c.name;
-        WriteBytes(source, c.bytes);
+        WriteFile(source, c.bytes);
         RecordingOwner owner;
         auto plugin = Encode(source, owner, -1);
         EXPECT_TRUE(owner.events.empty()) << c.name;
@@ -248,7 +248,7 @@ TEST_F(EmulatorTest, AnExtensibleSourceArrivesAsAPlainRecord)
     {
         const std::string source = m_work + "ext.wav";
         ASSERT_TRUE(MakeWav(source, 48000, c.bits, c.channels, 0.2));
-        const std::string fmt = WavChunk(ReadBytes(source), "fmt ");
+        const std::string fmt = WavChunk(ReadFile(source), "fmt ");
         ASSERT_GE(fmt.size(), 2u);
         ASSERT_EQ(0xFFFE, uint8_t(fmt[0]) | uint8_t(fmt[1]) << 8) << "sox wrote no extensible header";
         RecordingOwner owner;
@@ -258,12 +258,12 @@ TEST_F(EmulatorTest, AnExtensibleSourceArrivesAsAPlainRecord)
                                       std::to_wstring(48000 * block) + L"," + std::to_wstring(block) + L"," +
                                       std::to_wstring(c.bits) + L",0," + std::to_wstring(9600 * block);
         EXPECT_EQ(expected, Prop(*plugin, L"Test Begin"));
-        EXPECT_EQ(WavChunk(ReadBytes(source), "data"), ReadBytes(m_work + "out"));
+        EXPECT_EQ(WavChunk(ReadFile(source), "data"), ReadFile(m_work + "out"));
     }
 
     // A float subformat arrives as tag 3.
     const std::string source = m_work + "float.wav";
-    WriteBytes(source, MakeExtensibleWavBytes(2, 32000, 32, 3, std::string(8000 * 8, '\x01')));
+    WriteFile(source, MakeExtensibleWavBytes(2, 32000, 32, 3, std::string(8000 * 8, '\x01')));
     RecordingOwner owner;
     auto plugin = Encode(source, owner);
     EXPECT_EQ(L"3,2,32000,256000,8,32,0,64000", Prop(*plugin, L"Test Begin"));
@@ -343,11 +343,11 @@ TEST_F(EmulatorTest, UncompressedWaveOutputIsByteIdentical)
             const std::string output = m_work + "copy." + Utf8(plugin.GetProperty(L"Extension"));
             // sox reads both back; its WAV of them carries the same PCM.
             const std::string back = m_work + "back.wav";
-            ASSERT_EQ(0, RunProgram({"sox", output, "-t", "wavpcm", back}));
-            EXPECT_EQ(WavChunk(ReadBytes(source), "data"), WavChunk(ReadBytes(back), "data")) << Utf8(name);
+            ASSERT_EQ(0, RunQuiet({"sox", output, "-t", "wavpcm", back}));
+            EXPECT_EQ(WavChunk(ReadFile(source), "data"), WavChunk(ReadFile(back), "data")) << Utf8(name);
             if (name == std::wstring(L"Uncompressed Wave"))
             {
-                EXPECT_EQ(WavChunk(ReadBytes(source), "data"), WavChunk(ReadBytes(output), "data"));
+                EXPECT_EQ(WavChunk(ReadFile(source), "data"), WavChunk(ReadFile(output), "data"));
             }
             std::filesystem::remove(output);
         }

@@ -24,7 +24,7 @@ protected:
     std::string DataMd5(const std::string& wav)
     {
         const std::string raw = wav + ".pcm";
-        WriteBytes(raw, WavChunk(ReadBytes(wav), "data"));
+        WriteFile(raw, WavChunk(ReadFile(wav), "data"));
         return Md5(raw);
     }
     std::vector<std::string> StrayFiles()
@@ -62,7 +62,7 @@ TEST_F(EncoderFlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)
 
         const std::string flacFile = m_work + "track-" + tag + ".flac";
         const std::string decoded = m_work + "dec-" + tag + ".wav";
-        ASSERT_EQ(0, RunProgram({"flac", "-s", "-d", "-f", "-o", decoded, flacFile})) << tag;
+        ASSERT_EQ(0, RunQuiet({"flac", "-s", "-d", "-f", "-o", decoded, flacFile})) << tag;
         const std::string expected = DataMd5(source);
         ASSERT_EQ(32u, expected.size());
         EXPECT_EQ(expected, DataMd5(decoded)) << tag;
@@ -74,14 +74,14 @@ TEST_F(EncoderFlacTest, AnExistingOutputIsNotOverwritten)
 {
     const std::string source = m_work + "in.wav";
     ASSERT_TRUE(MakeWav(source, 44100, 16, 2, 0.5));
-    WriteBytes(m_work + "song.flac", "keep me");
+    WriteFile(m_work + "song.flac", "keep me");
     RecordingOwner owner;
     CEncoderPlugin plugin(L"FLAC Encoder");
     ASSERT_TRUE(plugin.Load(&owner, true));
     ASSERT_EQ(0, plugin.EncodeFile(Wide(source), Wide(m_work + "song"), false));
     ASSERT_TRUE(PumpUntil([&] { return owner.Ended(); }));
-    EXPECT_EQ("keep me", ReadBytes(m_work + "song.flac"));
-    EXPECT_EQ(0, RunProgram({"flac", "-s", "-t", m_work + "song (1).flac"}));
+    EXPECT_EQ("keep me", ReadFile(m_work + "song.flac"));
+    EXPECT_EQ(0, RunQuiet({"flac", "-s", "-t", m_work + "song (1).flac"}));
 }
 
 TEST_F(EncoderFlacTest, UnsupportedAudioIsRefusedWithAReason)

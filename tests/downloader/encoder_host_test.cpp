@@ -220,7 +220,7 @@ TEST_F(EncoderHostTest, FileNamesAreNumberedAndStrippedOnlyWhenAsked)
 {
     RegisterFixture(L"Fixture");
     const std::string taken = m_work + "track.fxt";
-    WriteBytes(taken, "taken");
+    WriteFile(taken, "taken");
     const KvString base = Wide(m_work + "track");
     struct Case
     {
@@ -287,7 +287,7 @@ TEST_F(EncoderHostTest, BufferEncodingDefaultsToCDAudioAndRefusesNullBytes)
     plugin.SetProperty(L"Test Fail Write At", L"2");
     EXPECT_EQ(-1, plugin.Write("efgh", 4));
     EXPECT_TRUE(plugin.Finish());
-    EXPECT_EQ("abcd", ReadBytes(out));
+    EXPECT_EQ("abcd", ReadFile(out));
 
     KvEncoderWaveFormat mono = {1, 1, 8000, 16000, 2, 16, 0};
     EXPECT_EQ(0, plugin.BeginBufferEncoding(Wide(out), true, &mono, 1000, false));

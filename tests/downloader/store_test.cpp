@@ -89,25 +89,14 @@ std::vector<int> Ids(const KvNumberArray<int>& ids)
     return out;
 }
 
-class StoreClientTest : public ::testing::Test
+class StoreClientTest : public StoreSimFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certs = new TempDir();
-        s_ready = MakeCertificates(*s_certs);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_certs;
-        s_certs = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_ready) << "openssl failed";
-        ASSERT_TRUE(PrepareInstallFolder(m_install));
-        setenv("KV_CA_BUNDLE", s_certs->File("ca.pem").c_str(), 1);
+        StoreSimFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         KvSetStoreAllowPlainHTTP(false);
     }
     void TearDown() override { KvSetStoreAllowPlainHTTP(false); }
@@ -123,15 +112,7 @@ protected:
     {
         client.SetCredentials(KvString(Wide(user).c_str()), KvString(Wide(password).c_str()));
     }
-
-    static TempDir* s_certs;
-    static bool s_ready;
-    TempDir m_install;
-    StoreSim m_sim;
 };
-
-TempDir* StoreClientTest::s_certs = nullptr;
-bool StoreClientTest::s_ready = false;
 
 } // namespace
 

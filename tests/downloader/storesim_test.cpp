@@ -12,25 +12,14 @@ using namespace storetest;
 
 namespace {
 
-class StoreSimTest : public ::testing::Test
+class StoreSimTest : public StoreSimFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certs = new TempDir();
-        s_ready = MakeCertificates(*s_certs);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_certs;
-        s_certs = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_ready) << "openssl failed";
-        ASSERT_TRUE(PrepareInstallFolder(m_install));
-        setenv("KV_CA_BUNDLE", s_certs->File("ca.pem").c_str(), 1);
+        StoreSimFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_data = std::string(100000, '\0');
         for (size_t i = 0; i < m_data.size(); ++i)
             m_data[i] = (char)(i * 7 % 253);
@@ -83,16 +72,9 @@ protected:
                                            KvString(Wide(Hash()).c_str()) + KvStringFromInt(order)));
     }
 
-    static TempDir* s_certs;
-    static bool s_ready;
-    TempDir m_install;
-    StoreSim m_sim;
     CFileLoader m_loader;
     std::string m_data;
 };
-
-TempDir* StoreSimTest::s_certs = nullptr;
-bool StoreSimTest::s_ready = false;
 
 } // namespace
 
@@ -199,7 +181,7 @@ TEST_F(StoreSimTest, LogHoldsNamesButNoValues)
 TEST(StoreCatalogue, GeneratesPlayableFlacWavAndAiffTracks)
 {
     TempDir dir;
-    ASSERT_EQ(RunProgram({"python3", KV_GEN_CATALOG, "--out", dir.File("cat"), "--seconds", "0.2", "--orders", "1"}),
+    ASSERT_EQ(RunQuiet({"python3", KV_GEN_CATALOG, "--out", dir.File("cat"), "--seconds", "0.2", "--orders", "1"}),
               0);
     const std::string state = ReadFile(dir.File("cat/state.json"));
     EXPECT_NE(state.find("\"format\": \"flac\""), std::string::npos);
@@ -208,7 +190,7 @@ TEST(StoreCatalogue, GeneratesPlayableFlacWavAndAiffTracks)
     EXPECT_EQ(ReadFile(dir.File("cat/tracks/o1-t1.flac")).substr(0, 4), "fLaC");
     EXPECT_EQ(ReadFile(dir.File("cat/tracks/o1-t2.wav")).substr(0, 4), "RIFF");
     EXPECT_EQ(ReadFile(dir.File("cat/tracks/o1-t3.aif")).substr(0, 4), "FORM");
-    EXPECT_EQ(RunProgram({"flac", "-s", "-t", dir.File("cat/tracks/o1-t1.flac")}), 0) << "the FLAC file decodes";
+    EXPECT_EQ(RunQuiet({"flac", "-s", "-t", dir.File("cat/tracks/o1-t1.flac")}), 0) << "the FLAC file decodes";
 }
 
 #ifdef KV_STORE_CHECK
@@ -218,7 +200,7 @@ TEST_F(StoreSimTest, StoreCheckListsTheAccountsOrders)
                   "https://localhost:" + std::to_string(m_sim.Port()) + "/scripts/");
     setenv("QUORVANE_STORE_PASSWORD", "pw & more", 1);
     const std::string out = m_install.File("out.txt");
-    EXPECT_EQ(RunProgram({KV_STORE_CHECK, "--user", "carol"}, out), 0);
+    EXPECT_EQ(RunQuiet({KV_STORE_CHECK, "--user", "carol"}, out), 0);
     const std::string text = ReadFile(out);
     EXPECT_NE(text.find("Order 7"), std::string::npos) << text;
     EXPECT_NE(text.find("flac -> "), std::string::npos) << text;
@@ -227,7 +209,7 @@ TEST_F(StoreSimTest, StoreCheckListsTheAccountsOrders)
     EXPECT_TRUE(m_sim.Requests("orderComplete.php").empty()) << "a look never closes an order";
 
     setenv("QUORVANE_STORE_PASSWORD", "wrong", 1);
-    EXPECT_EQ(RunProgram({KV_STORE_CHECK, "--user", "carol"}, out), 1);
+    EXPECT_EQ(RunQuiet({KV_STORE_CHECK, "--user", "carol"}, out), 1);
     unsetenv("QUORVANE_STORE_PASSWORD");
 }
 #endif

@@ -271,7 +271,7 @@ TEST_F(HttpReaderTest, GzipBodyComesAsSentAndIsReported)
 
     TempDir dir;
     WriteFile(dir.File("body.gz"), packed);
-    ASSERT_EQ(RunProgram({"gzip", "-dc", dir.File("body.gz")}, dir.File("body")), 0);
+    ASSERT_EQ(RunQuiet({"gzip", "-dc", dir.File("body.gz")}, dir.File("body")), 0);
     EXPECT_TRUE(ReadFile(dir.File("body")) == Pattern(size));
 }
 

@@ -13,7 +13,7 @@ protected:
     {
         UseBuiltReaderLibrary();
         s_dir = new TempDir();
-        s_ready = MakeCertificates() && StartServers();
+        s_ready = MakeCertificates(*s_dir, "/CN=Reader Test CA") && StartServers();
     }
     static void TearDownTestSuite()
     {
@@ -28,22 +28,6 @@ protected:
     {
         ASSERT_TRUE(s_ready) << "openssl or the test server failed";
         setenv("KV_CA_BUNDLE", s_dir->File("ca.pem").c_str(), 1);
-    }
-
-    static bool MakeCertificates()
-    {
-        const TempDir& d = *s_dir;
-        WriteFile(d.File("server.cnf"),
-                  "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-        return RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("ca.key"),
-                           "-out", d.File("ca.pem"), "-days", "2", "-subj", "/CN=Reader Test CA", "-addext",
-                           "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) ==
-                   0 &&
-               RunProgram({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("server.key"), "-out",
-                           d.File("server.csr"), "-subj", "/CN=localhost"}) == 0 &&
-               RunProgram({"openssl", "x509", "-req", "-in", d.File("server.csr"), "-CA", d.File("ca.pem"), "-CAkey",
-                           d.File("ca.key"), "-CAcreateserial", "-out", d.File("server.pem"), "-days", "2",
-                           "-extfile", d.File("server.cnf")}) == 0;
     }
 
     static bool StartServers()

@@ -1,0 +1,239 @@
+// Helpers shared by the test programs: whole-file reads and writes, a
+// throw-away folder, programs run with an argument vector (no shell), the
+// port file of a local test server, and a throw-away CA with a certificate
+// for "localhost".
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kvtest {
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// Writes beside the file and renames it into place, so that a reader polling
+// the file never sees half of it.
+inline void WriteFileAtomic(const std::string& path, const std::string& data)
+{
+    const std::string temp = path + ".tmp";
+    WriteFile(temp, data);
+    std::rename(temp.c_str(), path.c_str());
+}
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(d))
+        {
+            std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes a folder with all it holds.
+inline void RemoveTree(const std::string& path)
+{
+    struct Remover
+    {
+        static int Remove(const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }
+    };
+    if (!path.empty())
+        nftw(path.c_str(), &Remover::Remove, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A folder under /tmp, removed with all it holds at the end.
+class TempDir
+{
+public:
+    explicit TempDir(const char* prefix = "kvtest")
+    {
+        std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+        const char* made = mkdtemp(&name[0]);
+        m_path = made ? made : "";
+    }
+    ~TempDir() { RemoveTree(m_path); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Where a started program reads and writes: stdin from inFile when given;
+// stdout to outFile when given, else dropped (or kept with keepOut); stderr
+// dropped with quiet; run in cwd when given.
+struct ProgramIO
+{
+    std::string outFile;
+    bool quiet = false;
+    std::string inFile;
+    std::string cwd;
+    bool keepOut = false;
+};
+
+// Starts a program (no shell, looked up on PATH). The pid, or -1.
+inline pid_t Spawn(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO())
+{
+    if (args.empty())
+        return -1;
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!io.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, io.cwd.c_str());
+    if (!io.inFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, io.inFile.c_str(), O_RDONLY, 0);
+    if (!io.outFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, io.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (!io.keepOut)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (io.quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for a started program; its exit status, or -1.
+inline int Wait(pid_t pid)
+{
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs a program to its end; its exit status, or -1.
+inline int RunProgram(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO())
+{
+    return Wait(Spawn(args, io));
+}
+
+inline ProgramIO OutTo(const std::string& outFile, bool quiet = false)
+{
+    ProgramIO io;
+    io.outFile = outFile;
+    io.quiet = quiet;
+    return io;
+}
+
+// Runs a program to its end with stderr dropped; stdout to outFile when
+// given, else dropped. Its exit status, or -1.
+inline int RunQuiet(const std::vector<std::string>& args, const std::string& outFile = std::string())
+{
+    return RunProgram(args, OutTo(outFile, true));
+}
+
+// Stops a started program with SIGTERM and reaps it; pid becomes -1.
+inline void Stop(pid_t& pid)
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+}
+
+// Waits (bounded) for a started server to write its port and a line break
+// to portFile. The port, or 0 when it did not; pid becomes -1 when the
+// server ended.
+inline int WaitForPortFile(pid_t& pid, const std::string& portFile)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::string text = ReadFile(portFile);
+        if (!text.empty() && text.back() == '\n')
+        {
+            const int port = std::atoi(text.c_str());
+            return port > 0 ? port : 0;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+// Makes ca.pem (subject caSubject) and server.pem/server.key for "localhost"
+// signed by it in folder d with openssl.
+inline bool MakeCertificates(const TempDir& d, const std::string& caSubject)
+{
+    WriteFile(d.File("server.cnf"),
+              "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    return RunQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("ca.key"), "-out",
+                       d.File("ca.pem"), "-days", "2", "-subj", caSubject, "-addext",
+                       "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) == 0 &&
+           RunQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("server.key"), "-out",
+                       d.File("server.csr"), "-subj", "/CN=localhost"}) == 0 &&
+           RunQuiet({"openssl", "x509", "-req", "-in", d.File("server.csr"), "-CA", d.File("ca.pem"), "-CAkey",
+                       d.File("ca.key"), "-CAcreateserial", "-out", d.File("server.pem"), "-days", "2", "-extfile",
+                       d.File("server.cnf")}) == 0;
+}
+
+// Keeps proxies of the machine out of the way of 127.0.0.1.
+inline void UnsetProxies()
+{
+    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+}
+
+// Bytes as a wide string, one character a byte (ASCII and Latin-1 text).
+inline std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+} // namespace kvtest
