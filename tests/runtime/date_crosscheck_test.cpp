@@ -1,12 +1,12 @@
 // Reading generated date texts, checked against GNU date.
-#include "core/KvStringGlobals.h"
+#include "DateTestSupport.h"
+
 #include "runtime/CDateTimeHelper.h"
-#include "runtime/KvClock.h"
 #include "runtime/KvDate.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -17,79 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace datetest;
+
 namespace
 {
-
-// A clock with a settable "now" and a wall clock that only moves when told
-// (each new clock starts far after the previous one, so the current-date
-// cache is re-based). Zone and locale are the process's.
-class CTestClock : public CKvSystemClock
-{
-public:
-    CTestClock()
-    {
-        static int generation = 0;
-        wallMs = 1.0e12 + (++generation) * 1.0e7;
-    }
-    int64_t now = 0;  // 0: the real time
-    CDateTimeHelper* helper = nullptr;
-    double wallMs;
-
-    int64_t GetTimeT() override { return now ? now : CKvSystemClock::GetTimeT(); }
-    double GetWallClockMs() override { return wallMs; }
-    double GetUTCOffsetInJanuary() override { return helper ? helper->GetUTCOffsetInJanuary() : 0.0; }
-};
-
-// Zone (TZ), locale and "now" of a test, with its own date-time helper.
-class CDateEnvironment
-{
-public:
-    explicit CDateEnvironment(const char* zone, const char* localeName = "C", int64_t now = 0)
-    {
-        const char* oldZone = getenv("TZ");
-        m_hadZone = oldZone != nullptr;
-        if (oldZone)
-            m_oldZone = oldZone;
-        setenv("TZ", zone, 1);
-        tzset();
-        UseLocale(localeName);
-        m_clock.now = now;
-        m_previous = KvSetClock(&m_clock);
-        m_helper = new CDateTimeHelper;
-        m_clock.helper = m_helper;
-        KvSetDateTimeHelper(m_helper);
-    }
-    ~CDateEnvironment()
-    {
-        KvSetDateTimeHelper(nullptr);
-        m_clock.helper = nullptr;
-        delete m_helper;
-        KvSetClock(m_previous);
-        UseLocale("C");
-        if (m_hadZone)
-            setenv("TZ", m_oldZone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    CDateTimeHelper& Helper() { return *m_helper; }
-    CTestClock& Clock() { return m_clock; }
-
-private:
-    // The names and the letter classes of the strings follow the process's locale.
-    static void UseLocale(const char* name)
-    {
-        if (!setlocale(LC_ALL, name))
-            ADD_FAILURE() << "locale " << name << " is not installed";
-        KvStringGlobals::GetInstance()->BuildCharacterTable(false);
-    }
-
-    CTestClock m_clock;
-    IKvClock* m_previous;
-    CDateTimeHelper* m_helper;
-    bool m_hadZone;
-    std::string m_oldZone;
-};
 
 struct Sample
 {

@@ -1,102 +1,17 @@
 // Reading free date text.
-#include "core/KvStringGlobals.h"
+#include "DateTestSupport.h"
+
 #include "runtime/CDateTimeHelper.h"
-#include "runtime/KvClock.h"
 #include "runtime/KvDate.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <ctime>
 #include <string>
+
+using namespace datetest;
 
 namespace
 {
-
-// A clock with a settable "now" and a wall clock that only moves when told
-// (each new clock starts far after the previous one, so the current-date
-// cache is re-based). Zone and locale are the process's.
-class CTestClock : public CKvSystemClock
-{
-public:
-    CTestClock()
-    {
-        static int generation = 0;
-        wallMs = 1.0e12 + (++generation) * 1.0e7;
-    }
-    int64_t now = 0;  // 0: the real time
-    CDateTimeHelper* helper = nullptr;
-    double wallMs;
-
-    int64_t GetTimeT() override { return now ? now : CKvSystemClock::GetTimeT(); }
-    double GetWallClockMs() override { return wallMs; }
-    double GetUTCOffsetInJanuary() override { return helper ? helper->GetUTCOffsetInJanuary() : 0.0; }
-};
-
-// Zone (TZ), locale and "now" of a test, with its own date-time helper.
-class CDateEnvironment
-{
-public:
-    explicit CDateEnvironment(const char* zone, const char* localeName = "C", int64_t now = 0)
-    {
-        const char* oldZone = getenv("TZ");
-        m_hadZone = oldZone != nullptr;
-        if (oldZone)
-            m_oldZone = oldZone;
-        setenv("TZ", zone, 1);
-        tzset();
-        UseLocale(localeName);
-        m_clock.now = now;
-        m_previous = KvSetClock(&m_clock);
-        m_helper = new CDateTimeHelper;
-        m_clock.helper = m_helper;
-        KvSetDateTimeHelper(m_helper);
-    }
-    ~CDateEnvironment()
-    {
-        KvSetDateTimeHelper(nullptr);
-        m_clock.helper = nullptr;
-        delete m_helper;
-        KvSetClock(m_previous);
-        UseLocale("C");
-        if (m_hadZone)
-            setenv("TZ", m_oldZone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    CDateTimeHelper& Helper() { return *m_helper; }
-    CTestClock& Clock() { return m_clock; }
-
-private:
-    // The names and the letter classes of the strings follow the process's locale.
-    static void UseLocale(const char* name)
-    {
-        if (!setlocale(LC_ALL, name))
-            ADD_FAILURE() << "locale " << name << " is not installed";
-        KvStringGlobals::GetInstance()->BuildCharacterTable(false);
-    }
-
-    CTestClock m_clock;
-    IKvClock* m_previous;
-    CDateTimeHelper* m_helper;
-    bool m_hadZone;
-    std::string m_oldZone;
-};
-
-const char* const kZones[] = {"UTC", "Europe/Berlin", "America/New_York", "Australia/Sydney"};
-// 2025-06-15 12:00:00 UTC.
-const int64_t kMidJune2025 = 1749988800;
-
-double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
-{
-    KvDate date;
-    date.Set(y, mo, d, h, mi, s);
-    return date.GetValue();
-}
-
-const double kTolerance = 1e-9;  // about 0.1 ms, well below the 0.1 s markers
 
 struct ParseCase
 {

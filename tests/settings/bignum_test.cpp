@@ -4,11 +4,12 @@
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
 
+#include "signing_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace signing_test;
 
 namespace
 {
@@ -42,42 +45,24 @@ BigNum Small(uint32_t v)
     return n;
 }
 
-// Runs a program with an argument vector (no shell); gives its exit code
-// and standard output.
-int RunProgram(const std::vector<std::string>& args, std::string* out)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
-        text.append(chunk, (size_t)n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool HavePython()
 {
     return RunProgram({"python3", "-c", "pass"}, nullptr) == 0;
+}
+
+// Runs the Python script over the input file (removed afterwards) and checks
+// its output lines against ours, one for one.
+void ExpectPythonLines(const char* script, const std::string& input, const std::vector<std::string>& ours)
+{
+    std::string out;
+    ASSERT_EQ(0, RunProgram({"python3", "-c", script, input}, &out));
+    unlink(input.c_str());
+    std::istringstream lines(out);
+    std::string line;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line, ours[i]) << "case " << i;
+    }
 }
 
 std::string TempPath(const char* name)
@@ -263,15 +248,7 @@ TEST(BigNumArithmetic, MatchesPythonIntegers)
                          "    a, b = (int(x, 16) for x in line.split())\n"
                          "    f = lambda v: format(v, 'X')\n"
                          "    print(f(a + b), f(a * b), f(a), f(0), f(abs(a - b)), f(a // b), f(a % b), f(math.gcd(a, b)))\n";
-    std::string out;
-    ASSERT_EQ(0, RunProgram({"python3", "-c", script, input}, &out));
-    unlink(input.c_str());
-    std::istringstream lines(out);
-    std::string line;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        ASSERT_TRUE(std::getline(lines, line));
-        EXPECT_EQ(line, ours[i]) << "case " << i;
-    }
+    ExpectPythonLines(script, input, ours);
 }
 
 TEST(BigNumArithmetic, ModularOperationsMatchPython)
@@ -304,15 +281,7 @@ TEST(BigNumArithmetic, ModularOperationsMatchPython)
                          "    f = lambda v: format(v, 'X')\n"
                          "    inv = f(pow(a, -1, p)) if math.gcd(a, p) == 1 else '-'\n"
                          "    print(f(a * b % p), f(pow(a, e, p)), inv)\n";
-    std::string out;
-    ASSERT_EQ(0, RunProgram({"python3", "-c", script, input}, &out));
-    unlink(input.c_str());
-    std::istringstream lines(out);
-    std::string line;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        ASSERT_TRUE(std::getline(lines, line));
-        EXPECT_EQ(line, ours[i]) << "case " << i;
-    }
+    ExpectPythonLines(script, input, ours);
 }
 
 TEST(BigNumArithmetic, OperandsMayBeTheResult)
