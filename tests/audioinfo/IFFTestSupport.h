@@ -6,45 +6,26 @@
 #include "settings/KvOptionsKey.h"
 #include "system/KvFileSystem.h"
 
+#include "common/KvStringTestSupport.h"
+#include "common/KvTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <ftw.h>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace ifftest {
+
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 inline std::wstring Wide(const std::string& text)
 {
-    KvString s;
-    s.SetUTF8(text.c_str());
-    return std::wstring(s.GetString());
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
+    return kvtest::W(kvtest::FromUTF8(text));
 }
 
 // Runs a program (no shell); stdout into out when given. Its exit status or -1.
@@ -55,22 +36,7 @@ inline int Run(const std::vector<std::string>& args, std::string* out = nullptr)
     if (fd < 0)
         return -1;
     close(fd);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, name, O_WRONLY | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        status = WEXITSTATUS(status);
-    else
-        status = -1;
+    const int status = kvtest::RunQuiet(args, name);
     if (out)
         *out = ReadFile(name);
     unlink(name);
@@ -110,10 +76,8 @@ class AudioTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/kvaudio-test-XXXXXX";
-        const char* made = mkdtemp(name);
-        ASSERT_TRUE(made);
-        m_dir = made;
+        m_dir = m_home.Path();
+        ASSERT_FALSE(m_dir.empty());
         setenv("HOME", m_dir.c_str(), 1);
         setenv("QUORVANE_INSTALL_DIR", KV_READER_LIB_DIR, 1);
         KvResetDirectOptionsHelpers();
@@ -122,8 +86,7 @@ protected:
     void TearDown() override
     {
         KvResetDirectOptionsHelpers();
-        if (!m_dir.empty())
-            nftw(m_dir.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+        kvtest::RemoveTree(m_dir);
     }
     std::string File(const std::string& name) const { return m_dir + "/" + name; }
     void SetDoNotWriteTags(int value)
@@ -132,10 +95,8 @@ protected:
         ASSERT_TRUE(key.WriteInt(L"DoNotWriteTagsToFiles", value));
     }
 
+    kvtest::TempDir m_home{"kvaudio-test"};
     std::string m_dir;
-
-private:
-    static int Remove(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 };
 
 // Byte builders.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ID3TestSupport.h"
+
 #include <cstring>
 #include <memory>
 #include <random>
@@ -14,30 +16,11 @@
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
-
-Bytes Str(const char* s)
-{
-    return Bytes(s, s + strlen(s));
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes BigEndian(uint32_t v)
-{
-    return {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
-}
-
-Bytes Syncsafe(uint32_t v)
-{
-    return {(uint8_t)((v >> 21) & 0x7F), (uint8_t)((v >> 14) & 0x7F), (uint8_t)((v >> 7) & 0x7F), (uint8_t)(v & 0x7F)};
-}
+using id3test::BigEndian;
+using id3test::Bytes;
+using id3test::Cat;
+using id3test::Str;
+using id3test::Syncsafe;
 
 Bytes FrameWithSize(const char* id, const Bytes& size, const Bytes& data, uint16_t flags = 0)
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ID3TestSupport.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -220,21 +222,9 @@ struct ScopedFolder
     std::string path;
 };
 
-class Id3Interop : public ::testing::Test
+class Id3Interop : public id3test::DateHelperTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_helper = new CDateTimeHelper();
-        KvSetDateTimeHelper(s_helper);
-    }
-    static void TearDownTestSuite()
-    {
-        KvSetDateTimeHelper(nullptr);
-        delete s_helper;
-        s_helper = nullptr;
-    }
-
     std::map<std::string, std::string> Dump(const std::string& file)
     {
         std::string output;
@@ -264,10 +254,7 @@ protected:
     }
 
     ScopedFolder m_folder;
-    static CDateTimeHelper* s_helper;
 };
-
-CDateTimeHelper* Id3Interop::s_helper = nullptr;
 
 struct WrittenCase
 {

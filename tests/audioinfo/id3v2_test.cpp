@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ID3TestSupport.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,30 +22,11 @@
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
-
-Bytes Str(const char* s)
-{
-    return Bytes(s, s + strlen(s));
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes BigEndian(uint32_t v)
-{
-    return {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
-}
-
-Bytes Syncsafe(uint32_t v)
-{
-    return {(uint8_t)((v >> 21) & 0x7F), (uint8_t)((v >> 14) & 0x7F), (uint8_t)((v >> 7) & 0x7F), (uint8_t)(v & 0x7F)};
-}
+using id3test::BigEndian;
+using id3test::Bytes;
+using id3test::Cat;
+using id3test::Str;
+using id3test::Syncsafe;
 
 // A frame of version 2.3 (big-endian size) or 2.4 (syncsafe unless told).
 Bytes Frame(const char* id, const Bytes& data, int version = 3, uint16_t flags = 0, bool bigEndianSize = false)
@@ -153,22 +136,9 @@ KvString Wide(const std::string& s)
     return text;
 }
 
-class Id3v2 : public ::testing::Test
+class Id3v2 : public id3test::DateHelperTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_helper = new CDateTimeHelper();
-        KvSetDateTimeHelper(s_helper);
-    }
-    static void TearDownTestSuite()
-    {
-        KvSetDateTimeHelper(nullptr);
-        delete s_helper;
-    }
-    static CDateTimeHelper* s_helper;
 };
-CDateTimeHelper* Id3v2::s_helper = nullptr;
 
 TEST_F(Id3v2, InvalidHeadersAreRefusedWithAnEmptyTag)
 {

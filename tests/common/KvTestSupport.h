@@ -163,6 +163,14 @@ inline ProgramIO OutTo(const std::string& outFile, bool quiet = false)
     return io;
 }
 
+inline ProgramIO InFolder(const std::string& cwd, const std::string& outFile = std::string())
+{
+    ProgramIO io;
+    io.cwd = cwd;
+    io.outFile = outFile;
+    return io;
+}
+
 // Runs a program to its end with stderr dropped; stdout to outFile when
 // given, else dropped. Its exit status, or -1.
 inline int RunQuiet(const std::vector<std::string>& args, const std::string& outFile = std::string())

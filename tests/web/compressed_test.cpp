@@ -18,44 +18,19 @@
 #include "web/CZLib.h"
 #include "web/CZLibHelper.h"
 
+#include "common/KvStringTestSupport.h"
+#include "common/KvTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-int RunProgramArgs(const std::vector<std::string>& args, const std::string& out)
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0)
-    {
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, 1) < 0)
-            _exit(126);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
+using kvtest::FromUTF8;
+using kvtest::ListFolder;
+using kvtest::OutTo;
+using kvtest::ReadFile;
+using kvtest::RunProgram;
+using kvtest::WriteFile;
 
 std::string SampleData(size_t size, unsigned seed = 1)
 {
@@ -74,38 +49,21 @@ std::string SampleData(size_t size, unsigned seed = 1)
     return s;
 }
 
-KvString Wide(const std::string& utf8)
-{
-    KvString s;
-    s.SetUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-    return s;
-}
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class CompressedFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvgzhelperXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = temp.Path();
+        ASSERT_FALSE(dir.empty());
         data = SampleData(600000);
         WriteFile(dir + "/plain", data);
-        ASSERT_EQ(RunProgramArgs({"gzip", "-c", dir + "/plain"}, dir + "/data.gz"), 0);
+        ASSERT_EQ(RunProgram({"gzip", "-c", dir + "/plain"}, OutTo(dir + "/data.gz")), 0);
         gz = ReadFile(dir + "/data.gz");
         fs::remove(dir + "/plain");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    kvtest::TempDir temp{"kvgzhelper"};
     std::string dir;
     std::string data;
     std::string gz;
@@ -117,8 +75,8 @@ TEST_F(CompressedFileTest, WithoutAFactoryEverythingFails)
 {
     CZLibHelper helper(nullptr);
     KvBuffer out;
-    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr));
-    EXPECT_FALSE(helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/out"), nullptr));
+    EXPECT_FALSE(helper.DecompressFileToBuffer(FromUTF8(dir + "/data.gz"), out, nullptr));
+    EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + "/data.gz"), FromUTF8(dir + "/out"), nullptr));
     KvOwnedPtr<KvByte> bytes;
     int count = 5;
     EXPECT_FALSE(helper.CompressText(L"text", bytes, count));
@@ -135,17 +93,17 @@ TEST_F(CompressedFileTest, DecompressesIntoABuffer)
     CZLibHelper helper(new CZLib);
     KvBuffer out;
     out.SetData("stale", 5);
-    ASSERT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr));
+    ASSERT_TRUE(helper.DecompressFileToBuffer(FromUTF8(dir + "/data.gz"), out, nullptr));
     ASSERT_EQ(out.GetLength(), static_cast<int64_t>(data.size()));
     EXPECT_EQ(memcmp(out.GetData(), data.data(), data.size()), 0);
 
     // A file without a gzip header comes through unchanged.
     WriteFile(dir + "/text", "plain text");
-    ASSERT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/text"), out, nullptr));
+    ASSERT_TRUE(helper.DecompressFileToBuffer(FromUTF8(dir + "/text"), out, nullptr));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetLength())),
               "plain text");
 
-    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/missing.gz"), out, nullptr));
+    EXPECT_FALSE(helper.DecompressFileToBuffer(FromUTF8(dir + "/missing.gz"), out, nullptr));
     EXPECT_EQ(out.GetLength(), 0);
 }
 
@@ -155,7 +113,7 @@ TEST_F(CompressedFileTest, CancelledBufferDecodeIsEmpty)
     CancelHelper cancel;
     cancel.canceled = true;
     KvBuffer out;
-    EXPECT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, &cancel));
+    EXPECT_TRUE(helper.DecompressFileToBuffer(FromUTF8(dir + "/data.gz"), out, &cancel));
     EXPECT_EQ(out.GetLength(), 0);
 }
 
@@ -164,12 +122,12 @@ TEST_F(CompressedFileTest, DamagedOrOversizedDataFailsTheBufferDecode)
     CZLibHelper helper(new CZLib);
     WriteFile(dir + "/cut.gz", gz.substr(0, gz.size() / 2));
     KvBuffer out;
-    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/cut.gz"), out, nullptr));
+    EXPECT_FALSE(helper.DecompressFileToBuffer(FromUTF8(dir + "/cut.gz"), out, nullptr));
     EXPECT_EQ(out.GetLength(), 0);
 
-    EXPECT_FALSE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr, 100000));
+    EXPECT_FALSE(helper.DecompressFileToBuffer(FromUTF8(dir + "/data.gz"), out, nullptr, 100000));
     EXPECT_EQ(out.GetLength(), 0);
-    EXPECT_TRUE(helper.DecompressFileToBuffer(Wide(dir + "/data.gz"), out, nullptr,
+    EXPECT_TRUE(helper.DecompressFileToBuffer(FromUTF8(dir + "/data.gz"), out, nullptr,
                                               static_cast<int64_t>(data.size())));
     EXPECT_EQ(out.GetLength(), static_cast<int64_t>(data.size()));
 }
@@ -177,14 +135,14 @@ TEST_F(CompressedFileTest, DamagedOrOversizedDataFailsTheBufferDecode)
 TEST_F(CompressedFileTest, DecompressesInPlaceAndToAnotherFile)
 {
     CZLibHelper helper(new CZLib);
-    ASSERT_TRUE(helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/out.bin"), nullptr));
+    ASSERT_TRUE(helper.DecompressFile(FromUTF8(dir + "/data.gz"), FromUTF8(dir + "/out.bin"), nullptr));
     EXPECT_EQ(ReadFile(dir + "/out.bin"), data);
     EXPECT_EQ(ReadFile(dir + "/data.gz"), gz);
 
     // An empty destination replaces the source by its content.
-    ASSERT_TRUE(helper.DecompressFile(Wide(dir + "/data.gz"), L"", nullptr));
+    ASSERT_TRUE(helper.DecompressFile(FromUTF8(dir + "/data.gz"), L"", nullptr));
     EXPECT_EQ(ReadFile(dir + "/data.gz"), data);
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data.gz", "out.bin"})) << "temporary file left behind";
+    EXPECT_EQ(ListFolder(dir), (std::vector<std::string>{"data.gz", "out.bin"})) << "temporary file left behind";
 }
 
 TEST_F(CompressedFileTest, FailedFileDecodeLeavesTheDestinationAlone)
@@ -205,12 +163,12 @@ TEST_F(CompressedFileTest, FailedFileDecodeLeavesTheDestinationAlone)
                  {"missing", "/none.gz", nullptr, CZLibHelper::DefaultFileLimit}};
     for (const auto& t : cases)
     {
-        EXPECT_FALSE(helper.DecompressFile(Wide(dir + t.source), Wide(dir + "/dest"), t.cancel, t.limit)) << t.what;
+        EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + t.source), FromUTF8(dir + "/dest"), t.cancel, t.limit)) << t.what;
         EXPECT_EQ(ReadFile(dir + "/dest"), "previous") << t.what;
-        EXPECT_EQ(Names(dir), (std::vector<std::string>{"cut.gz", "data.gz", "dest"})) << t.what;
+        EXPECT_EQ(ListFolder(dir), (std::vector<std::string>{"cut.gz", "data.gz", "dest"})) << t.what;
     }
     // In place, a damaged source stays as it was.
-    EXPECT_FALSE(helper.DecompressFile(Wide(dir + "/cut.gz"), L"", nullptr));
+    EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + "/cut.gz"), L"", nullptr));
     EXPECT_EQ(ReadFile(dir + "/cut.gz"), gz.substr(0, gz.size() - 20));
 }
 
@@ -227,7 +185,7 @@ TEST_F(CompressedFileTest, WriteFailureRemovesTheTemporaryFile)
         struct rlimit limit = {65536, 65536};
         setrlimit(RLIMIT_FSIZE, &limit);
         CZLibHelper helper(new CZLib);
-        bool ok = helper.DecompressFile(Wide(dir + "/data.gz"), Wide(dir + "/dest"), nullptr);
+        bool ok = helper.DecompressFile(FromUTF8(dir + "/data.gz"), FromUTF8(dir + "/dest"), nullptr);
         _exit(ok ? 1 : 0);
     }
     int status = 0;
@@ -235,7 +193,7 @@ TEST_F(CompressedFileTest, WriteFailureRemovesTheTemporaryFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a failed write was reported as success";
     EXPECT_EQ(ReadFile(dir + "/dest"), "previous");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data.gz", "dest"}));
+    EXPECT_EQ(ListFolder(dir), (std::vector<std::string>{"data.gz", "dest"}));
 }
 
 TEST_F(CompressedFileTest, TextRoundTripsAsCompressedUTF16)

@@ -19,23 +19,7 @@
 #include <utime.h>
 #include <vector>
 
-static std::string LoaderTestLibDir()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? (size_t)n : 0);
-    for (int i = 0; i < 3; ++i)
-        path = path.substr(0, path.rfind('/'));
-    return path + "/lib/";
-}
-static std::string LoaderTestServerScript()
-{
-    std::string source = __FILE__;
-    return source.substr(0, source.rfind("/tests/web/")) + "/tools/testserver/testserver.py";
-}
-#define KV_READER_LIB_DIR LoaderTestLibDir().c_str()
-#define KV_TESTSERVER LoaderTestServerScript()
-#include "reader/ReaderTestSupport.h"
+#include "LoaderTestSupport.h"
 
 using readertest::Pattern;
 using readertest::ReadFile;
@@ -45,38 +29,10 @@ using readertest::WriteFile;
 
 namespace {
 
-std::string Narrow(const KvString& text)
-{
-    KvUTF8Text utf8(text);
-    return std::string(utf8.GetText(), (size_t)utf8.GetLength());
-}
-
-std::string Bytes(const KvBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), (size_t)buffer.GetLength());
-}
-
-KvFilename Name(const std::string& path)
-{
-    return KvFilename(KvString::FromUTF8(path.c_str()));
-}
-
-std::vector<std::string> ListFolder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str()))
-    {
-        while (dirent* e = readdir(d))
-        {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using loadertest::Bytes;
+using loadertest::ListFolder;
+using loadertest::Name;
+using loadertest::Narrow;
 
 void SetMTime(const std::string& path, time_t when)
 {

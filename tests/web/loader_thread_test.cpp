@@ -11,25 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-static std::string LoaderTestLibDir()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? (size_t)n : 0);
-    for (int i = 0; i < 3; ++i)
-        path = path.substr(0, path.rfind('/'));
-    return path + "/lib/";
-}
-static std::string LoaderTestServerScript()
-{
-    std::string source = __FILE__;
-    return source.substr(0, source.rfind("/tests/web/")) + "/tools/testserver/testserver.py";
-}
-#define KV_READER_LIB_DIR LoaderTestLibDir().c_str()
-#define KV_TESTSERVER LoaderTestServerScript()
-#include "reader/ReaderTestSupport.h"
+#include "LoaderTestSupport.h"
 
 namespace {
+
+using loadertest::Narrow;
 
 // The main-thread queue of the test: posts wait until Pump delivers them.
 class TestMessages : public IKvMainThreadMessages
@@ -141,12 +127,6 @@ protected:
 TestMessages LoaderThreads::s_messages;
 readertest::TestServer* LoaderThreads::s_server = nullptr;
 bool LoaderThreads::s_serverUp = false;
-
-std::string Narrow(const KvString& text)
-{
-    KvUTF8Text utf8(text);
-    return std::string(utf8.GetText(), (size_t)utf8.GetLength());
-}
 
 }  // namespace
 

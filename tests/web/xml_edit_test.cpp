@@ -4,40 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "XmlTestSupport.h"
+
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), (size_t)s.GetLength());
-}
+using xmltest::Elements;
+using xmltest::W;
 
 std::wstring Text(const KvXMLDocument& doc)
 {
     return W(doc.GetDocumentText());
-}
-
-// Every element in document order.
-std::vector<uint32_t> Elements(const KvXMLDocument& doc)
-{
-    std::vector<uint32_t> out;
-    uint32_t n = doc.GetRootElement();
-    while (n)
-    {
-        out.push_back(n);
-        if (doc.Node(n).firstChild)
-        {
-            n = doc.Node(n).firstChild;
-            continue;
-        }
-        while (n && !doc.Node(n).next)
-            n = doc.Node(n).parent;
-        if (n)
-            n = doc.Node(n).next;
-    }
-    return out;
 }
 
 // The index of doc describes the same tree, with the same ranges, as a fresh

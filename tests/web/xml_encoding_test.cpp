@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "XmlTestSupport.h"
+#include "common/KvTestSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +19,9 @@
 
 namespace {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), (size_t)s.GetLength());
-}
+using kvtest::ReadFile;
+using kvtest::WriteFile;
+using xmltest::W;
 
 std::string Utf8(uint32_t codePoint)
 {
@@ -28,42 +30,6 @@ std::string Utf8(uint32_t codePoint)
     KvXMLDocument::EncodeUTF8(codePoint, buffer, &position);
     return std::string(buffer, (size_t)position);
 }
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/xml_encoding_XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        if (!m_path.empty())
-        {
-            const std::string command = "rm -rf '" + m_path + "'";
-            if (system(command.c_str()) != 0)
-                fprintf(stderr, "could not remove %s\n", m_path.c_str());
-        }
-    }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace
 
@@ -323,12 +289,12 @@ TEST(XmlEncoding, GetDeclaredEncoding)
 
 TEST(XmlEncoding, LoadFileKeepsTheBytesSaveFileWrites)
 {
-    TempFolder folder;
+    kvtest::TempDir folder("xml_encoding");
     const std::string in = folder.File("in.xml");
     const std::string out = folder.File("out.xml");
     // A byte-order mark, a two-byte, a three-byte and a four-byte character.
     const std::string bytes = "\xEF\xBB\xBF<r a=\"\xC3\xA9\">\xE2\x82\xAC\xF0\x9F\x98\x80</r>\r\n";
-    WriteBytes(in, bytes);
+    WriteFile(in, bytes);
 
     KvXMLDocument doc;
     ASSERT_TRUE(doc.LoadFile(KvString::FromUTF8(in.c_str())));
@@ -338,16 +304,16 @@ TEST(XmlEncoding, LoadFileKeepsTheBytesSaveFileWrites)
     EXPECT_EQ(W(doc.GetAttribute(doc.GetCurrentElement(), L"a")), L"\u00e9");
 
     ASSERT_TRUE(doc.SaveFile(KvString::FromUTF8(out.c_str())));
-    EXPECT_EQ(ReadBytes(out), bytes);
+    EXPECT_EQ(ReadFile(out), bytes);
 
     // An edited document is saved as its text, UTF-8 without a mark.
     KvXMLDocument fresh;
     ASSERT_TRUE(fresh.AddElement(L"r", L"\U0001F600", 0));
     ASSERT_TRUE(fresh.SaveFile(KvString::FromUTF8(out.c_str())));
-    EXPECT_EQ(ReadBytes(out), "<r>\xF0\x9F\x98\x80</r>\r\n");
+    EXPECT_EQ(ReadFile(out), "<r>\xF0\x9F\x98\x80</r>\r\n");
 
     // Bytes that are not UTF-8 read as U+FFFD, not as parts of characters.
-    WriteBytes(in, "<r>\xFF\xC3</r>");
+    WriteFile(in, "<r>\xFF\xC3</r>");
     ASSERT_TRUE(doc.LoadFile(KvString::FromUTF8(in.c_str())));
     EXPECT_EQ(W(doc.GetDocumentText()).find(L"\uFFFD"), 3u);
     EXPECT_TRUE(doc.IsWellFormed());

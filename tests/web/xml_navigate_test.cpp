@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "XmlTestSupport.h"
+
 #include <string>
 
 namespace {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), (size_t)s.GetLength());
-}
+using xmltest::W;
 
 std::wstring Name(const KvXMLDocument& doc, uint32_t id)
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "XmlTestSupport.h"
+#include "common/KvTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,32 +17,10 @@
 
 namespace {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), (size_t)s.GetLength());
-}
-
-// Every live element in document order.
-std::vector<uint32_t> Elements(const KvXMLDocument& doc)
-{
-    std::vector<uint32_t> out;
-    uint32_t n = doc.GetRootElement();
-    while (n)
-    {
-        out.push_back(n);
-        const KvXMLNode& node = doc.Node(n);
-        if (node.firstChild)
-        {
-            n = node.firstChild;
-            continue;
-        }
-        while (n && !doc.Node(n).next)
-            n = doc.Node(n).parent;
-        if (n)
-            n = doc.Node(n).next;
-    }
-    return out;
-}
+using kvtest::ReadFile;
+using kvtest::WriteFile;
+using xmltest::Elements;
+using xmltest::W;
 
 // Sibling links, last-child links, parents and ranges agree with each other
 // and with the text.
@@ -418,38 +399,11 @@ class XmlFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/kvxmlXXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        m_dir = templ;
+        m_dir = m_temp.Path();
+        ASSERT_FALSE(m_dir.empty());
     }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        (void)system(cmd.c_str());
-    }
-    void WriteBytes(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream f(path, std::ios::binary);
-        f << bytes;
-    }
-    std::string ReadBytes(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
-    int CountEntries()
-    {
-        std::string cmd = "ls -A '" + m_dir + "' | wc -l";
-        FILE* p = popen(cmd.c_str(), "r");
-        int n = -1;
-        if (p)
-        {
-            if (fscanf(p, "%d", &n) != 1)
-                n = -1;
-            pclose(p);
-        }
-        return n;
-    }
+    int CountEntries() { return (int)kvtest::ListFolder(m_dir).size(); }
+    kvtest::TempDir m_temp{"kvxml"};
     std::string m_dir;
 };
 
@@ -458,7 +412,7 @@ TEST_F(XmlFileTest, SaveAndLoadRoundTrip)
     std::string path = m_dir + "/doc.xml";
     KvXMLDocument doc(L"<r a=\"\u00e9\">\U0001F600 x</r>");
     ASSERT_TRUE(doc.SaveFile(KvString::FromUTF8(path.c_str())));
-    EXPECT_EQ(ReadBytes(path), "<r a=\"\xC3\xA9\">\xF0\x9F\x98\x80 x</r>");
+    EXPECT_EQ(ReadFile(path), "<r a=\"\xC3\xA9\">\xF0\x9F\x98\x80 x</r>");
     EXPECT_EQ(CountEntries(), 1);   // no temporary left beside it
 
     KvXMLDocument loaded;
@@ -468,7 +422,7 @@ TEST_F(XmlFileTest, SaveAndLoadRoundTrip)
     // Saving replaces the old file.
     KvXMLDocument other(L"<s/>");
     ASSERT_TRUE(other.SaveFile(KvString::FromUTF8(path.c_str())));
-    EXPECT_EQ(ReadBytes(path), "<s/>");
+    EXPECT_EQ(ReadFile(path), "<s/>");
 
     // A folder that does not exist: failure, nothing written.
     EXPECT_FALSE(other.SaveFile(KvString::FromUTF8((m_dir + "/none/doc.xml").c_str())));
@@ -484,7 +438,7 @@ TEST_F(XmlFileTest, LoadFailureLeavesDocumentAlone)
 
     // A document that does not parse still loads.
     std::string bad = m_dir + "/bad.xml";
-    WriteBytes(bad, "<a><b></a>");
+    WriteFile(bad, "<a><b></a>");
     EXPECT_FALSE(doc.LoadFile(KvString::FromUTF8(bad.c_str())));
     EXPECT_EQ(W(doc.GetDocumentText()), L"<a><b></a>");
 }
@@ -493,7 +447,7 @@ TEST_F(XmlFileTest, LoadDecodesUtf8Safely)
 {
     std::string path = m_dir + "/in.xml";
     // A mark, then an overlong "/", a surrogate, a value above U+10FFFF and a stray byte.
-    WriteBytes(path, "\xEF\xBB\xBF<r>\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xFF</r>");
+    WriteFile(path, "\xEF\xBB\xBF<r>\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xFF</r>");
     KvXMLDocument doc;
     EXPECT_TRUE(doc.LoadFile(KvString::FromUTF8(path.c_str())));
     EXPECT_EQ(doc.GetDocumentText()[0], (wchar_t)0xFEFF);

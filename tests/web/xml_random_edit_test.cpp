@@ -5,36 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "XmlTestSupport.h"
+
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), (size_t)s.GetLength());
-}
-
-std::vector<uint32_t> Elements(const KvXMLDocument& doc)
-{
-    std::vector<uint32_t> out;
-    uint32_t n = doc.GetRootElement();
-    while (n)
-    {
-        out.push_back(n);
-        if (doc.Node(n).firstChild)
-        {
-            n = doc.Node(n).firstChild;
-            continue;
-        }
-        while (n && !doc.Node(n).next)
-            n = doc.Node(n).parent;
-        if (n)
-            n = doc.Node(n).next;
-    }
-    return out;
-}
+using xmltest::Elements;
+using xmltest::W;
 
 long IndexOf(const std::vector<uint32_t>& v, uint32_t id)
 {

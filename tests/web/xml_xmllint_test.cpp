@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/KvTestSupport.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,21 +30,8 @@ namespace {
 // xmllint's exit status for a file: 0 well-formed; -1 when it cannot run.
 int RunXmllint(const std::string& path)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string tool = "xmllint", noout = "--noout", nonet = "--nonet";
-    char* argv[] = {&tool[0], &noout[0], &nonet[0], const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "xmllint", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+    const int status = kvtest::RunQuiet({"xmllint", "--noout", "--nonet", path});
+    return status == 127 ? -1 : status;
 }
 
 class Generator
@@ -230,9 +219,9 @@ TEST(XmlXmllint, AgreesOnGeneratedCorpus)
     if (RunXmllint("/dev/null") < 0)
         GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
 
-    char templ[] = "/tmp/kvxmllintXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    std::string dir = templ;
+    kvtest::TempDir temp("kvxmllint");
+    ASSERT_FALSE(temp.Path().empty());
+    std::string dir = temp.Path();
 
     Generator gen(20240611);
     int disagreements = 0, good = 0, broken = 0;
@@ -243,10 +232,7 @@ TEST(XmlXmllint, AgreesOnGeneratedCorpus)
         if (!wantGood)
             doc = gen.Break(doc);
         std::string path = dir + "/" + std::to_string(i) + ".xml";
-        {
-            std::ofstream f(path, std::ios::binary);
-            f << doc;
-        }
+        kvtest::WriteFile(path, doc);
         int lint = RunXmllint(path);
         ASSERT_GE(lint, 0);
         KvXMLDocument parsed;
@@ -266,8 +252,6 @@ TEST(XmlXmllint, AgreesOnGeneratedCorpus)
     EXPECT_GT(good, 250);
     EXPECT_GT(broken, 250);
     EXPECT_EQ(disagreements, 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)system(cmd.c_str());
 }
 
 }  // namespace

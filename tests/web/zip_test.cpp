@@ -17,48 +17,23 @@
 #include "web/CZLib.h"
 #include "web/KvZip.h"
 
+#include "common/KvStringTestSupport.h"
+#include "common/KvTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program with an argument vector (no shell) in a folder, stdout to
-// a file when given. The exit status, -1 when it could not run.
-int RunProgramArgs(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& out = "")
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0)
-    {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            _exit(126);
-        int fd = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, 1) < 0)
-            _exit(126);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using kvtest::FromUTF8;
+using kvtest::InFolder;
+using kvtest::ReadFile;
+using kvtest::RunProgram;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
+// Writes a file, making its folders first.
 void WriteFile(const std::string& path, const std::string& data)
 {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream f(path, std::ios::binary);
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    kvtest::WriteFile(path, data);
 }
 
 std::string SampleData(size_t size, unsigned seed)
@@ -71,13 +46,6 @@ std::string SampleData(size_t size, unsigned seed)
         s += (x >> 16) % 4 == 0 ? std::string("zip entry ") : std::string(1, static_cast<char>(x >> 24));
     }
     s.resize(size);
-    return s;
-}
-
-KvString Wide(const std::string& utf8)
-{
-    KvString s;
-    s.SetUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
     return s;
 }
 
@@ -114,7 +82,7 @@ void PythonZip(const std::string& archive, const std::vector<std::pair<std::stri
         args.push_back(e.first);
         args.push_back(e.second);
     }
-    ASSERT_EQ(RunProgramArgs(args), 0);
+    ASSERT_EQ(RunProgram(args), 0);
 }
 
 struct Entry
@@ -128,7 +96,7 @@ std::vector<Entry> ListEntries(const std::string& archive)
 {
     std::vector<Entry> list;
     CUnzipper u;
-    if (!u.Open(Wide(archive)))
+    if (!u.Open(FromUTF8(archive)))
         return list;
     if (u.GetEntryCount() == 0 || !u.GoToFirstFile())
         return list;
@@ -156,11 +124,9 @@ class ZipTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvziptestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = temp.Path();
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // in/a.txt, in/sub/b.txt, in/sub/deep/c.bin, in/empty/ and a UTF-8 name.
     void MakeTree()
@@ -172,6 +138,7 @@ protected:
         fs::create_directories(dir + "/in/empty");
     }
 
+    kvtest::TempDir temp{"kvziptest"};
     std::string dir;
     CZLib zlib;
 };
@@ -194,10 +161,10 @@ TEST_F(ZipTest, EntryNamesAreRelativeToTheBaseFolder)
     for (const auto& t : cases)
     {
         std::string archive = dir + "/names.zip";
-        KvString file = Wide(dir + t.file);
+        KvString file = FromUTF8(dir + t.file);
         const wchar_t* files[] = {file};
-        KvString base = Wide(t.base);
-        ASSERT_TRUE(zlib.ZipFiles(Wide(archive), files, 1, t.base.empty() ? nullptr : (const wchar_t*)base, -1, false))
+        KvString base = FromUTF8(t.base);
+        ASSERT_TRUE(zlib.ZipFiles(FromUTF8(archive), files, 1, t.base.empty() ? nullptr : (const wchar_t*)base, -1, false))
             << t.file;
         std::vector<Entry> entries = ListEntries(archive);
         ASSERT_EQ(entries.size(), 1u);
@@ -209,14 +176,14 @@ TEST_F(ZipTest, EntryNamesAreRelativeToTheBaseFolder)
 TEST_F(ZipTest, FileOutsideTheBaseFailsAndLeavesNoArchive)
 {
     WriteFile(dir + "/other/x.txt", "x");
-    KvString file = Wide(dir + "/other/x.txt");
+    KvString file = FromUTF8(dir + "/other/x.txt");
     const wchar_t* files[] = {file};
-    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/new.zip"), files, 1, Wide(dir + "/data"), -1, false));
+    EXPECT_FALSE(zlib.ZipFiles(FromUTF8(dir + "/new.zip"), files, 1, FromUTF8(dir + "/data"), -1, false));
     EXPECT_FALSE(fs::exists(dir + "/new.zip"));
 
     // A file of that name before the failure stays as it was.
     WriteFile(dir + "/old.zip", "not replaced");
-    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/old.zip"), files, 1, Wide(dir + "/data"), -1, false));
+    EXPECT_FALSE(zlib.ZipFiles(FromUTF8(dir + "/old.zip"), files, 1, FromUTF8(dir + "/data"), -1, false));
     EXPECT_EQ(ReadFile(dir + "/old.zip"), "not replaced");
     EXPECT_EQ(Tree(dir).size(), 3u) << "temporary archive left behind";
 }
@@ -225,11 +192,11 @@ TEST_F(ZipTest, ArchiveDoesNotSwallowItself)
 {
     CZipper z;
     std::string archive = dir + "/self.zip";
-    ASSERT_TRUE(z.Open(Wide(archive), false));
-    EXPECT_TRUE(z.AddFile(Wide(archive), L"", -1));
+    ASSERT_TRUE(z.Open(FromUTF8(archive), false));
+    EXPECT_TRUE(z.AddFile(FromUTF8(archive), L"", -1));
     // The whole folder, which holds the archive being written.
     WriteFile(dir + "/a.txt", "a");
-    EXPECT_TRUE(z.AddFolder(Wide(dir), L"", false, -1));
+    EXPECT_TRUE(z.AddFolder(FromUTF8(dir), L"", false, -1));
     ASSERT_TRUE(z.Close());
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt"}));
 }
@@ -238,8 +205,8 @@ TEST_F(ZipTest, FolderArchivePassesUnzipAndHoldsFolderEntries)
 {
     MakeTree();
     std::string archive = dir + "/tree.zip";
-    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/in"), nullptr, true, 6, false));
-    EXPECT_EQ(RunProgramArgs({"unzip", "-tq", archive}), 0);
+    ASSERT_TRUE(zlib.ZipFolder(FromUTF8(archive), FromUTF8(dir + "/in"), nullptr, true, 6, false));
+    EXPECT_EQ(RunProgram({"unzip", "-tq", archive}), 0);
     EXPECT_EQ(EntryNames(archive),
               (std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.txt", "a.txt", "empty/", "sub/",
                                         "sub/b.txt", "sub/deep/", "sub/deep/c.bin"}));
@@ -250,7 +217,7 @@ TEST_F(ZipTest, FolderArchivePassesUnzipAndHoldsFolderEntries)
     }
 
     // unzip rebuilds the same tree, the empty folder included.
-    ASSERT_EQ(RunProgramArgs({"unzip", "-q", archive, "-d", dir + "/by-unzip"}), 0);
+    ASSERT_EQ(RunProgram({"unzip", "-q", archive, "-d", dir + "/by-unzip"}), 0);
     std::map<std::string, std::string> expected = Tree(dir + "/in");
     std::map<std::string, std::string> got = Tree(dir + "/by-unzip");
     for (const auto& f : expected)
@@ -263,7 +230,7 @@ TEST_F(ZipTest, FolderArchivePassesUnzipAndHoldsFolderEntries)
     }
 
     // And so do we.
-    ASSERT_TRUE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/by-us"), true));
+    ASSERT_TRUE(zlib.UnzipArchive(FromUTF8(archive), FromUTF8(dir + "/by-us"), true));
     EXPECT_EQ(Tree(dir + "/by-us"), expected);
 }
 
@@ -271,7 +238,7 @@ TEST_F(ZipTest, FolderArchiveWithoutRecursion)
 {
     MakeTree();
     std::string archive = dir + "/flat.zip";
-    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/in/"), Wide(dir), false, -1, false));
+    ASSERT_TRUE(zlib.ZipFolder(FromUTF8(archive), FromUTF8(dir + "/in/"), FromUTF8(dir), false, -1, false));
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"in/Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.txt",
                                                              "in/a.txt", "in/empty/", "in/sub/"}));
 }
@@ -279,18 +246,18 @@ TEST_F(ZipTest, FolderArchiveWithoutRecursion)
 TEST_F(ZipTest, MissingFolderGivesAnEmptyArchive)
 {
     std::string archive = dir + "/sub/empty.zip";
-    ASSERT_TRUE(zlib.ZipFolder(Wide(archive), Wide(dir + "/nothing"), nullptr, true, -1, false));
+    ASSERT_TRUE(zlib.ZipFolder(FromUTF8(archive), FromUTF8(dir + "/nothing"), nullptr, true, -1, false));
     EXPECT_EQ(fs::file_size(archive), 22u);
     CUnzipper u;
-    ASSERT_TRUE(u.Open(Wide(archive)));
+    ASSERT_TRUE(u.Open(FromUTF8(archive)));
     EXPECT_EQ(u.GetEntryCount(), 0);
     EXPECT_FALSE(u.GoToFirstFile());
 
     // Extracting it only makes the destination.
-    EXPECT_TRUE(u.ExtractAll(Wide(dir + "/dest/inner"), true));
+    EXPECT_TRUE(u.ExtractAll(FromUTF8(dir + "/dest/inner"), true));
     EXPECT_TRUE(fs::is_directory(dir + "/dest/inner"));
 
-    EXPECT_TRUE(zlib.ZipFiles(Wide(dir + "/none.zip"), nullptr, 0, nullptr, -1, false));
+    EXPECT_TRUE(zlib.ZipFiles(FromUTF8(dir + "/none.zip"), nullptr, 0, nullptr, -1, false));
     EXPECT_EQ(fs::file_size(dir + "/none.zip"), 22u);
 }
 
@@ -298,35 +265,35 @@ TEST_F(ZipTest, AppendAddsToARealArchiveOnly)
 {
     WriteFile(dir + "/a.txt", "a");
     WriteFile(dir + "/b.txt", "b");
-    KvString a = Wide(dir + "/a.txt"), b = Wide(dir + "/b.txt");
+    KvString a = FromUTF8(dir + "/a.txt"), b = FromUTF8(dir + "/b.txt");
     const wchar_t* first[] = {a};
     const wchar_t* second[] = {b};
     std::string archive = dir + "/app.zip";
 
     // An empty archive (22 bytes) is started over.
-    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), nullptr, 0, nullptr, -1, false));
+    ASSERT_TRUE(zlib.ZipFiles(FromUTF8(archive), nullptr, 0, nullptr, -1, false));
     CZipper z;
-    ASSERT_TRUE(z.Open(Wide(archive), true));
+    ASSERT_TRUE(z.Open(FromUTF8(archive), true));
     EXPECT_FALSE(z.IsAppending());
     z.Close();
     fs::remove(archive);
-    ASSERT_TRUE(z.Open(Wide(archive), true));
+    ASSERT_TRUE(z.Open(FromUTF8(archive), true));
     EXPECT_FALSE(z.IsAppending());
     z.Close();
 
-    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), first, 1, nullptr, -1, true));
-    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), second, 1, nullptr, -1, true));
+    ASSERT_TRUE(zlib.ZipFiles(FromUTF8(archive), first, 1, nullptr, -1, true));
+    ASSERT_TRUE(zlib.ZipFiles(FromUTF8(archive), second, 1, nullptr, -1, true));
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(RunProgramArgs({"unzip", "-tq", archive}), 0);
+    EXPECT_EQ(RunProgram({"unzip", "-tq", archive}), 0);
 
     // A failed append keeps the archive with what it held.
-    KvString missing = Wide(dir + "/missing.txt");
+    KvString missing = FromUTF8(dir + "/missing.txt");
     const wchar_t* bad[] = {missing};
-    EXPECT_FALSE(zlib.ZipFiles(Wide(archive), bad, 1, nullptr, -1, true));
+    EXPECT_FALSE(zlib.ZipFiles(FromUTF8(archive), bad, 1, nullptr, -1, true));
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
 
     // Without append the archive is replaced.
-    ASSERT_TRUE(zlib.ZipFiles(Wide(archive), second, 1, nullptr, -1, false));
+    ASSERT_TRUE(zlib.ZipFiles(FromUTF8(archive), second, 1, nullptr, -1, false));
     EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"b.txt"}));
 }
 
@@ -334,27 +301,27 @@ TEST_F(ZipTest, AnyFailedFileFailsTheArchive)
 {
     WriteFile(dir + "/a.txt", "a");
     WriteFile(dir + "/b.txt", "b");
-    KvString a = Wide(dir + "/a.txt"), b = Wide(dir + "/b.txt"), m = Wide(dir + "/missing.txt");
+    KvString a = FromUTF8(dir + "/a.txt"), b = FromUTF8(dir + "/b.txt"), m = FromUTF8(dir + "/missing.txt");
     const wchar_t* files[] = {a, m, b};
-    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/out.zip"), files, 3, nullptr, -1, false));
+    EXPECT_FALSE(zlib.ZipFiles(FromUTF8(dir + "/out.zip"), files, 3, nullptr, -1, false));
     EXPECT_FALSE(fs::exists(dir + "/out.zip"));
     // A bad level fails too.
     const wchar_t* good[] = {a, b};
-    EXPECT_FALSE(zlib.ZipFiles(Wide(dir + "/out.zip"), good, 2, nullptr, 42, false));
+    EXPECT_FALSE(zlib.ZipFiles(FromUTF8(dir + "/out.zip"), good, 2, nullptr, 42, false));
     EXPECT_FALSE(fs::exists(dir + "/out.zip"));
-    EXPECT_TRUE(zlib.ZipFiles(Wide(dir + "/out.zip"), good, 2, nullptr, 9, false));
+    EXPECT_TRUE(zlib.ZipFiles(FromUTF8(dir + "/out.zip"), good, 2, nullptr, 9, false));
     EXPECT_EQ(EntryNames(dir + "/out.zip"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(ZipTest, ExtractsArchivesOfTheZipCommand)
 {
     MakeTree();
-    ASSERT_EQ(RunProgramArgs({"zip", "-q", "-r", dir + "/cmd.zip", "in"}, dir), 0);
-    ASSERT_TRUE(zlib.UnzipArchive(Wide(dir + "/cmd.zip"), Wide(dir + "/keep"), true));
+    ASSERT_EQ(RunProgram({"zip", "-q", "-r", dir + "/cmd.zip", "in"}, InFolder(dir)), 0);
+    ASSERT_TRUE(zlib.UnzipArchive(FromUTF8(dir + "/cmd.zip"), FromUTF8(dir + "/keep"), true));
     EXPECT_EQ(Tree(dir + "/keep/in"), Tree(dir + "/in"));
 
     // Without paths every file lands in the destination, folders skipped.
-    ASSERT_TRUE(zlib.UnzipArchive(Wide(dir + "/cmd.zip"), Wide(dir + "/flat"), false));
+    ASSERT_TRUE(zlib.UnzipArchive(FromUTF8(dir + "/cmd.zip"), FromUTF8(dir + "/flat"), false));
     std::map<std::string, std::string> flat = Tree(dir + "/flat");
     EXPECT_EQ(flat.size(), 4u);
     EXPECT_EQ(flat["c.bin"], ReadFile(dir + "/in/sub/deep/c.bin"));
@@ -380,7 +347,7 @@ TEST_F(ZipTest, ExtractsPythonArchivesAndDecodesNames)
     EXPECT_TRUE(entries[1].flag & 0x800);
     EXPECT_FALSE(entries[2].flag & 0x800);
 
-    ASSERT_TRUE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out"), true));
+    ASSERT_TRUE(zlib.UnzipArchive(FromUTF8(archive), FromUTF8(dir + "/out"), true));
     std::map<std::string, std::string> expected = {{"x", "<dir>"},
                                                    {"x/y", "<dir>"},
                                                    {"x/y/z.txt", "deep"},
@@ -390,7 +357,7 @@ TEST_F(ZipTest, ExtractsPythonArchivesAndDecodesNames)
     EXPECT_EQ(Tree(dir + "/out"), expected);
 
     CUnzipper u;
-    ASSERT_TRUE(u.Open(Wide(archive)));
+    ASSERT_TRUE(u.Open(FromUTF8(archive)));
     ASSERT_TRUE(u.GoToFirstFile());
     KvZipEntryInfo info;
     ASSERT_TRUE(u.GetCurrentFileInfo(info));
@@ -400,7 +367,7 @@ TEST_F(ZipTest, ExtractsPythonArchivesAndDecodesNames)
     EXPECT_EQ(info.crc, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("deep"), 4)));
     EXPECT_FALSE(info.isFolder);
     // Without paths the entry goes straight into the destination.
-    ASSERT_TRUE(u.ExtractCurrentFile(Wide(dir + "/single"), false));
+    ASSERT_TRUE(u.ExtractCurrentFile(FromUTF8(dir + "/single"), false));
     EXPECT_EQ(Tree(dir + "/single"), (std::map<std::string, std::string>{{"z.txt", "deep"}}));
 }
 
@@ -426,7 +393,7 @@ TEST_F(ZipTest, EscapingNamesAreRefused)
                 continue; // without paths only the last part counts
             std::string archive = dir + "/evil.zip";
             PythonZip(archive, {{"ok.txt", "fine"}, {name, "evil"}});
-            EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/dest"), keepPaths)) << name;
+            EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(archive), FromUTF8(dir + "/dest"), keepPaths)) << name;
             EXPECT_TRUE(fs::is_empty(dir + "/outside")) << name;
             EXPECT_FALSE(fs::exists(dir + "/evil.txt")) << name;
             EXPECT_FALSE(fs::exists(dir + "/dest/C:")) << name;
@@ -437,7 +404,7 @@ TEST_F(ZipTest, EscapingNamesAreRefused)
     fs::create_directories(dir + "/dest/real");
     fs::create_directory_symlink(dir + "/dest/real", dir + "/dest/inner");
     PythonZip(dir + "/good.zip", {{"inner/file.txt", "ok"}});
-    EXPECT_TRUE(zlib.UnzipArchive(Wide(dir + "/good.zip"), Wide(dir + "/dest"), true));
+    EXPECT_TRUE(zlib.UnzipArchive(FromUTF8(dir + "/good.zip"), FromUTF8(dir + "/dest"), true));
     EXPECT_EQ(ReadFile(dir + "/dest/real/file.txt"), "ok");
 }
 
@@ -454,7 +421,7 @@ TEST_F(ZipTest, DamagedEntryLeavesNoFileBehind)
     {
         std::string archive = dir + "/damaged.zip";
         fs::remove(archive);
-        ASSERT_EQ(RunProgramArgs({"zip", "-q", t.level, archive, "big.dat"}, dir + "/src"), 0);
+        ASSERT_EQ(RunProgram({"zip", "-q", t.level, archive, "big.dat"}, InFolder(dir + "/src")), 0);
         std::string bytes = ReadFile(archive);
         for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
             bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
@@ -462,22 +429,22 @@ TEST_F(ZipTest, DamagedEntryLeavesNoFileBehind)
 
         fs::remove_all(dir + "/out");
         WriteFile(dir + "/out/kept/big.dat", "previous");
-        EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out/new"), true)) << t.what;
+        EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(archive), FromUTF8(dir + "/out/new"), true)) << t.what;
         EXPECT_TRUE(fs::is_empty(dir + "/out/new")) << t.what;
         // An existing file of that name is not touched either.
-        EXPECT_FALSE(zlib.UnzipArchive(Wide(archive), Wide(dir + "/out/kept"), true)) << t.what;
+        EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(archive), FromUTF8(dir + "/out/kept"), true)) << t.what;
         EXPECT_EQ(Tree(dir + "/out/kept"), (std::map<std::string, std::string>{{"big.dat", "previous"}}));
     }
 }
 
 TEST_F(ZipTest, MissingArchiveCreatesNothing)
 {
-    EXPECT_FALSE(zlib.UnzipArchive(Wide(dir + "/none.zip"), Wide(dir + "/dest"), true));
+    EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(dir + "/none.zip"), FromUTF8(dir + "/dest"), true));
     EXPECT_FALSE(fs::exists(dir + "/dest"));
     WriteFile(dir + "/junk.zip", "this is not an archive at all, just some bytes");
-    EXPECT_FALSE(zlib.UnzipArchive(Wide(dir + "/junk.zip"), Wide(dir + "/dest"), true));
+    EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(dir + "/junk.zip"), FromUTF8(dir + "/dest"), true));
     CUnzipper u;
-    EXPECT_FALSE(u.ExtractAll(Wide(dir + "/dest"), true));
+    EXPECT_FALSE(u.ExtractAll(FromUTF8(dir + "/dest"), true));
     EXPECT_EQ(u.GetEntryCount(), 0);
     KvZipEntryInfo info;
     EXPECT_FALSE(u.GetCurrentFileInfo(info));

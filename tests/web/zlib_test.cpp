@@ -17,55 +17,18 @@
 #include "core/KvString.h"
 #include "web/CZLib.h"
 
+#include "common/KvStringTestSupport.h"
+#include "common/KvTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program with an argument vector (no shell); stdin and stdout may be
-// redirected to files. Gives the exit status, -1 when it could not run.
-int RunProgramArgs(const std::vector<std::string>& args, const std::string& in = "", const std::string& out = "")
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0)
-    {
-        if (!in.empty())
-        {
-            int fd = open(in.c_str(), O_RDONLY);
-            if (fd < 0 || dup2(fd, 0) < 0)
-                _exit(126);
-        }
-        if (!out.empty())
-        {
-            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, 1) < 0)
-                _exit(126);
-        }
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
+using kvtest::FromUTF8;
+using kvtest::OutTo;
+using kvtest::ReadFile;
+using kvtest::RunProgram;
+using kvtest::WriteFile;
 
 // Compressible but not trivial bytes.
 std::string SampleData(size_t size, unsigned seed = 1)
@@ -90,24 +53,16 @@ const KvByte* Bytes(const std::string& s)
     return reinterpret_cast<const KvByte*>(s.data());
 }
 
-KvString Wide(const std::string& utf8)
-{
-    KvString s;
-    s.SetUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-    return s;
-}
-
 class ZLibTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvzlibtestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = temp.Path();
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    kvtest::TempDir temp{"kvzlibtest"};
     std::string dir;
     CZLib zlib;
 };
@@ -195,7 +150,7 @@ TEST_F(ZLibTest, OutsideDecodersAgreeWithOurStreams)
         std::string script = std::string("import sys,zlib; d=open(sys.argv[1],'rb').read(); "
                                          "sys.stdout.buffer.write(zlib.decompress(d,") +
                              t.wbits + "))";
-        ASSERT_EQ(RunProgramArgs({"python3", "-c", script, dir + "/stream"}, "", dir + "/plain"), 0);
+        ASSERT_EQ(RunProgram({"python3", "-c", script, dir + "/stream"}, OutTo(dir + "/plain")), 0);
         EXPECT_EQ(ReadFile(dir + "/plain"), data);
         // Our decompressor takes the zlib format only.
         std::string back(data.size(), '\0');
@@ -251,7 +206,7 @@ TEST_F(ZLibTest, GzipImageHasTheExactHeaderAndTrailer)
         std::string image(reinterpret_cast<char*>(out.data()), static_cast<size_t>(length));
         WriteFile(dir + "/a.gz", image);
         // gzip checks the CRC and the length.
-        ASSERT_EQ(RunProgramArgs({"gzip", "-dc", dir + "/a.gz"}, "", dir + "/a"), 0) << size;
+        ASSERT_EQ(RunProgram({"gzip", "-dc", dir + "/a.gz"}, OutTo(dir + "/a")), 0) << size;
         EXPECT_EQ(ReadFile(dir + "/a"), data);
     }
     int length = 100;
@@ -265,9 +220,9 @@ TEST_F(ZLibTest, GzipFilesAreReadByUTF8Name)
     // A name with a character above 255 and one above U+FFFF.
     std::string name = dir + "/caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80.gz";
     WriteFile(dir + "/plain", data);
-    ASSERT_EQ(RunProgramArgs({"gzip", "-c", dir + "/plain"}, "", name), 0);
+    ASSERT_EQ(RunProgram({"gzip", "-c", dir + "/plain"}, OutTo(name)), 0);
 
-    std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(Wide(name)));
+    std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(FromUTF8(name)));
     ASSERT_TRUE(f);
     std::string back;
     std::vector<KvByte> piece(10000);
@@ -287,15 +242,15 @@ TEST_F(ZLibTest, GzipFilesAreReadByUTF8Name)
 TEST_F(ZLibTest, GzipReaderPassesPlainFilesAndRefusesOthers)
 {
     WriteFile(dir + "/plain.txt", "not compressed at all\n");
-    std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(Wide(dir + "/plain.txt")));
+    std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(FromUTF8(dir + "/plain.txt")));
     ASSERT_TRUE(f);
     KvByte buf[100];
     int n = f->Read(buf, sizeof buf);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(n > 0 ? n : 0)),
               "not compressed at all\n");
 
-    EXPECT_EQ(zlib.OpenGzipFile(Wide(dir + "/missing.gz")), nullptr);
-    EXPECT_EQ(zlib.OpenGzipFile(Wide(dir)), nullptr);
+    EXPECT_EQ(zlib.OpenGzipFile(FromUTF8(dir + "/missing.gz")), nullptr);
+    EXPECT_EQ(zlib.OpenGzipFile(FromUTF8(dir)), nullptr);
     EXPECT_EQ(zlib.OpenGzipFile(L""), nullptr);
     EXPECT_EQ(zlib.OpenGzipFile(nullptr), nullptr);
 }
@@ -304,7 +259,7 @@ TEST_F(ZLibTest, DamagedGzipReportsAnError)
 {
     std::string data = SampleData(200000, 9);
     WriteFile(dir + "/plain", data);
-    ASSERT_EQ(RunProgramArgs({"gzip", "-c", dir + "/plain"}, "", dir + "/a.gz"), 0);
+    ASSERT_EQ(RunProgram({"gzip", "-c", dir + "/plain"}, OutTo(dir + "/a.gz")), 0);
     std::string gz = ReadFile(dir + "/a.gz");
     struct
     {
@@ -315,7 +270,7 @@ TEST_F(ZLibTest, DamagedGzipReportsAnError)
     for (const auto& t : cases)
     {
         WriteFile(dir + "/bad.gz", t.bytes);
-        std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(Wide(dir + "/bad.gz")));
+        std::unique_ptr<IZLibFile> f(zlib.OpenGzipFile(FromUTF8(dir + "/bad.gz")));
         ASSERT_TRUE(f);
         KvByte piece[8192];
         int n;
