@@ -302,3 +302,50 @@ TEST_F(OptionsKeyTest, MoveKeyMovesTheTree)
     EXPECT_FALSE(KvOptionsKey::MoveKey(L"New\\Place", L"new\\place\\"));
     EXPECT_EQ(L"top", Stored(L"New\\Place", L"Name"));
 }
+
+// Deleting sub-keys removes one level of sections only: a key has no section
+// of its own when only deeper keys hold values, so "Plugins\Input" has nothing
+// to remove and "Plugins\Input\FLAC" stays. Callers clear a tree bottom-up.
+TEST_F(OptionsKeyTest, DeleteAllSubKeysRemovesOneLevelOnly)
+{
+    {
+        KvOptionsKey flac(L"Plugins\\Input\\FLAC");
+        ASSERT_TRUE(flac.WriteInt(L"IVersion", 4));
+        KvOptionsKey other(L"Plugins\\Other");
+        ASSERT_TRUE(other.WriteString(L"Name", L"other"));
+        KvOptionsKey plugins(L"Plugins");
+        ASSERT_TRUE(plugins.WriteInt(L"Own", 1));
+        EXPECT_TRUE(plugins.DeleteAllSubKeys());
+        EXPECT_TRUE(plugins.GetModified());
+    }
+    auto check = [this](const char* when) {
+        EXPECT_EQ(L"<missing>", Stored(L"Plugins\\Other", L"Name")) << when;
+        EXPECT_EQ(L"4", Stored(L"Plugins\\Input\\FLAC", L"IVersion")) << when;
+        EXPECT_EQ(L"1", Stored(L"Plugins", L"Own")) << when << ": the key's own values stay";
+        KvOptionsKey plugins(L"Plugins");
+        KvStringArray names;
+        ASSERT_TRUE(plugins.GetSubKeyNames(names));
+        EXPECT_EQ((std::set<std::wstring>{L"Input"}), AsSet(names)) << when;
+        KvOptionsKey input(L"Plugins\\Input");
+        ASSERT_TRUE(input.GetSubKeyNames(names));
+        EXPECT_EQ((std::set<std::wstring>{L"FLAC"}), AsSet(names)) << when;
+    };
+    check("in memory");
+    // From disk, through fresh objects.
+    KvResetDirectOptionsHelpers();
+    check("after reload");
+
+    // Bottom-up, the whole tree goes.
+    {
+        KvOptionsKey input(L"Plugins\\Input");
+        EXPECT_TRUE(input.DeleteAllSubKeys());
+        KvOptionsKey plugins(L"Plugins");
+        EXPECT_TRUE(plugins.DeleteAllSubKeys());
+    }
+    KvResetDirectOptionsHelpers();
+    KvStringArray sections;
+    ASSERT_TRUE(KvGetDirectSettingsFile(false)->GetSectionNames(sections));
+    for (int i = 0; i < sections.GetCount(); ++i)
+        EXPECT_FALSE(sections[i].StartsWith(L"Plugins\\", true)) << W(sections[i]);
+    EXPECT_EQ(L"1", Stored(L"Plugins", L"Own"));
+}
