@@ -261,6 +261,15 @@ void CKvToolsApp::Release(Holder<T>& holder, const char* name)
     }
 }
 
+// A service that a higher subsystem makes through its factory slot; null
+// while no factory is registered.
+template <class T>
+static T* MakeFromFactory(KvToolsServiceFactory KvToolsFactories::*slot)
+{
+    const KvToolsServiceFactory factory = KvGetToolsFactories().*slot;
+    return factory.create ? static_cast<T*>(factory.create()) : nullptr;
+}
+
 template <class T, class Make>
 T* CKvToolsApp::GetService(Holder<T>& holder, bool create, Make make)
 {
@@ -497,10 +506,8 @@ CTranslationHelper* CKvToolsApp::GetTranslationHelper(bool create)
 
 IKvSkinning* CKvToolsApp::GetSkinManager(bool create)
 {
-    return GetService(m_skinManager, create, [] {
-        KvToolsFactories factories = KvGetToolsFactories();
-        return factories.skinManager.create ? static_cast<IKvSkinning*>(factories.skinManager.create()) : nullptr;
-    });
+    return GetService(m_skinManager, create,
+                      [] { return MakeFromFactory<IKvSkinning>(&KvToolsFactories::skinManager); });
 }
 
 CProductInfo* CKvToolsApp::GetProductInfo(bool create)
@@ -519,20 +526,14 @@ CLogManager* CKvToolsApp::GetLogManager(bool create)
 
 KvMessageBoxHelper* CKvToolsApp::GetMessageBoxHelper(bool create)
 {
-    return GetService(m_messageBoxes, create, [] {
-        KvToolsFactories factories = KvGetToolsFactories();
-        return factories.messageBoxes.create ? static_cast<KvMessageBoxHelper*>(factories.messageBoxes.create())
-                                             : nullptr;
-    });
+    return GetService(m_messageBoxes, create,
+                      [] { return MakeFromFactory<KvMessageBoxHelper>(&KvToolsFactories::messageBoxes); });
 }
 
 KvSmallIconHelper* CKvToolsApp::GetSmallIconHelper(bool create)
 {
-    return GetService(m_smallIcons, create, [] {
-        KvToolsFactories factories = KvGetToolsFactories();
-        return factories.smallIcons.create ? static_cast<KvSmallIconHelper*>(factories.smallIcons.create())
-                                           : nullptr;
-    });
+    return GetService(m_smallIcons, create,
+                      [] { return MakeFromFactory<KvSmallIconHelper>(&KvToolsFactories::smallIcons); });
 }
 
 CAudioInputPluginOwner* CKvToolsApp::GetAudioInputPluginOwner(bool create)
@@ -542,11 +543,8 @@ CAudioInputPluginOwner* CKvToolsApp::GetAudioInputPluginOwner(bool create)
 
 CFileTypeSettingsArray* CKvToolsApp::GetFileTypeSettings(bool create)
 {
-    return GetService(m_fileTypes, create, [] {
-        KvToolsFactories factories = KvGetToolsFactories();
-        return factories.fileTypes.create ? static_cast<CFileTypeSettingsArray*>(factories.fileTypes.create())
-                                          : nullptr;
-    });
+    return GetService(m_fileTypes, create,
+                      [] { return MakeFromFactory<CFileTypeSettingsArray>(&KvToolsFactories::fileTypes); });
 }
 
 CMainThreadMessageManager* CKvToolsApp::GetMainThreadMessageManager(bool create)
@@ -579,8 +577,7 @@ KvUI* CKvToolsApp::GetUI(bool create)
     ui = m_ui.object.load(std::memory_order_acquire);
     if (!ui)
     {
-        KvToolsFactories factories = KvGetToolsFactories();
-        ui = factories.ui.create ? static_cast<KvUI*>(factories.ui.create()) : nullptr;
+        ui = MakeFromFactory<KvUI>(&KvToolsFactories::ui);
         if (ui)
             m_ui.object.store(ui, std::memory_order_release);
     }

@@ -163,6 +163,11 @@ protected:
     // Makes the UITS chunk of this format (not in the list yet); null when the
     // format holds none.
     virtual CUITSChunk* CreateUITSChunk();
+    // Steps of a chunk walk shared by the formats that carry tag chunks; the
+    // two Take steps answer false when the walk must stop.
+    bool TakeID3Chunk(int64_t body, uint32_t size, int index);
+    bool TakeUITSChunk(uint32_t size, int64_t offset, int index, int64_t start, int64_t length);
+    void AddChunkRecord(uint32_t id, uint32_t size, int64_t offset);
     // The container's magic at offset 0 ("RIFF", "FORM"); 0 for none.
     virtual uint32_t GetContainerMagic();
     // Converts bytes read in place to WAV order and sign.

@@ -199,13 +199,8 @@ int CWAVInfo::ParseHeader(bool pcmOnly)
         }
         else if (IsID3ChunkID(id) && size <= MaxTagChunkSize)
         {
-            if (!SeekTo(body))
+            if (!TakeID3Chunk(body, size, index))
                 break;
-            const int found = ReadID3Chunk(size);
-            if (found < 0)
-                break;
-            if (found > 0)
-                m_tagChunkIndex = index;
         }
         else if (id == KvFourCC("LIST") && size <= MaxTagChunkSize)
         {
@@ -216,26 +211,11 @@ int CWAVInfo::ParseHeader(bool pcmOnly)
         }
         else if (id == KvFourCC("UITS") && size <= MaxTagChunkSize)
         {
-            CUITSChunk* chunk = CreateUITSChunk();
-            chunk->id = id;
-            chunk->size = size;
-            chunk->offset = offset;
-            chunk->listIndex = index;
-            KvByte* room = readable > 0 ? chunk->data.AddSpace(readable) : nullptr;
-            if (readable > 0 && (!room || !ReadAt(body, room, readable)))
-            {
-                delete chunk;
+            if (!TakeUITSChunk(size, offset, index, body, readable))
                 break;
-            }
-            delete m_uits;
-            m_uits = chunk;
         }
 
-        CIFFChunk entry;
-        entry.id = id;
-        entry.size = size;
-        entry.offset = offset;
-        m_chunks.Add(entry);
+        AddChunkRecord(id, size, offset);
         offset = body + int64_t(size) + (size & 1);
     }
 
@@ -353,13 +333,8 @@ int CAIFFInfo::ParseHeader(bool)
         }
         else if (IsID3ChunkID(id) && size <= MaxTagChunkSize)
         {
-            if (!SeekTo(body))
+            if (!TakeID3Chunk(body, size, index))
                 break;
-            const int found = ReadID3Chunk(size);
-            if (found < 0)
-                break;
-            if (found > 0)
-                m_tagChunkIndex = index;
         }
         else if (id == KvFourCC("APPL") && size >= 4 && size <= MaxTagChunkSize)
         {
@@ -368,27 +343,12 @@ int CAIFFInfo::ParseHeader(bool)
                 break;
             if (std::memcmp(signature, "UITS", 4) == 0)
             {
-                CUITSChunk* chunk = CreateUITSChunk();
-                chunk->size = size;
-                chunk->offset = offset;
-                chunk->listIndex = index;
-                const int64_t length = readable - 4;
-                KvByte* room = length > 0 ? chunk->data.AddSpace(length) : nullptr;
-                if (length > 0 && (!room || !ReadAt(body + 4, room, length)))
-                {
-                    delete chunk;
+                if (!TakeUITSChunk(size, offset, index, body + 4, readable - 4))
                     break;
-                }
-                delete m_uits;
-                m_uits = chunk;
             }
         }
 
-        CIFFChunk entry;
-        entry.id = id;
-        entry.size = size;
-        entry.offset = offset;
-        m_chunks.Add(entry);
+        AddChunkRecord(id, size, offset);
         offset = body + int64_t(size) + (size & 1);
     }
 
@@ -861,4 +821,44 @@ void CCafInfo::ConvertSamples(uint8_t* data, int64_t count)
         KvSwapSamples(data, count, 3);
     else if (bits == 32)
         KvSwapSamples(data, count, 4);
+}
+
+bool CIFFInfo::TakeID3Chunk(int64_t body, uint32_t size, int index)
+{
+    if (!SeekTo(body))
+        return false;
+    const int found = ReadID3Chunk(size);
+    if (found < 0)
+        return false;
+    if (found > 0)
+        m_tagChunkIndex = index;
+    return true;
+}
+
+bool CIFFInfo::TakeUITSChunk(uint32_t size, int64_t offset, int index, int64_t start, int64_t length)
+{
+    CUITSChunk* chunk = CreateUITSChunk();
+    if (!chunk)
+        return false;
+    chunk->size = size;
+    chunk->offset = offset;
+    chunk->listIndex = index;
+    KvByte* room = length > 0 ? chunk->data.AddSpace(length) : nullptr;
+    if (length > 0 && (!room || !ReadAt(start, room, length)))
+    {
+        delete chunk;
+        return false;
+    }
+    delete m_uits;
+    m_uits = chunk;
+    return true;
+}
+
+void CIFFInfo::AddChunkRecord(uint32_t id, uint32_t size, int64_t offset)
+{
+    CIFFChunk entry;
+    entry.id = id;
+    entry.size = size;
+    entry.offset = offset;
+    m_chunks.Add(entry);
 }

@@ -290,3 +290,19 @@ bool CKvEncoderBase::Finish()
     m_open = false;
     return true;
 }
+
+bool CKvEncoderBase::PadToEvenLength(uint64_t dataBytes)
+{
+    const uint8_t pad = 0;
+    return !(dataBytes & 1) || WriteBytes(&pad, 1);
+}
+
+bool CKvEncoderBase::RewriteHeader(const uint8_t* header, size_t count)
+{
+    if (std::fseek(m_file, 0, SEEK_SET) != 0 || !WriteBytes(header, count))
+    {
+        SetError(L"The output file could not be completed.");
+        return false;
+    }
+    return true;
+}

@@ -45,6 +45,10 @@ protected:
 
     void SetError(const std::wstring& text) { m_lastError = text; }
     bool WriteBytes(const void* bytes, size_t count);
+    // Chunk data of an odd length gets one zero byte.
+    bool PadToEvenLength(uint64_t dataBytes);
+    // Writes the finished header over the placeholder at the start.
+    bool RewriteHeader(const uint8_t* header, size_t count);
     // The writer closes the file itself from now on.
     FILE* TakeFile();
 

@@ -84,20 +84,11 @@ protected:
     }
     bool FinishOutput() override
     {
-        if (m_data & 1)
-        {
-            const uint8_t pad = 0;
-            if (!WriteBytes(&pad, 1))
-                return false;
-        }
         uint8_t header[44] = {};
-        FillHeader(header);
-        if (std::fseek(m_file, 0, SEEK_SET) != 0 || !WriteBytes(header, sizeof(header)))
-        {
-            SetError(L"The output file could not be completed.");
+        if (!PadToEvenLength(m_data))
             return false;
-        }
-        return true;
+        FillHeader(header);
+        return RewriteHeader(header, sizeof(header));
     }
 
 private:
@@ -163,20 +154,11 @@ protected:
     }
     bool FinishOutput() override
     {
-        if (m_data & 1)
-        {
-            const uint8_t pad = 0;
-            if (!WriteBytes(&pad, 1))
-                return false;
-        }
         uint8_t header[54] = {};
-        FillHeader(header);
-        if (std::fseek(m_file, 0, SEEK_SET) != 0 || !WriteBytes(header, sizeof(header)))
-        {
-            SetError(L"The output file could not be completed.");
+        if (!PadToEvenLength(m_data))
             return false;
-        }
-        return true;
+        FillHeader(header);
+        return RewriteHeader(header, sizeof(header));
     }
 
 private:
