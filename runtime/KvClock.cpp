@@ -22,6 +22,13 @@ wchar_t ClockDecimalMark()
 
 }  // namespace
 
+uint32_t GetTickCount()
+{
+    const double ms = KvGetClock()->GetWallClockMs();
+    // Wrap modulo 2^32 the way a 32-bit millisecond counter does.
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ms)));
+}
+
 int64_t CKvSystemClock::GetTimeT()
 {
     return static_cast<int64_t>(time(nullptr));

@@ -66,6 +66,10 @@ IKvClock* KvGetClock();
 // number texts take their decimal mark from it too.
 IKvClock* KvSetClock(IKvClock* clock);
 
+// Milliseconds of the current clock's wall clock as an unsigned 32-bit value
+// that wraps about every 49.7 days; take differences unsigned.
+uint32_t GetTickCount();
+
 // The date-time helper the dates code uses: the one set here, else the tool
 // library's (null while it is not loaded). Tests set their own.
 CDateTimeHelper* KvGetDateTimeHelper();
