@@ -74,6 +74,22 @@ inline std::string MessageOf(Exception* e)
     return kvtest::Narrow(e->GetMessage());
 }
 
+// The message of the Exception that f throws, empty when it throws none.
+template <class F>
+std::wstring ErrorOf(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (Exception* e)
+    {
+        std::unique_ptr<Exception> owned(e);
+        return kvtest::W(e->GetMessage());
+    }
+    return std::wstring();
+}
+
 // A stream over bytes in memory (the stream owns the reader).
 struct MemoryStream
 {

@@ -29,21 +29,6 @@ std::string PayloadOf(const CAtom* atom)
     return std::string(reinterpret_cast<const char*>(p.GetData()), size_t(p.GetLength()));
 }
 
-template <class F>
-std::wstring ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (Exception* e)
-    {
-        std::unique_ptr<Exception> owned(e);
-        return kvtest::W(e->GetMessage());
-    }
-    return std::wstring();
-}
-
 // A container that keeps every default of the merge protocol.
 class CPlainAtom : public CContainerAtom
 {

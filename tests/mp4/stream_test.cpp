@@ -33,20 +33,6 @@ struct MemoryWriter
     CGeneralReader stream;
 };
 
-template <class F>
-std::string ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (Exception* e)
-    {
-        return MessageOf(e);
-    }
-    return std::string();
-}
-
 TEST(Stream, ValuesAreBigEndianOfAnyWidth)
 {
     MemoryStream m(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
@@ -62,9 +48,9 @@ TEST(Stream, ValuesAreBigEndianOfAnyWidth)
     EXPECT_EQ(s.ReadByte(), 10);
     EXPECT_EQ(s.GetPosition(), 10u);
     // The byte after the last one is not there, and the position stays.
-    EXPECT_EQ(ErrorOf([&] { s.ReadByte(); }), "Read past EOF");
+    EXPECT_EQ(ErrorOf([&] { s.ReadByte(); }), L"Read past EOF");
     EXPECT_EQ(s.GetPosition(), 10u);
-    EXPECT_EQ(ErrorOf([&] { s.ReadValue(4); }), "Read past EOF");
+    EXPECT_EQ(ErrorOf([&] { s.ReadValue(4); }), L"Read past EOF");
 }
 
 TEST(Stream, ReadBytesStopsAfterTheZeroUnlessRaw)
@@ -90,10 +76,10 @@ TEST(Stream, SkipZeroAndPayloads)
 {
     MemoryStream m(std::string("\0\0\1xyz", 6));
     m.stream.SkipZero(2);
-    EXPECT_EQ(ErrorOf([&] { m.stream.SkipZero(1); }), "SkipZero error");
+    EXPECT_EQ(ErrorOf([&] { m.stream.SkipZero(1); }), L"SkipZero error");
     KvBuffer payload;
     // More than the bytes left fails before anything is read or allocated.
-    EXPECT_EQ(ErrorOf([&] { m.stream.ReadPayload(payload, 4); }), "Read past EOF");
+    EXPECT_EQ(ErrorOf([&] { m.stream.ReadPayload(payload, 4); }), L"Read past EOF");
     EXPECT_EQ(m.stream.GetPosition(), 3u);
     EXPECT_EQ(payload.GetLength(), 0);
     m.stream.ReadPayload(payload, 3);
@@ -214,12 +200,12 @@ TEST(Stream, CopyFromFailsInsteadOfCopyingOtherBytes)
         const char* what;
         int64_t missSeekTo;
         uint64_t start, end;
-        const char* error;
+        const wchar_t* error;
         size_t copied;
     } cases[] = {
-        {"the seek to the start misses", 100, 100, 200, "Seek did not reach the requested position", 0},
-        {"the seek back misses", 3, 100, 200, "Seek did not reach the requested position", 100},
-        {"the source ends early", -1, 900, 1100, "Read did not get the number of bytes requested", 0},
+        {"the seek to the start misses", 100, 100, 200, L"Seek did not reach the requested position", 0},
+        {"the seek back misses", 3, 100, 200, L"Seek did not reach the requested position", 100},
+        {"the source ends early", -1, 900, 1100, L"Read did not get the number of bytes requested", 0},
     };
     for (const Case& c : cases)
     {
@@ -233,7 +219,7 @@ TEST(Stream, CopyFromFailsInsteadOfCopyingOtherBytes)
     // Only a stream open for writing takes a copy.
     MemoryStream source(data);
     MemoryStream reading(data);
-    EXPECT_EQ(ErrorOf([&] { reading.stream.CopyFrom(source.stream, 0, 10); }), "Stream is not open for writing");
+    EXPECT_EQ(ErrorOf([&] { reading.stream.CopyFrom(source.stream, 0, 10); }), L"Stream is not open for writing");
 }
 
 TEST(Stream, AttachWantsAnOpenReader)
@@ -245,7 +231,7 @@ TEST(Stream, AttachWantsAnOpenReader)
     EXPECT_FALSE(s.Attach(&closed, false));
     EXPECT_FALSE(s.HasReader());
     EXPECT_EQ(s.Seek(2), -1);
-    EXPECT_EQ(ErrorOf([&] { s.ReadByte(); }), "Read past EOF");
+    EXPECT_EQ(ErrorOf([&] { s.ReadByte(); }), L"Read past EOF");
 }
 
 class StreamFiles : public MP4Test
