@@ -47,9 +47,8 @@ private:
 {
     const uint32_t code = atom.GetCode();
     KvString text;
-    text.FormatMany(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %c%c%c%c\n",
-                    (long long)count, (long long)atom.GetPosition(), (long long)atom.GetSize(), KvFourCCWideChar(code, 0),
-                    KvFourCCWideChar(code, 1), KvFourCCWideChar(code, 2), KvFourCCWideChar(code, 3));
+    text.Format(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", (long long)count,
+                (long long)atom.GetPosition(), (long long)atom.GetSize(), KvFourCCText(code));
     CLogScope scope(kImportLog, "CAtom::Read", false);
     scope.Log(text);
     const int64_t left = int64_t(count);
@@ -194,13 +193,12 @@ CContainerAtom* CAtom::RequireParent(uint32_t code) const
     KvString text;
     if (!m_parent)
     {
-        text.Format(L"%s Parent is null", m_code);
+        text.Format(L"%s Parent is null", KvFourCCText(m_code));
         throw new Exception(text);
     }
     if (m_parent->GetCode() != code)
     {
-        text.FormatMany(L"%s Parent is not %c%c%c%c: %s", m_code, KvFourCCWideChar(code, 0), KvFourCCWideChar(code, 1),
-                        KvFourCCWideChar(code, 2), KvFourCCWideChar(code, 3), m_code);
+        text.Format(L"%s Parent is not %s: %s", KvFourCCText(m_code), KvFourCCText(code), KvFourCCText(m_code));
         throw new Exception(text);
     }
     return m_parent;

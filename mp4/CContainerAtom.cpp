@@ -82,22 +82,22 @@ void CContainerAtom::Append(CAtom* other)
 void CContainerAtom::AppendMultiple(CAtom* otherChild)
 {
     KvString text;
-    text.Format(L"CContainerAtom::AppendMultiple not implemented for %s with child %s", m_code,
-                otherChild ? otherChild->GetCode() : 0u);
+    text.Format(L"CContainerAtom::AppendMultiple not implemented for %s with child %s", KvFourCCText(m_code),
+                KvFourCCText(otherChild ? otherChild->GetCode() : 0u));
     throw new Exception(text);
 }
 
 void CContainerAtom::AppendRoot(CAtom* /*other*/)
 {
     KvString text;
-    text.Format(L"CContainerAtom::AppendRoot not implemented for %s", m_code);
+    text.Format(L"CContainerAtom::AppendRoot not implemented for %s", KvFourCCText(m_code));
     throw new Exception(text);
 }
 
 void CContainerAtom::AppendMissing(CAtom* /*otherChild*/)
 {
     KvString text;
-    text.Format(L"CContainerAtom::AppendMissing not implemented for %s", m_code);
+    text.Format(L"CContainerAtom::AppendMissing not implemented for %s", KvFourCCText(m_code));
     throw new Exception(text);
 }
 
@@ -162,9 +162,7 @@ CAtom* CContainerAtom::GetSingleChild(uint32_t code, uint32_t ownerCode) const
     if (count != 1)
     {
         KvString text;
-        text.FormatMany(L"%c%c%c%c atom has wrong number of %c%c%c%c atoms", KvFourCCWideChar(ownerCode, 0),
-                        KvFourCCWideChar(ownerCode, 1), KvFourCCWideChar(ownerCode, 2), KvFourCCWideChar(ownerCode, 3), KvFourCCWideChar(code, 0),
-                        KvFourCCWideChar(code, 1), KvFourCCWideChar(code, 2), KvFourCCWideChar(code, 3));
+        text.Format(L"%s atom has wrong number of %s atoms", KvFourCCText(ownerCode), KvFourCCText(code));
         throw new Exception(text);
     }
     return child;

@@ -2,6 +2,8 @@
 // byte is the first character, compared as numbers.
 #pragma once
 
+#include "core/KvString.h"
+
 #include <cstdint>
 
 // The code of a four-character literal: KvFourCC("moov") is 0x6D6F6F76.
@@ -19,8 +21,10 @@ inline char KvFourCCChar(uint32_t code, int index)
     return char(uint8_t(code >> (24 - 8 * index)));
 }
 
-// The same byte as a text character (0xA9 becomes U+00A9), for messages.
-inline wchar_t KvFourCCWideChar(uint32_t code, int index)
+// The four bytes as four text characters (0xA9 becomes U+00A9), for messages.
+inline KvString KvFourCCText(uint32_t code)
 {
-    return wchar_t(uint8_t(KvFourCCChar(code, index)));
+    const wchar_t text[4] = {wchar_t(uint8_t(code >> 24)), wchar_t(uint8_t(code >> 16)), wchar_t(uint8_t(code >> 8)),
+                             wchar_t(uint8_t(code))};
+    return KvString(text, 4);
 }

@@ -433,7 +433,8 @@ TEST(BoxRead, EveryTruncationOfAValidFileEndsCleanly)
 {
     const std::string type(reinterpret_cast<const char*>(kUITSUUID), 16);
     const std::string file = Box("ftyp", "M4A " + BE32(0) + "M4A ") + kFree + Box("mdat", std::string(40, 'm')) +
-                             Box("udta", FullBox("meta", 0, 0, Box("hdlr", std::string(12, 'h'))) + std::string(4, '\0')) +
+                             Box("udta", FullBox("meta", 0, 0, Box("hdlr", std::string(12, 'h'))) +
+                                             std::string(4, '\0')) +
                              Box("uuid", type + "abc");
     for (size_t n = 0; n < file.size(); ++n)
     {

@@ -104,7 +104,8 @@ TEST(BoxWrite, WritingTwiceGivesTheSameBytes)
 {
     const std::string file = Box("ftyp", "M4A " + BE32(0) + "M4A mp42") + Box("free", "") +
                              Box("mdat", std::string(300, 'm')) +
-                             Box("udta", FullBox("meta", 0, 0, Box("hdlr", "h") + Box("ilst", "")) + std::string(4, '\0')) +
+                             Box("udta", FullBox("meta", 0, 0, Box("hdlr", "h") + Box("ilst", "")) +
+                                             std::string(4, '\0')) +
                              Box("uuid", std::string(reinterpret_cast<const char*>(kUITSUUID), 16) + "x");
     std::unique_ptr<Tree> tree = ReadTree(file);
     ASSERT_EQ(tree->Count(), 5) << tree->error;
