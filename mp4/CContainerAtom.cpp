@@ -116,14 +116,16 @@ uint64_t CContainerAtom::ReadChildren(CGeneralReader& stream, uint64_t& remainin
         }
         if (number > 0 && wanted == 0)
             return total;
+        // Where the child starts: the skip below counts from here even when
+        // the reader could not take the stream back to a refused header.
+        const uint64_t start = stream.GetPosition();
         CAtom* child = CAtom::Read(stream, this, remaining);
         if (!child)
         {
             // End of data or a header that does not fit: the rest of the
             // body is skipped and not kept.
-            const uint64_t here = stream.GetPosition();
-            if (remaining <= UINT64_MAX - here && stream.HasReader())
-                stream.Seek(here + remaining);
+            if (remaining <= UINT64_MAX - start && stream.HasReader())
+                stream.Seek(start + remaining);
             total += remaining;
             remaining = 0;
             continue;

@@ -121,6 +121,20 @@ TEST(BoxRead, ChildHeadersThatDoNotFitTheirParent)
     }
 }
 
+TEST(BoxRead, TheSkippedRestOfABodyCountsFromTheRefusedHeader)
+{
+    // The reader misses the seek back to the refused child header; the rest
+    // of the parent is still skipped from where that header starts.
+    const std::string file = Box("udta", kFree + BoxSized(100, "abcd", "xx")) + Box("skip", "x");
+    std::unique_ptr<Tree> tree(new Tree(file));
+    tree->source.reader->missSeekTo = 16;
+    ScanTopLevel(tree->source.stream, tree->atoms, tree->error);
+    ASSERT_EQ(tree->Count(), 2) << tree->error;
+    EXPECT_EQ(Children(tree->atoms[0]), "free:raw");
+    EXPECT_EQ(CodeOf(tree->atoms[1]), "skip");
+    EXPECT_EQ(tree->atoms[1]->GetPosition(), 26u);
+}
+
 // A test class that reads only part of its body, or more than all of it.
 class CPartialAtom : public CAtom
 {
