@@ -24,6 +24,8 @@ PACKAGES=(
   coreutils xvfb xauth locales zip unzip curl openssl python3
   # audio tools that make and check test files
   sox flac python3-mutagen eyed3
+  # the MP4 tests make their files with ffmpeg
+  ffmpeg
 )
 
 SUDO=""

@@ -142,56 +142,11 @@ inline std::string Pattern(size_t count, unsigned seed = 7)
 
 } // namespace ifftest
 
-#include "system/IKvReader.h"
-
-#include <algorithm>
+#include "common/KvMemoryReader.h"
 
 namespace ifftest {
 
 // A read-only reader over bytes in memory, for parsing without files.
-class MemoryReader : public IKvReader
-{
-public:
-    explicit MemoryReader(const std::string& bytes) : m_bytes(bytes) {}
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void* buffer, int count) override
-    {
-        if (count <= 0 || m_position >= int64_t(m_bytes.size()))
-            return 0;
-        const int64_t n = std::min<int64_t>(count, int64_t(m_bytes.size()) - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, size_t(n));
-        m_position += n;
-        return int(n);
-    }
-    int Write(const void*, int) override { return 0; }
-    int64_t GetSize() override { return int64_t(m_bytes.size()); }
-    int64_t GetSizeOrZero() override { return int64_t(m_bytes.size()); }
-    int64_t Tell() override { return m_position; }
-    int64_t Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1 ? m_position : origin == 2 ? int64_t(m_bytes.size()) : 0;
-        if (base + offset < 0)
-            return -1;
-        m_position = base + offset;
-        return m_position;
-    }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
-    bool IsOpen() override { return true; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
-
-private:
-    std::string m_bytes;
-    int64_t m_position = 0;
-};
+using MemoryReader = kvtest::MemoryReader;
 
 } // namespace ifftest
