@@ -24,6 +24,8 @@ PACKAGES=(
   coreutils xvfb xauth locales zip unzip curl openssl python3
   # audio tools that make and check test files
   sox flac python3-mutagen eyed3
+  # DSD: ffmpeg and ffprobe read the generated DSF/DSDIFF files, numpy and scipy check the filters
+  ffmpeg python3-numpy python3-scipy
 )
 
 SUDO=""
