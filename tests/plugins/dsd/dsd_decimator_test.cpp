@@ -244,7 +244,9 @@ TEST(Dsd2Pcm, BalancedPatternsAboveThePassBandVanish)
         }
     }
     EXPECT_EQ(2 + 6 + 20 + 70, patterns);
-    RecordProperty("worst", std::to_string(worst));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3g", worst);
+    RecordProperty("worst", text);
 }
 
 TEST(Dsd2Pcm, StopBandMeasuredWithNumpy)
