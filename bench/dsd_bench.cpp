@@ -5,6 +5,7 @@
 // time / ffmpeg's time, and the same for the decimator alone (ffmpeg runs
 // no low-pass after its decimation).
 #include "plugins/dsd/CConvertToPCMContextPool.h"
+#include "tests/common/KvTestSupport.h"
 #include "tools/dsd-gen/lib/CDsdModulator.h"
 #include "tools/dsd-gen/lib/CDsfWriter.h"
 
@@ -12,49 +13,28 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <spawn.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 const double kSeconds = 300.0;
 const int kChannels = 2;
 
-std::string g_work;
+std::unique_ptr<kvtest::TempDir> g_work;
 std::string g_file;
 double g_oursSeconds = 0;
 double g_decimatorSeconds = 0;
 double g_ffmpegSeconds = 0;
 double g_checksum = 0;
 
-int RunProgram(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 bool Prepare()
 {
-    char pattern[] = "/tmp/kvdsd-bench-XXXXXX";
-    if (!mkdtemp(pattern))
+    g_work.reset(new kvtest::TempDir("kvdsd-bench"));
+    if (g_work->Path().empty())
         return false;
-    g_work = std::string(pattern) + "/";
-    g_file = g_work + "five-minutes.dsf";
+    g_file = g_work->File("five-minutes.dsf");
     CDsdSignal signals[2];
     CDsdSignal::Parse("sine:1000:0.5", signals[0]);
     CDsdSignal::Parse("sine:3000:0.4", signals[1]);
@@ -94,14 +74,16 @@ bool ConvertFile(bool filtered)
     return ok;
 }
 
-void Convert(benchmark::State& state, bool filtered, double& result)
+// Runs step once as the benchmark's iteration and keeps its time.
+template <class Step>
+void TimeOnce(benchmark::State& state, double& result, const char* failure, Step step)
 {
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (!ConvertFile(filtered))
+        if (!step())
         {
-            state.SkipWithError("the file could not be read");
+            state.SkipWithError(failure);
             return;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -113,30 +95,21 @@ void Convert(benchmark::State& state, bool filtered, double& result)
 
 void BM_DecimateAndFilter(benchmark::State& state)
 {
-    Convert(state, true, g_oursSeconds);
+    TimeOnce(state, g_oursSeconds, "the file could not be read", [] { return ConvertFile(true); });
 }
 BENCHMARK(BM_DecimateAndFilter)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DecimateOnly(benchmark::State& state)
 {
-    Convert(state, false, g_decimatorSeconds);
+    TimeOnce(state, g_decimatorSeconds, "the file could not be read", [] { return ConvertFile(false); });
 }
 BENCHMARK(BM_DecimateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FfmpegToPCM24(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (RunProgram({"ffmpeg", "-v", "error", "-i", g_file, "-c:a", "pcm_s24le", "-f", "null", "-"}) != 0)
-        {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        g_ffmpegSeconds = seconds;
-    }
+    TimeOnce(state, g_ffmpegSeconds, "ffmpeg failed", [] {
+        return kvtest::RunQuiet({"ffmpeg", "-v", "error", "-i", g_file, "-c:a", "pcm_s24le", "-f", "null", "-"}) == 0;
+    });
 }
 BENCHMARK(BM_FfmpegToPCM24)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -156,7 +129,6 @@ int main(int argc, char** argv)
         std::printf("decimator + Safe low-pass / ffmpeg to 24-bit PCM time ratio: %.2f\n"
                     "decimator alone / ffmpeg to 24-bit PCM time ratio: %.2f\n",
                     g_oursSeconds / g_ffmpegSeconds, g_decimatorSeconds / g_ffmpegSeconds);
-    std::error_code ignored;
-    std::filesystem::remove_all(g_work, ignored);
+    g_work.reset();
     return 0;
 }

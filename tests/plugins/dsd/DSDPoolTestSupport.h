@@ -6,12 +6,11 @@
 #include "plugins/dsd/CConvertToPCMContext.h"
 #include "settings/KvOptionsKey.h"
 
-#include "common/KvTestSupport.h"
+#include "DSDTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,15 +35,6 @@ protected:
 };
 
 namespace dsdtest {
-
-inline std::vector<uint8_t> RandomDSD(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random());
-    return bytes;
-}
 
 // Decimates and filters the bytes through the context's channel, as the
 // file reader does.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,24 @@ const char* const kPython = "/usr/bin/python3";
 inline std::string Script(const std::string& name)
 {
     return std::string(KV_DSD_SCRIPTS) + "/" + name;
+}
+
+inline std::vector<uint8_t> RandomBytes(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+
+// Worked out bit by bit, apart from the tables under test.
+inline uint8_t ReverseBits(uint8_t b)
+{
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        r = uint8_t(r | (((b >> i) & 1) << (7 - i)));
+    return r;
 }
 
 inline std::vector<double> Decimate(const std::vector<uint8_t>& bytes, bool lsbFirst = false)

@@ -9,20 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 using dsdtest::Decimate;
+using dsdtest::RandomBytes;
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random());
-    return bytes;
-}
 
 bool SameContext(const dsd2pcm_ctx_s* a, const dsd2pcm_ctx_s* b)
 {
@@ -107,15 +98,9 @@ TEST(Dsd2Pcm, ConstantStreamsReachTheDCGainExactly)
 TEST(Dsd2Pcm, LsbFirstEqualsReversedBytes)
 {
     const std::vector<uint8_t> bytes = RandomBytes(500, 11);
-    std::vector<uint8_t> reversed(bytes.size(), 0);
+    std::vector<uint8_t> reversed(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        for (int b = 0; b < 8; ++b)
-        {
-            if (bytes[i] & (1 << b))
-                reversed[i] = uint8_t(reversed[i] | (0x80 >> b));
-        }
-    }
+        reversed[i] = dsdtest::ReverseBits(bytes[i]);
     EXPECT_EQ(Decimate(bytes, true), Decimate(reversed, false));
     EXPECT_NE(Decimate(bytes, true), Decimate(bytes, false));
 }

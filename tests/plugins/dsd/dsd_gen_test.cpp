@@ -30,14 +30,6 @@ uint64_t BE(const std::string& b, size_t at, int width)
     return v;
 }
 
-uint8_t Reversed(uint8_t b)
-{
-    uint8_t r = 0;
-    for (int i = 0; i < 8; ++i)
-        r = uint8_t(r | (((b >> i) & 1) << (7 - i)));
-    return r;
-}
-
 CDsdAudio TestAudio(int channels, uint32_t rate, uint64_t bytes)
 {
     CDsdSignal signals[2];
@@ -206,7 +198,7 @@ TEST(DsdGen, DsfFieldsAndBlocks)
         for (uint64_t i = 0; i < 3 * 4096; ++i)
         {
             const uint64_t at = 92 + (i / 4096) * 8192 + uint64_t(c) * 4096 + i % 4096;
-            const uint8_t want = i < bytes ? Reversed(audio.channels[size_t(c)][i]) : 0;
+            const uint8_t want = i < bytes ? dsdtest::ReverseBits(audio.channels[size_t(c)][i]) : 0;
             ASSERT_EQ(want, uint8_t(b[at])) << "channel " << c << " byte " << i;
         }
     }

@@ -130,12 +130,8 @@ TEST(ConvertToPCMContextPool, LowPassModesGiveTheirFilters)
         if (!c.filtered)
         {
             // "Off": the decimator's output unchanged.
-            const std::vector<uint8_t> bytes = dsdtest::RandomDSD(300, 3);
-            std::vector<double> plain(bytes.size());
-            dsd2pcm_ctx_s* ctx = dsd2pcm_ctx_new();
-            dsd2pcm_ctx_decimate(ctx, bytes.size(), bytes.data(), 1, 1, plain.data(), 1);
-            dsd2pcm_ctx_delete(ctx);
-            EXPECT_EQ(plain, dsdtest::Convert(*context, 1, bytes));
+            const std::vector<uint8_t> bytes = dsdtest::RandomBytes(300, 3);
+            EXPECT_EQ(dsdtest::Decimate(bytes, true), dsdtest::Convert(*context, 1, bytes));
         }
         pool.Release(context);
     }
@@ -149,7 +145,7 @@ TEST(ConvertToPCMContextPool, AReusedContextStartsLikeAFreshOne)
     for (uint32_t mode : {0u, 3u})
     {
         Context* used = pool.Acquire(2, kRate64, mode);
-        const std::vector<uint8_t> first = dsdtest::RandomDSD(5000, 1);
+        const std::vector<uint8_t> first = dsdtest::RandomBytes(5000, 1);
         dsdtest::Convert(*used, 0, first);
         dsdtest::Convert(*used, 1, first);
         pool.Release(used);
@@ -157,7 +153,7 @@ TEST(ConvertToPCMContextPool, AReusedContextStartsLikeAFreshOne)
         Context* reused = pool.Acquire(2, kRate64, mode);
         ASSERT_EQ(used, reused);
         Context fresh(2, kRate64, mode);
-        const std::vector<uint8_t> next = dsdtest::RandomDSD(2000, 2);
+        const std::vector<uint8_t> next = dsdtest::RandomBytes(2000, 2);
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ(dsdtest::Convert(fresh, ch, next), dsdtest::Convert(*reused, ch, next)) << "mode " << mode;
         pool.Release(reused);

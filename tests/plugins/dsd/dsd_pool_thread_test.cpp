@@ -45,7 +45,7 @@ TEST(ConvertToPCMContextPoolThreads, ConcurrentAcquireAndReleaseHandEachContextT
     std::set<Context*> held;
     std::atomic<int> faults(0);
     StartLine start(kThreads);
-    const std::vector<uint8_t> bytes = dsdtest::RandomDSD(256, 9);
+    const std::vector<uint8_t> bytes = dsdtest::RandomBytes(256, 9);
 
     const auto take = [&](const Shape& s) {
         Context* c = CConvertToPCMContextPool::GetPool().Acquire(s.channels, s.rate, s.mode);

@@ -1,7 +1,6 @@
 #include "tools/dsd-gen/lib/CDffWriter.h"
 
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 
 namespace {
@@ -154,11 +153,7 @@ bool CDffWriter::Write(std::ostream& out) const
 
 bool CDffWriter::WriteFile(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !Write(out))
-        return false;
-    out.close();
-    return bool(out);
+    return WriteDsdFile(path, *this);
 }
 
 uint64_t CDffWriter::DataOffset() const

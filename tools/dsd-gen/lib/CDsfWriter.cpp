@@ -1,6 +1,5 @@
 #include "tools/dsd-gen/lib/CDsfWriter.h"
 
-#include <fstream>
 #include <ostream>
 
 namespace {
@@ -101,9 +100,5 @@ bool CDsfWriter::Write(std::ostream& out) const
 
 bool CDsfWriter::WriteFile(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !Write(out))
-        return false;
-    out.close();
-    return bool(out);
+    return WriteDsdFile(path, *this);
 }

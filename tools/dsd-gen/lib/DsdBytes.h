@@ -1,9 +1,11 @@
 // Numbers and four-character codes appended to a byte run in a stated byte
-// order, for the container writers.
+// order, and the file step, for the container writers.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 typedef std::vector<uint8_t> DsdBytes;
@@ -28,4 +30,16 @@ inline void PutBE(DsdBytes& out, uint64_t value, int width)
 inline void PutBytes(DsdBytes& out, const DsdBytes& bytes)
 {
     out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Writes what writer.Write(stream) produces to path; false when the file
+// cannot be made or a write fails.
+template <class Writer>
+bool WriteDsdFile(const std::string& path, const Writer& writer)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !writer.Write(out))
+        return false;
+    out.close();
+    return bool(out);
 }
