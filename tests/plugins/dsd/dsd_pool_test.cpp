@@ -37,7 +37,9 @@ TEST(ConvertToPCMContextPool, AtMostThreeWaitAndTheNewestIsReused)
     Context* again = pool.Acquire(2, kRate64, 0);
     EXPECT_EQ(held[2], again);
     EXPECT_EQ(2, pool.GetIdleCount());
-    EXPECT_EQ(held[1], pool.Acquire(2, kRate64, 0));
+    Context* next = pool.Acquire(2, kRate64, 0);
+    EXPECT_EQ(held[1], next);
+    pool.Release(next);
     pool.Release(again);
 }
 
