@@ -1,10 +1,10 @@
 // dsd-gen: writes a DSF or DSDIFF test file of modulated signals.
 //
 //   dsd-gen --out FILE [--format dsf|dff] [--rate 64|128] [--channels N]
-//           [--seconds S | --bytes N] [--signal SPEC]... [--seed N]
+//           [--seconds S | --bytes N] [--signal SIGNAL]... [--seed N]
 //           [--block-size N]
 //
-// The format follows the file's extension unless given. SPEC is
+// The format follows the file's extension unless given. SIGNAL is
 // "sine[:FREQ[:AMP]]", "silence", "idle" (0x69 bytes) or "noise[:AMP]"; the
 // first --signal feeds channel 1, the next channel 2, and the last one the
 // rest (sines moved up by 1.5 per channel). Defaults: DSD64, 2 channels,
@@ -30,8 +30,8 @@ int Usage(const char* why)
     std::fprintf(stderr, "dsd-gen: %s\n", why);
     std::fprintf(stderr,
                  "usage: dsd-gen --out FILE [--format dsf|dff] [--rate 64|128] [--channels N]\n"
-                 "               [--seconds S | --bytes N] [--signal SPEC]... [--seed N] [--block-size N]\n"
-                 "SPEC: sine[:FREQ[:AMP]] | silence | idle | noise[:AMP]\n");
+                 "               [--seconds S | --bytes N] [--signal SIGNAL]... [--seed N] [--block-size N]\n"
+                 "SIGNAL: sine[:FREQ[:AMP]] | silence | idle | noise[:AMP]\n");
     return 2;
 }
 
