@@ -24,8 +24,8 @@ PACKAGES=(
   coreutils xvfb xauth locales zip unzip curl openssl python3
   # audio tools that make and check test files
   sox flac python3-mutagen eyed3
-  # the MP4 tests make their files with ffmpeg
-  ffmpeg
+  # ffmpeg and ffprobe make and check MP4 and DSD test files; numpy and scipy check the DSD filters
+  ffmpeg python3-numpy python3-scipy
 )
 
 SUDO=""
