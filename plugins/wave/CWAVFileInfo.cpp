@@ -27,7 +27,7 @@ bool IsName(const wchar_t* name, const wchar_t* wanted)
 
 } // namespace
 
-CWAVFileInfo::CWAVFileInfo(IKvAudioInputOwner* owner) : KvAudioFileInfoBase(owner) {}
+CWAVFileInfo::CWAVFileInfo(IKvAudioInputOwner* owner) : KvAudioFileInfoBase(owner), m_changed(false) {}
 
 CWAVFileInfo::~CWAVFileInfo()
 {
@@ -39,6 +39,7 @@ CWAVFileInfo::~CWAVFileInfo()
 int CWAVFileInfo::Open(const wchar_t* path)
 {
     const KvFilename file(path ? path : L"");
+    m_changed = false;
     m_fileInfo.Set(CreateIFFInfo(file));
     return m_fileInfo->Open(path ? path : L"", true) == 0 ? 1 : 0;
 }
@@ -47,8 +48,10 @@ int CWAVFileInfo::Close()
 {
     if (!m_fileInfo)
         return 1;
-    // Close itself does not say whether the write worked.
-    const bool saved = m_fileInfo->Save(false);
+    // The parser's Close does not say whether the write worked; a format
+    // that cannot be written says "failed" even with nothing to write.
+    const bool saved = !m_changed || m_fileInfo->Save(false);
+    m_changed = false;
     m_fileInfo->Close();
     return saved ? 1 : 0;
 }
@@ -61,7 +64,9 @@ int CWAVFileInfo::Command(int type)
     {
         if (!m_fileInfo)
             return -1;
+        // Pending changes are written with it; the file is read again.
         const bool removed = m_fileInfo->Save(true);
+        m_changed = false;
         m_fileInfo->Reopen();
         return removed ? 0 : -1;
     }
@@ -77,9 +82,10 @@ int CWAVFileInfo::Command(int type)
 
 int CWAVFileInfo::SetField(const wchar_t* name, const wchar_t* value)
 {
-    if (!m_fileInfo)
+    if (!m_fileInfo || !m_fileInfo->SetFieldValue(KvString(name ? name : L""), KvString(value ? value : L"")))
         return 0;
-    return m_fileInfo->SetFieldValue(KvString(name ? name : L""), KvString(value ? value : L"")) ? 1 : 0;
+    m_changed = true;
+    return 1;
 }
 
 KvString CWAVFileInfo::GetHashByteRange()

@@ -36,4 +36,5 @@ private:
     KvString GetHashByteRange();
 
     KvOwnedPtr<CIFFInfo> m_fileInfo;
+    bool m_changed; // a field was set since Open or the last Close
 };

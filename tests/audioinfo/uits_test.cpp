@@ -259,6 +259,14 @@ TEST_F(UITSTest, ByteRangeOfAiffStartsAtTheSoundHeader)
     EXPECT_EQ(range, KvString(L"46-1054"));
     EXPECT_EQ(Utf8(GetUITSMediaHash(KvFilename(Wide(File("x.aiff")).c_str()))),
               Sha256OfBytes(BE32(0) + BE32(0) + audio));
+    // Once the data is not known (closed), a range the hash refuses rather
+    // than the empty text that means the whole file.
+    access->Close();
+    ASSERT_TRUE(access->GetField(L"UITS Media Hash Byte Range", range));
+    EXPECT_EQ(range, KvString(L"0-0"));
+    std::unique_ptr<IKvReader> reader(CreateLocalReaderDLL(Wide(File("x.aiff")).c_str()));
+    ASSERT_TRUE(reader && reader->Open());
+    EXPECT_TRUE(CalculateUITSMediaHash(reader.get(), range).IsEmpty());
 }
 
 TEST_F(UITSTest, StoredKeyRoundTripAndFailures)

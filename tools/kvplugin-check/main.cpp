@@ -73,7 +73,7 @@ void PrintInfo(IKvAudioInput& input, int type)
 
 const wchar_t* const kFields[] = {L"Bitrate",     L"Duration",    L"Channels",
                                   L"Sample Rate", L"Bit Depth",   L"Compression",
-                                  L"UITS Media Hash Byte Range", L"UITS Payload", L"Title",
+                                  L"UITS Media Hash Byte Range", L"UITS Payload", L"Name",
                                   L"Artist",      L"Album",       L"Image File"};
 
 struct Options

@@ -230,9 +230,21 @@ protected:
         std::filesystem::create_directories(m_work, error);
         ASSERT_FALSE(error);
     }
-    void TearDown() override { kvtest::RemoveTree(m_work); }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        kvtest::RemoveTree(m_work);
+    }
 
     PluginInstallTree& Tree() { return PluginInstallTree::Shared(); }
+    // The plug-in registered for the extension, loaded on first use and
+    // unloaded at the end of the test.
+    LoadedPlugin& Plugin(const std::string& extension)
+    {
+        if (!m_plugin)
+            m_plugin.reset(new LoadedPlugin(extension));
+        return *m_plugin;
+    }
     std::string File(const std::string& name) const { return m_work + name; }
     // "DoNotWriteTagsToFiles" of the WAV plug-in in the user settings.
     static void SetDoNotWriteTags(int value)
@@ -242,6 +254,7 @@ protected:
     }
 
     std::string m_work;
+    std::unique_ptr<LoadedPlugin> m_plugin;
 };
 
 } // namespace plugintest

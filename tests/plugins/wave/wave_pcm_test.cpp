@@ -82,15 +82,9 @@ protected:
         return frames;
     }
 
-    LoadedPlugin& Plugin()
-    {
-        if (!m_plugin)
-            m_plugin.reset(new LoadedPlugin("wav"));
-        return *m_plugin;
-    }
     std::unique_ptr<IKvAudioInput> OpenInput(const std::string& text, int expect = 0)
     {
-        std::unique_ptr<IKvAudioInput> input = Plugin().Input();
+        std::unique_ptr<IKvAudioInput> input = Plugin("wav").Input();
         EXPECT_TRUE(input);
         if (input)
         {
@@ -99,7 +93,6 @@ protected:
         return input;
     }
 
-    std::unique_ptr<LoadedPlugin> m_plugin;
     char m_byte = 0;
 };
 
@@ -127,7 +120,7 @@ TEST_P(WaveFormatsTest, PcmEqualsWhatSoxDecodes)
     // Plain AIFF has no float samples.
     if (type != "aiff")
         kinds.push_back({32, "floating-point", true});
-    ASSERT_TRUE(Plugin().IsLoaded());
+    ASSERT_TRUE(Plugin("wav").IsLoaded());
     for (const Kind& kind : kinds)
         for (int channels : {1, 2, 6})
         {
@@ -208,7 +201,7 @@ TEST_F(WavePcmTest, TheExtensionChoosesTheParser)
     for (const Case& c : cases)
     {
         kvtest::WriteFile(File(c.to), ReadFile(File(c.from)));
-        std::unique_ptr<IKvAudioInput> input = Plugin().Input();
+        std::unique_ptr<IKvAudioInput> input = Plugin("wav").Input();
         ASSERT_TRUE(input);
         const int result = input->Open(Wide(File(c.to)));
         EXPECT_EQ(c.opens, result == 0) << c.to;
@@ -221,7 +214,7 @@ TEST_F(WavePcmTest, TheExtensionChoosesTheParser)
             EXPECT_EQ(-1, input->Read(&m_byte, 1)) << c.to;
         }
     }
-    std::unique_ptr<IKvAudioInput> missing = Plugin().Input();
+    std::unique_ptr<IKvAudioInput> missing = Plugin("wav").Input();
     EXPECT_EQ(-1, missing->Open(Wide(File("missing.wav"))));
     EXPECT_EQ("<-1>", Info(*missing, 30));
 }
