@@ -2,13 +2,12 @@
 // byte range, the format text, tag writing and its commands.
 #include "plugins/common/PluginInstallTree.h"
 
-#include "audioinfo/IFFBytes.h"
+#include "WaveTestFiles.h"
+
 
 #include <cstdio>
 
 using namespace plugintest;
-using ifftest::BE16;
-using ifftest::BE32;
 using ifftest::Chunk;
 using ifftest::FmtChunk;
 using ifftest::Pattern;
@@ -104,12 +103,8 @@ TEST_F(WaveFileInfoTest, TechnicalFields)
 TEST_F(WaveFileInfoTest, MediaHashByteRange)
 {
     const std::string audio = Pattern(1000);
-    // Sound data at 12 + 26 + 8 + 8 = 54 in the AIFF files, and at
-    // 12 + 24 + 10 + 8 = 54 in the WAVE file.
-    const std::string comm = BE16(2) + BE32(250) + BE16(16) + std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);
-    const std::string body = "AIFF" + Chunk("COMM", comm, true) + Chunk("SSND", BE32(0) + BE32(0) + audio, true);
-    const std::string aiff = "FORM" + BE32(uint32_t(body.size())) + body;
-    const std::string wave = Riff(FmtChunk(1, 2, 44100, 16) + Chunk("junk", "ab") + Chunk("data", audio));
+    const std::string aiff = wavetest::AiffWithDataAt54(audio);
+    const std::string wave = wavetest::WaveWithDataAt54(audio);
     struct Case
     {
         const char* name;

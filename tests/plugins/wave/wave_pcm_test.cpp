@@ -66,18 +66,13 @@ protected:
         }
         return out;
     }
-    static std::string SoxFrames(const std::string& path)
+    std::string SoxFrames(const std::string& path)
     {
-        char name[] = "/tmp/kvplugin-soxi-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            return std::string();
-        close(fd);
-        std::string frames;
-        if (RunQuiet({"soxi", "-s", path}, name) == 0)
-            frames = ReadFile(name);
-        unlink(name);
-        while (!frames.empty() && (frames.back() == '\n' || frames.back() == '\r'))
+        const std::string out = File("frames.txt");
+        if (RunQuiet({"soxi", "-s", path}, out) != 0)
+            return "soxi failed";
+        std::string frames = ReadFile(out);
+        while (!frames.empty() && frames.back() == '\n')
             frames.pop_back();
         return frames;
     }

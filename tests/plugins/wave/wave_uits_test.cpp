@@ -3,16 +3,15 @@
 // plug-in and read back, and the file still a sound one.
 #include "plugins/common/PluginInstallTree.h"
 
+#include "WaveTestFiles.h"
+
 #include "audioinfo/CUITSPayload.h"
-#include "audioinfo/IFFBytes.h"
 #include "audioinfo/UITSKeySupport.h"
 #include "core/KvBuffer.h"
 #include "downloader/CPluginUITSFileAccess.h"
 #include "system/KvFilename.h"
 
 using namespace plugintest;
-using ifftest::BE16;
-using ifftest::BE32;
 using ifftest::Chunk;
 using ifftest::FmtChunk;
 using ifftest::Pattern;
@@ -128,10 +127,8 @@ TEST_F(WaveUITSTest, PayloadRoadThroughThePlugin)
 TEST_F(WaveUITSTest, ByteRangesAndTheirHashes)
 {
     const std::string audio = Pattern(1000);
-    const std::string comm = BE16(2) + BE32(250) + BE16(16) + std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);
-    const std::string body = "AIFF" + Chunk("COMM", comm, true) + Chunk("SSND", BE32(0) + BE32(0) + audio, true);
-    const std::string aiff = "FORM" + BE32(uint32_t(body.size())) + body;
-    const std::string wave = Riff(FmtChunk(1, 2, 44100, 16) + Chunk("junk", "ab") + Chunk("data", audio));
+    const std::string aiff = wavetest::AiffWithDataAt54(audio);
+    const std::string wave = wavetest::WaveWithDataAt54(audio);
     WriteFile(File("h.aiff"), aiff);
     WriteFile(File("h.wav"), wave);
     // A temporary name whose type is a property, as the download worker has.
