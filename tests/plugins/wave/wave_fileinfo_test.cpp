@@ -8,10 +8,7 @@
 #include <cstdio>
 
 using namespace plugintest;
-using ifftest::Chunk;
-using ifftest::FmtChunk;
-using ifftest::Pattern;
-using ifftest::Riff;
+using namespace ifftest;
 
 namespace {
 

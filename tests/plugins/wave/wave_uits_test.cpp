@@ -12,10 +12,7 @@
 #include "system/KvFilename.h"
 
 using namespace plugintest;
-using ifftest::Chunk;
-using ifftest::FmtChunk;
-using ifftest::Pattern;
-using ifftest::Riff;
+using namespace ifftest;
 
 namespace {
 
