@@ -92,6 +92,20 @@ TEST_F(IFFInfoTest, SoxFilesParseToTheirFormat)
                 }
 }
 
+TEST_F(IFFInfoTest, EightBitSamplesComeOutUnsigned)
+{
+    ASSERT_TRUE(HaveProgram("sox"));
+    // Signed in AIFF, AU and CAF, unsigned in WAV and Wave64; always unsigned out.
+    for (const char* name : {"u8.wav", "s8.aiff", "s8.au", "u8.w64", "s8.caf"})
+    {
+        const std::string path = Sox(name, 8000, 8, 2, name[0] == 'u' ? "-eunsigned-integer" : "-esigned-integer");
+        std::unique_ptr<CIFFInfo> info = OpenInfo(path);
+        const std::string raw = path + ".raw";
+        ASSERT_EQ(ifftest::Run({"sox", path, "-t", "raw", "-e", "unsigned-integer", "-b", "8", raw}), 0);
+        EXPECT_TRUE(ReadAllFrames(*info) == ReadFile(raw)) << name;
+    }
+}
+
 TEST_F(IFFInfoTest, IntegerAndFloatThirtyTwoBits)
 {
     ASSERT_TRUE(HaveProgram("sox"));
