@@ -12,6 +12,9 @@
 // which starts the server, sets DISPLAY around each test and closes the
 // connections it handed out with Connect().
 //
+// Include these headers after the project's own: Xlib's macros (None, Bool,
+// Status, ...) clash with names there.
+//
 // The server is started as `Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 WxHxD`:
 // it picks a free display itself and writes its number to descriptor 3 once
 // it listens, so parallel test programs never collide on a display number;
