@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kvimage {
@@ -189,20 +190,54 @@ const char* LoaderName(PictureType type)
     }
 }
 
-// The size the decoder announces, checked once more against the header's.
-struct SizeWatch
+// What the decoder reports while it works: the size it announces (checked
+// once more against the header's) and the rows it has filled. The loaders
+// accept data that ends early and leave the missing rows as they were
+// allocated, so the pixels are cleared first and a picture counts only when
+// every row was filled.
+struct LoadWatch
 {
     int64_t width;
     int64_t height;
     int64_t maxPixels;
-    bool refused;
+    bool refused = false;
+    std::vector<bool> rows;
+    int64_t rowsFilled = 0;
+
+    bool Complete() const { return !rows.empty() && rowsFilled == static_cast<int64_t>(rows.size()); }
 };
 
 void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
 {
-    SizeWatch* watch = static_cast<SizeWatch*>(data);
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
     if (width > watch->width || height > watch->height || !IsAllowedSize(width, height, watch->maxPixels))
         watch->refused = true;
+}
+
+void OnAreaPrepared(GdkPixbufLoader* loader, gpointer data)
+{
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+    {
+        gdk_pixbuf_fill(pixbuf, 0);
+        watch->rows.assign(static_cast<size_t>(std::max(0, gdk_pixbuf_get_height(pixbuf))), false);
+        watch->rowsFilled = 0;
+    }
+}
+
+void OnAreaUpdated(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer data)
+{
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
+    const int64_t first = std::max<int64_t>(0, y);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(watch->rows.size()), int64_t(y) + height);
+    for (int64_t row = first; row < end; ++row)
+    {
+        if (!watch->rows[static_cast<size_t>(row)])
+        {
+            watch->rows[static_cast<size_t>(row)] = true;
+            ++watch->rowsFilled;
+        }
+    }
 }
 
 // The pixbuf's pixels as premultiplied ARGB32 with the key made transparent.
@@ -308,8 +343,13 @@ int DecodePicture(const uint8_t* data, size_t size, uint32_t transparentColour, 
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(LoaderName(type), nullptr);
     if (!loader)
         return KV_IMAGE_LOAD_UNKNOWN_TYPE;
-    SizeWatch watch = {width, height, maxPixels, false};
+    LoadWatch watch;
+    watch.width = width;
+    watch.height = height;
+    watch.maxPixels = maxPixels;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &watch);
+    g_signal_connect(loader, "area-prepared", G_CALLBACK(OnAreaPrepared), &watch);
+    g_signal_connect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &watch);
     // A GIF is fed its first frame and a trailer: later frames are never
     // decoded, so their sizes cannot cost memory.
     static const guchar trailer = 0x3B;
@@ -317,7 +357,7 @@ int DecodePicture(const uint8_t* data, size_t size, uint32_t transparentColour, 
               (type != PictureType::Gif || gdk_pixbuf_loader_write(loader, &trailer, 1, nullptr));
     ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
     int result = KV_IMAGE_LOAD_BAD_DATA;
-    GdkPixbuf* pixbuf = ok && !watch.refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* pixbuf = ok && !watch.refused && watch.Complete() ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf && gdk_pixbuf_get_width(pixbuf) <= width && gdk_pixbuf_get_height(pixbuf) <= height)
         result = ToSurface(pixbuf, transparentColour, out);
     else if (watch.refused)
