@@ -154,7 +154,15 @@ int BmpSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
 {
     if (size < 26)
         return KV_IMAGE_LOAD_BAD_HEADER;
+    // The decoder keeps everything up to the pixels in memory: an offset
+    // past the end would have it ask for up to 4 GiB for a few bytes.
+    const uint32_t pixelOffset = LE32(data + 10);
     const uint32_t header = LE32(data + 14);
+    if (pixelOffset > size || header > size - 14)
+        return KV_IMAGE_LOAD_BAD_HEADER;
+    // So would a colour count whose palette does not fit in the file.
+    if (header >= 40 && 14 + int64_t(header) + int64_t(LE32(data + 46)) * 4 > int64_t(size))
+        return KV_IMAGE_LOAD_BAD_HEADER;
     if (header == 12)
     {
         width = LE16(data + 18);

@@ -273,6 +273,14 @@ TEST_F(FileTest, OtherFormatsAndBadHeadersFailWithTheirReason)
         {"BMP with an unknown header", Bmp(4, 4, 200), KV_IMAGE_LOAD_BAD_HEADER},
         {"BMP cut in its header", Bmp(4, 4).substr(0, 20), KV_IMAGE_LOAD_BAD_HEADER},
         {"BMP without pixels", Bmp(4, 4), KV_IMAGE_LOAD_BAD_DATA},
+        {"BMP whose pixels start past its end", Bmp(4, 4).replace(10, 4, LE32(0xFFFFFFB2u)),
+         KV_IMAGE_LOAD_BAD_HEADER},
+        {"BMP with more colours than the file holds", Bmp(4, 4).replace(46, 4, LE32(0xFF0000F3u)),
+         KV_IMAGE_LOAD_BAD_HEADER},
+        // Found by the fuzzer: 27 bytes that made the decoder ask for 4 GiB.
+        {"BMP core header with a huge pixel offset",
+         std::string("BM\0\0\x07\xF9(GI8\xB2\xFF\xFF\xFF\x0C\0\0\0\x8B\x61\x14\0FK\x10\0\0", 27),
+         KV_IMAGE_LOAD_BAD_HEADER},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoadBytes(c.bytes), c.error) << c.what;
