@@ -45,11 +45,34 @@ int PngSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
     return width && height ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
 }
 
-// The first frame header (SOFn) gives the size; markers before it are skipped
-// by their lengths, each checked against the bytes left.
+// The most scans a JPEG may have: each one is a pass over the whole picture,
+// so a small file of thousands of scans would keep the decoder busy for
+// minutes (the limit libjpeg-turbo suggests).
+const int kMaxJpegScans = 500;
+
+// Moves p past entropy-coded data to the next marker (0xFF that is neither
+// a stuffed zero, a fill byte nor a restart marker).
+void SkipEntropyData(const uint8_t* data, size_t size, size_t& p)
+{
+    while (p + 1 < size)
+    {
+        if (data[p] == 0xFF && data[p + 1] != 0x00 && data[p + 1] != 0xFF &&
+            !(data[p + 1] >= 0xD0 && data[p + 1] <= 0xD7))
+            return;
+        ++p;
+    }
+    p = size;
+}
+
+// The first frame header (SOFn) gives the size; every segment is skipped by
+// its length, checked against the bytes left. Arithmetic coding is refused:
+// almost no picture uses it, and the decoder can spin without end on a
+// damaged one. Too many scans are refused as well.
 int JpegSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
 {
     size_t p = 2;
+    int scans = 0;
+    bool frame = false;
     while (p < size)
     {
         if (data[p] != 0xFF)
@@ -61,26 +84,39 @@ int JpegSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
         const uint8_t marker = data[p++];
         if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // no length
-        if (marker == 0xD9 || marker == 0xDA)
-            return KV_IMAGE_LOAD_BAD_HEADER; // image data before any frame header
+        if (marker == 0xD9)
+            break;
         if (size - p < 2)
             break;
         const size_t length = BE16(data + p);
         if (length < 2 || length > size - p)
-            return KV_IMAGE_LOAD_BAD_HEADER;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame)
+            return frame ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER; // cut short: for the decoder to judge
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader && marker >= 0xC9)
+            return KV_IMAGE_LOAD_BAD_HEADER; // arithmetic coding
+        if (frameHeader && !frame)
         {
             // length, precision, height, width, components.
             if (length < 8)
                 return KV_IMAGE_LOAD_BAD_HEADER;
             height = BE16(data + p + 3);
             width = BE16(data + p + 5);
-            return width && height ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
+            if (!width || !height)
+                return KV_IMAGE_LOAD_BAD_HEADER;
+            frame = true;
         }
         p += length;
+        if (marker == 0xDA)
+        {
+            if (!frame)
+                return KV_IMAGE_LOAD_BAD_HEADER; // image data before any frame header
+            if (++scans > kMaxJpegScans)
+                return KV_IMAGE_LOAD_TOO_LARGE;
+            SkipEntropyData(data, size, p);
+        }
     }
-    return KV_IMAGE_LOAD_BAD_HEADER;
+    return frame ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
 }
 
 // Skips a chain of data sub-blocks; false when it runs past the end.

@@ -74,12 +74,32 @@ std::string PngHeader(uint32_t width, uint32_t height)
            PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
 }
 
-std::string JpegWithFrame(uint32_t width, uint32_t height)
+std::string JpegWithFrame(uint32_t width, uint32_t height, char frameMarker = '\xC0', int scans = 0)
 {
-    const std::string sof = std::string("\xFF\xC0\x00\x11\x08", 5) + char(height >> 8) + char(height) +
+    const std::string sof = std::string("\xFF", 1) + frameMarker + std::string("\x00\x11\x08", 3) +
+                            char(height >> 8) + char(height) +
                             char(width >> 8) + char(width) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
-    return std::string("\xFF\xD8", 2) + std::string("\xFF\xE0\x00\x04\x00\x00", 6) + sof + std::string("\xFF\xD9", 2);
+    std::string scanData;
+    for (int i = 0; i < scans; ++i)
+        scanData += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x12\x34\xFF\x00", 14);
+    return std::string("\xFF\xD8", 2) + std::string("\xFF\xE0\x00\x04\x00\x00", 6) + sof + scanData +
+           std::string("\xFF\xD9", 2);
 }
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// Found by the fuzzer: a damaged arithmetic-coded progressive JPEG of 144
+// bytes on which the decoder spun without end.
+const char kSpinningJpeg[] =
+    "FFD8FFDB00430103030304030408040408100B090B1010101010101010101010191000101010F1101010101010101011"
+    "1010101010101010101010101010101010101010101010FFCA00110800FB0011030111000211010311064321E3FFC400"
+    "1711000301000000000000000000000000000011F020FFDA0008010201013F00000011F020FFDA0008010201013F0000";
 
 // A GIF of a logical screen with one frame at (left, top) of width x height.
 std::string Gif(uint32_t screenW, uint32_t screenH, uint32_t left, uint32_t top, uint32_t width, uint32_t height)
@@ -260,6 +280,11 @@ TEST_F(FileTest, OtherFormatsAndBadHeadersFailWithTheirReason)
         {"PNG with a body that is not image data", PngHeader(4, 4), KV_IMAGE_LOAD_BAD_DATA},
         {"JPEG of 65535 x 65535", JpegWithFrame(65535, 65535), KV_IMAGE_LOAD_TOO_LARGE},
         {"JPEG of height 0", JpegWithFrame(10, 0), KV_IMAGE_LOAD_BAD_HEADER},
+        {"JPEG with arithmetic coding", JpegWithFrame(16, 16, '\xC9'), KV_IMAGE_LOAD_BAD_HEADER},
+        {"progressive JPEG with arithmetic coding", JpegWithFrame(16, 16, '\xCA'), KV_IMAGE_LOAD_BAD_HEADER},
+        {"the spinning JPEG the fuzzer found", FromHex(kSpinningJpeg), KV_IMAGE_LOAD_BAD_HEADER},
+        {"JPEG of 501 scans", JpegWithFrame(16, 16, '\xC2', 501), KV_IMAGE_LOAD_TOO_LARGE},
+        {"JPEG of 500 scans goes to the decoder", JpegWithFrame(16, 16, '\xC2', 500), KV_IMAGE_LOAD_BAD_DATA},
         {"JPEG with image data before a frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), KV_IMAGE_LOAD_BAD_HEADER},
         {"JPEG segment past the end", std::string("\xFF\xD8\xFF\xE0\x40\x00\x00", 7), KV_IMAGE_LOAD_BAD_HEADER},
         {"GIF frame far past its screen", Gif(10, 10, 65000, 0, 1000, 10), KV_IMAGE_LOAD_TOO_LARGE},
