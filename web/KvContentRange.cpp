@@ -23,13 +23,13 @@ bool KvContentRange::Parse(const KvString& header)
     text.Trim();
     if (!text.StartsWith(L"bytes ", true))
         return false;
-    KvString spec(text.GetString() + 6);
-    spec.Trim();
-    const int slash = spec.Find(L'/');
+    KvString value(text.GetString() + 6);
+    value.Trim();
+    const int slash = value.Find(L'/');
     if (slash < 0)
         return false;
-    const KvString range(spec.GetString(), slash);
-    const KvString size(spec.GetString() + slash + 1);
+    const KvString range(value.GetString(), slash);
+    const KvString size(value.GetString() + slash + 1);
     int64_t count = -1;
     if (size != L"*" && !KvParseByteCount(size, count))
         return false;
