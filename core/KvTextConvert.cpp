@@ -234,7 +234,9 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate, int count)
     return written;
 }
 
-int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
+namespace {
+
+int DecodeUTF8(const char* bytes, int byteCount, wchar_t* dest, bool latin1)
 {
     if (!bytes)
         return 0;
@@ -251,12 +253,31 @@ int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
     int out = 0;
     size_t i = 0;
     while (i < n) {
-        uint32_t cp = DecodeOne(p, n, i);
+        const size_t start = i;
+        bool wellFormed = true;
+        uint32_t cp = DecodeOne(p, n, i, latin1 ? &wellFormed : nullptr);
+        if (!wellFormed) {
+            // The first byte of the broken sequence stands for itself.
+            cp = p[start];
+            i = start + 1;
+        }
         if (dest)
             dest[out] = (wchar_t)cp;
         ++out;
     }
     return out;
+}
+
+} // namespace
+
+int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8(bytes, byteCount, dest, false);
+}
+
+int UTF8OrLatin1ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8(bytes, byteCount, dest, true);
 }
 
 bool HasUTF8Sequence(const KvByte* bytes, int64_t length)
