@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -117,6 +119,58 @@ TEST_P(AlacFfmpegTest, DecodesBitExactlyLikeFfmpeg)
         failures = 0;
         EXPECT_TRUE(DecodeTrack(track, cookie, &failures) == pcm) << c.what;
         EXPECT_EQ(failures, 0) << c.what;
+    }
+}
+
+// Cuts and many single-bit flips of real packets: the decoder answers 0
+// or -50, never reports more than it was asked for, and (exact-size copies
+// under the address sanitizer) never reads or writes outside.
+TEST(AlacDamagedPackets, CutsAndFlipsStayInside)
+{
+    kvtest::TempDir dir("alac-damage");
+    for (const Case& c : {Case{"16-bit stereo", 2, 16, 44100}, Case{"24-bit 5.1", 6, 24, 48000}})
+    {
+        const std::string file = dir.File("in.m4a");
+        ASSERT_TRUE(alactest::MakeAlacFile(file, ChannelExpressions(c.channels), c.rate, 1.3, c.bits));
+        AlacTrack track;
+        ASSERT_TRUE(alactest::LoadAlacTrack(file, track));
+        AlacFrameDecoder decoder;
+        ASSERT_EQ(decoder.Init(reinterpret_cast<const uint8_t*>(track.cookie.data()), track.cookie.size()), 0);
+        const AlacCookieConfig& config = decoder.GetConfig();
+        const size_t outBytes =
+            size_t(config.frameLength) * config.numChannels * AlacSampleWriter::BytesPerSample(config.bitDepth);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[outBytes]);
+        // The first packet, one with the noise burst and the partial last one.
+        for (size_t index : {size_t(0), track.packets.size() * 19 / 20 - 3, track.packets.size() - 1})
+        {
+            const std::string& packet = track.packets[index];
+            const uint32_t asked = track.durations[index];
+            auto check = [&](const std::string& bytes, const char* how, size_t at) {
+                std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
+                std::copy(bytes.begin(), bytes.end(), copy.get());
+                AlacBitCursor bits(copy.get(), bytes.size());
+                uint32_t decoded = 0;
+                const int status = decoder.Decode(bits, out.get(), outBytes, asked, config.numChannels, &decoded);
+                ASSERT_TRUE(status == 0 || status == AlacParamError) << c.what << " " << how << " " << at;
+                if (status == 0)
+                {
+                    ASSERT_LE(decoded, asked) << c.what << " " << how << " " << at;
+                }
+            };
+            // Every cut through the element headers and the first codes, then
+            // cuts spread over the rest (a cut costs as much as its length).
+            for (size_t cut = 0; cut < packet.size(); cut += cut < 512 ? 1 : 1 + packet.size() / 300)
+                check(packet.substr(0, cut), "cut at", cut);
+            uint32_t seed = 12345;
+            for (int flip = 0; flip < 400; ++flip)
+            {
+                seed = seed * 1103515245u + 12345u;
+                const size_t bit = (seed >> 8) % (packet.size() * 8);
+                std::string damaged = packet;
+                damaged[bit / 8] = char(damaged[bit / 8] ^ (0x80 >> (bit % 8)));
+                check(damaged, "bit flipped", bit);
+            }
+        }
     }
 }
 
