@@ -25,7 +25,8 @@ bool KvReadFromStream(KvBuffer& buffer, IKvReader& reader, int64_t count)
         count = left;
     else if (left >= 0)
         count = std::min(count, left);
-    count = std::min(count, KvBuffer::MaxSize);
+    const int64_t most = KvBuffer::MaxSize;
+    count = std::min(count, most);
     while (count > 0)
     {
         const int want = int(std::min(count, ReadChunk));
