@@ -2,25 +2,41 @@
 
 #include "system/IKvReader.h"
 
-#include <cwchar>
+namespace {
+
+std::wstring Lower(const wchar_t* name)
+{
+    std::wstring key(name);
+    for (wchar_t& c : key)
+    {
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    }
+    return key;
+}
+
+} // namespace
 
 void KvReaderProperties::Set(const wchar_t* name, const wchar_t* value)
 {
-    if (!name)
-        return;
-    KvString text;
-    text.SetWideText(value);
-    m_values.SetAt(name, text);
+    if (name)
+        m_values[Lower(name)] = value ? value : L"";
 }
 
-bool KvReaderProperties::Find(const wchar_t* name, KvString& value) const
+bool KvReaderProperties::Find(const wchar_t* name, std::wstring& value) const
 {
-    return name && m_values.Lookup(name, value);
+    if (!name)
+        return false;
+    const auto it = m_values.find(Lower(name));
+    if (it == m_values.end())
+        return false;
+    value = it->second;
+    return true;
 }
 
 bool KvReaderProperties::IsOne(const wchar_t* name) const
 {
-    KvString value;
+    std::wstring value;
     return Find(name, value) && value == L"1";
 }
 
@@ -28,33 +44,21 @@ void KvReaderProperties::SetPairs(IKvReader& reader, const wchar_t* text)
 {
     if (!text)
         return;
-    KvString name;
+    const std::wstring all(text);
+    std::wstring name;
     bool haveName = false;
-    const wchar_t* piece = text;
+    size_t start = 0;
     while (true)
     {
-        const wchar_t* bar = std::wcschr(piece, L'|');
-        const int length = bar ? int(bar - piece) : int(std::wcslen(piece));
-        KvString part;
-        part.AssignChars(piece, length);
+        const size_t bar = all.find(L'|', start);
+        const std::wstring piece = all.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
         if (!haveName)
-            name = part;
+            name = piece;
         else
-            reader.SetProperty(name.GetString(), part.GetString());
+            reader.SetProperty(name.c_str(), piece.c_str());
         haveName = !haveName;
-        if (!bar)
+        if (bar == std::wstring::npos)
             break;
-        piece = bar + 1;
+        start = bar + 1;
     }
-}
-
-KvString KvTakeReaderProperty(IKvReader& reader, const wchar_t* name)
-{
-    KvString text;
-    if (wchar_t* block = reader.GetProperty(name))
-    {
-        text.AssignHolderText(block);
-        SysFreeString(block);
-    }
-    return text;
 }

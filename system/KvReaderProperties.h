@@ -1,10 +1,12 @@
-// The named properties that readers keep (names compare ignoring case), and
-// the "name|value|name|value" form in which callers set several at once.
-// Shared by the reader library's readers and the plug-ins' reader decorators.
+// The named properties that readers keep (names compare ignoring ASCII
+// case), and the "name|value|name|value" form in which callers set several
+// at once. Shared by the reader library's readers and the plug-ins' reader
+// decorators. Standard containers only: the reader library is unloaded at
+// run time and must leave no string manager of its own behind.
 #pragma once
 
-#include "core/KvMap.h"
-#include "core/KvString.h"
+#include <map>
+#include <string>
 
 class IKvReader;
 
@@ -14,7 +16,7 @@ public:
     // Stores value (null counts as empty) under name, replacing an earlier one.
     void Set(const wchar_t* name, const wchar_t* value);
     // False when the name was never set.
-    bool Find(const wchar_t* name, KvString& value) const;
+    bool Find(const wchar_t* name, std::wstring& value) const;
     // True when the name was set to exactly "1".
     bool IsOne(const wchar_t* name) const;
 
@@ -23,8 +25,5 @@ public:
     static void SetPairs(IKvReader& reader, const wchar_t* text);
 
 private:
-    KvNoCaseStringMap<KvString, const KvString&> m_values;
+    std::map<std::wstring, std::wstring> m_values; // names in lower case
 };
-
-// The text of a reader property (empty when unknown), its block freed.
-KvString KvTakeReaderProperty(IKvReader& reader, const wchar_t* name);

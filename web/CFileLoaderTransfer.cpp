@@ -8,7 +8,7 @@
 #include "runtime/KvFileDates.h"
 #include "system/KvFile.h"
 #include "system/KvFileSystem.h"
-#include "system/KvReaderProperties.h"
+#include "system/KvReaderIO.h"
 #include "system/KvSharedTools.h"
 #include "web/CHTMLTree.h"
 #include "web/CParseJSON.h"

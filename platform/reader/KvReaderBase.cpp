@@ -188,11 +188,7 @@ void KvReaderBase::SetProperty(const wchar_t* name, const wchar_t* value)
 
 bool KvReaderBase::FindProperty(const wchar_t* name, std::wstring& value) const
 {
-    KvString stored;
-    if (!m_properties.Find(name, stored))
-        return false;
-    value.assign(stored.GetString(), size_t(stored.GetLength()));
-    return true;
+    return m_properties.Find(name, value);
 }
 
 bool KvReaderBase::PropertyIsOne(const wchar_t* name) const

@@ -1,7 +1,7 @@
 #include "plugins/mp4/CIcyReader.h"
 
 #include "core/KvBuffer.h"
-#include "system/KvReadFromStream.h"
+#include "system/KvReaderIO.h"
 
 #include <algorithm>
 #include <cstring>

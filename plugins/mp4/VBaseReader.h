@@ -7,6 +7,7 @@
 #include "system/KvReaderProperties.h"
 
 #include <cstdint>
+#include <string>
 
 class VBaseReader : public IKvReader
 {
@@ -38,7 +39,7 @@ public:
 
 protected:
     VBaseReader() = default;
-    bool FindProperty(const wchar_t* name, KvString& value) const { return m_properties.Find(name, value); }
+    bool FindProperty(const wchar_t* name, std::wstring& value) const { return m_properties.Find(name, value); }
 
     bool m_open = false;
     int m_timeout = 0;

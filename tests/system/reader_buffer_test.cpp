@@ -1,6 +1,6 @@
 // The buffer fill from a reader and the named-property store that every
 // reader shares.
-#include "system/KvReadFromStream.h"
+#include "system/KvReaderIO.h"
 #include "system/KvReaderProperties.h"
 
 #include "common/KvMemoryReader.h"
@@ -129,12 +129,12 @@ TEST(ReaderProperties, PairsAndLookups)
     properties.Set(L"User_Agent", L"first");
     properties.Set(L"user_agent", L"second");
     properties.Set(L"Empty", nullptr);
-    KvString value;
+    std::wstring value;
     EXPECT_TRUE(properties.IsOne(L"read_only"));
     EXPECT_TRUE(properties.Find(L"USER_AGENT", value));
-    EXPECT_TRUE(value == L"second") << "a later value replaces the earlier one whatever its case";
+    EXPECT_EQ(value, L"second") << "a later value replaces the earlier one whatever its case";
     EXPECT_TRUE(properties.Find(L"empty", value));
-    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_TRUE(value.empty());
     EXPECT_FALSE(properties.Find(L"missing", value));
     EXPECT_FALSE(properties.IsOne(L"user_agent"));
 }

@@ -113,8 +113,8 @@ public:
             auto it = m_headers.find(text.substr(prefix.size()));
             return it == m_headers.end() ? nullptr : SysAllocString(it->second.c_str());
         }
-        KvString value;
-        return FindProperty(name, value) ? SysAllocString(value.GetString()) : nullptr;
+        std::wstring value;
+        return FindProperty(name, value) ? SysAllocString(value.c_str()) : nullptr;
     }
 
 private:

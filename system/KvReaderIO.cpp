@@ -1,4 +1,4 @@
-#include "system/KvReadFromStream.h"
+#include "system/KvReaderIO.h"
 
 #include "core/KvBuffer.h"
 #include "system/IKvReader.h"
@@ -42,4 +42,15 @@ bool KvReadFromStream(KvBuffer& buffer, IKvReader& reader, int64_t count)
         count -= got;
     }
     return !buffer.IsEmpty();
+}
+
+KvString KvTakeReaderProperty(IKvReader& reader, const wchar_t* name)
+{
+    KvString text;
+    if (wchar_t* block = reader.GetProperty(name))
+    {
+        text.AssignHolderText(block);
+        SysFreeString(block);
+    }
+    return text;
 }
