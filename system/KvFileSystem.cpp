@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/KvFileSave.h"
 #include "core/KvThread.h"
 #include "system/IKvReader.h"
 #include "system/KvPathUtil.h"
@@ -61,7 +62,7 @@ bool KvFileSystem::CreateDirectory(const wchar_t* path, bool writeTest)
         if (i != n.size() && n[i] != '/')
             continue;
         std::string part = n.substr(0, i);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), KvNewFolderMode(part)) != 0 && errno != EEXIST)
             return false;
     }
     struct stat st;
@@ -434,11 +435,7 @@ void KvFileSystem::SetAppdataPath(const wchar_t* path)
 
 KvString KvFileSystem::GetDirectoryHome()
 {
-    const char* env = getenv("HOME");
-    std::wstring home = U::W(U::FromUTF8(env ? env : "").c_str());
-    while (!home.empty() && home.back() == L'/')
-        home.pop_back();
-    home += L'/';
+    std::wstring home = U::HomeFolder() + L'/';
     char resolved[PATH_MAX];
     if (::realpath(N(home).c_str(), resolved))
     {

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,11 +104,28 @@ std::wstring KvPathUtil::ExpandHome(const std::wstring& path)
 {
     if (path.empty() || path[0] != L'~' || (path.size() > 1 && path[1] != L'/'))
         return path;
-    const char* home = getenv("HOME");
-    std::wstring h = home ? FromUTF8(home) : std::wstring();
-    while (!h.empty() && h.back() == L'/')
-        h.pop_back();
-    return h + path.substr(1);
+    return HomeFolder() + path.substr(1);
+}
+
+std::wstring KvPathUtil::HomeFolder()
+{
+    std::string home;
+    const char* env = getenv("HOME");
+    if (env && *env)
+    {
+        home = env;
+    }
+    else
+    {
+        struct passwd pw;
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    while (!home.empty() && home.back() == '/')
+        home.pop_back();
+    return FromUTF8(home);
 }
 
 // Characters no name may hold: controls and the reserved punctuation.
