@@ -84,7 +84,9 @@ public:
     // Cleans a path (pathForm: '/' separates parts) or a single name:
     // blanks around parts trimmed, control characters and * ? " < > |
     // replaced (removed when replacement is 0), '/' replaced in name form,
-    // shortened to 248 characters when asked. Flags: ValidOutsideName.
+    // every part cut to 255 bytes of UTF-8 (between characters, a short
+    // extension kept, so the name can be created), and the whole shortened to
+    // 248 characters when asked. Flags: ValidOutsideName.
     static KvString MakeValidFilename(const wchar_t* path, bool pathForm = true, wchar_t replacement = L'-',
                                       bool shorten = true, int flags = 0);
 
