@@ -11,12 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace
 {
 
@@ -27,30 +21,16 @@ struct Result
     std::string err;
 };
 
-// Runs a program (no shell) with stdout and stderr kept.
+// Runs a program (no shell) with its stdout and stderr kept.
 Result RunKept(const std::vector<std::string>& args, const std::string& folder)
 {
+    kvtest::ProgramIO io;
+    io.outFile = folder + "/out.txt";
+    io.errFile = folder + "/err.txt";
     Result result;
-    const std::string outFile = folder + "/out.txt";
-    const std::string errFile = folder + "/err.txt";
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = kvtest::ReadFile(outFile);
-    result.err = kvtest::ReadFile(errFile);
+    result.status = kvtest::RunProgram(args, io);
+    result.out = kvtest::ReadFile(io.outFile);
+    result.err = kvtest::ReadFile(io.errFile);
     return result;
 }
 

@@ -4,6 +4,8 @@
 // child process so that it meets a freshly loaded library.
 #include "app_test_env.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include "app/CTranslationHelper.h"
 #include "settings/CProductInfo.h"
 #include "system/IKvTools.h"
@@ -14,12 +16,7 @@
 namespace
 {
 
-std::wstring Take(wchar_t* block)
-{
-    std::wstring text = block ? block : L"";
-    SysFreeString(block);
-    return text;
-}
+using kvtest::TakeText;
 
 class ToolsStartupTest : public ::testing::Test
 {
@@ -61,21 +58,21 @@ TEST_F(ToolsStartupTest, TheLibraryChecksItsProductDefinitionLoadsURLsAndTransla
         // The installed file, checked with the key the library was built with.
         wchar_t* error = nullptr;
         KV_CHILD_CHECK(product->Load(nullptr, &error, false, nullptr, nullptr));
-        KV_CHILD_CHECK(Take(product->GetName(0)) == L"Quorvane Downloader");
+        KV_CHILD_CHECK(TakeText(product->GetName(0)) == L"Quorvane Downloader");
         // A file:// name goes through the file loader.
         const std::wstring url = L"file://" + std::wstring(AppTestEnv::Wide(options).GetString());
         KV_CHILD_CHECK(product->Load(nullptr, &error, true, url.c_str(), nullptr));
-        KV_CHILD_CHECK(Take(product->GetVersion()) == L"1.0.0");
+        KV_CHILD_CHECK(TakeText(product->GetVersion()) == L"1.0.0");
         SysFreeString(error);
 
         // Product strings are translated by the library's translation helper.
         ITranslationHelper* translation = tools->GetTranslationHelper(true);
         KV_CHILD_CHECK(translation != nullptr);
         translation->SetLanguage(L"Spanish", false, true);
-        KV_CHILD_CHECK(Take(product->GetString(PD_STRING_PLAYING_NOW, true)) == L"Reproduciendo");
+        KV_CHILD_CHECK(TakeText(product->GetString(PD_STRING_PLAYING_NOW, true)) == L"Reproduciendo");
         translation->SetLanguage(L"German", false, true);
-        KV_CHILD_CHECK(Take(product->GetString(PD_STRING_PLAYING_NOW, true)) == L"Wird gespielt");
-        KV_CHILD_CHECK(Take(product->GetString(PD_STRING_PLAYING_NOW, false)) == L"Playing Now");
+        KV_CHILD_CHECK(TakeText(product->GetString(PD_STRING_PLAYING_NOW, true)) == L"Wird gespielt");
+        KV_CHILD_CHECK(TakeText(product->GetString(PD_STRING_PLAYING_NOW, false)) == L"Playing Now");
         tools->Shutdown(1);
         return 0;
     };
