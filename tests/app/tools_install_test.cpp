@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_installed) << "cmake --install failed";
-        for (const char* name : {"HOME", "QUORVANE_INSTALL_DIR"})
+        for (const char* name : {"HOME", "QUORVANE_INSTALL_DIR", "ASAN_OPTIONS"})
         {
             const char* value = getenv(name);
             m_saved[name] = value ? std::make_pair(true, std::string(value)) : std::make_pair(false, std::string());
@@ -78,6 +78,12 @@ protected:
         mkdir(s_dir->File("home").c_str(), 0700);
         setenv("HOME", s_dir->File("home").c_str(), 1);
         setenv("QUORVANE_INSTALL_DIR", (s_prefix + "/").c_str(), 1);
+        // kvtools-check closes the library at its end, as a client does, and
+        // the library's process-lifetime objects go unreachable with it; in a
+        // sanitizer build the leak checker would count them (the services
+        // themselves are leak-checked in the tests that keep it loaded).
+        const std::string asan = m_saved["ASAN_OPTIONS"].second;
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     }
     void TearDown() override
     {
