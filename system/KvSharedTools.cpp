@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -387,13 +388,56 @@ IKvReader* CreateBufferedReaderDLL(IKvReader* inner)
     return proc ? proc(inner) : nullptr;
 }
 
-bool IsImageLibraryFile(const wchar_t* path)
+IKvImageApp* GetImageApp()
 {
     CKvSharedToolsHelper& helper = CKvSharedToolsHelper::GetInstance();
-    if (!path || !helper.LoadModule(KV_MODULE_IMAGE, L""))
-        return false;
-    KvGetKvImageDLLProc proc = reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));
+    if (!helper.LoadModule(KV_MODULE_IMAGE, L""))
+        return nullptr;
+    KvGetKvImageDLLProc proc =
+        reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));
     IKvImageApp* app = proc ? proc() : nullptr;
+    if (app && app->GetInterfaceVersion() != KV_IMAGE_INTERFACE_VERSION)
+    {
+        KvSysLog(L"CKvSharedToolsHelper", L"The image library answers interface version %d",
+                 app->GetInterfaceVersion());
+        return nullptr;
+    }
+    return app;
+}
+
+IKvImage* CreateImage()
+{
+    IKvImageApp* app = GetImageApp();
+    return app ? app->CreateImage() : nullptr;
+}
+
+IKvImage* LoadImageFile(const wchar_t* path, uint32_t transparentColour)
+{
+    IKvImageApp* app = path && *path ? GetImageApp() : nullptr;
+    return app ? app->LoadImageFile(path, transparentColour) : nullptr;
+}
+
+IKvImage* LoadImage(const wchar_t* name, uint32_t transparentColour)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (wcsncasecmp(name, L"image:", 6) == 0)
+    {
+        const KvString path = GetResourceFilename(name, 3);
+        return path.IsEmpty() ? nullptr : LoadImageFile(path.GetString(), transparentColour);
+    }
+    return LoadImageFile(name, transparentColour);
+}
+
+IKvFontManager* GetFontManager()
+{
+    IKvImageApp* app = GetImageApp();
+    return app ? app->GetFontManager() : nullptr;
+}
+
+bool IsImageLibraryFile(const wchar_t* path)
+{
+    IKvImageApp* app = path ? GetImageApp() : nullptr;
     return app && app->IsImageFile(path);
 }
 
