@@ -62,6 +62,7 @@ public:
     bool capture = false;
     bool enabled = true;
     std::vector<KvRect> invalidated;      // what InvalidateRect was given (the client area for null)
+    std::vector<KvRect> animated;         // what InvalidateAnimated was given
     int updates = 0;
     KvThreadId thread = GetCurrentThreadId();
 
@@ -115,6 +116,11 @@ public:
     KvRect GetRect() override { return rect; }
     void InvalidateRect(bool, const KvRect* r, int) override { invalidated.push_back(r ? *r : GetClientRect()); }
     void UpdateWindow() override { ++updates; }
+    bool InvalidateAnimated(int, int left, int top, int right, int bottom) override
+    {
+        animated.push_back(KvRect(left, top, right, bottom));
+        return true;
+    }
     bool HasCapture() override { return capture; }
     void SetCapture() override { capture = true; }
     void ReleaseCapture() override { capture = false; }
@@ -211,9 +217,14 @@ public:
         KvControlWnd::OnLayout(layout);
     }
     void OnInvalidate(KvRect* r) override { invalidations.push_back(*r); }
+    void OnInitialize() override
+    {
+        if (Record("initialize state " + std::to_string(GetState())))
+            KvControlWnd::OnInitialize();
+    }
     void OnTerminate() override
     {
-        if (Record("terminate"))
+        if (Record("terminate state " + std::to_string(GetState())))
             KvControlWnd::OnTerminate();
     }
     intptr_t OnShowWindow(bool show, int) override

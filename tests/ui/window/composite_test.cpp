@@ -153,6 +153,7 @@ TEST_F(CompositeTest, ControlTimersRunOnHostIds)
     temporary->SetTimer(9, 30);
     EXPECT_TRUE(host.HasTimer(6002));
     delete temporary;
+    log.clear();
     host.Fire(6002);
     EXPECT_FALSE(host.HasTimer(6002));
     EXPECT_TRUE(log.empty());
@@ -225,7 +226,7 @@ TEST_F(CompositeTest, DeletingAControlDeletesItsLabelsAndKillsItsTimers)
         EXPECT_EQ(destroy, labelGone) << destroy;
         if (destroy)
         {
-            EXPECT_EQ((EventLog{"static terminate", "x terminate"}), log);  // destroyed before deleted
+            EXPECT_EQ((EventLog{"static terminate state 3", "x terminate state 3"}), log);  // destroyed before deleted
         }
         else
         {
@@ -265,9 +266,10 @@ TEST_F(CompositeTest, TerminatingDestroysAndDeletesOwnedChildren)
     bool gone = false;
     TestControl* owned = (new TestControl("o", &log))->In(&host, KvRect(0, 0, 5, 5), true);
     owned->gone = &gone;
+    log.clear();
     host.Destroy();
     EXPECT_TRUE(gone);
-    EXPECT_EQ((EventLog{"o terminate"}), log);
+    EXPECT_EQ((EventLog{"o terminate state 3"}), log);
     EXPECT_EQ(0, host.GetControlCount());
 }
 
@@ -290,6 +292,7 @@ TEST_F(CompositeTest, RemoveControlMovesAChildWithItsOwnedFlagAndTimers)
     EXPECT_TRUE(target.GetControlRecord(0)->owned);
     EXPECT_EQ(&target, x->GetParent().Get());
     EXPECT_EQ((std::map<unsigned, unsigned>{{6000, 40}, {6001, 80}}), target.timers);
+    log.clear();
     target.Fire(6001);
     EXPECT_EQ((EventLog{"x timer 4"}), log);
 
