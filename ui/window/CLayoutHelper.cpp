@@ -71,60 +71,65 @@ void CLayoutHelper::Reset(const KvRect& rect, int gap)
 
 // --- placing -------------------------------------------------------------------------------
 
-KvRect CLayoutHelper::PlaceLeft(int width, int height, int gap, bool centre, bool advance, bool allowOverflow)
+KvRect CLayoutHelper::PlaceAtEdge(Edge edge, int along, int across, int gap, bool centre, bool advance,
+                                  bool allowOverflow)
 {
     const int64_t g = ResolveGap(gap);
-    int64_t w = width, h = height;
-    SizePiece(w, h, Width64(m_remaining), Height64(m_remaining), allowOverflow);
-    int64_t top = m_remaining.top;
+    const bool horizontal = edge == EdgeLeft || edge == EdgeRight;
+    const int64_t remAlong = horizontal ? Width64(m_remaining) : Height64(m_remaining);
+    const int64_t remAcross = horizontal ? Height64(m_remaining) : Width64(m_remaining);
+    int64_t a = along, c = across;
+    SizePiece(a, c, remAlong, remAcross, allowOverflow);
+    int64_t crossStart = horizontal ? m_remaining.top : m_remaining.left;
     if (centre)
-        top += (Height64(m_remaining) - h) / 2;
-    const int64_t left = m_remaining.left;
-    if (advance)
-        m_remaining.left = Clamp32(left + w + g);
-    return MakeRect(left, top, left + w, top + h);
+        crossStart += (remAcross - c) / 2;
+    // The advance is worked out from the edge as it was.
+    int64_t start = 0;
+    switch (edge)
+    {
+    case EdgeLeft:
+        start = m_remaining.left;
+        if (advance)
+            m_remaining.left = Clamp32(start + a + g);
+        break;
+    case EdgeRight:
+        start = int64_t(m_remaining.right) - a;
+        if (advance)
+            m_remaining.right = Clamp32(start - g);
+        break;
+    case EdgeTop:
+        start = m_remaining.top;
+        if (advance)
+            m_remaining.top = Clamp32(start + a + g);
+        break;
+    case EdgeBottom:
+        start = int64_t(m_remaining.bottom) - a;
+        if (advance)
+            m_remaining.bottom = Clamp32(start - g);
+        break;
+    }
+    return horizontal ? MakeRect(start, crossStart, start + a, crossStart + c)
+                      : MakeRect(crossStart, start, crossStart + c, start + a);
+}
+
+KvRect CLayoutHelper::PlaceLeft(int width, int height, int gap, bool centre, bool advance, bool allowOverflow)
+{
+    return PlaceAtEdge(EdgeLeft, width, height, gap, centre, advance, allowOverflow);
 }
 
 KvRect CLayoutHelper::PlaceRight(int width, int height, int gap, bool centre, bool advance, bool allowOverflow)
 {
-    const int64_t g = ResolveGap(gap);
-    int64_t w = width, h = height;
-    SizePiece(w, h, Width64(m_remaining), Height64(m_remaining), allowOverflow);
-    int64_t top = m_remaining.top;
-    if (centre)
-        top += (Height64(m_remaining) - h) / 2;
-    const int64_t right = m_remaining.right;
-    if (advance)
-        m_remaining.right = Clamp32(right - w - g);
-    return MakeRect(right - w, top, right, top + h);
+    return PlaceAtEdge(EdgeRight, width, height, gap, centre, advance, allowOverflow);
 }
 
 KvRect CLayoutHelper::PlaceTop(int height, int width, int gap, bool centre, bool advance, bool allowOverflow)
 {
-    const int64_t g = ResolveGap(gap);
-    int64_t h = height, w = width;
-    SizePiece(h, w, Height64(m_remaining), Width64(m_remaining), allowOverflow);
-    int64_t left = m_remaining.left;
-    if (centre)
-        left += (Width64(m_remaining) - w) / 2;
-    const int64_t top = m_remaining.top;
-    if (advance)
-        m_remaining.top = Clamp32(top + h + g);
-    return MakeRect(left, top, left + w, top + h);
+    return PlaceAtEdge(EdgeTop, height, width, gap, centre, advance, allowOverflow);
 }
 
 KvRect CLayoutHelper::PlaceBottom(int height, int width, int gap, bool centre, bool advance, bool allowOverflow)
 {
-    const int64_t g = ResolveGap(gap);
-    int64_t h = height, w = width;
-    SizePiece(h, w, Height64(m_remaining), Width64(m_remaining), allowOverflow);
-    int64_t left = m_remaining.left;
-    if (centre)
-        left += (Width64(m_remaining) - w) / 2;
-    const int64_t bottom = m_remaining.bottom;
-    if (advance)
-        m_remaining.bottom = Clamp32(bottom - h - g);
-    return MakeRect(left, bottom - h, left + w, bottom);
+    return PlaceAtEdge(EdgeBottom, height, width, gap, centre, advance, allowOverflow);
 }
 
 KvRect CLayoutHelper::PlaceCenter(int width, int height, int inset, bool allowOverflow, bool fit)
@@ -174,51 +179,56 @@ KvRect CLayoutHelper::GetRemainingRect()
 
 // --- splitting -----------------------------------------------------------------------------
 
-CLayoutHelper CLayoutHelper::Band(const KvRect& band) const
+CLayoutHelper CLayoutHelper::Split(Edge edge, int size, int gap, bool advance)
 {
-    CLayoutHelper helper(*this);
-    helper.m_remaining = band;
-    return helper;
+    // Unlike placing, a split takes its size as it is, negative or too large.
+    const int64_t g = ResolveGap(gap);
+    const KvRect r = m_remaining;
+    CLayoutHelper band(*this);
+    switch (edge)
+    {
+    case EdgeLeft:
+        band.m_remaining = MakeRect(r.left, r.top, int64_t(r.left) + size, r.bottom);
+        if (advance)
+            m_remaining.left = Clamp32(int64_t(r.left) + size + g);
+        break;
+    case EdgeRight:
+        band.m_remaining = MakeRect(int64_t(r.right) - size, r.top, r.right, r.bottom);
+        if (advance)
+            m_remaining.right = Clamp32(int64_t(r.right) - size - g);
+        break;
+    case EdgeTop:
+        band.m_remaining = MakeRect(r.left, r.top, r.right, int64_t(r.top) + size);
+        if (advance)
+            m_remaining.top = Clamp32(int64_t(r.top) + size + g);
+        break;
+    case EdgeBottom:
+        band.m_remaining = MakeRect(r.left, int64_t(r.bottom) - size, r.right, r.bottom);
+        if (advance)
+            m_remaining.bottom = Clamp32(int64_t(r.bottom) - size - g);
+        break;
+    }
+    return band;
 }
 
 CLayoutHelper CLayoutHelper::SplitLeft(int width, int gap, bool advance)
 {
-    const int64_t g = ResolveGap(gap);
-    const KvRect& r = m_remaining;
-    CLayoutHelper band = Band(MakeRect(r.left, r.top, int64_t(r.left) + width, r.bottom));
-    if (advance)
-        m_remaining.left = Clamp32(int64_t(r.left) + width + g);
-    return band;
+    return Split(EdgeLeft, width, gap, advance);
 }
 
 CLayoutHelper CLayoutHelper::SplitRight(int width, int gap, bool advance)
 {
-    const int64_t g = ResolveGap(gap);
-    const KvRect& r = m_remaining;
-    CLayoutHelper band = Band(MakeRect(int64_t(r.right) - width, r.top, r.right, r.bottom));
-    if (advance)
-        m_remaining.right = Clamp32(int64_t(r.right) - width - g);
-    return band;
+    return Split(EdgeRight, width, gap, advance);
 }
 
 CLayoutHelper CLayoutHelper::SplitTop(int height, int gap, bool advance)
 {
-    const int64_t g = ResolveGap(gap);
-    const KvRect& r = m_remaining;
-    CLayoutHelper band = Band(MakeRect(r.left, r.top, r.right, int64_t(r.top) + height));
-    if (advance)
-        m_remaining.top = Clamp32(int64_t(r.top) + height + g);
-    return band;
+    return Split(EdgeTop, height, gap, advance);
 }
 
 CLayoutHelper CLayoutHelper::SplitBottom(int height, int gap, bool advance)
 {
-    const int64_t g = ResolveGap(gap);
-    const KvRect& r = m_remaining;
-    CLayoutHelper band = Band(MakeRect(r.left, int64_t(r.bottom) - height, r.right, r.bottom));
-    if (advance)
-        m_remaining.bottom = Clamp32(int64_t(r.bottom) - height - g);
-    return band;
+    return Split(EdgeBottom, height, gap, advance);
 }
 
 // --- edges ---------------------------------------------------------------------------------

@@ -101,8 +101,18 @@ public:
     bool Normalize();
 
 private:
+    enum Edge
+    {
+        EdgeLeft,
+        EdgeRight,
+        EdgeTop,
+        EdgeBottom,
+    };
+
     int ResolveGap(int gap) const { return gap == DefaultGap ? m_gap : gap; }
-    CLayoutHelper Band(const KvRect& band) const;
+    // along: the size away from the edge, across: the size along it.
+    KvRect PlaceAtEdge(Edge edge, int along, int across, int gap, bool centre, bool advance, bool allowOverflow);
+    CLayoutHelper Split(Edge edge, int size, int gap, bool advance);
 
     KvRect m_full;
     KvRect m_remaining;

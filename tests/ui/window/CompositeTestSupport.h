@@ -16,6 +16,7 @@
 
 #include "common/KvTestSupport.h"
 #include "system/IKvImage.h"
+#include "system/KvSharedTools.h"
 #include "ui/window/CGDIBuffer.h"
 #include "ui/window/KvCallbackWnd.h"
 #include "ui/window/KvControlFactory.h"
@@ -45,6 +46,29 @@ private:
     TempDir m_home{"kvwindow-test"};
 };
 inline ::testing::Environment* const g_windowEnv = ::testing::AddGlobalTestEnvironment(new WindowEnv);
+
+// The programs that paint or measure text load the built image library
+// (their build defines KV_IMAGE_LIB_DIR when there is one).
+inline bool ImageLibraryBuilt()
+{
+#ifdef KV_IMAGE_LIB_DIR
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Points the install folder at the built image library; an empty answer
+// when it loaded, else why not.
+inline std::string UseBuiltImageLibrary()
+{
+#ifdef KV_IMAGE_LIB_DIR
+    setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
+    return GetImageApp() ? std::string() : std::string("libKvImage.so did not load from ") + KV_IMAGE_LIB_DIR;
+#else
+    return "the image library is not built";
+#endif
+}
 
 inline std::string Describe(const KvRect& r)
 {

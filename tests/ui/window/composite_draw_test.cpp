@@ -22,12 +22,10 @@ class DrawTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-#ifndef KV_IMAGE_LIB_DIR
-        GTEST_SKIP() << "the image library is not built";
-#else
-        setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
-        ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#endif
+        if (!kvtest::ImageLibraryBuilt())
+            GTEST_SKIP() << "the image library is not built";
+        const std::string why = kvtest::UseBuiltImageLibrary();
+        ASSERT_EQ("", why);
         host.Create();
         a.In(&host, KvRect(10, 10, 110, 60));
         b.In(&host, KvRect(50, 30, 150, 90));

@@ -21,13 +21,12 @@ class TextSizeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-#ifndef KV_IMAGE_LIB_DIR
-        GTEST_SKIP() << "the image library is not built";
-#else
-        setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
+        if (!kvtest::ImageLibraryBuilt())
+            GTEST_SKIP() << "the image library is not built";
+        const std::string why = kvtest::UseBuiltImageLibrary();
+        ASSERT_EQ("", why);
         fonts = GetFontManager();
-        ASSERT_NE(nullptr, fonts) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#endif
+        ASSERT_NE(nullptr, fonts);
         lineHeight = Measure(L"").cy;
         ASSERT_GT(lineHeight, 0);
     }
