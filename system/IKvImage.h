@@ -20,6 +20,10 @@
 // and writes nothing outside. Images are at most 32767 pixels a side (the
 // drawing library's own limit) and at most 2^28 pixels in all; larger sizes
 // are refused before anything is allocated.
+//
+// Threads: one image is used by one thread at a time (different images on
+// different threads are fine); the font service may be called from any
+// thread.
 #pragma once
 
 #include "core/KvRect.h"
@@ -198,10 +202,13 @@ public:
 
     // ---- picture files: PNG, JPEG, GIF (first frame) and BMP ----
 
-    // Replaces the pixels with the file's. The type comes from the first
-    // bytes, never from the name; the declared size is checked before any
-    // pixel is decoded. Pixels of the transparent colour (a skin colour
-    // 0x00BBGGRR, KV_IMAGE_NO_TRANSPARENCY for none) become transparent.
+    // Replaces the pixels with the file's (on failure the image is left as
+    // it was). The type comes from the first bytes, never from the name; the
+    // declared size is checked before any pixel is decoded, and a picture
+    // counts only when every row was decoded. Arithmetic-coded JPEGs and
+    // JPEGs of more than 500 scans are refused. Pixels of the transparent
+    // colour (a skin colour 0x00BBGGRR, KV_IMAGE_NO_TRANSPARENCY for none)
+    // become transparent.
     virtual bool LoadFile(const wchar_t* path, uint32_t transparentColour) = 0;
     // The same over bytes in memory.
     virtual bool LoadData(const void* bytes, size_t count, uint32_t transparentColour) = 0;

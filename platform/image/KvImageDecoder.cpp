@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kvimage {
@@ -44,11 +45,34 @@ int PngSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
     return width && height ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
 }
 
-// The first frame header (SOFn) gives the size; markers before it are skipped
-// by their lengths, each checked against the bytes left.
+// The most scans a JPEG may have: each one is a pass over the whole picture,
+// so a small file of thousands of scans would keep the decoder busy for
+// minutes (the limit libjpeg-turbo suggests).
+const int kMaxJpegScans = 500;
+
+// Moves p past entropy-coded data to the next marker (0xFF that is neither
+// a stuffed zero, a fill byte nor a restart marker).
+void SkipEntropyData(const uint8_t* data, size_t size, size_t& p)
+{
+    while (p + 1 < size)
+    {
+        if (data[p] == 0xFF && data[p + 1] != 0x00 && data[p + 1] != 0xFF &&
+            !(data[p + 1] >= 0xD0 && data[p + 1] <= 0xD7))
+            return;
+        ++p;
+    }
+    p = size;
+}
+
+// The first frame header (SOFn) gives the size; every segment is skipped by
+// its length, checked against the bytes left. Arithmetic coding is refused:
+// almost no picture uses it, and the decoder can spin without end on a
+// damaged one. Too many scans are refused as well.
 int JpegSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
 {
     size_t p = 2;
+    int scans = 0;
+    bool frame = false;
     while (p < size)
     {
         if (data[p] != 0xFF)
@@ -60,26 +84,39 @@ int JpegSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
         const uint8_t marker = data[p++];
         if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // no length
-        if (marker == 0xD9 || marker == 0xDA)
-            return KV_IMAGE_LOAD_BAD_HEADER; // image data before any frame header
+        if (marker == 0xD9)
+            break;
         if (size - p < 2)
             break;
         const size_t length = BE16(data + p);
         if (length < 2 || length > size - p)
-            return KV_IMAGE_LOAD_BAD_HEADER;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame)
+            return frame ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER; // cut short: for the decoder to judge
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader && marker >= 0xC9)
+            return KV_IMAGE_LOAD_BAD_HEADER; // arithmetic coding
+        if (frameHeader && !frame)
         {
             // length, precision, height, width, components.
             if (length < 8)
                 return KV_IMAGE_LOAD_BAD_HEADER;
             height = BE16(data + p + 3);
             width = BE16(data + p + 5);
-            return width && height ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
+            if (!width || !height)
+                return KV_IMAGE_LOAD_BAD_HEADER;
+            frame = true;
         }
         p += length;
+        if (marker == 0xDA)
+        {
+            if (!frame)
+                return KV_IMAGE_LOAD_BAD_HEADER; // image data before any frame header
+            if (++scans > kMaxJpegScans)
+                return KV_IMAGE_LOAD_TOO_LARGE;
+            SkipEntropyData(data, size, p);
+        }
     }
-    return KV_IMAGE_LOAD_BAD_HEADER;
+    return frame ? KV_IMAGE_LOAD_OK : KV_IMAGE_LOAD_BAD_HEADER;
 }
 
 // Skips a chain of data sub-blocks; false when it runs past the end.
@@ -153,7 +190,15 @@ int BmpSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
 {
     if (size < 26)
         return KV_IMAGE_LOAD_BAD_HEADER;
+    // The decoder keeps everything up to the pixels in memory: an offset
+    // past the end would have it ask for up to 4 GiB for a few bytes.
+    const uint32_t pixelOffset = LE32(data + 10);
     const uint32_t header = LE32(data + 14);
+    if (pixelOffset > size || header > size - 14)
+        return KV_IMAGE_LOAD_BAD_HEADER;
+    // So would a colour count whose palette does not fit in the file.
+    if (header >= 40 && 14 + int64_t(header) + int64_t(LE32(data + 46)) * 4 > int64_t(size))
+        return KV_IMAGE_LOAD_BAD_HEADER;
     if (header == 12)
     {
         width = LE16(data + 18);
@@ -189,20 +234,54 @@ const char* LoaderName(PictureType type)
     }
 }
 
-// The size the decoder announces, checked once more against the header's.
-struct SizeWatch
+// What the decoder reports while it works: the size it announces (checked
+// once more against the header's) and the rows it has filled. The loaders
+// accept data that ends early and leave the missing rows as they were
+// allocated, so the pixels are cleared first and a picture counts only when
+// every row was filled.
+struct LoadWatch
 {
     int64_t width;
     int64_t height;
     int64_t maxPixels;
-    bool refused;
+    bool refused = false;
+    std::vector<bool> rows;
+    int64_t rowsFilled = 0;
+
+    bool Complete() const { return !rows.empty() && rowsFilled == static_cast<int64_t>(rows.size()); }
 };
 
 void OnSizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data)
 {
-    SizeWatch* watch = static_cast<SizeWatch*>(data);
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
     if (width > watch->width || height > watch->height || !IsAllowedSize(width, height, watch->maxPixels))
         watch->refused = true;
+}
+
+void OnAreaPrepared(GdkPixbufLoader* loader, gpointer data)
+{
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+    {
+        gdk_pixbuf_fill(pixbuf, 0);
+        watch->rows.assign(static_cast<size_t>(std::max(0, gdk_pixbuf_get_height(pixbuf))), false);
+        watch->rowsFilled = 0;
+    }
+}
+
+void OnAreaUpdated(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer data)
+{
+    LoadWatch* watch = static_cast<LoadWatch*>(data);
+    const int64_t first = std::max<int64_t>(0, y);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(watch->rows.size()), int64_t(y) + height);
+    for (int64_t row = first; row < end; ++row)
+    {
+        if (!watch->rows[static_cast<size_t>(row)])
+        {
+            watch->rows[static_cast<size_t>(row)] = true;
+            ++watch->rowsFilled;
+        }
+    }
 }
 
 // The pixbuf's pixels as premultiplied ARGB32 with the key made transparent.
@@ -308,8 +387,13 @@ int DecodePicture(const uint8_t* data, size_t size, uint32_t transparentColour, 
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(LoaderName(type), nullptr);
     if (!loader)
         return KV_IMAGE_LOAD_UNKNOWN_TYPE;
-    SizeWatch watch = {width, height, maxPixels, false};
+    LoadWatch watch;
+    watch.width = width;
+    watch.height = height;
+    watch.maxPixels = maxPixels;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &watch);
+    g_signal_connect(loader, "area-prepared", G_CALLBACK(OnAreaPrepared), &watch);
+    g_signal_connect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &watch);
     // A GIF is fed its first frame and a trailer: later frames are never
     // decoded, so their sizes cannot cost memory.
     static const guchar trailer = 0x3B;
@@ -317,7 +401,7 @@ int DecodePicture(const uint8_t* data, size_t size, uint32_t transparentColour, 
               (type != PictureType::Gif || gdk_pixbuf_loader_write(loader, &trailer, 1, nullptr));
     ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
     int result = KV_IMAGE_LOAD_BAD_DATA;
-    GdkPixbuf* pixbuf = ok && !watch.refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* pixbuf = ok && !watch.refused && watch.Complete() ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf && gdk_pixbuf_get_width(pixbuf) <= width && gdk_pixbuf_get_height(pixbuf) <= height)
         result = ToSurface(pixbuf, transparentColour, out);
     else if (watch.refused)

@@ -40,17 +40,17 @@ public:
     // area are left out.
     std::vector<LayoutPiece> Pieces(int cell, const KvRect& destination, double ratio) const;
 
-    // The destination boundaries along one axis (spans + 1 values, the last
-    // one start + length), exposed for tests of the sharing rules.
+private:
+    // One column or row of the grid, in the cell's pixels.
     struct Span
     {
         int start = 0;
         int length = 0;
         bool grows = false;
     };
+    // The destination boundaries along one axis: spans + 1 values, the last
+    // one start + length.
     static std::vector<int> SolveAxis(const std::vector<Span>& spans, int start, int length, double ratio);
-
-private:
     static bool ParseSpans(const wchar_t* text, int total, std::vector<Span>& spans);
     static bool ParseModes(const wchar_t* text, std::vector<char>& modes);
 

@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-bool KvXOutput::Describe(Display* display, unsigned long drawable, Format& format) const
+bool KvXOutput::Describe(Display* display, unsigned long drawable, Format& format)
 {
     if (m_last.display == display && m_last.drawable == drawable && m_last.visual)
     {
@@ -124,7 +124,7 @@ bool KvXOutput::Describe(Display* display, unsigned long drawable, Format& forma
     format.direct = (format.depth == 24 || format.depth == 32) && format.bitsPerPixel == 32 &&
                     v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
                     v->blue_mask == 0xFF;
-    const_cast<KvXOutput*>(this)->m_last = format;
+    m_last = format;
     return true;
 }
 

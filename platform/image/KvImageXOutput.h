@@ -30,7 +30,7 @@ private:
         void* visual = nullptr; // Xlib's Visual*
         bool direct = false; // the image's bytes are the target's pixels
     };
-    bool Describe(_XDisplay* display, unsigned long drawable, Format& format) const;
+    bool Describe(_XDisplay* display, unsigned long drawable, Format& format);
     bool PutConverted(const Format& format, _XGC* gc, const uint8_t* pixels, int strideBytes, int width,
                       int height, int x, int y) const;
 

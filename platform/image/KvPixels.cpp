@@ -14,6 +14,13 @@ inline uint32_t Channel(uint32_t pixel, int shift)
     return pixel >> shift & 0xFFu;
 }
 
+// The pixel with f applied to its red, green and blue; alpha kept.
+template <typename F>
+inline uint32_t MapColour(uint32_t pixel, F f)
+{
+    return (pixel & 0xFF000000u) | f(Channel(pixel, 16)) << 16 | f(Channel(pixel, 8)) << 8 | f(Channel(pixel, 0));
+}
+
 inline uint32_t Mix(uint32_t source, uint32_t old, uint32_t opacity)
 {
     return (source * opacity + old * (255 - opacity) + 127) / 255;
@@ -69,23 +76,17 @@ void ForEachColour(const PixelView& view, F f)
 uint32_t Premultiply(uint32_t argb)
 {
     const uint32_t a = argb >> 24;
-    if (a == 255)
-        return argb;
-    if (a == 0)
-        return 0;
-    return a << 24 | (Channel(argb, 16) * a + 127) / 255 << 16 | (Channel(argb, 8) * a + 127) / 255 << 8 |
-           (Channel(argb, 0) * a + 127) / 255;
+    if (a == 255 || a == 0)
+        return a ? argb : 0;
+    return MapColour(argb, [a](uint32_t c) { return (c * a + 127) / 255; });
 }
 
 uint32_t Unpremultiply(uint32_t pixel)
 {
     const uint32_t a = pixel >> 24;
-    if (a == 255)
-        return pixel;
-    if (a == 0)
-        return 0;
-    auto up = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return a << 24 | up(Channel(pixel, 16)) << 16 | up(Channel(pixel, 8)) << 8 | up(Channel(pixel, 0));
+    if (a == 255 || a == 0)
+        return a ? pixel : 0;
+    return MapColour(pixel, [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); });
 }
 
 void FillArea(const PixelView& view, const KvRect& area, uint32_t rgb, int opacity)

@@ -16,6 +16,16 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its caches behind offsets instead of pointers, so the
+// leak checker cannot see that they are still held. Each test program is one
+// file, so this is defined once per program.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace imagetest {
 
 using kvtest::ReadFile;

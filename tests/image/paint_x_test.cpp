@@ -127,7 +127,8 @@ TEST_F(Paint16XTest, OtherVisualsGetConvertedPixels)
 {
     ASSERT_EQ(DefaultDepth(m_display, DefaultScreen(m_display)), 16);
     Window window = NewWindow(kCaseWidth, kCaseHeight);
-    const DrawCase& c = DrawCases()[1]; // blue, then yellow at half opacity
+    const std::vector<DrawCase> cases = DrawCases();
+    const DrawCase& c = cases[1]; // blue, then yellow at half opacity
     ImagePtr image = Drawn(c, m_display, window, nullptr);
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->PaintTo(nullptr, 0, nullptr, 0, 0, nullptr));
