@@ -239,7 +239,8 @@ int KvLayoutWnd::GetSmallControlHeight()
 
 int KvLayoutWnd::GetTotalSize(int n, int size, int gap)
 {
-    return n * size + std::max(n - 1, 0) * gap;
+    const int64_t total = int64_t(n) * size + int64_t(std::max(n - 1, 0)) * gap;
+    return int(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, total)));
 }
 
 int KvLayoutWnd::GetGroupboxExtraHeight()

@@ -28,6 +28,16 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__) && defined(KV_IMAGE_LIB_DIR)
+// fontconfig, under the image library's text measuring, keeps its caches
+// behind offsets the leak checker cannot follow. Each test program is one
+// file, so this is defined once per program.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace kvtest {
 
 // Every window test program runs with a throw-away HOME and install folder,
