@@ -57,28 +57,24 @@ private:
 };
 inline ::testing::Environment* const g_windowEnv = ::testing::AddGlobalTestEnvironment(new WindowEnv);
 
-// The programs that paint or measure text load the built image library
-// (their build defines KV_IMAGE_LIB_DIR when there is one).
-inline bool ImageLibraryBuilt()
+// A test that paints or measures text with the built image library (the
+// build defines KV_IMAGE_LIB_DIR for such programs); skipped when the
+// library is not built. A subclass's SetUp calls this one first and stops
+// when it skipped or failed.
+class ImageLibraryTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
 #ifdef KV_IMAGE_LIB_DIR
-    return true;
+        setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
+        ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
 #else
-    return false;
+        GTEST_SKIP() << "the image library is not built";
 #endif
-}
-
-// Points the install folder at the built image library; an empty answer
-// when it loaded, else why not.
-inline std::string UseBuiltImageLibrary()
-{
-#ifdef KV_IMAGE_LIB_DIR
-    setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
-    return GetImageApp() ? std::string() : std::string("libKvImage.so did not load from ") + KV_IMAGE_LIB_DIR;
-#else
-    return "the image library is not built";
-#endif
-}
+    }
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+};
 
 inline std::string Describe(const KvRect& r)
 {

@@ -17,15 +17,14 @@ namespace {
 const uint32_t Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;  // skin colours 0x00BBGGRR
 const uint32_t RedPixel = 0xFFFF0000u, BluePixel = 0xFF0000FFu, GreenPixel = 0xFF00FF00u;
 
-class DrawTest : public ::testing::Test
+class DrawTest : public kvtest::ImageLibraryTest
 {
 protected:
     void SetUp() override
     {
-        if (!kvtest::ImageLibraryBuilt())
-            GTEST_SKIP() << "the image library is not built";
-        const std::string why = kvtest::UseBuiltImageLibrary();
-        ASSERT_EQ("", why);
+        kvtest::ImageLibraryTest::SetUp();
+        if (Stopped())
+            return;
         host.Create();
         a.In(&host, KvRect(10, 10, 110, 60));
         b.In(&host, KvRect(50, 30, 150, 90));

@@ -16,15 +16,14 @@ using kvtest::TestControl;
 
 namespace {
 
-class TextSizeTest : public ::testing::Test
+class TextSizeTest : public kvtest::ImageLibraryTest
 {
 protected:
     void SetUp() override
     {
-        if (!kvtest::ImageLibraryBuilt())
-            GTEST_SKIP() << "the image library is not built";
-        const std::string why = kvtest::UseBuiltImageLibrary();
-        ASSERT_EQ("", why);
+        kvtest::ImageLibraryTest::SetUp();
+        if (Stopped())
+            return;
         fonts = GetFontManager();
         ASSERT_NE(nullptr, fonts);
         lineHeight = Measure(L"").cy;
