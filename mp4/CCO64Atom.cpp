@@ -9,16 +9,10 @@
 CCO64Atom::CCO64Atom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
     : CChunkOffsetAtomBase(stream, header, count)
 {
-    KvNeedBodyBytes(m_code, count, 4);
-    const uint32_t entries = stream.ReadValue(4);
-    m_size += 4;
-    count -= 4;
-    KvCheckEntryCount(stream, m_code, count, entries, 8);
+    const uint32_t entries = KvReadEntryCount(stream, m_code, count, m_size, 8);
     KvReserveEntries(m_offsets, entries);
     for (uint32_t i = 0; i < entries; ++i)
         m_offsets.Add(stream.ReadValue64(8));
-    m_size += uint64_t(entries) * 8;
-    count -= uint64_t(entries) * 8;
 }
 
 CCO64Atom::CCO64Atom(CContainerAtom* parent) : CChunkOffsetAtomBase(KvFourCC("co64"), parent)

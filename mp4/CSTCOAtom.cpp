@@ -17,16 +17,10 @@ const int kImportLog = 256;
 CSTCOAtom::CSTCOAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
     : CChunkOffsetAtomBase(stream, header, count)
 {
-    KvNeedBodyBytes(m_code, count, 4);
-    const uint32_t entries = stream.ReadValue(4);
-    m_size += 4;
-    count -= 4;
-    KvCheckEntryCount(stream, m_code, count, entries, 4);
+    const uint32_t entries = KvReadEntryCount(stream, m_code, count, m_size, 4);
     KvReserveEntries(m_offsets, entries);
     for (uint32_t i = 0; i < entries; ++i)
         m_offsets.Add(stream.ReadValue(4));
-    m_size += uint64_t(entries) * 4;
-    count -= uint64_t(entries) * 4;
 }
 
 CSTCOAtom::CSTCOAtom(CContainerAtom* parent) : CChunkOffsetAtomBase(KvFourCC("stco"), parent)

@@ -11,11 +11,7 @@ CSTSCAtom::CSTSCAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t
     : CFullAtom(stream, header, count), m_malformed(false), m_stbl(nullptr), m_chunkTableBuilt(false),
       m_cursorRun(0), m_cursorSamples(0), m_cursorChunks(0)
 {
-    KvNeedBodyBytes(m_code, count, 4);
-    const uint32_t entries = stream.ReadValue(4);
-    m_size += 4;
-    count -= 4;
-    KvCheckEntryCount(stream, m_code, count, entries, 12);
+    const uint32_t entries = KvReadEntryCount(stream, m_code, count, m_size, 12);
     KvReserveEntries(m_first, entries);
     KvReserveEntries(m_perChunk, entries);
     KvReserveEntries(m_index, entries);
@@ -25,8 +21,6 @@ CSTSCAtom::CSTSCAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t
         const uint32_t perChunk = stream.ReadValue(4);
         AddRunUnjoined(first, perChunk, stream.ReadValue(4));
     }
-    m_size += uint64_t(entries) * 12;
-    count -= uint64_t(entries) * 12;
 }
 
 CSTSCAtom::CSTSCAtom(CContainerAtom* parent)

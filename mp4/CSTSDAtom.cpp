@@ -147,40 +147,40 @@ CVIDEAtom* CSTSDAtom::GetVideoEntry() const
     return m_mediaKind == 'v' ? static_cast<CVIDEAtom*>(m_content) : nullptr;
 }
 
-uint32_t CSTSDAtom::GetChannels()
+uint32_t CSTSDAtom::AskSound(uint32_t (CSOUNAtom::*question)())
 {
     CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetChannels() : 0;
+    return sound ? (sound->*question)() : 0;
+}
+
+uint32_t CSTSDAtom::GetChannels()
+{
+    return AskSound(&CSOUNAtom::GetChannels);
 }
 
 uint32_t CSTSDAtom::GetBitsPerSample()
 {
-    CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetBitsPerSample() : 0;
+    return AskSound(&CSOUNAtom::GetBitsPerSample);
 }
 
 uint32_t CSTSDAtom::GetSampleRate()
 {
-    CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetSampleRate() : 0;
+    return AskSound(&CSOUNAtom::GetSampleRate);
 }
 
 uint32_t CSTSDAtom::GetCodecType()
 {
-    CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetCodecType() : 0;
+    return AskSound(&CSOUNAtom::GetCodecType);
 }
 
 uint32_t CSTSDAtom::GetAverageBitrate()
 {
-    CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetAverageBitrate() : 0;
+    return AskSound(&CSOUNAtom::GetAverageBitrate);
 }
 
 uint32_t CSTSDAtom::GetMaxBitrate()
 {
-    CSOUNAtom* sound = GetAudioEntry();
-    return sound ? sound->GetMaxBitrate() : 0;
+    return AskSound(&CSOUNAtom::GetMaxBitrate);
 }
 
 bool CSTSDAtom::GetDecoderConfig(KvBuffer& config)

@@ -58,6 +58,8 @@ public:
 
 private:
     CSTSDAtom(const CSTSDAtom& source, CContainerAtom* parent);
+    // The sound entry's answer while the kind is 'a', else 0.
+    uint32_t AskSound(uint32_t (CSOUNAtom::*question)());
 
     uint32_t m_entryCount;
     char m_mediaKind;

@@ -9,16 +9,10 @@
 CSTSSAtom::CSTSSAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
     : CFullAtom(stream, header, count), m_stbl(nullptr)
 {
-    KvNeedBodyBytes(m_code, count, 4);
-    const uint32_t entries = stream.ReadValue(4);
-    m_size += 4;
-    count -= 4;
-    KvCheckEntryCount(stream, m_code, count, entries, 4);
+    const uint32_t entries = KvReadEntryCount(stream, m_code, count, m_size, 4);
     KvReserveEntries(m_numbers, entries);
     for (uint32_t i = 0; i < entries; ++i)
         m_numbers.Add(stream.ReadValue(4));
-    m_size += uint64_t(entries) * 4;
-    count -= uint64_t(entries) * 4;
 }
 
 CSTSSAtom::CSTSSAtom(const CSTSSAtom& source, CContainerAtom* parent) : CFullAtom(source, parent), m_stbl(nullptr)

@@ -8,11 +8,7 @@
 CSTTSAtom::CSTTSAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
     : CFullAtom(stream, header, count)
 {
-    KvNeedBodyBytes(m_code, count, 4);
-    const uint32_t entries = stream.ReadValue(4);
-    m_size += 4;
-    count -= 4;
-    KvCheckEntryCount(stream, m_code, count, entries, 8);
+    const uint32_t entries = KvReadEntryCount(stream, m_code, count, m_size, 8);
     KvReserveEntries(m_counts, entries);
     KvReserveEntries(m_deltas, entries);
     for (uint32_t i = 0; i < entries; ++i)
@@ -20,8 +16,6 @@ CSTTSAtom::CSTTSAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t
         m_counts.Add(stream.ReadValue(4));
         m_deltas.Add(stream.ReadValue(4));
     }
-    m_size += uint64_t(entries) * 8;
-    count -= uint64_t(entries) * 8;
 }
 
 CSTTSAtom::CSTTSAtom(CContainerAtom* parent) : CFullAtom(KvFourCC("stts"), parent)

@@ -35,6 +35,18 @@ void KvCheckEntryCount(CGeneralReader& stream, uint32_t code, uint64_t count, ui
         throw new Exception(kMP4ReadPastEOF);
 }
 
+uint32_t KvReadEntryCount(CGeneralReader& stream, uint32_t code, uint64_t& count, uint64_t& size,
+                          uint32_t entryBytes)
+{
+    KvNeedBodyBytes(code, count, 4);
+    const uint32_t entries = stream.ReadValue(4);
+    KvCheckEntryCount(stream, code, count - 4, entries, entryBytes);
+    const uint64_t bytes = 4 + uint64_t(entries) * entryBytes;
+    size += bytes;
+    count -= bytes;
+    return entries;
+}
+
 uint64_t KvReadRestOfBody(CGeneralReader& stream, KvBuffer& bytes, uint64_t& count)
 {
     const uint64_t n = count;

@@ -31,6 +31,12 @@ uint64_t KvReadRestOfBody(CGeneralReader& stream, KvBuffer& bytes, uint64_t& cou
 // when it cannot.
 void KvCopyBytes(KvBuffer& to, const KvBuffer& from);
 
+// Reads a table's 32-bit entry count and checks that entries of
+// entryBytes each fit (KvCheckEntryCount); count and size then account
+// for the count and all the entries, which the caller reads next.
+uint32_t KvReadEntryCount(CGeneralReader& stream, uint32_t code, uint64_t& count, uint64_t& size,
+                          uint32_t entryBytes);
+
 // Throws "Out of memory" when the array cannot take entries more values.
 void KvThrowOutOfMemory();
 template <class T>
