@@ -120,9 +120,16 @@ std::string OneBox(int form, const std::string& body)
 }
 const int kForms = 18;
 
-// A media-data box, then a sample table whose table bodies are slices of
-// the input: a flags byte (co64 instead of stco, a video entry) and four
-// lengths in 4-byte steps.
+// A table box whose entries are the bytes given, its count fitting them.
+std::string Table(const char* code, const std::string& entries, size_t entryBytes)
+{
+    const size_t n = entries.size() / entryBytes;
+    return Box(code, std::string(4, '\0') + BE32(uint32_t(n)) + entries.substr(0, n * entryBytes));
+}
+
+// A media-data box, then a sample table whose tables hold slices of the
+// input: a flags byte (co64 instead of stco, a video entry, an stsz with
+// a default size), four lengths in 4-byte steps, then the slices.
 std::string WholeTable(const std::string& in)
 {
     if (in.size() < 5)
@@ -139,9 +146,17 @@ std::string WholeTable(const std::string& in)
     const std::string entry = (flags & 2) ? Box("avc1", std::string(6, '\0') + std::string("\0\1", 2) +
                                                             std::string(70, '\0'))
                                           : Box("mp4a", kSoundFields);
+    // A default size and a sample count from the slice's first 8 bytes, or
+    // a size per sample.
+    const size_t sizes = parts[2].size() / 4;
+    const std::string stsz = (flags & 4) && parts[2].size() >= 8
+                                 ? Box("stsz", std::string(4, '\0') + parts[2].substr(0, 8))
+                                 : Box("stsz", std::string(8, '\0') + BE32(uint32_t(sizes)) +
+                                                   parts[2].substr(0, sizes * 4));
     return Box("mdat", std::string(256, '\0')) +
-           Box("stbl", Box("stsd", kStsdHeader + entry) + Box("stts", parts[0]) + Box("stsc", parts[1]) +
-                           Box("stsz", parts[2]) + Box((flags & 1) ? "co64" : "stco", parts[3]) + in.substr(at));
+           Box("stbl", Box("stsd", kStsdHeader + entry) + Table("stts", parts[0], 8) + Table("stsc", parts[1], 12) +
+                           stsz + Table((flags & 1) ? "co64" : "stco", parts[3], (flags & 1) ? 8 : 4) +
+                           in.substr(at));
 }
 
 // Verifies a sample table and walks it; the walk in order must answer what
