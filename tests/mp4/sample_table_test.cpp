@@ -395,6 +395,10 @@ TEST(SampleTable, HostileCountsAreRefusedBeforeAnythingIsReserved)
         // The box claims the bytes, the file does not have them.
         {"a count the box holds but the data does not",
          BoxSized(16 + 8 * 1000000, "stts", BE32(0) + BE32(1000000) + BE64(1)), "Read past EOF"},
+        {"a descriptor run the data does not hold", BoxSized(1u << 30, "esds", BE32(0) + "ab"), "Read past EOF"},
+        {"an RTP run the data does not hold", BoxSized(1u << 30, "rtp ", std::string(16, '\0')), "Read past EOF"},
+        {"a sample entry past the data",
+         BoxSized(1u << 30, "sowt", std::string(6, '\0') + BE16(1) + std::string(20, '\0')), "Read past EOF"},
     };
     for (const Case& c : cases)
     {
