@@ -112,11 +112,6 @@ std::string CDstForm::Check(int channels) const
         return "a shared table mapping needs equal segment counts";
     if (separateTableSegments && !tableSegmentsPerChannel && !AllEqual(tables))
         return "a shared table segmentation gives every channel the same segments";
-    for (int c = 0; c < channels; ++c)
-    {
-        if (tables[size_t(c)] > 8)
-            return "a channel has at most 8 table segments";
-    }
     return std::string();
 }
 

@@ -110,7 +110,8 @@ std::vector<int> DstTableFromCounts(const std::vector<uint64_t>& wrong, const st
         t[bucket] += total[i];
     }
     std::vector<int> entries(static_cast<size_t>(length), kMaxEntry);
-    for (int i = 0; i < length; ++i)
+    // A table of one entry is sent without it: a decoder takes 128.
+    for (int i = 0; i < length && length > 1; ++i)
     {
         if (t[size_t(i)] == 0)
         {

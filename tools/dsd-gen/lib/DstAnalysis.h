@@ -37,6 +37,7 @@ std::vector<int> DstFitFilter(const std::vector<CDstRegion>& regions, int order)
 
 // Entries for length buckets from the counts of mispredicted bits and all
 // bits in each bucket: the chance of a misprediction in 256ths, 1 to 128.
+// A table of length 1 holds 128, which is what its frame says.
 std::vector<int> DstTableFromCounts(const std::vector<uint64_t>& wrong, const std::vector<uint64_t>& total,
                                     int length);
 
