@@ -259,14 +259,34 @@ uint32_t Reverse7(uint32_t v)
 
 int DecodeBits(DstDecoderState* state, uint8_t* out)
 {
+    // Everything the loop reads is held here: a store into the output may
+    // alias any byte, and the state would be read again after each one.
     const int channels = state->channels;
+    const int16_t* lookup[DstMaxChannels * DstMaxTablesPerChannel];
+    int lookupTables[DstMaxChannels * DstMaxTablesPerChannel];
     for (int f = 0; f < state->filterMapping.count; ++f)
+    {
         BuildFilterLookup(state, f);
-
+        lookup[f] = state->filterLookup[f];
+        lookupTables[f] = (state->filterOrder[f] + 7) >> 3;
+    }
+    const int* entries[DstMaxChannels * DstMaxTablesPerChannel];
+    int lastEntry[DstMaxChannels * DstMaxTablesPerChannel];
+    for (int t = 0; t < state->tableMapping.count; ++t)
+    {
+        entries[t] = state->tableEntries[t];
+        lastEntry[t] = state->tableLength[t] - 1;
+    }
+    const uint8_t* filterOf[DstMaxChannels];
+    const uint8_t* tableOf[DstMaxChannels];
+    int halfUntil[DstMaxChannels];
     uint64_t statusLow[DstMaxChannels];
     uint64_t statusHigh[DstMaxChannels];
     for (int c = 0; c < channels; ++c)
     {
+        filterOf[c] = state->filterOfBit[c];
+        tableOf[c] = state->tableOfBit[c];
+        halfUntil[c] = state->halfProbability[c] ? state->halfProbabilityBits[c] : 0;
         statusLow[c] = kStatusStart;
         statusHigh[c] = kStatusStart;
     }
@@ -275,43 +295,43 @@ int DecodeBits(DstDecoderState* state, uint8_t* out)
     ac.Start(state->codeBits, state->codeBitCount);
     ac.Decode(Reverse7(uint32_t(state->filterCoefficients[0][0]) & 0x7f) + 1);
 
-    std::memset(out, 0, size_t(state->frameBytes));
-    for (int n = 0; n < state->bitsPerChannel; ++n)
+    const int bytesPerChannel = state->bytesPerChannel;
+    for (int b = 0; b < bytesPerChannel; ++b)
     {
-        uint8_t* byte = out + size_t(n >> 3) * size_t(channels);
-        const int shift = 7 - (n & 7);
-        for (int c = 0; c < channels; ++c)
+        uint32_t byte[DstMaxChannels] = {0, 0, 0, 0, 0, 0};
+        for (int n = b * 8; n < b * 8 + 8; ++n)
         {
-            const int f = state->filterOfBit[c][n];
-            const int16_t* lookup = state->filterLookup[f];
-            const int tables = (state->filterOrder[f] + 7) >> 3;
-            int sum = 0;
-            const uint64_t low = statusLow[c];
-            const uint64_t high = statusHigh[c];
-            for (int k = 0; k < tables && k < 8; ++k)
-                sum += lookup[k * 256 + int((low >> (8 * k)) & 0xff)];
-            for (int k = 8; k < tables; ++k)
-                sum += lookup[k * 256 + int((high >> (8 * (k - 8))) & 0xff)];
-            const int16_t prediction = int16_t(uint16_t(uint32_t(sum)));
+            for (int c = 0; c < channels; ++c)
+            {
+                const int f = filterOf[c][n];
+                const int16_t* table = lookup[f];
+                const int tables = lookupTables[f];
+                const uint64_t low = statusLow[c];
+                const uint64_t high = statusHigh[c];
+                int sum = 0;
+                for (int k = 0; k < tables && k < 8; ++k)
+                    sum += table[k * 256 + int((low >> (8 * k)) & 0xff)];
+                for (int k = 8; k < tables; ++k)
+                    sum += table[k * 256 + int((high >> (8 * (k - 8))) & 0xff)];
+                const int16_t prediction = int16_t(uint16_t(uint32_t(sum)));
 
-            uint32_t p;
-            if (state->halfProbability[c] && n < state->halfProbabilityBits[c])
-            {
-                p = kHalfProbability;
+                uint32_t p = kHalfProbability;
+                if (n >= halfUntil[c])
+                {
+                    const int t = tableOf[c][n];
+                    int index = (prediction < 0 ? -int(prediction) : int(prediction)) >> 3;
+                    if (index > lastEntry[t])
+                        index = lastEntry[t];
+                    p = uint32_t(entries[t][index]);
+                }
+                const uint32_t bit = uint32_t(prediction < 0) ^ uint32_t(ac.Decode(p));
+                byte[c] = (byte[c] << 1) | bit;
+                statusHigh[c] = (high << 1) | (low >> 63);
+                statusLow[c] = (low << 1) | bit;
             }
-            else
-            {
-                const int t = state->tableOfBit[c][n];
-                int index = (prediction < 0 ? -int(prediction) : int(prediction)) >> 3;
-                if (index > state->tableLength[t] - 1)
-                    index = state->tableLength[t] - 1;
-                p = uint32_t(state->tableEntries[t][index]);
-            }
-            const uint32_t bit = uint32_t(prediction < 0) ^ uint32_t(ac.Decode(p));
-            byte[c] = uint8_t(byte[c] | (bit << shift));
-            statusHigh[c] = (high << 1) | (low >> 63);
-            statusLow[c] = (low << 1) | bit;
         }
+        for (int c = 0; c < channels; ++c)
+            out[size_t(b) * size_t(channels) + size_t(c)] = uint8_t(byte[c]);
     }
     if (ac.pos < state->codeBitCount - kCodeSlackBits)
         return DstErrorArithmeticDecoding;
