@@ -20,32 +20,53 @@ int64_t Predict(const DstCodedPrediction& prediction, int method, const int64_t*
     return x < 0 ? (-x + 3) / 8 : -((x + 4) / 8);
 }
 
-// Values sent through one of the coded-table predictions: the leading ones
-// plainly (readLeading), the Rice parameter, then Rice-coded differences to
-// the prediction; a value outside low to high gives outOfRange.
-template <class ReadLeading>
-int ReadCodedValues(DstBitReader& reader, const DstCodedPrediction& prediction, int method, int count,
-                    int64_t* values, ReadLeading readLeading, int64_t low, int64_t high, int outOfRange, int* riceOut)
+// A filter's coefficients or a table's entries: a bit that says whether
+// they are coded; plain, count values through readPlain; coded, a method
+// (methodError when its prediction is not shorter than count), the leading
+// values plainly, the Rice parameter, then Rice-coded differences to the
+// prediction, a value outside low to high giving rangeError. method is -1
+// for plain values.
+template <class ReadPlain>
+int ReadValues(DstBitReader& reader, const DstCodedPrediction& prediction, int count, ReadPlain readPlain,
+               int64_t low, int64_t high, int methodError, int rangeError, int64_t* values, int* method, int* rice)
 {
-    const int order = prediction.order[method];
-    for (int k = 0; k < order; ++k)
+    *method = -1;
+    *rice = 0;
+    int coded = 0;
+    if (reader.ReadBit(&coded) != 0)
+        return DstErrorNegativeBits;
+    int leading = count;
+    uint32_t m = 0;
+    if (coded)
     {
-        if (readLeading(&values[k]) != 0)
+        if (reader.ReadUnsigned(2, &m) != 0)
+            return DstErrorNegativeBits;
+        // Only three methods exist; the fourth value has no prediction.
+        if (m >= uint32_t(DstCodedPrediction::Methods) || prediction.order[m] >= count)
+            return methodError;
+        leading = prediction.order[m];
+    }
+    for (int k = 0; k < leading; ++k)
+    {
+        if (readPlain(&values[k]) != 0)
             return DstErrorNegativeBits;
     }
-    uint32_t rice = 0;
-    if (reader.ReadUnsigned(3, &rice) != 0)
+    if (!coded)
+        return DstOK;
+    uint32_t r = 0;
+    if (reader.ReadUnsigned(3, &r) != 0)
         return DstErrorNegativeBits;
-    *riceOut = int(rice);
-    for (int k = order; k < count; ++k)
+    for (int k = leading; k < count; ++k)
     {
         int64_t difference = 0;
-        if (reader.ReadRice(int(rice), &difference) != 0)
+        if (reader.ReadRice(int(r), &difference) != 0)
             return DstErrorNegativeBits;
-        values[k] = Predict(prediction, method, &values[k]) + difference;
+        values[k] = Predict(prediction, int(m), &values[k]) + difference;
         if (values[k] < low || values[k] > high)
-            return outOfRange;
+            return rangeError;
     }
+    *method = int(m);
+    *rice = int(r);
     return DstOK;
 }
 
@@ -195,9 +216,6 @@ int DstReadFilters(DstDecoderState* state)
         if (reader.ReadUnsigned(7, &v) != 0)
             return DstErrorNegativeBits;
         const int order = int(v) + 1;
-        int coded = 0;
-        if (reader.ReadBit(&coded) != 0)
-            return DstErrorNegativeBits;
         int64_t values[DstMaxFilterOrder];
         const auto readPlain = [&reader](int64_t* value) {
             int32_t c = 0;
@@ -205,31 +223,11 @@ int DstReadFilters(DstDecoderState* state)
             *value = c;
             return rc;
         };
-        state->filterMethod[f] = -1;
-        state->filterRice[f] = 0;
-        if (!coded)
-        {
-            for (int k = 0; k < order; ++k)
-            {
-                if (readPlain(&values[k]) != 0)
-                    return DstErrorNegativeBits;
-            }
-        }
-        else
-        {
-            uint32_t method = 0;
-            if (reader.ReadUnsigned(2, &method) != 0)
-                return DstErrorNegativeBits;
-            // Only three methods exist; the fourth value has no prediction.
-            if (method >= uint32_t(DstCodedPrediction::Methods) || prediction.order[method] >= order)
-                return DstErrorCoefficientMethod;
-            const int rc = ReadCodedValues(reader, prediction, int(method), order, values, readPlain,
-                                           kMinCoefficient, kMaxCoefficient, DstErrorCoefficientRange,
-                                           &state->filterRice[f]);
-            if (rc != DstOK)
-                return rc;
-            state->filterMethod[f] = int(method);
-        }
+        const int rc = ReadValues(reader, prediction, order, readPlain, kMinCoefficient, kMaxCoefficient,
+                                  DstErrorCoefficientMethod, DstErrorCoefficientRange, values, &state->filterMethod[f],
+                                  &state->filterRice[f]);
+        if (rc != DstOK)
+            return rc;
         state->filterOrder[f] = order;
         int16_t* row = state->filterCoefficients[f];
         for (int k = 0; k < DstMaxFilterOrder; ++k)
@@ -251,44 +249,22 @@ int DstReadTables(DstDecoderState* state)
             return DstErrorNegativeBits;
         const int length = int(v) + 1;
         int64_t values[DstMaxTableLength];
-        state->tableMethod[t] = -1;
-        state->tableRice[t] = 0;
         const auto readPlain = [&reader](int64_t* value) {
             uint32_t e = 0;
             const int rc = reader.ReadUnsigned(kEntryBits, &e);
             *value = int64_t(e) + 1;
             return rc;
         };
-        if (length == 1)
+        state->tableMethod[t] = -1;
+        state->tableRice[t] = 0;
+        // A table of one entry sends neither the coded bit nor the entry.
+        values[0] = kMaxEntry;
+        if (length > 1)
         {
-            values[0] = kMaxEntry;
-        }
-        else
-        {
-            int coded = 0;
-            if (reader.ReadBit(&coded) != 0)
-                return DstErrorNegativeBits;
-            if (!coded)
-            {
-                for (int k = 0; k < length; ++k)
-                {
-                    if (readPlain(&values[k]) != 0)
-                        return DstErrorNegativeBits;
-                }
-            }
-            else
-            {
-                uint32_t method = 0;
-                if (reader.ReadUnsigned(2, &method) != 0)
-                    return DstErrorNegativeBits;
-                if (method >= uint32_t(DstCodedPrediction::Methods) || prediction.order[method] >= length)
-                    return DstErrorTableMethod;
-                const int rc = ReadCodedValues(reader, prediction, int(method), length, values, readPlain, kMinEntry,
-                                               kMaxEntry, DstErrorTableEntryRange, &state->tableRice[t]);
-                if (rc != DstOK)
-                    return rc;
-                state->tableMethod[t] = int(method);
-            }
+            const int rc = ReadValues(reader, prediction, length, readPlain, kMinEntry, kMaxEntry, DstErrorTableMethod,
+                                      DstErrorTableEntryRange, values, &state->tableMethod[t], &state->tableRice[t]);
+            if (rc != DstOK)
+                return rc;
         }
         state->tableLength[t] = length;
         for (int k = 0; k < DstMaxTableLength; ++k)
