@@ -12,7 +12,9 @@
 //   table-segments-per-channel
 //   uneven                  per-channel segmentations give channels different counts
 //   filter-map=shared|per-channel
-//   table-map=filters|shared|per-channel
+//   table-map=filters|shared|per-channel (filters: the tables take the filter
+//                           mapping, and a separate table segmentation then
+//                           has the filters' segment counts)
 //   orders=A[:B...]         filter orders (1-128), cycling over the filters
 //   filter-coding=C[:C...]  plain, 0, 1, 2 (coded-table methods) or best
 //   lengths=A[:B...]        probability-table lengths (1-64), cycling
