@@ -10,8 +10,9 @@
 
 namespace {
 
-// Frames longer than this are left to Init alone: the output would be large.
-const uint32_t MaxDecodedFrame = 1 << 16;
+// Frames longer than this are left to Init alone: large buffers slow every
+// run down, and encoders use 4096.
+const uint32_t MaxDecodedFrame = 1 << 13;
 
 } // namespace
 

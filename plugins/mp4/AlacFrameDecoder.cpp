@@ -31,12 +31,6 @@ bool KnownBitDepth(unsigned depth)
     return depth == 16 || depth == 20 || depth == 24 || depth == 32;
 }
 
-int32_t SignExtend(uint32_t value, unsigned bits)
-{
-    const unsigned unused = 32 - bits;
-    return int32_t(value << unused) >> unused;
-}
-
 // What one channel of a compressed element carries before its residuals.
 struct ChannelHeader
 {
@@ -254,7 +248,7 @@ int AlacFrameDecoder::DecodeElement(AlacBitCursor& bits, bool pair, uint32_t req
         return AlacParamError;
     for (uint32_t i = 0; i < n; ++i)
         for (unsigned c = 0; c < channelCount; ++c)
-            mix[c][i] = SignExtend(bits.Read(unsigned(width)), unsigned(width));
+            mix[c][i] = AlacSignExtend(bits.Read(unsigned(width)), unsigned(width));
     if (pair)
         out.WritePair(channel, mix[0], mix[1], n, 0, 0, nullptr, 0);
     else

@@ -7,12 +7,6 @@
 // damaged packet gives wrong samples but never an undefined result.
 namespace {
 
-inline int32_t SignExtend(uint32_t value, unsigned chanBits)
-{
-    const unsigned unused = 32 - chanBits;
-    return int32_t(value << unused) >> unused;
-}
-
 inline int32_t Sign(int32_t v)
 {
     return (v > 0) - (v < 0);
@@ -41,7 +35,7 @@ void Predict(const int32_t* in, int32_t* out, uint32_t n, int16_t* coefs, uint32
             sum += uint32_t(coefs[j]) * (uint32_t(past[-int32_t(j)]) - uint32_t(top));
         int32_t residual = in[i];
         const int32_t predicted = Wrap(sum + round) >> shift;
-        out[i] = SignExtend(uint32_t(residual) + uint32_t(top) + uint32_t(predicted), chanBits);
+        out[i] = AlacSignExtend(uint32_t(residual) + uint32_t(top) + uint32_t(predicted), chanBits);
         if (residual > 0)
         {
             for (int32_t j = int32_t(order) - 1; j >= 0; --j)
@@ -90,7 +84,7 @@ void AlacUnpredict(const int32_t* in, int32_t* out, uint32_t n, int16_t* coefs, 
         int32_t previous = out[0];
         for (uint32_t i = 1; i < n; ++i)
         {
-            previous = SignExtend(uint32_t(in[i]) + uint32_t(previous), chanBits);
+            previous = AlacSignExtend(uint32_t(in[i]) + uint32_t(previous), chanBits);
             out[i] = previous;
         }
         return;
@@ -98,7 +92,7 @@ void AlacUnpredict(const int32_t* in, int32_t* out, uint32_t n, int16_t* coefs, 
     // The first count samples have too little history: integrate them.
     const uint32_t warm = std::min(count, n - 1);
     for (uint32_t i = 1; i <= warm; ++i)
-        out[i] = SignExtend(uint32_t(in[i]) + uint32_t(out[i - 1]), chanBits);
+        out[i] = AlacSignExtend(uint32_t(in[i]) + uint32_t(out[i - 1]), chanBits);
     if (count == 4)
         Predict<4>(in, out, n, coefs, count, chanBits, shift);
     else if (count == 8)

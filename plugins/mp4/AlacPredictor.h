@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// value's low bits (1 to 32) as a signed number.
+inline int32_t AlacSignExtend(uint32_t value, unsigned bits)
+{
+    const unsigned unused = 32 - bits;
+    return int32_t(value << unused) >> unused;
+}
+
 // count 0 copies the residuals, count 31 integrates them (first order); any
 // other count runs the predictor with count coefficients and the prediction
 // shift (0 to 15). Every sample is sign-extended from chanBits (1 to 32).
