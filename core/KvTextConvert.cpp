@@ -17,6 +17,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -234,20 +237,114 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate, int count)
     return written;
 }
 
+namespace {
+
+// Bytes to decode: up to byteCount, or to the zero byte when it is -1.
+size_t UTF8ByteCount(const char* bytes, int byteCount)
+{
+    size_t n = byteCount < 0 ? strlen(bytes) : (size_t)byteCount;
+    return n > (size_t)kMaxCount ? (size_t)kMaxCount : n;
+}
+
+// Decodes n bytes, stopping at a zero byte, and gives the characters made.
+// Runs of ASCII go 32 or 16 bytes at a time; every other byte goes through
+// DecodeOne, so ill-formed input is replaced exactly as byte by byte. With a
+// destination it writes no more characters than it gives.
+template <bool Write>
+size_t DecodeUTF8Run(const unsigned char* p, size_t n, wchar_t* dest)
+{
+    size_t i = 0;
+    size_t out = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        // A block leaves the fast path at a byte of 0x80 or more (its high
+        // bit set) or at a zero byte.
+        auto stops = [zero](__m128i highBits, __m128i zeros) {
+            return _mm_movemask_epi8(highBits) | _mm_movemask_epi8(_mm_cmpeq_epi8(zeros, zero));
+        };
+        auto widen = [zero](__m128i v, wchar_t* to) {
+            const __m128i lo = _mm_unpacklo_epi8(v, zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(lo, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(lo, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpacklo_epi16(hi, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm_unpackhi_epi16(hi, zero));
+        };
+        while (i + 32 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+            if (stops(_mm_or_si128(a, b), _mm_min_epu8(a, b)))
+                break;
+            if (Write) {
+                widen(a, dest + out);
+                widen(b, dest + out + 16);
+            }
+            i += 32;
+            out += 32;
+        }
+        while (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int stop = stops(a, a);
+            if (stop == 0) {
+                if (Write)
+                    widen(a, dest + out);
+                i += 16;
+                out += 16;
+                continue;
+            }
+            const int clean = __builtin_ctz((unsigned)stop);
+            if (Write)
+                for (int k = 0; k < clean; ++k)
+                    dest[out + (size_t)k] = (wchar_t)p[i + (size_t)k];
+            i += (size_t)clean;
+            out += (size_t)clean;
+            break;
+        }
+#endif
+        // Up to the next byte that is not plain ASCII.
+        while (i < n && p[i] != 0 && p[i] < 0x80) {
+            if (Write)
+                dest[out] = (wchar_t)p[i];
+            ++out;
+            ++i;
+#if defined(__SSE2__)
+            if (i + 16 <= n)
+                break;
+#endif
+        }
+        if (i >= n || p[i] == 0)
+            break;
+        if (p[i] < 0x80)
+            continue;
+        const uint32_t cp = DecodeOne(p, n, i);
+        if (Write)
+            dest[out] = (wchar_t)cp;
+        ++out;
+    }
+    return out;
+}
+
+} // namespace
+
 int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
 {
     if (!bytes)
         return 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t n;
-    if (byteCount < 0) {
-        n = strlen(bytes);
-    } else {
-        const void* z = memchr(p, 0, (size_t)byteCount);
-        n = z ? (size_t)(static_cast<const unsigned char*>(z) - p) : (size_t)byteCount;
-    }
-    if (n > (size_t)kMaxCount)
-        n = (size_t)kMaxCount;
+    const size_t n = UTF8ByteCount(bytes, byteCount);
+    return (int)(dest ? DecodeUTF8Run<true>(p, n, dest) : DecodeUTF8Run<false>(p, n, nullptr));
+}
+
+int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest)
+{
+    if (!bytes)
+        return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t n = UTF8ByteCount(bytes, byteCount);
+    const void* z = memchr(p, 0, n);
+    if (z)
+        n = (size_t)(static_cast<const unsigned char*>(z) - p);
     int out = 0;
     size_t i = 0;
     while (i < n) {
@@ -447,17 +544,29 @@ void KvString::SetUTF8(const char* text)
 
 void KvString::SetUTF8(const char* text, int bytes)
 {
-    int n = UTF8ToWide(text, bytes, nullptr);
+    if (!text) {
+        Empty();
+        return;
+    }
+    // One pass into a block sized from the byte count (a byte never gives
+    // more than one character), shrunk afterwards when much is left over.
+    const size_t n = UTF8ByteCount(text, bytes);
     if (n == 0) {
         Empty();
         return;
     }
     KvString result;
-    wchar_t* out = result.GetBuffer(n, true, false);
+    wchar_t* out = result.GetBuffer((int)n, true, false);
     if (!out)
         return;
-    UTF8ToWide(text, bytes, out);
-    result.ReleaseBuffer(n);
+    const size_t count =
+        DecodeUTF8Run<true>(reinterpret_cast<const unsigned char*>(text), n, out);
+    result.ReleaseBuffer((int)count);
+    if (count == 0) {
+        Empty();
+        return;
+    }
+    result.ShrinkBuffer();
     *this = static_cast<KvString&&>(result);
 }
 

@@ -65,6 +65,9 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate = false, int coun
 // surrogate, value above U+10FFFF) gives one U+FFFD. dest may be null to
 // count. Gives the characters written, without a terminator.
 int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest);
+// The same decoding one byte at a time, without the block fast path: the
+// reference the fast path is checked against.
+int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest);
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int KvHexDigitValue(wchar_t c)
