@@ -7,19 +7,16 @@
 #include "runtime/KvCommandManager.h"
 #include "settings/KvOptionsKey.h"
 #include "system/KvLibrary.h"
+#include "tests/common/KvTestSupport.h"
 
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,21 +28,6 @@ KvCmdManager g_timers;
 KvCmdManager* TimerSource(bool)
 {
     return &g_timers;
-}
-
-int RunProgram(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 struct Owner : IKvEncoderCallback
@@ -87,7 +69,7 @@ bool Prepare()
     if (!registerServer || registerServer() != 0)
         return false;
     g_source = g_work + "source.wav";
-    return RunProgram({"sox", "-R", "-n", "-r", "96000", "-b", "24", "-c", "2", g_source, "synth", "600", "sine",
+    return kvtest::RunQuiet({"sox", "-R", "-n", "-r", "96000", "-b", "24", "-c", "2", g_source, "synth", "600", "sine",
                        "440", "sine", "660", "vol", "0.5"}) == 0;
 }
 
@@ -117,7 +99,7 @@ void HostFlac(CMainThreadMessageManager& messages)
 
 void FlacCommand()
 {
-    if (RunProgram({"flac", "-5", "-s", "-f", "-o", g_work + "cli.flac", g_source}) != 0)
+    if (kvtest::RunQuiet({"flac", "-5", "-s", "-f", "-o", g_work + "cli.flac", g_source}) != 0)
         g_failed = true;
 }
 

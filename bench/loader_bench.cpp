@@ -7,6 +7,7 @@
 // inherits the parent's peak when it execs.
 #include "bench/KvBenchRounds.h"
 #include "system/KvSharedTools.h"
+#include "tests/common/KvTestSupport.h"
 #include "web/CFileLoader.h"
 
 #include <arpa/inet.h>
@@ -16,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,8 +25,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -41,23 +38,6 @@ std::string BuildDir()
     for (int i = 0; i < 2; ++i)
         path = path.substr(0, path.rfind('/'));
     return path;
-}
-
-pid_t Spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 int FreePort()
@@ -103,8 +83,9 @@ struct Fixture
         if (out)
             fclose(out);
         port = FreePort();
-        server = Spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
-                        std::to_string(port)});
+        server = kvtest::Spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
+                                std::to_string(port)},
+                               kvtest::OutTo("", true));
         for (int i = 0; i < 300 && server > 0 && !Listening(port); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
@@ -192,7 +173,7 @@ bool LoaderOnce(Fixture& f)
 // One "curl -o", its peak read from its own status while it runs.
 bool CurlOnce(Fixture& f)
 {
-    pid_t pid = Spawn({"curl", "-s", "-f", "-o", f.dir + "/out.bin", f.url});
+    pid_t pid = kvtest::Spawn({"curl", "-s", "-f", "-o", f.dir + "/out.bin", f.url}, kvtest::OutTo("", true));
     if (pid <= 0)
         return false;
     const std::string status = "/proc/" + std::to_string(pid) + "/status";
