@@ -475,6 +475,14 @@ int ReadNumber(const wchar_t*& p)
     return n > kMaxField ? kMaxField : static_cast<int>(n);
 }
 
+// The first "%" or the terminating 0 from p on.
+const wchar_t* FindConversion(const wchar_t* p)
+{
+    while (*p && *p != L'%')
+        ++p;
+    return p;
+}
+
 void FormatInto(FormatSink& out, const wchar_t* format, const KvFormatArg* const* args, int count)
 {
     if (!format)
@@ -499,8 +507,7 @@ void FormatInto(FormatSink& out, const wchar_t* format, const KvFormatArg* const
         {
             // Plain text up to the next conversion, in one piece.
             const wchar_t* run = p;
-            while (*p && *p != L'%')
-                ++p;
+            p = FindConversion(p);
             out.Put(run, static_cast<size_t>(p - run));
             continue;
         }

@@ -105,6 +105,53 @@ uint32_t DecodeOne(const unsigned char* p, size_t n, size_t& i, bool* wellFormed
     return cp;
 }
 
+unsigned char* EncodeOne(uint32_t v, unsigned char* out)
+{
+    if (v < 0x80) {
+        *out++ = (unsigned char)v;
+    } else if (v < 0x800) {
+        *out++ = (unsigned char)(0xC0 | (v >> 6));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        *out++ = (unsigned char)(0xE0 | (v >> 12));
+        *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    } else {
+        *out++ = (unsigned char)(0xF0 | (v >> 18));
+        *out++ = (unsigned char)(0x80 | ((v >> 12) & 0x3F));
+        *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    }
+    return out;
+}
+
+// Writes text[i...] 16 characters at a time while all of them are ASCII
+// (no bit above the low seven set): each packs down to its byte.
+inline unsigned char* EncodeASCIIRun(const wchar_t* text, int& i, int count, unsigned char* out)
+{
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(text + i);
+        const __m128i a = _mm_loadu_si128(p);
+        const __m128i b = _mm_loadu_si128(p + 1);
+        const __m128i c = _mm_loadu_si128(p + 2);
+        const __m128i d = _mm_loadu_si128(p + 3);
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        out += 16;
+    }
+#else
+    (void)text;
+    (void)i;
+    (void)count;
+#endif
+    return out;
+}
+
 int EncodeUTF16(uint32_t v, uint16_t* out)
 {
     if (v >= 0x10000) {
@@ -213,23 +260,13 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate, int count)
         return 0;
     count = WideCount(text, count);
     unsigned char* out = reinterpret_cast<unsigned char*>(dest);
-    for (int i = 0; i < count; ++i) {
-        uint32_t v = Scalar(text[i]);
-        if (v < 0x80) {
-            *out++ = (unsigned char)v;
-        } else if (v < 0x800) {
-            *out++ = (unsigned char)(0xC0 | (v >> 6));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
-            *out++ = (unsigned char)(0xE0 | (v >> 12));
-            *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        } else {
-            *out++ = (unsigned char)(0xF0 | (v >> 18));
-            *out++ = (unsigned char)(0x80 | ((v >> 12) & 0x3F));
-            *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        }
+    int i = 0;
+    while (i < count) {
+        out = EncodeASCIIRun(text, i, count, out);
+        // Then a block (or the tail) character by character.
+        const int end = count - i > 16 ? i + 16 : count;
+        for (; i < end; ++i)
+            out = EncodeOne(Scalar(text[i]), out);
     }
     int written = (int)(out - reinterpret_cast<unsigned char*>(dest));
     if (terminate)

@@ -202,6 +202,53 @@ TEST(Utf8, DecodesAndReplacesIllFormedInput)
     EXPECT_EQ(W(KvString::FromUTF8("\xE2\x82\xAC")), L"\u20AC");
 }
 
+// The encoder packs runs of 16 ASCII characters at once; texts that mix
+// them with every other kind of character, the unencodable ones included,
+// must come out as one character at a time, at every offset.
+TEST(Utf8, EncoderBlocksMatchOneCharacterAtATime)
+{
+    auto reference = [](const std::wstring& text) {
+        std::string out;
+        for (wchar_t wc : text) {
+            uint32_t c = (uint32_t)wc;
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                c = 0xFFFD;
+            if (c < 0x80) {
+                out += (char)c;
+            } else if (c < 0x800) {
+                out += (char)(0xC0 | (c >> 6));
+                out += (char)(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += (char)(0xE0 | (c >> 12));
+                out += (char)(0x80 | ((c >> 6) & 0x3F));
+                out += (char)(0x80 | (c & 0x3F));
+            } else {
+                out += (char)(0xF0 | (c >> 18));
+                out += (char)(0x80 | ((c >> 12) & 0x3F));
+                out += (char)(0x80 | ((c >> 6) & 0x3F));
+                out += (char)(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    };
+    const wchar_t odd[] = {0x7F, 0x80, 0xE9, 0x20AC, 0x1F600, 0xD800, 0xDFFF, 0x110000, (wchar_t)-1, 0x7FFFFFFF};
+    uint32_t x = 99;
+    for (int round = 0; round < 2000; ++round) {
+        x = x * 1664525u + 1013904223u;
+        std::wstring text((x >> 8) % 80, L'a');
+        for (size_t k = 0; k < text.size(); ++k) {
+            x = x * 1664525u + 1013904223u;
+            if ((x >> 16) % 7 == 0)
+                text[k] = odd[(x >> 4) % 10];
+            else
+                text[k] = (wchar_t)(1 + (x >> 9) % 0x7F);
+        }
+        const std::string expected = reference(text);
+        ASSERT_EQ(Utf8Of(text), expected) << "round " << round;
+        ASSERT_EQ(GetUTF8Length(text.c_str(), false, (int)text.size()), (int)expected.size());
+    }
+}
+
 // The decoder copies runs of ASCII 16 or 32 bytes at a time; every kind of
 // sequence placed across each of those block edges must decode as byte by
 // byte, from an exact-size buffer and with the count cutting it short.
