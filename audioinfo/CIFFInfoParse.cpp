@@ -389,8 +389,7 @@ void CAIFFInfo::ConvertSamples(uint8_t* data, int64_t count)
     const int bits = m_format.bitsPerSample;
     if (bits == 8)
     {
-        for (int64_t i = 0; i < count; ++i)
-            data[i] = uint8_t(data[i] - 128);
+        KvFlipSampleSigns8(data, count);
         return;
     }
     if (m_compression == CompressionSowt)
@@ -525,8 +524,7 @@ void CAUInfo::ConvertSamples(uint8_t* data, int64_t count)
     const int64_t bytes = samples * width;
     if (width == 1)
     {
-        for (int64_t i = 0; i < bytes; ++i)
-            data[i] = uint8_t(data[i] - 128);
+        KvFlipSampleSigns8(data, bytes);
         return;
     }
     if (m_bigEndian)
@@ -812,9 +810,15 @@ int CCafInfo::CanWriteTags()
 
 void CCafInfo::ConvertSamples(uint8_t* data, int64_t count)
 {
-    if ((m_formatFlags & 2) || m_format.bitsPerSample <= 8)
-        return;
     const int bits = m_format.bitsPerSample;
+    // CAF integers are signed; 8-bit WAV samples are unsigned.
+    if (bits == 8 && !(m_formatFlags & 1))
+    {
+        KvFlipSampleSigns8(data, count);
+        return;
+    }
+    if ((m_formatFlags & 2) || bits <= 8)
+        return;
     if (bits == 16)
         KvSwapSamples(data, count, 2);
     else if (bits == 24)

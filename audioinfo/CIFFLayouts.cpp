@@ -21,6 +21,12 @@ void KvSwapSamples(uint8_t* data, int64_t count, int width)
         std::reverse(data + i, data + i + width);
 }
 
+void KvFlipSampleSigns8(uint8_t* data, int64_t count)
+{
+    for (int64_t i = 0; data && i < count; ++i)
+        data[i] = uint8_t(data[i] - 128);
+}
+
 uint32_t ReadExtendedRate(const uint8_t bytes[10])
 {
     const int exponent = bytes[1];

@@ -166,6 +166,8 @@ inline void KvPut32BE(uint8_t* p, uint32_t v)
 // Reverses the bytes of each sample of width 2, 3, 4 or 8 in place
 // (3: first and last byte change places); count is in bytes.
 void KvSwapSamples(uint8_t* data, int64_t count, int width);
+// Signed 8-bit samples to the unsigned ones of WAV (and back) in place.
+void KvFlipSampleSigns8(uint8_t* data, int64_t count);
 
 // AIFF sample rate from the 10 stored bytes of an 80-bit extended number.
 // Only the exponent's low byte and the top 32 mantissa bits count. An

@@ -21,8 +21,14 @@ public:
         {
             const int64_t offset = m_info->GetDataOffset();
             const int64_t size = m_info->GetDataSize();
+            // Not known: a range the media hash refuses. The empty text would
+            // stand for the whole file, payload included, so the hash could
+            // never verify.
             if (offset < 0 || size < 0)
+            {
+                value = L"0-0";
                 return true;
+            }
             const KvString ext = GetIFFInfoExtension(m_info.get());
             // The AIFF range starts with the SSND offset and block-size words.
             const bool aiff = ext.CompareNoCase(L"aif") == 0 || ext.CompareNoCase(L"aiff") == 0;

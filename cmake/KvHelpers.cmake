@@ -42,3 +42,19 @@ function(kv_test_folder prefix)
     kv_test(${prefix}_${_n} LABEL ${_label} SOURCES ${_t} LIBS ${F_LIBS})
   endforeach()
 endfunction()
+
+# kv_tests_use_reader(prefix) lets every <prefix>_*_test program of the
+# current folder read and write files through the built libKvReader.so: it is
+# built first and its folder is KV_READER_LIB_DIR.
+function(kv_tests_use_reader prefix)
+  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    if(TARGET ${prefix}_${_n})
+      if(TARGET KvReader)
+        add_dependencies(${prefix}_${_n} KvReader)
+      endif()
+      target_compile_definitions(${prefix}_${_n} PRIVATE KV_READER_LIB_DIR="${PROJECT_BINARY_DIR}/lib/")
+    endif()
+  endforeach()
+endfunction()

@@ -37,44 +37,48 @@ KvRect& KvRect::FitRect(const KvRect& source, int mode, bool allowEnlarging)
 {
     if (IsEmpty() || source.IsEmpty())
         return *this;
-    const double sw = source.Width(), sh = source.Height();
-    double scale = std::min(static_cast<double>(Width()) / sw, static_cast<double>(Height()) / sh);
+    // Edges may lie far apart: sizes and positions are worked out in 64 bits.
+    const int64_t dw = int64_t(right) - left, dh = int64_t(bottom) - top;
+    const double sw = double(int64_t(source.right) - source.left);
+    const double sh = double(int64_t(source.bottom) - source.top);
+    double scale = std::min(double(dw) / sw, double(dh) / sh);
     if (!allowEnlarging && scale > 1.0)
         scale = 1.0;
-    const int32_t w = static_cast<int32_t>(std::lround(sw * scale));
-    const int32_t h = static_cast<int32_t>(std::lround(sh * scale));
-    const int32_t spareW = Width() - w;
-    const int32_t spareH = Height() - h;
-    int32_t l = left;
-    const int32_t t = top + (spareH + 1) / 2;
+    const int64_t w = std::min<int64_t>(std::llround(sw * scale), dw);
+    const int64_t h = std::min<int64_t>(std::llround(sh * scale), dh);
+    int64_t l;
     switch (mode)
     {
     case kFitLeft:
+        l = left;
         break;
     case kFitRight:
         l = right - w;
         break;
     default:
-        l = left + (spareW + 1) / 2;
+        l = left + (dw - w + 1) / 2;
         break;
     }
-    Set(l, t, l + w, t + h);
+    const int64_t t = top + (dh - h + 1) / 2;
+    Set(int32_t(l), int32_t(t), int32_t(l + w), int32_t(t + h));
     return *this;
 }
 
 bool KvRect::MoveInside(int32_t boundsLeft, int32_t boundsTop, int32_t boundsRight, int32_t boundsBottom, int)
 {
-    int32_t dx = 0, dy = 0;
+    // Right and bottom first, so that a rectangle larger than the bounds
+    // keeps its left or top edge on theirs.
+    int64_t dx = 0, dy = 0;
     if (right > boundsRight)
-        dx = boundsRight - right;
+        dx = int64_t(boundsRight) - right;
     if (left + dx < boundsLeft)
-        dx = boundsLeft - left;
+        dx = int64_t(boundsLeft) - left;
     if (bottom > boundsBottom)
-        dy = boundsBottom - bottom;
+        dy = int64_t(boundsBottom) - bottom;
     if (top + dy < boundsTop)
-        dy = boundsTop - top;
+        dy = int64_t(boundsTop) - top;
     if (dx == 0 && dy == 0)
         return false;
-    Translate(dx, dy);
+    Set(int32_t(left + dx), int32_t(top + dy), int32_t(right + dx), int32_t(bottom + dy));
     return true;
 }

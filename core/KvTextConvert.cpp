@@ -4,6 +4,7 @@
 
 #include "core/KvArray.h"
 #include "core/KvBuffer.h"
+#include "core/KvFileSave.h"
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"
 
@@ -177,58 +178,6 @@ struct TextBlockHeader
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool WriteAllBytes(int fd, const unsigned char* p, size_t count)
-{
-    while (count > 0) {
-        ssize_t n = write(fd, p, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        p += n;
-        count -= (size_t)n;
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside path, then renames it over path.
-bool SaveBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    if (path.empty() || path.back() == '/')
-        return false;
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        uint64_t r = 0;
-        if (getrandom(&r, sizeof(r), GRND_NONBLOCK) != (ssize_t)sizeof(r)) {
-            struct timespec ts;
-            clock_gettime(CLOCK_REALTIME, &ts);
-            r = (uint64_t)ts.tv_nsec ^ ((uint64_t)getpid() << 32);
-        }
-        r ^= (uint64_t)counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL;
-        char suffix[32];
-        snprintf(suffix, sizeof(suffix), ".tmp%012llx", (unsigned long long)(r & 0xFFFFFFFFFFFFULL));
-        temp = path + suffix;
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
-
 void AppendUTF8(std::vector<unsigned char>& out, const wchar_t* text, int count)
 {
     int n = GetUTF8Length(text, false, count);
@@ -283,11 +232,27 @@ size_t UTF8ByteCount(const char* bytes, int byteCount)
     return n > (size_t)kMaxCount ? (size_t)kMaxCount : n;
 }
 
+// One sequence at p[i] through DecodeOne; with Latin1 the first byte of an
+// ill-formed part stands for the Latin-1 character of its value instead.
+template <bool Latin1>
+inline uint32_t DecodeNext(const unsigned char* p, size_t n, size_t& i)
+{
+    if (!Latin1)
+        return DecodeOne(p, n, i);
+    const size_t start = i;
+    bool wellFormed = true;
+    const uint32_t cp = DecodeOne(p, n, i, &wellFormed);
+    if (wellFormed)
+        return cp;
+    i = start + 1;
+    return p[start];
+}
+
 // Decodes n bytes, stopping at a zero byte, and gives the characters made.
 // Runs of ASCII go 32 or 16 bytes at a time; every other byte goes through
 // DecodeOne, so ill-formed input is replaced exactly as byte by byte. With a
 // destination it writes no more characters than it gives.
-template <bool Write>
+template <bool Write, bool Latin1>
 size_t DecodeUTF8Run(const unsigned char* p, size_t n, wchar_t* dest)
 {
     size_t i = 0;
@@ -354,7 +319,7 @@ size_t DecodeUTF8Run(const unsigned char* p, size_t n, wchar_t* dest)
             break;
         if (p[i] < 0x80)
             continue;
-        const uint32_t cp = DecodeOne(p, n, i);
+        const uint32_t cp = DecodeNext<Latin1>(p, n, i);
         if (Write)
             dest[out] = (wchar_t)cp;
         ++out;
@@ -362,18 +327,29 @@ size_t DecodeUTF8Run(const unsigned char* p, size_t n, wchar_t* dest)
     return out;
 }
 
-} // namespace
-
-int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
+template <bool Latin1>
+int DecodeUTF8(const char* bytes, int byteCount, wchar_t* dest)
 {
     if (!bytes)
         return 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     const size_t n = UTF8ByteCount(bytes, byteCount);
-    return (int)(dest ? DecodeUTF8Run<true>(p, n, dest) : DecodeUTF8Run<false>(p, n, nullptr));
+    return (int)(dest ? DecodeUTF8Run<true, Latin1>(p, n, dest) : DecodeUTF8Run<false, Latin1>(p, n, nullptr));
 }
 
-int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest)
+} // namespace
+
+int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8<false>(bytes, byteCount, dest);
+}
+
+int UTF8OrLatin1ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8<true>(bytes, byteCount, dest);
+}
+
+int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest, bool latin1)
 {
     if (!bytes)
         return 0;
@@ -385,7 +361,14 @@ int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest)
     int out = 0;
     size_t i = 0;
     while (i < n) {
-        uint32_t cp = DecodeOne(p, n, i);
+        const size_t start = i;
+        bool wellFormed = true;
+        uint32_t cp = DecodeOne(p, n, i, latin1 ? &wellFormed : nullptr);
+        if (!wellFormed) {
+            // The first byte of the broken sequence stands for itself.
+            cp = p[start];
+            i = start + 1;
+        }
         if (dest)
             dest[out] = (wchar_t)cp;
         ++out;
@@ -597,7 +580,7 @@ void KvString::SetUTF8(const char* text, int bytes)
     if (!out)
         return;
     const size_t count =
-        DecodeUTF8Run<true>(reinterpret_cast<const unsigned char*>(text), n, out);
+        DecodeUTF8Run<true, false>(reinterpret_cast<const unsigned char*>(text), n, out);
     result.ReleaseBuffer((int)count);
     if (count == 0) {
         Empty();
@@ -968,7 +951,7 @@ bool KvString::DecodeBase64(KvBuffer& out) const
         }
     }
     if (!bytes.empty())
-        out.Append(bytes.data(), (int64_t)bytes.size());
+        out.Append(bytes.data(), (int64_t)bytes.size(), false);
     return true;
 }
 
@@ -1097,7 +1080,8 @@ bool KvString::SaveToFile(const KvString& path, int encoding) const
         return false;
     }
     KvUTF8Text name(path);
-    return SaveBytes(std::string(name.GetText(), (size_t)name.GetLength()), bytes);
+    return KvSaveFileAtomically(std::string(name.GetText(), (size_t)name.GetLength()), bytes.data(),
+                                (int64_t)bytes.size(), false);
 }
 
 uint64_t HashText(const wchar_t* text, bool ignoreCase)

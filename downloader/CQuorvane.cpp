@@ -9,6 +9,8 @@
 #include "web/CURLParameterMap.h"
 #include "web/KvXMLDocument.h"
 
+#include <cstdint>
+
 namespace {
 
 const wchar_t s_loginProblem[] = L"There was a problem logging in.  Please try again later.";
@@ -84,6 +86,19 @@ CQuorvane::CQuorvane()
 {
     m_completionLoader.SetWaitMessage(false, 0, false, KvString(), false, KvString());
     m_completionLoader.SetTimeout(CompletionTimeoutMs);
+    m_completionLoader.SetMemoryLimit(CompletionReplyLimit);
+}
+
+int64_t CQuorvane::TrackSizeLimit(int64_t announcedSize)
+{
+    if (announcedSize <= 0 || announcedSize > INT64_MAX / 2)
+        return -1;
+    return announcedSize + announcedSize / 64 + 4096;
+}
+
+void CQuorvane::SetTrackSizeLimit(CFileLoader& loader, int64_t announcedSize)
+{
+    loader.SetMaximumSize(TrackSizeLimit(announcedSize), true);
 }
 
 CQuorvane::~CQuorvane()
@@ -214,6 +229,7 @@ void CQuorvane::SetOrderRequest()
 {
     SetWaitMessage(true, WaitWindowDelayMs, true, KvString(), false, Translate(L"Retrieving orders..."));
     SetTimeout(RequestTimeoutMs);
+    SetMemoryLimit(OrderReplyLimit);
 }
 
 bool CQuorvane::RetrieveOrders(KvString& errorText)

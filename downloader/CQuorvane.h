@@ -72,6 +72,16 @@ public:
         CompletionTimeoutMs = 60000
     };
 
+    // What the store may send: its XML replies are small, a completion reply
+    // is a few bytes, and a track file the size the store gave for it with
+    // a small margin. More fails the load.
+    static constexpr int64_t OrderReplyLimit = (int64_t)4 << 20;
+    static constexpr int64_t CompletionReplyLimit = (int64_t)64 << 10;
+    // -1 (no limit) while the store gave no size.
+    static int64_t TrackSizeLimit(int64_t announcedSize);
+    // Sets that limit as the loader's maximum for a track download.
+    static void SetTrackSizeLimit(CFileLoader& loader, int64_t announcedSize);
+
     CQuorvane();
     ~CQuorvane();
 

@@ -436,6 +436,10 @@ void CLogManager::WriteToFile(const KvString& line)
         }
         KvFilename name;
         name.Set(m_logPath, 0, KvFilename::ParsePlain);
+        // Only the owner reads the log, and a link planted in its place is
+        // never followed.
+        m_logFile.SetCreateMode(0600);
+        m_logFile.SetFollowLinks(false);
         if (!m_logFile.Open(name, KvFile::AccessWrite, KvFile::ShareRead | KvFile::ShareWrite, KvFile::OpenAlways))
             return;
         const int flags = fcntl(m_logFile.GetHandle(), F_GETFL);

@@ -1,6 +1,7 @@
 #include "settings/CSettingsFile.h"
 
 #include "core/KvBuffer.h"
+#include "core/KvTextConvert.h"
 #include "system/GlobalLockManager.h"
 #include "system/KvFile.h"
 #include "system/KvFileSystem.h"
@@ -62,6 +63,20 @@ int FindNameEnd(const KvString& line)
     return -1;
 }
 
+void SetUTF8OrLatin1(KvString& text, const KvByte* bytes, int count)
+{
+    const char* from = reinterpret_cast<const char*>(bytes);
+    const int length = UTF8OrLatin1ToWide(from, count, nullptr);
+    wchar_t* to = text.GetBuffer(length, true, false);
+    if (!to)
+    {
+        text.Empty();
+        return;
+    }
+    UTF8OrLatin1ToWide(from, count, to);
+    text.ReleaseBuffer(length);
+}
+
 bool StampTimeNotAfter(const struct timespec& t, int64_t sec, int64_t nsec)
 {
     return int64_t(t.tv_sec) < sec || (int64_t(t.tv_sec) == sec && int64_t(t.tv_nsec) <= nsec);
@@ -106,18 +121,6 @@ bool WriteFully(int fd, const KvByte* data, int64_t length)
     return true;
 }
 
-// The process's own lock manager while the tool library is not loaded.
-GlobalLockManager* FallbackLockManager()
-{
-    static GlobalLockManager* manager = new GlobalLockManager;
-    return manager;
-}
-
-GlobalLockManager* SettingsLockManager()
-{
-    GlobalLockManager* manager = GetGlobalLockManager(true);
-    return manager ? manager : FallbackLockManager();
-}
 } // namespace
 
 // The settings lock for one operation. The in-process level is always taken,
@@ -128,7 +131,7 @@ class CSettingsFile::ScopedLock
 public:
     // A read takes the lock-file level only when it must load (TakeFile).
     explicit ScopedLock(bool crossProcess = true)
-        : m_manager(SettingsLockManager()), m_process(CSettingsFile::LockName, m_manager),
+        : m_manager(KvGetProcessLockManager()), m_process(CSettingsFile::LockName, m_manager),
           m_file(CSettingsFile::LockName, m_manager)
     {
         m_process.SetLocked(m_manager->Lock(CSettingsFile::LockName, -1, false));
@@ -292,7 +295,7 @@ bool CSettingsFile::Load(bool force)
         if (length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         {
             m_hasMark = true;
-            Parse(data, length, 3);
+            Parse(data, length, 3, false);
             m_loaded = true;
             return true;
         }
@@ -313,7 +316,10 @@ bool CSettingsFile::Load(bool force)
                     continue;
             }
         }
-        // Anything else counts as an empty file, written whole on the first change.
+        // Without a mark (a file written by hand or by another program) the
+        // text is read as UTF-8, a byte that is not UTF-8 as Latin-1, so its
+        // keys are kept; the first change writes it whole with the mark.
+        Parse(data, length, 0, true);
         m_loaded = true;
         return true;
     }
@@ -321,7 +327,7 @@ bool CSettingsFile::Load(bool force)
     return true;
 }
 
-void CSettingsFile::Parse(const KvByte* bytes, int64_t length, int64_t start)
+void CSettingsFile::Parse(const KvByte* bytes, int64_t length, int64_t start, bool latin1Fallback)
 {
     CSettingsKey* current = nullptr;
     m_endsWithLineFeed = length == 0 || bytes[length - 1] == '\n';
@@ -338,7 +344,10 @@ void CSettingsFile::Parse(const KvByte* bytes, int64_t length, int64_t start)
         if (lineBytes > INT_MAX)
             continue; // no sane settings line is that long
         KvString line;
-        line.SetUTF8(reinterpret_cast<const char*>(bytes + lineOffset), int(lineBytes));
+        if (latin1Fallback)
+            SetUTF8OrLatin1(line, bytes + lineOffset, int(lineBytes));
+        else
+            line.SetUTF8(reinterpret_cast<const char*>(bytes + lineOffset), int(lineBytes));
         if (line.IsEmpty())
             continue;
         const wchar_t first = line[0];

@@ -125,7 +125,7 @@ private:
     // lock file is taken and the file loaded.
     bool LoadForReading(ScopedLock& lock);
     void Clear();
-    void Parse(const KvByte* bytes, int64_t length, int64_t start);
+    void Parse(const KvByte* bytes, int64_t length, int64_t start, bool latin1Fallback);
     bool WriteInPlace(CSettingsKey& key, KvBuffer& section, bool isNew);
     // Writes the bytes to an exclusive temporary file (mode 0600) beside the
     // settings file and renames it over the file once it is complete.

@@ -20,7 +20,9 @@ public:
     virtual bool Open() = 0;
     // Ends the transfer; may be called from another thread while Open or Read blocks.
     virtual void Close() = 0;
-    // Bytes read; fewer than asked only at the end of the data, 0 or less when none.
+    // Bytes read; fewer than asked only at the end of the data (or, for a
+    // network reader given the property "PARTIAL_READ_MS", once that many
+    // milliseconds have passed with some bytes in hand), 0 or less when none.
     virtual int Read(void* buffer, int count) = 0;
     // Bytes written at the current position.
     virtual int Write(const void* buffer, int count) = 0;

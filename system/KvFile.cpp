@@ -40,7 +40,7 @@ bool KvFile::Open()
         return false;
     const bool write = (m_access & AccessWrite) != 0;
     const bool read = (m_access & AccessRead) != 0 || !write;
-    int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
+    int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY) | (m_followLinks ? 0 : O_NOFOLLOW);
     bool truncate = false;
     switch (m_disposition)
     {
@@ -66,7 +66,7 @@ bool KvFile::Open()
     }
     int fd;
     do
-        fd = ::open(U::ToUTF8(path).c_str(), flags, 0644);
+        fd = ::open(U::ToUTF8(path).c_str(), flags, (mode_t)m_createMode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;

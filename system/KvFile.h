@@ -41,9 +41,14 @@ public:
     void SetAccess(int access) { m_access = access; }
     void SetShareMode(int shareMode) { m_share = shareMode; }
     void SetDisposition(int disposition) { m_disposition = disposition; }
+    // Permission bits of a file the open creates (default 0644, less the umask).
+    void SetCreateMode(int mode) { m_createMode = mode; }
+    // Off: an open whose last path part is a symbolic link fails instead of
+    // reaching the link's target (default on).
+    void SetFollowLinks(bool follow) { m_followLinks = follow; }
     const KvFilename& GetFilename() const { return m_name; }
 
-    // Opens with mode 0644 for new files. Opened for writing without write
+    // Opens with the create mode for new files. Opened for writing without write
     // sharing, an exclusive write lock is taken on the whole file first (the
     // open fails when another holder has it, unless the file system has no
     // locks); truncation happens only once the lock is held.
@@ -87,4 +92,6 @@ private:
     int m_share;
     int m_disposition;
     int m_fd;
+    int m_createMode = 0644;
+    bool m_followLinks = true;
 };

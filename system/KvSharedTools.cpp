@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -387,13 +389,56 @@ IKvReader* CreateBufferedReaderDLL(IKvReader* inner)
     return proc ? proc(inner) : nullptr;
 }
 
-bool IsImageLibraryFile(const wchar_t* path)
+IKvImageApp* GetImageApp()
 {
     CKvSharedToolsHelper& helper = CKvSharedToolsHelper::GetInstance();
-    if (!path || !helper.LoadModule(KV_MODULE_IMAGE, L""))
-        return false;
-    KvGetKvImageDLLProc proc = reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));
+    if (!helper.LoadModule(KV_MODULE_IMAGE, L""))
+        return nullptr;
+    KvGetKvImageDLLProc proc =
+        reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));
     IKvImageApp* app = proc ? proc() : nullptr;
+    if (app && app->GetInterfaceVersion() != KV_IMAGE_INTERFACE_VERSION)
+    {
+        KvSysLog(L"CKvSharedToolsHelper", L"The image library answers interface version %d",
+                 app->GetInterfaceVersion());
+        return nullptr;
+    }
+    return app;
+}
+
+IKvImage* CreateImage()
+{
+    IKvImageApp* app = GetImageApp();
+    return app ? app->CreateImage() : nullptr;
+}
+
+IKvImage* LoadImageFile(const wchar_t* path, uint32_t transparentColour)
+{
+    IKvImageApp* app = path && *path ? GetImageApp() : nullptr;
+    return app ? app->LoadImageFile(path, transparentColour) : nullptr;
+}
+
+IKvImage* LoadImage(const wchar_t* name, uint32_t transparentColour)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (wcsncasecmp(name, L"image:", 6) == 0)
+    {
+        const KvString path = GetResourceFilename(name, 3);
+        return path.IsEmpty() ? nullptr : LoadImageFile(path.GetString(), transparentColour);
+    }
+    return LoadImageFile(name, transparentColour);
+}
+
+IKvFontManager* GetFontManager()
+{
+    IKvImageApp* app = GetImageApp();
+    return app ? app->GetFontManager() : nullptr;
+}
+
+bool IsImageLibraryFile(const wchar_t* path)
+{
+    IKvImageApp* app = path ? GetImageApp() : nullptr;
     return app && app->IsImageFile(path);
 }
 
@@ -492,8 +537,14 @@ bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailur
     if (tools && !force && tools->GetProductInfo(false))
         return true;
     bool loaded = false;
+    // Why it failed, for the standard error stream.
+    KvString reason;
     tools = GetTools(true);
-    if (tools)
+    if (!tools)
+    {
+        reason = L"The tool library libKvTools.so could not be loaded.";
+    }
+    else
     {
         KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
         CProductInfo* info = tools->GetProductInfo(true);
@@ -504,12 +555,29 @@ bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailur
             tools->Initialize(initializeFlags);
             loaded = true;
         }
+        else if (!info || !hooks.loadProductDefinition)
+        {
+            reason = L"The tool library has no product definition service.";
+        }
+        else
+        {
+            reason = scratch;
+            reason.Replace(L"\r\n", L"\n");
+            reason.Trim();
+            if (reason.IsEmpty())
+                reason = L"The product definition could not be loaded.";
+        }
     }
     if (!loaded)
     {
         KvSysLog(L"LoadProductInfo", L"Could not load the product definition \"%ls\"", productId ? productId : L"");
         if (exitOnFailure)
-            std::exit(0);
+        {
+            // A program that cannot start says why and never ends with 0.
+            std::fprintf(stderr, "%s\n", KvSysToUtf8(reason.GetString()).c_str());
+            std::fflush(stderr);
+            std::exit(1);
+        }
     }
     return loaded;
 }

@@ -5,6 +5,7 @@
 // tool library is not loaded.
 #pragma once
 
+#include "system/IKvImage.h"
 #include "system/IKvReader.h"
 #include "system/IKvTools.h"
 #include "system/KvLibrary.h"
@@ -151,32 +152,21 @@ IKvReader* CreateBufferedInternetReaderDLL(const wchar_t* path, int flags);
 IKvReader* CreateLocalReaderDLL(const wchar_t* path);
 IKvReader* CreateBufferedReaderDLL(IKvReader* inner);
 
-// Application interface of the image library (its export "GetKvImageDLL").
-// Only the slots this loader calls are named; the others belong to the image
-// library and keep their places.
-class IKvImageApp
-{
-public:
-    virtual void ImageSlot0() = 0;
-    virtual void ImageSlot1() = 0;
-    virtual void ImageSlot2() = 0;
-    virtual void ImageSlot3() = 0;
-    virtual void ImageSlot4() = 0;
-    virtual void ImageSlot5() = 0;
-    virtual void ImageSlot6() = 0;
-    virtual void* GetFontManager() = 0;                 // 7
-    virtual void ImageSlot8() = 0;
-    virtual bool IsImageFile(const wchar_t* path) = 0;  // 9
-
-protected:
-    ~IKvImageApp() = default;
-};
-extern "C" {
-typedef IKvImageApp* (*KvGetKvImageDLLProc)();
-}
-
-// Whether the image library recognises path as a file it can open (loading
-// the library when needed); false when it cannot be loaded.
+// The image library (loaded when needed through the module table); each
+// accessor answers null (or false) when it cannot be loaded. Objects made
+// here belong to the caller and are deleted through their virtual destructor.
+IKvImageApp* GetImageApp();
+// A new empty image.
+IKvImage* CreateImage();
+// A new image with the pixels of a picture file (PNG, JPEG, GIF, BMP); pixels
+// of the transparent colour (a skin colour 0x00BBGGRR) become transparent.
+IKvImage* LoadImageFile(const wchar_t* path, uint32_t transparentColour = KV_IMAGE_DEFAULT_TRANSPARENCY);
+// As LoadImageFile; a name "image:Name" is looked up in the art folders
+// (GetResourceFilename kind 3), any other name is a path.
+IKvImage* LoadImage(const wchar_t* name, uint32_t transparentColour = KV_IMAGE_DEFAULT_TRANSPARENCY);
+// The library's text and font service (owned by the library).
+IKvFontManager* GetFontManager();
+// Whether the image library recognises path as a file it can open.
 bool IsImageLibraryFile(const wchar_t* path);
 
 // Seams through which the forwarders call the services' own operations; the
@@ -219,8 +209,9 @@ int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int type, int 
 
 // Loads the product definition through the tool library (loaded when
 // needed) and starts its services with initializeFlags. True at once when
-// the definition exists and force is false. On failure the process ends with
-// exit code 0 when exitOnFailure is set, else false.
+// the definition exists and force is false. On failure, with exitOnFailure
+// the process writes the reason to the standard error stream and ends with
+// exit code 1; without it the result is false.
 bool LoadProductInfo(const wchar_t* productId, int unused, bool exitOnFailure, bool force, int a, int b,
                      int initializeFlags);
 

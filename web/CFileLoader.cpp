@@ -100,6 +100,11 @@ CFileLoader::CFileLoader()
       m_body(nullptr),
       m_bodyLength(0),
       m_timeout(20000),
+      m_memoryLimit(DefaultMemoryLimit),
+      m_minimumBytes(DefaultMinimumBytes),
+      m_minimumWindowMs(DefaultMinimumWindowMs),
+      m_knownSize(-1),
+      m_restartNeeded(false),
       m_reader(nullptr),
       m_busy(false)
 {
@@ -174,6 +179,19 @@ bool CFileLoader::SetTimeout(int milliseconds)
     return true;
 }
 
+bool CFileLoader::SetMemoryLimit(int64_t limit)
+{
+    m_memoryLimit = limit;
+    return true;
+}
+
+bool CFileLoader::SetMinimumRate(int64_t minimumBytes, int windowMs)
+{
+    m_minimumBytes = minimumBytes;
+    m_minimumWindowMs = windowMs;
+    return true;
+}
+
 // --- request --------------------------------------------------------------------
 
 int CFileLoader::FindOptionKey(const wchar_t* key) const
@@ -216,6 +234,17 @@ KvString CFileLoader::GetOption(const wchar_t* key) const
 void CFileLoader::ResetRequest()
 {
     SetRequest(nullptr, nullptr, 0, false);
+}
+
+void CFileLoader::SaveRequest(SavedRequest& saved) const
+{
+    saved.options.Copy(m_options);
+    saved.body.SetData(m_body, m_bodyLength);
+}
+
+void CFileLoader::RestoreRequest(const SavedRequest& saved)
+{
+    SetRequest(&saved.options, saved.body.GetData(), (int)saved.body.GetLength(), true);
 }
 
 bool CFileLoader::SetRequest(const KvStringArray* options, const void* body, int length, bool copy)

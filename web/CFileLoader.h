@@ -13,6 +13,7 @@
 
 class CHTMLTree;
 class CParseJSON;
+struct KvContentRange;
 class KvXMLDocument;
 class CURLParameterMap;
 class CFormData;
@@ -110,6 +111,16 @@ public:
     bool SetUseReader(bool use);
     bool SetTimeout(int milliseconds);
     int GetTimeout() const { return m_timeout; }
+    // What a load into memory without a maximum size may bring: a larger
+    // resource (or an endless one) fails there. 0 or less: no limit.
+    static const int64_t DefaultMemoryLimit = (int64_t)16 << 20;
+    bool SetMemoryLimit(int64_t limit);
+    int64_t GetMemoryLimit() const { return m_memoryLimit; }
+    // A network transfer that brings fewer than minimumBytes within a window
+    // of windowMs fails as stalled. Either value 0 or less: no such check.
+    static const int64_t DefaultMinimumBytes = 1;
+    static const int DefaultMinimumWindowMs = 30000;
+    bool SetMinimumRate(int64_t minimumBytes, int windowMs);
 
     // Callers set this before a load; a load that finds the resource shorter
     // lowers it to the resource size.
@@ -161,7 +172,12 @@ public:
     bool LoadXML(const KvFilename& name, KvXMLDocument& document, int encoding = 0);
     // Modes above. A plain load writes a new file beside the destination and
     // puts it in place only when complete, so a failed load leaves an
-    // existing destination as it was. On failure destination becomes empty.
+    // existing destination as it was. With a maximum size, a larger resource
+    // fails (a file is never cut). A resume continues only a partial file
+    // that is still a part of the resource (its size, and the reply's
+    // validator kept with it, asked again) and starts over otherwise; it
+    // never writes through a link. Left-over siblings of the destination
+    // older than a day are removed. On failure destination becomes empty.
     bool LoadToFile(const KvFilename& name, KvFilename& destination, int mode = ModePlain);
     // Empty on failure.
     KvFilename LoadToTemporaryFile(const KvFilename& name, const wchar_t* extension);
@@ -190,8 +206,26 @@ private:
     CFileLoader(const CFileLoader&) = delete;
     CFileLoader& operator=(const CFileLoader&) = delete;
 
+    // The request as set, for a second load of the same request.
+    struct SavedRequest
+    {
+        KvStringArray options;
+        KvBuffer body;
+    };
+
     void ResetRequest();
+    void SaveRequest(SavedRequest& saved) const;
+    void RestoreRequest(const SavedRequest& saved);
     int FindOptionKey(const wchar_t* key) const;
+    // Options handed to a reader; with identity the headers ask for no gzip.
+    static KvString JoinReaderOptions(const KvStringArray& options, bool identity);
+    // False for a 206 reply that cannot be used for the range asked.
+    bool AcceptPartialReply(const KvContentRange& range, int64_t rangeStart, bool encoded);
+    // Modes 2 and 4 of LoadToFile.
+    bool ResumeToFile(const KvFilename& name, KvFilename& destination, const KvString& path, int mode);
+    // The resource's size as a HEAD request with this loader's time-out,
+    // headers and options reports it (a local file's size); -1 when unknown.
+    int64_t QueryResourceSize(const KvFilename& name);
     void SetCancelFlag(bool value);
     void DeleteReader();
     bool DecodeGzip(KvBuffer* buffer, IKvReader* writer, const KvFilename& localName);
@@ -223,6 +257,15 @@ private:
     int m_bodyLength;
     KvBuffer m_ownBody;
     int m_timeout;
+    int64_t m_memoryLimit;
+    int64_t m_minimumBytes;
+    int m_minimumWindowMs;
+
+    // Of the resume in progress: the resource's size from the size check
+    // (-1 unknown; reset after every load), and set by a load whose reply
+    // cannot continue the file although a load from the start could.
+    int64_t m_knownSize;
+    bool m_restartNeeded;
 
     KvString m_responseLocation;
     KvString m_responseHeaders;

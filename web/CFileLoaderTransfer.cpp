@@ -1,5 +1,6 @@
 // The loads of CFileLoader: the transfer through a reader, direct reading of
-// local files, gzip decoding, and the file loads with their modes.
+// local files, gzip decoding, and the file loads with their modes (resuming
+// ones in CFileLoaderResume.cpp).
 #include "web/CFileLoader.h"
 
 #include "runtime/KvClock.h"
@@ -10,21 +11,16 @@
 #include "system/KvSharedTools.h"
 #include "web/CHTMLTree.h"
 #include "web/CParseJSON.h"
+#include "web/CLoaderFileWriter.h"
 #include "web/CZLib.h"
+#include "web/KvContentRange.h"
+#include "web/KvResumeValidator.h"
+#include "web/KvStallWatch.h"
 #include "web/KvXMLDocument.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,349 +50,16 @@ KvString TakeProperty(IKvReader* reader, const wchar_t* name)
     return text;
 }
 
-double NowMs()
+// A partial-read wait: a read of a network stream hands over what has come
+// after this long, so slow transfers still reach the stall watch and the
+// progress reports.
+const wchar_t* const PartialReadMs = L"200";
+
+// True when the reader still has bytes after the ones it announced.
+bool HasMore(IKvReader* reader)
 {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-bool ParseCount(const KvString& text, int64_t& value)
-{
-    if (text.IsEmpty() || text.GetLength() > 18)
-        return false;
-    int64_t v = 0;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        wchar_t c = text[i];
-        if (c < L'0' || c > L'9')
-            return false;
-        v = v * 10 + (c - L'0');
-    }
-    value = v;
-    return true;
-}
-
-// "bytes first-last/total" (either side may be "*"); -1 for a part that is
-// missing or unreadable.
-bool ParseContentRange(KvString text, int64_t& first, int64_t& total)
-{
-    first = -1;
-    total = -1;
-    text.Trim();
-    if (!text.StartsWith(L"bytes ", true))
-        return false;
-    KvString spec(text.GetString() + 6);
-    spec.Trim();
-    int slash = spec.Find(L'/');
-    if (slash < 0)
-        return false;
-    KvString range(spec.GetString(), slash);
-    KvString size(spec.GetString() + slash + 1);
-    if (size != L"*" && !ParseCount(size, total))
-        return false;
-    if (range == L"*")
-        return true;
-    int dash = range.Find(L'-');
-    if (dash <= 0)
-        return false;
-    return ParseCount(KvString(range.GetString(), dash), first);
-}
-
-bool WriteFully(int fd, const void* data, int count)
-{
-    const char* p = static_cast<const char*>(data);
-    while (count > 0)
-    {
-        ssize_t n = ::write(fd, p, (size_t)count);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        count -= (int)n;
-    }
-    return true;
-}
-
-// The writer of a file load. A fresh file goes to an exclusive temporary
-// file beside the destination, which takes the destination's place only
-// when complete; a resumed file is continued where it is.
-class CLoaderFileWriter : public IKvReader
-{
-public:
-    enum Kind
-    {
-        FreshBeside, // a new sibling file, renamed over the destination by Commit
-        CreateInPlace, // the destination itself, created exclusively
-        ExistingFile // the destination as it is, opened by Open
-    };
-
-    CLoaderFileWriter(const KvString& destination, Kind kind, bool noReplace)
-        : m_destination(destination), m_kind(kind), m_noReplace(noReplace)
-    {
-    }
-    ~CLoaderFileWriter() override
-    {
-        Close();
-        Discard();
-    }
-
-    int GetReaderKind() override { return 1; }
-
-    bool OpenForWrite() override
-    {
-        Close();
-        Discard();
-        MakeFolder();
-        m_failed = false;
-        m_written = 0;
-        if (m_kind == ExistingFile)
-            return false;
-        if (m_kind == CreateInPlace)
-        {
-            m_fd = ::open(Utf8(m_destination).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            m_created = m_fd >= 0;
-            return m_fd >= 0;
-        }
-        return CreateSibling();
-    }
-
-    bool Open() override
-    {
-        if (m_kind != ExistingFile)
-            return false;
-        Close();
-        m_fd = ::open(Utf8(m_destination).c_str(), O_RDWR | O_CLOEXEC);
-        struct stat st;
-        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)))
-        {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        m_failed = false;
-        return m_fd >= 0;
-    }
-
-    void Close() override
-    {
-        if (m_fd >= 0)
-        {
-            if (::close(m_fd) != 0)
-                m_failed = true;
-            m_fd = -1;
-        }
-    }
-
-    int Read(void*, int) override { return -1; }
-
-    int Write(const void* buffer, int count) override
-    {
-        if (m_fd < 0 || count < 0)
-            return -1;
-        if (!WriteFully(m_fd, buffer, count))
-        {
-            m_failed = true;
-            return -1;
-        }
-        m_written += count;
-        return count;
-    }
-
-    int64_t GetSize() override
-    {
-        struct stat st;
-        if (m_fd < 0 || fstat(m_fd, &st) != 0)
-            return -1;
-        return st.st_size;
-    }
-    int64_t GetSizeOrZero() override
-    {
-        int64_t size = GetSize();
-        return size < 0 ? 0 : size;
-    }
-    int64_t Tell() override { return m_fd < 0 ? -1 : (int64_t)lseek(m_fd, 0, SEEK_CUR); }
-    int64_t Seek(int64_t offset, int origin) override
-    {
-        if (m_fd < 0)
-            return -1;
-        int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-        return (int64_t)lseek(m_fd, (off_t)offset, whence);
-    }
-    bool SetEndOfFile() override
-    {
-        int64_t at = Tell();
-        return at >= 0 && ftruncate(m_fd, (off_t)at) == 0;
-    }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
-    bool IsOpen() override { return m_fd >= 0; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
-
-    // A reply that starts over: the new bytes go to a sibling file, so the
-    // bytes on disk stay until the new copy is complete.
-    bool RestartFromZero()
-    {
-        if (m_kind != ExistingFile)
-            return m_fd >= 0 && Seek(0, 0) == 0 && SetEndOfFile();
-        Close();
-        m_kind = FreshBeside;
-        m_noReplace = false;
-        m_written = 0;
-        return CreateSibling();
-    }
-
-    // The file the bytes went to.
-    KvString GetCurrentPath() const { return m_kind == FreshBeside ? m_temporary : m_destination; }
-    bool NeedsCommit() const { return m_kind == FreshBeside; }
-    bool HasFailed() const { return m_failed; }
-    bool CreatedDestination() const { return m_created; }
-    const KvString& GetDestination() const { return m_destination; }
-    void SetDestination(const KvString& destination) { m_destination = destination; }
-
-    // Puts a complete sibling file in the destination's place. With
-    // noReplace an existing destination is never replaced: the destination
-    // name then moves on to a free "(n)" name.
-    bool Commit()
-    {
-        Close();
-        if (m_kind != FreshBeside)
-            return !m_failed;
-        if (m_failed || m_temporary.IsEmpty())
-            return false;
-        struct stat st;
-        if (stat(Utf8(m_temporary).c_str(), &st) != 0)
-            return false;
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            const std::string from = Utf8(m_temporary);
-            const std::string to = Utf8(m_destination);
-            int rc;
-            if (m_noReplace)
-            {
-                rc = ::link(from.c_str(), to.c_str());
-                if (rc == 0)
-                    ::unlink(from.c_str());
-            }
-            else
-                rc = ::rename(from.c_str(), to.c_str());
-            if (rc == 0)
-            {
-                m_temporary.Empty();
-                return true;
-            }
-            if (!m_noReplace || errno != EEXIST)
-                return false;
-            m_destination = KvFileSystem::GetUniqueFilename(m_destination.GetString());
-        }
-        return false;
-    }
-
-    // Removes a sibling file that did not take the place.
-    void Discard()
-    {
-        if (!m_temporary.IsEmpty())
-        {
-            Close();
-            ::unlink(Utf8(m_temporary).c_str());
-            m_temporary.Empty();
-        }
-    }
-
-private:
-    static std::string Utf8(const KvString& text)
-    {
-        KvUTF8Text bytes(text);
-        return std::string(bytes.GetText(), (size_t)bytes.GetLength());
-    }
-
-    void MakeFolder()
-    {
-        KvString folder = KvFilename(m_destination).GetFolder();
-        if (!folder.IsEmpty() && !KvFileSystem::DirectoryExists(folder))
-            KvFileSystem::CreateDirectory(folder);
-    }
-
-    bool CreateSibling()
-    {
-        KvFilename name(m_destination);
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            unsigned int random = 0;
-            if (getrandom(&random, sizeof(random), 0) != (ssize_t)sizeof(random))
-                random = (unsigned int)rand() ^ (unsigned int)tries;
-            KvString path;
-            path.Format(L"%s.%s.%08x.part", name.GetFolder(), name.GetName(), random);
-            m_fd = ::open(Utf8(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (m_fd >= 0)
-            {
-                m_temporary = path;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-
-    KvString m_destination;
-    KvString m_temporary;
-    Kind m_kind;
-    bool m_noReplace;
-    int m_fd = -1;
-    bool m_failed = false;
-    bool m_created = false;
-    int64_t m_written = 0;
-};
-
-bool StartsWithGzipMagic(const KvByte* data, int64_t length)
-{
-    return length >= 2 && data[0] == 0x1f && data[1] == 0x8b;
-}
-
-bool FileStartsWithGzipMagic(const KvString& path)
-{
-    KvUTF8Text name(path);
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    KvByte head[2] = {0, 0};
-    ssize_t n = ::read(fd, head, 2);
-    ::close(fd);
-    return n == 2 && StartsWithGzipMagic(head, 2);
-}
-
-// Options handed to the reader: the list joined by "|". A ranged request
-// asks for no gzip, since encoded bytes cannot continue a file.
-KvString ReaderProperties(const KvStringArray& options, bool ranged)
-{
-    KvStringArray list(options);
-    if (ranged)
-    {
-        for (int i = 0; i + 1 < list.GetCount(); i += 2)
-        {
-            if (list[i].CompareNoCase(L"INFO_HEADERS") != 0)
-                continue;
-            KvStringArray lines;
-            KvString text = list[i + 1];
-            text.Replace(L"\r\n", L"\n");
-            lines.Split(text, L"\n");
-            for (int j = lines.GetCount() - 1; j >= 0; --j)
-            {
-                if (lines[j].StartsWith(L"Accept-Encoding", true))
-                    lines.RemoveAt(j);
-            }
-            list.SetAt(i + 1, lines.Join(L"\n"));
-        }
-    }
-    return list.Join(L"|");
+    KvByte extra = 0;
+    return reader->Read(&extra, 1) > 0;
 }
 
 }  // namespace
@@ -427,6 +90,7 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
     }
     if (buffer)
         buffer->Free();
+    m_restartNeeded = false;
 
     IKvWaitMessage* wait = nullptr;
     if (m_waitShow)
@@ -453,6 +117,7 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
     if (!ok && buffer)
         buffer->Free();
     ResetRequest();
+    m_knownSize = -1;
     DeleteReader();
     {
         KvMutexLock lock(m_lock);
@@ -494,6 +159,8 @@ bool CFileLoader::ReadLocalFile(const KvString& path, KvBuffer& buffer)
             return false;
         count = m_maximumSize;
     }
+    else if (m_maximumSize <= 0 && m_memoryLimit > 0 && count > m_memoryLimit)
+        return false;
     KvByte* target = buffer.AddSpace(count, false, 0);
     if (!target && count > 0)
         return false;
@@ -509,6 +176,24 @@ bool CFileLoader::ReadLocalFile(const KvString& path, KvBuffer& buffer)
     if (done != count)
     {
         buffer.Free();
+        return false;
+    }
+    return true;
+}
+
+bool CFileLoader::AcceptPartialReply(const KvContentRange& range, int64_t rangeStart, bool encoded)
+{
+    // Part of a resource that was asked for whole is no whole.
+    if (rangeStart == 0)
+        return range.CoversWhole();
+    // Appended bytes must be the stored bytes that follow the ones on disk.
+    if (range.first != rangeStart || encoded)
+        return false;
+    // The resource changed since its size was taken: only a load from the
+    // start gives a sound file.
+    if (m_knownSize >= 0 && range.total >= 0 && range.total != m_knownSize)
+    {
+        m_restartNeeded = true;
         return false;
     }
     return true;
@@ -536,19 +221,18 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
     }
 
     CLoaderFileWriter* fileWriter = dynamic_cast<CLoaderFileWriter*>(writer);
-    int64_t resumeFrom = 0;
-    if (writer)
-    {
-        KvString range = GetOption(L"RANGE_START");
-        if (!range.IsEmpty() && !ParseCount(range, resumeFrom))
-            return false;
-    }
+    int64_t rangeStart = 0;
+    const KvString rangeText = GetOption(L"RANGE_START");
+    if (!rangeText.IsEmpty() && !KvParseByteCount(rangeText, rangeStart))
+        return false;
+    int64_t resumeFrom = writer ? rangeStart : 0;
 
     if (internet)
     {
         reader->SetTimeout(m_timeout);
         reader->SetPostData(m_body, m_bodyLength);
-        reader->SetProperties(ReaderProperties(m_options, FindOptionKey(L"RANGE_START") >= 0));
+        const bool identity = rangeStart > 0 || (fileWriter && fileWriter->IsForResume());
+        reader->SetProperties(JoinReaderOptions(m_options, identity) + L"|PARTIAL_READ_MS|" + PartialReadMs);
     }
     const bool opened = reader->Open();
     m_responseLocation = TakeProperty(reader, L"Location");
@@ -572,22 +256,36 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         }
     }
 
-    const int status = m_statusCode.ToInt();
+    const int status = internet ? m_statusCode.ToInt() : 0;
+    const bool encoded = !TakeProperty(reader, L"ContentEncoding").IsEmpty();
+    KvContentRange range;
+    if (status == 206 || status == 416)
+        range.Parse(GetResponseHeader(L"Content-Range"));
     if (!opened && resumeFrom > 0 && status == 416)
     {
-        // Nothing is left to send: complete when the server's size is the
-        // size on disk.
-        int64_t first = -1;
-        int64_t total = -1;
-        ParseContentRange(GetResponseHeader(L"Content-Range"), first, total);
         if (writer)
             writer->Close();
-        return total == resumeFrom;
+        // Nothing is left to send: complete when the server's size is the
+        // size on disk; a file longer than the resource needs a new start.
+        m_restartNeeded = range.total >= 0 && range.total < resumeFrom;
+        return range.total == resumeFrom;
+    }
+    if (opened && status == 206 && !AcceptPartialReply(range, rangeStart, encoded))
+    {
+        if (writer)
+            writer->Close();
+        return false;
     }
 
     if (mustCreate)
     {
-        if (!opened || !writer || !writer->OpenForWrite())
+        if (!opened || !writer)
+            return false;
+        // Encoded bytes are decoded only once complete: they never sit where
+        // a later resume would continue them.
+        if (encoded && fileWriter)
+            fileWriter->UseSibling();
+        if (!writer->OpenForWrite())
             return false;
         create = true;
     }
@@ -598,31 +296,20 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         return false;
     }
 
-    if (resumeFrom > 0)
+    if (resumeFrom > 0 && status != 206)
     {
-        if (internet && status == 206)
+        // The whole resource came: start the file over.
+        resumeFrom = 0;
+        if (fileWriter ? !fileWriter->RestartFromZero() : (writer->Seek(0, 0) != 0 || !writer->SetEndOfFile()))
         {
-            // Appended bytes must start right at the end of the bytes on disk.
-            int64_t first = -1;
-            int64_t total = -1;
-            if (!ParseContentRange(GetResponseHeader(L"Content-Range"), first, total) || first != resumeFrom ||
-                !TakeProperty(reader, L"ContentEncoding").IsEmpty())
-            {
-                writer->Close();
-                return false;
-            }
-        }
-        else
-        {
-            // The whole resource came: start the file over.
-            resumeFrom = 0;
-            if (fileWriter ? !fileWriter->RestartFromZero() : (writer->Seek(0, 0) != 0 || !writer->SetEndOfFile()))
-            {
-                writer->Close();
-                return false;
-            }
+            writer->Close();
+            return false;
         }
     }
+    if (fileWriter && resumeFrom == 0)
+        fileWriter->SetValidator(encoded ? KvString()
+                                         : KvResumeValidator::Choose(GetResponseHeader(L"ETag"),
+                                                                     GetResponseHeader(L"Last-Modified")));
 
     int64_t size = reader->GetSize();
     int64_t remaining = size;
@@ -646,32 +333,54 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         }
     }
 
+    // The read limit, and whether bytes beyond it make the load fail: a file
+    // is never cut short, and neither is a load into memory without a
+    // maximum of its own (the memory limit stands in for one).
+    const int64_t memoryCap = buffer && m_memoryLimit > 0 ? m_memoryLimit : NoLimit;
     int block;
     int64_t readLimit;
+    bool moreFails;
     if (remaining < 0)
     {
         block = NetworkBlock;
-        readLimit = m_maximumSize > 0 ? m_maximumSize : NoLimit;
+        readLimit = m_maximumSize > 0 ? m_maximumSize : memoryCap;
+        moreFails = m_maximumSize > 0 ? writer != nullptr : readLimit != NoLimit;
     }
     else
     {
         block = internet ? NetworkBlock : LocalBlock;
-        if (m_maximumSize > 0 && remaining > m_maximumSize)
+        const int64_t cap = m_maximumSize > 0 ? m_maximumSize : memoryCap;
+        if (remaining > cap)
         {
-            if (m_failWhenLarger)
+            if (m_failWhenLarger || writer || m_maximumSize <= 0)
             {
                 if (writer)
                     writer->Close();
                 return false;
             }
             readLimit = m_maximumSize;
+            moreFails = false;
         }
         else
+        {
             readLimit = remaining;
+            // A reply that brings more than it announced is no sound file.
+            moreFails = internet && writer;
+        }
     }
 
+    KvStallWatch watch(internet ? m_minimumBytes : 0, m_minimumWindowMs);
+    if (watch.IsActive())
+    {
+        // A body that brings nothing at all for a whole window ends in the
+        // reader itself.
+        const int idleMs = m_timeout > 0 ? std::min(m_timeout, m_minimumWindowMs) : m_minimumWindowMs;
+        reader->SetTimeout(idleMs);
+    }
+    watch.Start();
+
     int64_t done = 0;
-    double reportTime = NowMs();
+    double reportTime = KvGetClock()->GetMonotonicMs();
     float lastFraction = -1.0f;
     bool reportedOnce = false;
     bool checkRan = false;
@@ -708,6 +417,7 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         if (got < 0)
             got = 0;
         done += got;
+        const bool stalled = !watch.Add(got);
 
         if (wait)
         {
@@ -733,7 +443,7 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
             // Only the very end is 1, however close single precision gets.
             if (fraction >= 1.0f && done < readLimit)
                 fraction = std::nextafter(1.0f, 0.0f);
-            const double now = NowMs();
+            const double now = KvGetClock()->GetMonotonicMs();
             bool report = !reportedOnce;
             if (!report && (fraction == 0.0f || fraction == 1.0f) && fraction != lastFraction)
                 report = true;
@@ -778,14 +488,16 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
             }
         }
 
-        if (LoadFlag(m_cancel) || stop || readFailed)
+        if (LoadFlag(m_cancel) || stop || readFailed || stalled)
             break;
         if (done >= readLimit)
         {
-            ok = true;
+            ok = !moreFails || !HasMore(reader);
             break;
         }
-        if (got < wanted)
+        // A network read may hand over part of what was asked; only an
+        // empty read is the end.
+        if (got == 0 && wanted > 0)
         {
             ok = remaining < 0 && done > 0;
             break;
@@ -798,11 +510,15 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         if (fileWriter && fileWriter->HasFailed())
             ok = false;
     }
+    // A resumed part that stops short of the end leaves a file that is not
+    // whole yet; its bytes stay for the next try.
+    if (resumeFrom > 0 && range.total >= 0 && resumeFrom + done != range.total)
+        ok = false;
     // A cancelled load is never a complete one.
     if (!ok || LoadFlag(m_cancel))
         return false;
 
-    if (!TakeProperty(reader, L"ContentEncoding").IsEmpty())
+    if (encoded)
         return DecodeGzip(buffer, writer, localName);
     return true;
 }
@@ -812,7 +528,7 @@ bool CFileLoader::DecodeGzip(KvBuffer* buffer, IKvReader* writer, const KvFilena
     CZLibHelper helper(new CZLib);
     if (buffer)
     {
-        if (!StartsWithGzipMagic(buffer->GetData(), buffer->GetLength()))
+        if (!CZLibHelper::IsGzipData(buffer->GetData(), buffer->GetLength()))
             return false;
         KvString temporary =
             KvFileSystem::GetTemporaryFilename(L"File Loader Decompress", L"dat", true, true);
@@ -822,9 +538,10 @@ bool CFileLoader::DecodeGzip(KvBuffer* buffer, IKvReader* writer, const KvFilena
                 KvFileSystem::DeleteFile(temporary);
             return false;
         }
-        int64_t limit = CZLibHelper::DefaultBufferLimit;
-        if (m_maximumSize > 0 && m_maximumSize < limit)
-            limit = m_maximumSize;
+        // Decoded data never grows past what the load may bring into memory.
+        const int64_t limit = m_maximumSize > 0 ? m_maximumSize
+                              : m_memoryLimit > 0 ? m_memoryLimit
+                                                  : CZLibHelper::DefaultBufferLimit;
         bool ok = helper.DecompressFileToBuffer(temporary, *buffer, m_cancel, limit);
         KvFileSystem::DeleteFile(temporary);
         return ok && !LoadFlag(m_cancel);
@@ -833,14 +550,38 @@ bool CFileLoader::DecodeGzip(KvBuffer* buffer, IKvReader* writer, const KvFilena
     {
         CLoaderFileWriter* fileWriter = dynamic_cast<CLoaderFileWriter*>(writer);
         KvString path = fileWriter ? fileWriter->GetCurrentPath() : localName.GetPath();
-        if (!FileStartsWithGzipMagic(path))
-            return false;
         int64_t limit = CZLibHelper::DefaultFileLimit;
         if (m_maximumSize > 0 && m_maximumSize < limit)
             limit = m_maximumSize;
         return helper.DecompressFile(path, L"", nullptr, limit);
     }
     return false;
+}
+
+// Options handed to the reader: the list joined by "|". With identity the
+// headers ask for no gzip: encoded bytes cannot continue a file.
+KvString CFileLoader::JoinReaderOptions(const KvStringArray& options, bool identity)
+{
+    KvStringArray list(options);
+    if (identity)
+    {
+        for (int i = 0; i + 1 < list.GetCount(); i += 2)
+        {
+            if (list[i].CompareNoCase(L"INFO_HEADERS") != 0)
+                continue;
+            KvStringArray lines;
+            KvString text = list[i + 1];
+            text.Replace(L"\r\n", L"\n");
+            lines.Split(text, L"\n");
+            for (int j = lines.GetCount() - 1; j >= 0; --j)
+            {
+                if (lines[j].StartsWith(L"Accept-Encoding", true))
+                    lines.RemoveAt(j);
+            }
+            list.SetAt(i + 1, lines.Join(L"\n"));
+        }
+    }
+    return list.Join(L"|");
 }
 
 // --- public loads -----------------------------------------------------------------------------
@@ -927,43 +668,9 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
         return false;
     }
 
+    CLoaderFileWriter::RemoveStaleSiblings(path);
     if (mode == ModeResume || mode == ModeResumeKeep)
-    {
-        CLoaderFileWriter existing(path, CLoaderFileWriter::ExistingFile, false);
-        if (existing.Open())
-        {
-            existing.Seek(0, 2);
-            const int64_t have = existing.Tell();
-            if (have > 0)
-            {
-                if (have == KvFileSystem::GetFileSize(name, true))
-                {
-                    existing.Close();
-                    ResetRequest();
-                    return true;
-                }
-                SetOption(L"RANGE_START", std::to_wstring(have).c_str());
-            }
-            bool ok = Load(name, nullptr, &existing, destination, create, 0.0);
-            if (ok && existing.NeedsCommit())
-                ok = existing.Commit();
-            if (ok)
-                return true;
-            // The bytes already on disk stay for the next try.
-            existing.Discard();
-            destination.Set(L"");
-            return false;
-        }
-        CLoaderFileWriter fresh(path, CLoaderFileWriter::CreateInPlace, false);
-        create = true;
-        bool ok = Load(name, nullptr, &fresh, destination, create, 0.0);
-        if (ok)
-            return true;
-        if (create && fresh.CreatedDestination() && mode != ModeResumeKeep)
-            KvFileSystem::DeleteFile(path);
-        destination.Set(L"");
-        return false;
-    }
+        return ResumeToFile(name, destination, path, mode);
 
     KvString target = path;
     if (mode == ModeUniqueName)
@@ -973,8 +680,10 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
         if (KvFileSystem::FileExists(target) && KvFileSystem::GetFileSize(target) > 0)
         {
             date = GetFileModifiedDate(KvFilename(target)).GetValue();
-            if (date != 0.0)
-                AddHeader(L"If-Modified-Since", KvDate(date).GetHTTPDateText());
+            // No date, or none that can be written: no header.
+            const KvString since = date != 0.0 ? KvDate(date).GetHTTPDateText() : KvString();
+            if (!since.IsEmpty())
+                AddHeader(L"If-Modified-Since", since);
             SetOption(L"USE_CACHE", L"1");
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,10 +108,28 @@ bool CZLibHelper::DecompressFileToBuffer(const wchar_t* path, KvBuffer& output, 
     return true;
 }
 
+bool CZLibHelper::IsGzipData(const KvByte* data, int64_t length)
+{
+    return data && length >= 2 && data[0] == 0x1f && data[1] == 0x8b;
+}
+
+bool CZLibHelper::IsGzipFile(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    int fd = ::open(KvUTF8Text(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    KvByte head[2] = {0, 0};
+    ssize_t n = ::read(fd, head, 2);
+    ::close(fd);
+    return n == 2 && IsGzipData(head, 2);
+}
+
 bool CZLibHelper::DecompressFile(const wchar_t* path, const wchar_t* destination, const KvByte* cancel,
                                  int64_t limit)
 {
-    if (!m_zlib || !path || !*path)
+    if (!m_zlib || !IsGzipFile(path))
         return false;
     KvString dest(destination && *destination ? destination : path);
     KvOwnedPtr<IZLibFile> source(m_zlib->OpenGzipFile(path));

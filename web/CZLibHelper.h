@@ -37,10 +37,16 @@ public:
     // its data is damaged, the output cannot grow or would pass limit.
     bool DecompressFileToBuffer(const wchar_t* path, KvBuffer& output, CancelHelper* cancel,
                                 int64_t limit = DefaultBufferLimit);
+    // True when the bytes start with the gzip magic (1F 8B).
+    static bool IsGzipData(const KvByte* data, int64_t length);
+    static bool IsGzipFile(const wchar_t* path);
+
     // Decodes into an exclusive temporary file beside the destination (the
     // source itself when destination is empty) that replaces it only when
     // complete; on failure the destination is unchanged and no temporary
-    // file remains. cancel: a byte that is not 0 once cancelled, or null.
+    // file remains. A source that is empty or not gzip fails (it would
+    // otherwise come through as it is). cancel: a byte that is not 0 once
+    // cancelled, or null.
     bool DecompressFile(const wchar_t* path, const wchar_t* destination, const KvByte* cancel,
                         int64_t limit = DefaultFileLimit);
     // The text's UTF-16 units up to the first zero unit, zlib-compressed into

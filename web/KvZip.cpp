@@ -1,5 +1,6 @@
 #include "web/KvZip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -386,9 +387,25 @@ CUnzipper::~CUnzipper()
     Close();
 }
 
+void CUnzipper::SetLimits(uint64_t totalBytes, uint32_t ratio)
+{
+    m_totalLimit = totalBytes ? totalBytes : DefaultTotalLimit;
+    m_ratioLimit = ratio ? ratio : DefaultRatioLimit;
+}
+
+bool CUnzipper::WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize) const
+{
+    if (uncompressedSize > m_totalLimit - std::min(m_written, m_totalLimit))
+        return false;
+    // 128 bits: a declared size may be anything.
+    return uncompressedSize <= RatioFreeSize ||
+           (unsigned __int128)compressedSize * m_ratioLimit >= (unsigned __int128)uncompressedSize;
+}
+
 bool CUnzipper::Open(const wchar_t* archive)
 {
     Close();
+    m_written = 0;
     if (!archive || !*archive)
         return false;
     KvString local = PlainName(archive).GetLocalPath();
@@ -504,6 +521,11 @@ bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
         folderCount = 0;
     }
 
+    // The write checks the bytes against the declared size, so checking the
+    // declared sizes bounds what is written.
+    if (!isFolder && !WithinLimits(fi.compressed_size, fi.uncompressed_size))
+        return false;
+
     KvString dest(destination);
     dest.EnsureSingleTrailingChar(L'/');
     if (!KvFileSystem::DirectoryExists(dest) && !KvFileSystem::CreateDirectory(dest))
@@ -524,7 +546,10 @@ bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return false;
-    return WriteCurrentEntry(FromUTF8(target), fi.uncompressed_size);
+    if (!WriteCurrentEntry(FromUTF8(target), fi.uncompressed_size))
+        return false;
+    m_written += fi.uncompressed_size;
+    return true;
 }
 
 bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)

@@ -70,9 +70,22 @@ private:
 class CUnzipper
 {
 public:
+    // Guards against archives that inflate without bound.
+    static constexpr uint64_t DefaultTotalLimit = (uint64_t)4 << 30; // bytes written per archive
+    static constexpr uint32_t DefaultRatioLimit = 200;               // uncompressed : compressed
+    // Entries up to this size pass whatever their ratio: they cannot fill a
+    // disk, and small files of repeated bytes shrink far beyond any ratio.
+    static constexpr uint64_t RatioFreeSize = (uint64_t)1 << 20;
+
     CUnzipper();
     virtual ~CUnzipper();
 
+    // An entry that would take the bytes written since Open past totalBytes,
+    // or whose sizes exceed the ratio, is not extracted and fails. 0 keeps
+    // the default.
+    void SetLimits(uint64_t totalBytes, uint32_t ratio);
+
+    // Opening starts a new count of the bytes written.
     bool Open(const wchar_t* archive);
     // 0 without an archive or on error.
     int GetEntryCount();
@@ -99,7 +112,12 @@ private:
     CUnzipper& operator=(const CUnzipper&) = delete;
 
     bool WriteCurrentEntry(const KvString& target, uint64_t expectedSize);
+    // False when the entry's declared sizes break a limit.
+    bool WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize) const;
 
     void* m_unzip; // minizip's handle
     bool m_empty;  // an archive of nothing but its end record, which minizip cannot open
+    uint64_t m_totalLimit = DefaultTotalLimit;
+    uint32_t m_ratioLimit = DefaultRatioLimit;
+    uint64_t m_written = 0; // bytes of the entries extracted since Open
 };

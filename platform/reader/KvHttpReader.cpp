@@ -167,6 +167,13 @@ bool KvHttpReader::BuildRequest()
 
     m_succeedOnError = PropertyIsOne(L"SUCCEED_ON_ERROR");
 
+    // A caller that reads in a loop of its own may take parts of what it
+    // asked for, so that a slow stream still returns to it now and then.
+    int64_t partial = 0;
+    m_partialReadMs = 0;
+    if (FindProperty(L"PARTIAL_READ_MS", value) && !value.empty() && ParseCount(KvReaderToUtf8(value), partial))
+        m_partialReadMs = static_cast<int>(std::min<int64_t>(partial, 3600000));
+
     m_userAgent = "KvReader/1.0";
     if (FindProperty(L"USER_AGENT", value) && !value.empty())
     {
@@ -566,7 +573,7 @@ void KvHttpReader::Close()
     m_closed = true;
 }
 
-int KvHttpReader::ReadLocked(char* out, int count)
+int KvHttpReader::ReadLocked(char* out, int count, int partialMs)
 {
     if (!m_open || m_failed || !out)
         return -1;
@@ -574,6 +581,7 @@ int KvHttpReader::ReadLocked(char* out, int count)
         return 0;
     if (m_method == "HEAD")
         return 0;
+    const auto start = std::chrono::steady_clock::now();
     int done = 0;
     while (done < count)
     {
@@ -588,7 +596,12 @@ int KvHttpReader::ReadLocked(char* out, int count)
         }
         if (m_done)
             break;
-        if (!Pump([this] { return m_buffer.size() > m_bufferPos; }))
+        const bool handOver = partialMs > 0 && done > 0;
+        if (handOver && ElapsedMs(start) >= partialMs)
+            break;
+        if (!Pump([this, handOver, start, partialMs] {
+                return m_buffer.size() > m_bufferPos || (handOver && ElapsedMs(start) >= partialMs);
+            }))
         {
             m_failed = true;
             return -1;
@@ -608,7 +621,7 @@ int KvHttpReader::ReadLocked(char* out, int count)
 int KvHttpReader::Read(void* buffer, int count)
 {
     std::lock_guard<std::mutex> guard(m_opMutex);
-    return ReadLocked(static_cast<char*>(buffer), count);
+    return ReadLocked(static_cast<char*>(buffer), count, m_partialReadMs);
 }
 
 bool KvHttpReader::Skip(int64_t count)

@@ -66,7 +66,9 @@ private:
     // Starts the transfer asking for the resource from byte resourceStart
     // and waits for the final response's headers; false on failure.
     bool StartTransfer(int64_t resourceStart, Response& response);
-    int ReadLocked(char* out, int count);
+    // partialMs > 0: once that long has passed, hand over what has come
+    // (at least one byte) instead of waiting for count.
+    int ReadLocked(char* out, int count, int partialMs = 0);
     // Drives the transfer until ready() holds or it ends; false on a cancel
     // or a stall (nothing arrived within the time-out).
     template <class Ready> bool Pump(Ready ready);
@@ -89,6 +91,7 @@ private:
     std::string m_userAgent;
     int64_t m_rangeStart = 0;
     bool m_succeedOnError = false;
+    int m_partialReadMs = 0;
 
     // Serialises Open, Read and Seek against Close from another thread.
     std::mutex m_opMutex;

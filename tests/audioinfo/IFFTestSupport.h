@@ -6,6 +6,8 @@
 #include "settings/KvOptionsKey.h"
 #include "system/KvFileSystem.h"
 
+#include "IFFBytes.h"
+
 #include "common/KvStringTestSupport.h"
 #include "common/KvTestSupport.h"
 
@@ -99,99 +101,13 @@ protected:
     std::string m_dir;
 };
 
-// Byte builders.
-inline std::string LE16(unsigned v) { return std::string{char(v), char(v >> 8)}; }
-inline std::string LE32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-inline std::string BE16(unsigned v) { return std::string{char(v >> 8), char(v)}; }
-inline std::string BE32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-inline std::string BE64(uint64_t v) { return BE32(uint32_t(v >> 32)) + BE32(uint32_t(v)); }
-inline std::string LE64(uint64_t v) { return LE32(uint32_t(v)) + LE32(uint32_t(v >> 32)); }
-
-// A chunk with its pad byte.
-inline std::string Chunk(const std::string& id, const std::string& data, bool bigEndian = false)
-{
-    std::string out = id + (bigEndian ? BE32(uint32_t(data.size())) : LE32(uint32_t(data.size()))) + data;
-    if (data.size() & 1)
-        out += '\0';
-    return out;
-}
-
-inline std::string FmtChunk(unsigned tag, unsigned channels, uint32_t rate, unsigned bits)
-{
-    const unsigned align = channels * ((bits + 7) / 8);
-    return Chunk("fmt ", LE16(tag) + LE16(channels) + LE32(rate) + LE32(rate * align) + LE16(align) + LE16(bits));
-}
-
-inline std::string Riff(const std::string& chunks)
-{
-    return "RIFF" + LE32(uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
-}
-
-// A pattern of audio bytes.
-inline std::string Pattern(size_t count, unsigned seed = 7)
-{
-    std::string out(count, '\0');
-    uint32_t x = seed;
-    for (size_t i = 0; i < count; ++i)
-    {
-        x = x * 1103515245u + 12345u;
-        out[i] = char(x >> 16);
-    }
-    return out;
-}
-
 } // namespace ifftest
 
-#include "system/IKvReader.h"
-
-#include <algorithm>
+#include "common/KvMemoryReader.h"
 
 namespace ifftest {
 
 // A read-only reader over bytes in memory, for parsing without files.
-class MemoryReader : public IKvReader
-{
-public:
-    explicit MemoryReader(const std::string& bytes) : m_bytes(bytes) {}
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void* buffer, int count) override
-    {
-        if (count <= 0 || m_position >= int64_t(m_bytes.size()))
-            return 0;
-        const int64_t n = std::min<int64_t>(count, int64_t(m_bytes.size()) - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, size_t(n));
-        m_position += n;
-        return int(n);
-    }
-    int Write(const void*, int) override { return 0; }
-    int64_t GetSize() override { return int64_t(m_bytes.size()); }
-    int64_t GetSizeOrZero() override { return int64_t(m_bytes.size()); }
-    int64_t Tell() override { return m_position; }
-    int64_t Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1 ? m_position : origin == 2 ? int64_t(m_bytes.size()) : 0;
-        if (base + offset < 0)
-            return -1;
-        m_position = base + offset;
-        return m_position;
-    }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
-    bool IsOpen() override { return true; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
-
-private:
-    std::string m_bytes;
-    int64_t m_position = 0;
-};
+using MemoryReader = kvtest::MemoryReader;
 
 } // namespace ifftest

@@ -1,4 +1,5 @@
 #include "IFFTestSupport.h"
+#include "UITSKeySupport.h"
 
 #include "audioinfo/CIFFInfo.h"
 #include "audioinfo/CUITSPayload.h"
@@ -17,51 +18,8 @@ namespace {
 
 const wchar_t kKeyId[] = L"0123456789ABCDEF0123456789ABCDEF01234567";
 
-// A key pair made once with openssl: PKCS#8 DER private key, X.509 public
-// key as DER (base64 for the verifier) and PEM (for openssl).
-struct KeyPair
-{
-    std::string folder;
-    std::string privateDer;
-    std::string publicPem;
-    KvString publicBase64;
-    bool ok = false;
-};
-
-const KeyPair& Keys()
-{
-    static KeyPair keys = [] {
-        KeyPair k;
-        char name[] = "/tmp/kvuits-keys-XXXXXX";
-        if (!mkdtemp(name))
-            return k;
-        k.folder = name;
-        k.privateDer = k.folder + "/key.der";
-        k.publicPem = k.folder + "/pub.pem";
-        const std::string publicDer = k.folder + "/pub.der";
-        // genpkey's DER is the bare RSA form; pkcs8 -topk8 makes the PKCS#8 document.
-        const std::string rsaDer = k.folder + "/rsa.der";
-        if (ifftest::Run({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-outform",
-                          "DER", "-out", rsaDer}) != 0 ||
-            ifftest::Run({"openssl", "pkcs8", "-topk8", "-nocrypt", "-inform", "DER", "-in", rsaDer, "-outform", "DER",
-                          "-out", k.privateDer}) != 0 ||
-            ifftest::Run({"openssl", "pkey", "-inform", "DER", "-in", k.privateDer, "-pubout", "-out", k.publicPem}) != 0 ||
-            ifftest::Run({"openssl", "pkey", "-inform", "DER", "-in", k.privateDer, "-pubout", "-outform", "DER", "-out",
-                 publicDer}) != 0)
-            return k;
-        const std::string der = ReadFile(publicDer);
-        k.publicBase64.SetBase64(der.data(), int(der.size()));
-        k.ok = !der.empty();
-        return k;
-    }();
-    return keys;
-}
-
-void LoadKey(KvBuffer& key)
-{
-    const std::string der = ReadFile(Keys().privateDer);
-    key.SetData(der.data(), int64_t(der.size()));
-}
+using uitstest::Keys;
+using uitstest::LoadPrivateKey;
 
 std::string Utf8(const KvString& text)
 {
@@ -116,7 +74,7 @@ const wchar_t kMetadata[] =
 TEST_F(UITSTest, PayloadSignatureVerifiesWithOpenssl)
 {
     KvBuffer key;
-    LoadKey(key);
+    LoadPrivateKey(key);
     const KvString metadata(kMetadata);
     const KvString document = CreateUITSPayload(metadata, key, kKeyId);
     ASSERT_FALSE(document.IsEmpty());
@@ -166,7 +124,7 @@ TEST_F(UITSTest, MediaHashInsideSignedPayload)
     EXPECT_EQ(Utf8(hash), Sha256OfBytes(audio));
 
     KvBuffer key;
-    LoadKey(key);
+    LoadPrivateKey(key);
     const KvString document = CreateUITSPayload(metadata, key, kKeyId);
     const KvString sigText = Between(document.MidFrom(document.Find(L"<signature ")), L"\">", L"</signature>");
     EXPECT_TRUE(OpensslVerifies(Utf8(metadata), sigText));
@@ -259,6 +217,14 @@ TEST_F(UITSTest, ByteRangeOfAiffStartsAtTheSoundHeader)
     EXPECT_EQ(range, KvString(L"46-1054"));
     EXPECT_EQ(Utf8(GetUITSMediaHash(KvFilename(Wide(File("x.aiff")).c_str()))),
               Sha256OfBytes(BE32(0) + BE32(0) + audio));
+    // Once the data is not known (closed), a range the hash refuses rather
+    // than the empty text that means the whole file.
+    access->Close();
+    ASSERT_TRUE(access->GetField(L"UITS Media Hash Byte Range", range));
+    EXPECT_EQ(range, KvString(L"0-0"));
+    std::unique_ptr<IKvReader> reader(CreateLocalReaderDLL(Wide(File("x.aiff")).c_str()));
+    ASSERT_TRUE(reader && reader->Open());
+    EXPECT_TRUE(CalculateUITSMediaHash(reader.get(), range).IsEmpty());
 }
 
 TEST_F(UITSTest, StoredKeyRoundTripAndFailures)
@@ -294,7 +260,7 @@ TEST_F(UITSTest, StoredKeyRoundTripAndFailures)
 TEST_F(UITSTest, EmptyInputsMakeNoPayload)
 {
     KvBuffer key;
-    LoadKey(key);
+    LoadPrivateKey(key);
     KvBuffer none;
     EXPECT_TRUE(CreateUITSPayload(L"", key, kKeyId).IsEmpty());
     EXPECT_TRUE(CreateUITSPayload(kMetadata, none, kKeyId).IsEmpty());
@@ -312,7 +278,7 @@ TEST_F(UITSTest, EmptyInputsMakeNoPayload)
 TEST_F(UITSTest, PayloadStoredInWavAndAiff)
 {
     KvBuffer key;
-    LoadKey(key);
+    LoadPrivateKey(key);
     for (const char* name : {"d.wav", "d.aiff"})
     {
         const std::string path = File(name);

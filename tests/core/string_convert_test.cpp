@@ -162,32 +162,41 @@ TEST(Utf8, EncodesFullCodePoints)
 
 TEST(Utf8, DecodesAndReplacesIllFormedInput)
 {
+    // latin1: the same bytes where every byte of an ill-formed part stands
+    // for itself (UTF8OrLatin1ToWide); empty when it equals text.
     struct Case
     {
         const char* bytes;
         std::wstring text;
+        std::wstring latin1;
     } cases[] = {
-        {"plain", L"plain"},
-        {"caf\xC3\xA9", L"caf\u00E9"},
-        {"\xE2\x82\xAC", L"\u20AC"},
-        {"\xF0\x9F\x98\x80!", L"\U0001F600!"},
-        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
-        {"\x80", L"\uFFFD"},                          // lone continuation
-        {"a\xE2\x82z", L"a\uFFFDz"},                   // cut sequence
-        {"\xC0\x80", L"\uFFFD\uFFFD"},                 // overlong NUL
-        {"\xC1\xBF", L"\uFFFD\uFFFD"},                 // overlong
-        {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},       // overlong 3-byte
-        {"\xF0\x8F\xBF\xBF", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // overlong 4-byte
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},       // surrogate D800
-        {"\xED\xBF\xBF", L"\uFFFD\uFFFD\uFFFD"},       // surrogate DFFF
-        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
-        {"\xF5\x80", L"\uFFFD\uFFFD"},
-        {"\xFF\xFE", L"\uFFFD\uFFFD"},
-        {"\xF0\x9F\x98", L"\uFFFD"},                   // cut at the end
-        {"\xE2\x28\xA1", L"\uFFFD(\uFFFD"},
+        {"plain", L"plain", L""},
+        {"caf\xC3\xA9", L"caf\u00E9", L""},
+        {"\xE2\x82\xAC", L"\u20AC", L""},
+        {"\xF0\x9F\x98\x80!", L"\U0001F600!", L""},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF", L""},
+        {"\x80", L"\uFFFD", L"\u0080"},                          // lone continuation
+        {"a\xE2\x82z", L"a\uFFFDz", L"a\u00E2\u0082z"},            // cut sequence
+        {"\xC0\x80", L"\uFFFD\uFFFD", L"\u00C0\u0080"},             // overlong NUL
+        {"\xC1\xBF", L"\uFFFD\uFFFD", L"\u00C1\u00BF"},             // overlong
+        {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD", L"\u00E0\u0080\u00AF"}, // overlong 3-byte
+        {"\xF0\x8F\xBF\xBF", L"\uFFFD\uFFFD\uFFFD\uFFFD", L"\u00F0\u008F\u00BF\u00BF"}, // overlong 4-byte
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD", L"\u00ED\u00A0\u0080"}, // surrogate D800
+        {"\xED\xBF\xBF", L"\uFFFD\uFFFD\uFFFD", L"\u00ED\u00BF\u00BF"}, // surrogate DFFF
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD", L"\u00F4\u0090\u0080\u0080"}, // above U+10FFFF
+        {"\xF5\x80", L"\uFFFD\uFFFD", L"\u00F5\u0080"},
+        {"\xFF\xFE", L"\uFFFD\uFFFD", L"\u00FF\u00FE"},
+        {"\xF0\x9F\x98", L"\uFFFD", L"\u00F0\u009F\u0098"},       // cut at the end
+        {"\xE2\x28\xA1", L"\uFFFD(\uFFFD", L"\u00E2(\u00A1"},
+        {"caf\xE9 \xC3\xA9", L"caf\uFFFD \u00E9", L"caf\u00E9 \u00E9"}, // Latin-1 beside UTF-8
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(FromUtf8(c.bytes), c.text) << c.bytes;
+        std::wstring lenient((size_t)UTF8OrLatin1ToWide(c.bytes, -1, nullptr), L'\0');
+        UTF8OrLatin1ToWide(c.bytes, -1, &lenient[0]);
+        EXPECT_EQ(lenient, c.latin1.empty() ? c.text : c.latin1) << c.bytes;
+    }
 
     // A given length stops at a zero byte too; null or empty gives empty.
     KvString s;
@@ -333,6 +342,12 @@ TEST(Utf8, FastPathAgreesWithPlainOnRandomBytes)
         ASSERT_EQ(std::wstring(fast.data(), (size_t)nf), std::wstring(plain.data(), (size_t)np))
             << "round " << round;
         ASSERT_EQ(UTF8ToWide(bytes.data(), count, nullptr), np);
+        // The Latin-1 fallback for broken bytes takes the same block path.
+        const int lf = UTF8OrLatin1ToWide(bytes.data(), count, fast.data());
+        const int lp = UTF8ToWidePlain(bytes.data(), count, plain.data(), true);
+        ASSERT_EQ(lf, lp) << "round " << round;
+        ASSERT_EQ(std::wstring(fast.data(), (size_t)lf), std::wstring(plain.data(), (size_t)lp))
+            << "round " << round;
         KvString s;
         s.SetUTF8(bytes.data(), count);
         ASSERT_EQ(W(s), std::wstring(plain.data(), (size_t)np)) << "round " << round;

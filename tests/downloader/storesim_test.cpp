@@ -5,6 +5,7 @@
 
 #include "core/KvBuffer.h"
 #include "core/KvHash.h"
+#include "downloader/CQuorvane.h"
 #include "web/CFileLoader.h"
 #include "web/CURLParameterMap.h"
 
@@ -166,6 +167,37 @@ TEST_F(StoreSimTest, FaultSwitchesMakeLoadsFail)
     EXPECT_EQ(Post("/scripts/openOrders.php", {{"uid", "carol"}, {"hashid", Hash()}, {"password", "pw & more"}}),
               "FAILED");
     EXPECT_TRUE(Fetch(0) == m_data) << "other scripts still answer";
+}
+
+TEST_F(StoreSimTest, TrackLoadsStopAtTheSizeTheStoreGave)
+{
+    const int64_t size = (int64_t)m_data.size();
+    struct Case
+    {
+        const char* what;
+        int64_t announced;
+        bool loads;
+    } cases[] = {
+        {"the size the store gave", size, true},
+        {"a little less (the margin)", size - 1000, true},
+        {"half the file", size / 2, false},
+        {"no size given", -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFileLoader loader;
+        loader.SetTimeout(20000);
+        CQuorvane::SetTrackSizeLimit(loader, c.announced);
+        const std::string path = m_install.File("download.bin");
+        KvFilename destination(Wide(path).c_str());
+        EXPECT_EQ(loader.LoadToFile(KvFilename(Url("/files/7/0")), destination, CFileLoader::ModeResume), c.loads);
+        if (c.loads)
+            EXPECT_TRUE(ReadFile(path) == m_data);
+        else
+            EXPECT_NE(access(path.c_str(), F_OK), 0) << "a cut file was left";
+        unlink(path.c_str());
+    }
 }
 
 TEST_F(StoreSimTest, LogHoldsNamesButNoValues)

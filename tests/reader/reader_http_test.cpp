@@ -327,6 +327,44 @@ TEST_F(HttpReaderTest, StallEndsTheTransferAfterTheTimeout)
     EXPECT_EQ(ReadAll(*drip), Pattern(6000));
 }
 
+TEST_F(HttpReaderTest, PartialReadsHandOverWhatHasCome)
+{
+    // Five bytes, one every 300 ms, read with one request for all of them.
+    struct Case
+    {
+        const char* what;
+        const wchar_t* partialMs; // null: property not set
+        bool whole;               // the first read brings all five
+    } cases[] = {
+        {"without the property", nullptr, true},
+        {"after 100 ms", L"100", false},
+        {"after longer than the body takes", L"10000", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReaderPtr reader = Reader("/drip?size=5&block=1&drip=300");
+        if (c.partialMs)
+            reader->SetProperty(L"PARTIAL_READ_MS", c.partialMs);
+        ASSERT_TRUE(reader->Open());
+        std::string bytes(5, '\0');
+        const int first = reader->Read(&bytes[0], 5);
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(first == 5, c.whole) << first;
+        // Later reads bring the rest; only the end reads as 0.
+        int done = first;
+        while (done < 5)
+        {
+            const int got = reader->Read(&bytes[done], 5 - done);
+            ASSERT_GT(got, 0);
+            done += got;
+        }
+        EXPECT_EQ(bytes, Pattern(5));
+        char more;
+        EXPECT_EQ(reader->Read(&more, 1), 0);
+    }
+}
+
 TEST_F(HttpReaderTest, CloseFromAnotherThreadEndsABlockedReadOrOpen)
 {
     struct Blocked

@@ -527,6 +527,57 @@ TEST_F(LogTest, FirstLineOfARunMovesTheLastRunsLogAside)
     EXPECT_EQ(SplitLines(ReadBytes(m_logPath)).size(), 1u);
 }
 
+TEST_F(LogTest, LogFileIsTheOwnersAndNeverALink)
+{
+    ASSERT_EQ(system(("mkdir -p '" + m_folder + "'").c_str()), 0);
+    struct Case
+    {
+        const char* what;
+        const char* link; // what Log.txt points at; null: no link
+        bool targetExists;
+    } cases[] = {
+        {"a link to another file", "victim", true},
+        {"a dangling link", "victim", false},
+        {"no file yet", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_manager.reset();
+        unlink(m_logPath.c_str());
+        const std::string target = m_home + "/" + (c.link ? c.link : "none");
+        unlink(target.c_str());
+        if (c.targetExists)
+            WriteBytes(target, "someone else's\n");
+        // The last run's log is moved aside first: with that done and file
+        // output still off, the link is planted before the first open.
+        m_settings.values[L"File"] = 0;
+        ASSERT_TRUE(Manager().StartLogging(false));
+        if (c.link)
+        {
+            ASSERT_EQ(symlink(target.c_str(), m_logPath.c_str()), 0);
+        }
+        Manager().SetSettings(0x7fffffff, false, true);
+        Log(1, L"f", L"a line");
+
+        struct stat st;
+        ASSERT_EQ(lstat(m_logPath.c_str(), &st), 0);
+        if (c.link)
+        {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(Exists(target), c.targetExists) << "the link's target was created";
+            if (c.targetExists)
+            {
+                EXPECT_EQ(ReadBytes(target), "someone else's\n") << "the link's target was written";
+            }
+            continue;
+        }
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_NE(ReadBytes(m_logPath).find("a line"), std::string::npos);
+    }
+}
+
 TEST_F(LogTest, StartLoggingRotatesOrDeletesAndRestartsTheClock)
 {
     ASSERT_EQ(system(("mkdir -p '" + m_folder + "'").c_str()), 0);

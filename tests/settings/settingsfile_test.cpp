@@ -270,27 +270,39 @@ TEST_F(SettingsFileTest, DeleteSection)
 
 TEST_F(SettingsFileTest, FilesWithoutTheMarkOrEmptyAreWrittenWholeOnTheFirstChange)
 {
+    // A file without the mark (written by hand or by another program) keeps
+    // its keys: read as UTF-8, a byte that is not UTF-8 as Latin-1.
+    const std::string added = "[New]\r\nk=\"2\"\r\n" + kPad + "\r\n";
     struct Case
     {
         const char* label;
         std::string content;
+        const wchar_t* key;
+        const wchar_t* value; // of "v" in key; "-" when the file reads as empty
+        std::string written;  // the file after the first change
     } cases[] = {
-        {"no mark", "[Old]\r\nv=\"1\"\r\n"},
-        {"empty", ""},
-        {"garbage", "\x01\x02 not a settings file"},
+        {"no mark", "[Old]\r\nv=\"1\"\r\n", L"Old", L"1",
+         kMark + added + "[Old]\r\nv=\"1\"\r\n" + kPad + "\r\n"},
+        {"no mark, line feeds and UTF-8", "; note\n[Caf\xc3\xa9]\nv=\"\xe2\x82\xac 5\"\nw=i:\"7\"\n", L"Caf\u00e9",
+         L"\u20ac 5", kMark + "[Caf\xc3\xa9]\r\nv=\"\xe2\x82\xac 5\"\r\nw=i:\"7\"\r\n" + kPad + "\r\n" + added},
+        {"no mark, Latin-1 bytes", "[Old]\r\nv=\"caf\xe9 \xff\"\r\n", L"Old", L"caf\u00e9 \u00ff",
+         kMark + added + "[Old]\r\nv=\"caf\xc3\xa9 \xc3\xbf\"\r\n" + kPad + "\r\n"},
+        {"empty", "", L"Old", L"-", kMark + added},
+        {"garbage", "\x01\x02 not a settings file", L"Old", L"-", kMark + added},
     };
     for (const Case& c : cases)
     {
         WriteBytes(m_file, c.content);
         CSettingsFile settings(Name());
-        EXPECT_EQ(L"-", W(settings.GetValue(L"Old", L"v", L"-"))) << c.label;
+        EXPECT_EQ(c.value, W(settings.GetValue(c.key, L"v", L"-"))) << c.label;
         ASSERT_TRUE(settings.SetValue(L"New", L"k", L"2", CSettingsFile::TypeString)) << c.label;
-        EXPECT_EQ(kMark + "[New]\r\nk=\"2\"\r\n" + kPad + "\r\n", ReadBytes(m_file)) << c.label;
+        EXPECT_EQ(c.written, ReadBytes(m_file)) << c.label;
         ASSERT_TRUE(settings.SetValue(L"Newer", L"k", L"3", CSettingsFile::TypeString)) << c.label;
 
         CSettingsFile reread(Name());
         EXPECT_EQ(L"2", W(reread.GetValue(L"New", L"k", L"-"))) << c.label;
         EXPECT_EQ(L"3", W(reread.GetValue(L"Newer", L"k", L"-"))) << c.label;
+        EXPECT_EQ(c.value, W(reread.GetValue(c.key, L"v", L"-"))) << c.label;
     }
 }
 

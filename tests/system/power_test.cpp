@@ -1,101 +1,17 @@
-// The power manager with no display, an unreachable one and, when Xvfb is
-// installed, a virtual X server.
+// The power manager with no display, an unreachable one and a private Xvfb.
 #include "system/KvPowerManager.h"
+
+#include "common/KvXTest.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
 namespace
 {
-class DisplayEnv
+class PowerManagerXTest : public kvtest::XTest
 {
-public:
-    explicit DisplayEnv(const char* value)
-    {
-        const char* old = getenv("DISPLAY");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv("DISPLAY", value, 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    ~DisplayEnv()
-    {
-        if (m_had)
-            setenv("DISPLAY", m_old.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    bool m_had;
-    std::string m_old;
-};
-
-// A private Xvfb server for one test.
-class VirtualServer
-{
-public:
-    VirtualServer()
-    {
-        const char* xvfb = "/usr/bin/Xvfb";
-        if (access(xvfb, X_OK) != 0)
-            return;
-        for (int number = 70 + getpid() % 50; number < 200 && m_pid <= 0; number += 7)
-        {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
-                continue;
-            m_name = ":" + std::to_string(number);
-            m_pid = fork();
-            if (m_pid == 0)
-            {
-                execl(xvfb, xvfb, m_name.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            // Ready once a client can connect; bounded wait.
-            for (int i = 0; i < 100 && !m_ready; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (Display* d = XOpenDisplay(m_name.c_str()))
-                {
-                    XCloseDisplay(d);
-                    m_ready = true;
-                }
-            }
-        }
-    }
-    ~VirtualServer()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool IsReady() const { return m_ready; }
-    const char* GetName() const { return m_name.c_str(); }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-    std::string m_name;
 };
 } // namespace
 
@@ -104,7 +20,7 @@ TEST(PowerManagerTest, WithoutADisplayNothingHappens)
     const char* values[] = {nullptr, "", ":4711"};
     for (const char* value : values)
     {
-        DisplayEnv env(value);
+        kvtest::ScopedDisplay env(value);
         CSystemPowerManager manager;
         EXPECT_FALSE(manager.HasDisplay());
         EXPECT_FALSE(manager.SetKeepDisplayOn(true));
@@ -113,14 +29,9 @@ TEST(PowerManagerTest, WithoutADisplayNothingHappens)
     }
 }
 
-TEST(PowerManagerTest, TurnsDpmsOffAndGivesItBack)
+TEST_F(PowerManagerXTest, TurnsDpmsOffAndGivesItBack)
 {
-    VirtualServer server;
-    if (!server.IsReady())
-        GTEST_SKIP() << "Xvfb is not available";
-    DisplayEnv env(server.GetName());
-
-    Display* observer = XOpenDisplay(server.GetName());
+    Display* observer = Connect();
     ASSERT_NE(observer, nullptr);
     int event = 0, error = 0;
     bool dpms = DPMSQueryExtension(observer, &event, &error) && DPMSCapable(observer);
@@ -172,5 +83,4 @@ TEST(PowerManagerTest, TurnsDpmsOffAndGivesItBack)
         EXPECT_TRUE(manager.SetKeepDisplayOn(false));
         EXPECT_FALSE(dpmsEnabled());
     }
-    XCloseDisplay(observer);
 }

@@ -149,6 +149,8 @@ TEST_F(CompressedFileTest, FailedFileDecodeLeavesTheDestinationAlone)
 {
     CZLibHelper helper(new CZLib);
     WriteFile(dir + "/cut.gz", gz.substr(0, gz.size() - 20));
+    WriteFile(dir + "/empty", "");
+    WriteFile(dir + "/plain", "plain text, no gzip header");
     WriteFile(dir + "/dest", "previous");
     KvByte canceled = 1;
     struct
@@ -160,16 +162,23 @@ TEST_F(CompressedFileTest, FailedFileDecodeLeavesTheDestinationAlone)
     } cases[] = {{"damaged", "/cut.gz", nullptr, CZLibHelper::DefaultFileLimit},
                  {"cancelled", "/data.gz", &canceled, CZLibHelper::DefaultFileLimit},
                  {"too large", "/data.gz", nullptr, 1000},
-                 {"missing", "/none.gz", nullptr, CZLibHelper::DefaultFileLimit}};
+                 {"missing", "/none.gz", nullptr, CZLibHelper::DefaultFileLimit},
+                 {"empty", "/empty", nullptr, CZLibHelper::DefaultFileLimit},
+                 {"not gzip", "/plain", nullptr, CZLibHelper::DefaultFileLimit}};
+    const std::vector<std::string> files = {"cut.gz", "data.gz", "dest", "empty", "plain"};
     for (const auto& t : cases)
     {
         EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + t.source), FromUTF8(dir + "/dest"), t.cancel, t.limit)) << t.what;
         EXPECT_EQ(ReadFile(dir + "/dest"), "previous") << t.what;
-        EXPECT_EQ(ListFolder(dir), (std::vector<std::string>{"cut.gz", "data.gz", "dest"})) << t.what;
+        EXPECT_EQ(ListFolder(dir), files) << t.what;
     }
-    // In place, a damaged source stays as it was.
+    // In place, a source that is damaged, empty or not gzip stays as it was.
     EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + "/cut.gz"), L"", nullptr));
     EXPECT_EQ(ReadFile(dir + "/cut.gz"), gz.substr(0, gz.size() - 20));
+    EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + "/plain"), L"", nullptr));
+    EXPECT_EQ(ReadFile(dir + "/plain"), "plain text, no gzip header");
+    EXPECT_FALSE(helper.DecompressFile(FromUTF8(dir + "/empty"), L"", nullptr));
+    EXPECT_EQ(ListFolder(dir), files);
 }
 
 TEST_F(CompressedFileTest, WriteFailureRemovesTheTemporaryFile)

@@ -11,7 +11,9 @@
 #include <climits>
 #include <dirent.h>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -465,6 +467,49 @@ TEST_F(LoaderLocal, ResumeModesOnLocalFiles)
     destination = Name(dir.File("fresh4"));
     EXPECT_FALSE(loader.LoadToFile(Name(dir.File("source")), destination, CFileLoader::ModeResumeKeep));
     EXPECT_EQ(access(dir.File("fresh4").c_str(), F_OK), 0);
+}
+
+TEST_F(LoaderLocal, StaleSiblingsOfTheDestinationAreRemoved)
+{
+    const std::string data = readertest::Pattern(20000);
+    WriteFile(dir.File("source"), data);
+    const time_t now = time(nullptr);
+    struct Case
+    {
+        const char* name;
+        time_t age;
+        bool removed;
+    } cases[] = {
+        {".t.bin.0123abcd.part", 2 * 86400, true},
+        {".t.bin.89abcdef.part", 86400 + 60, true},
+        {".t.bin.fedcba98.part", 3600, false},     // a load of this hour may still own it
+        {".u.bin.0123abcd.part", 2 * 86400, false}, // another destination's
+        {".t.bin.part", 2 * 86400, false},          // not a name the loader gives
+        {".t.bin.0123ABCD.part", 2 * 86400, false},
+        {".t.bin.0123abcd.part.keep", 2 * 86400, false},
+    };
+    for (int mode : {CFileLoader::ModePlain, CFileLoader::ModeResumeKeep})
+    {
+        SCOPED_TRACE(mode);
+        TempDir folder;
+        for (const Case& c : cases)
+        {
+            WriteFile(folder.File(c.name), "left over");
+            struct timeval times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+            ASSERT_EQ(utimes(folder.File(c.name).c_str(), times), 0);
+        }
+        // The current partial file is old too, and is continued as before.
+        WriteFile(folder.File("t.bin"), data.substr(0, 700));
+        struct timeval old[2] = {{now - 3 * 86400, 0}, {now - 3 * 86400, 0}};
+        ASSERT_EQ(utimes(folder.File("t.bin").c_str(), old), 0);
+
+        CFileLoader loader;
+        KvFilename destination = Name(folder.File("t.bin"));
+        ASSERT_TRUE(loader.LoadToFile(Name(dir.File("source")), destination, mode));
+        EXPECT_TRUE(ReadFile(folder.File("t.bin")) == data);
+        for (const Case& c : cases)
+            EXPECT_EQ(access(folder.File(c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    }
 }
 
 // --- opening links ------------------------------------------------------------------------

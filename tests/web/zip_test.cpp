@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -448,4 +449,89 @@ TEST_F(ZipTest, MissingArchiveCreatesNothing)
     EXPECT_EQ(u.GetEntryCount(), 0);
     KvZipEntryInfo info;
     EXPECT_FALSE(u.GetCurrentFileInfo(info));
+}
+
+namespace {
+
+// An archive of generated entries, written by Python's zipfile: each entry
+// is (name, kind, size) with kind 'z' for zero bytes or 'r' for seeded
+// random bytes. claimed, when not 0, replaces the uncompressed size that the
+// central directory gives for the first entry (a lying archive).
+void GeneratedZip(const std::string& archive, const std::vector<std::tuple<std::string, char, int>>& entries,
+                  int claimed = 0)
+{
+    std::vector<std::string> args = {
+        "python3", "-c",
+        "import random,struct,sys,zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(3, len(sys.argv), 3):\n"
+        "        n = int(sys.argv[i + 2])\n"
+        "        data = bytes(n) if sys.argv[i + 1] == 'z' else random.Random(i).randbytes(n)\n"
+        "        z.writestr(sys.argv[i], data)\n"
+        "claimed = int(sys.argv[2])\n"
+        "if claimed:\n"
+        "    b = bytearray(open(sys.argv[1], 'rb').read())\n"
+        "    at = b.find(b'PK\\x01\\x02')\n"
+        "    b[at + 24:at + 28] = struct.pack('<I', claimed)\n"
+        "    open(sys.argv[1], 'wb').write(b)\n",
+        archive, std::to_string(claimed)};
+    for (const auto& e : entries)
+    {
+        args.push_back(std::get<0>(e));
+        args.push_back(std::string(1, std::get<1>(e)));
+        args.push_back(std::to_string(std::get<2>(e)));
+    }
+    ASSERT_EQ(RunProgram(args), 0);
+}
+
+} // namespace
+
+TEST_F(ZipTest, ArchivesThatInflateTooFarAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::tuple<std::string, char, int>> entries;
+        int claimed;
+        uint64_t totalLimit; // 0: the default
+        uint32_t ratioLimit;
+        bool extracts;
+        std::vector<std::string> left; // files in the destination afterwards
+    } cases[] = {
+        {"50 MB of zeros", {{"bomb.bin", 'z', 50000000}}, 0, 0, 0, false, {}},
+        {"zeros past a lower ratio", {{"zeros.bin", 'z', 3000000}}, 0, 0, 50, false, {}},
+        {"small zeros pass any ratio", {{"zeros.bin", 'z', 500000}}, 0, 0, 0, true, {"zeros.bin"}},
+        {"second entry past the total", {{"a.bin", 'r', 600000}, {"b.bin", 'r', 600000}}, 0, 1000000, 0, false,
+         {"a.bin"}},
+        {"both entries within the total", {{"a.bin", 'r', 600000}, {"b.bin", 'r', 300000}}, 0, 1000000, 0, true,
+         {"a.bin", "b.bin"}},
+        {"a size that lies", {{"liar.bin", 'z', 3000000}}, 1000, 0, 0, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string archive = dir + "/gen.zip";
+        fs::remove(archive);
+        fs::remove_all(dir + "/out");
+        GeneratedZip(archive, c.entries, c.claimed);
+        CUnzipper unzipper;
+        ASSERT_TRUE(unzipper.Open(FromUTF8(archive)));
+        if (c.totalLimit || c.ratioLimit)
+            unzipper.SetLimits(c.totalLimit, c.ratioLimit);
+        EXPECT_EQ(unzipper.ExtractAll(FromUTF8(dir + "/out"), true), c.extracts);
+        // No partial file and no temporary file: only whole entries are left.
+        EXPECT_EQ(kvtest::ListFolder(dir + "/out"), c.left);
+        for (const auto& e : c.entries)
+        {
+            const std::string path = dir + "/out/" + std::get<0>(e);
+            if (fs::exists(path))
+            {
+                EXPECT_EQ(fs::file_size(path), static_cast<uintmax_t>(std::get<2>(e))) << std::get<0>(e);
+            }
+        }
+    }
+    // The archive operation of the zlib service keeps the default limits.
+    GeneratedZip(dir + "/bomb.zip", {{"bomb.bin", 'z', 50000000}});
+    EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(dir + "/bomb.zip"), FromUTF8(dir + "/out2"), true));
+    EXPECT_EQ(kvtest::ListFolder(dir + "/out2"), std::vector<std::string>{});
 }

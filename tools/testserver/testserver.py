@@ -10,13 +10,23 @@ entry of that path in a JSON script (--script), whose keys are the same
 
   status=N        reply status (default 200)
   body=TEXT       the reply body (default: a pattern, see size)
-  size=N          a body of N pattern bytes: byte i is i % 251
+  size=N          a body of N pattern bytes: byte i is (i + shift) % 251
+  shift=N         offset of that pattern (default 0): another version of a file
   header=N:V      an extra reply header (repeatable; a list in the script)
   type=T          Content-Type (default application/octet-stream)
   gzip=1          the body goes gzip-compressed with Content-Encoding: gzip
+  gzip=accept     the same, but only to a request whose Accept-Encoding names gzip
   chunked=1       Transfer-Encoding: chunked
   nolength=1      no Content-Length; the connection closes after the body
   range=0         ignore a Range request (default: honour it with 206)
+  partial=N       answer a request without Range with 206 and the first N
+                  bytes (Content-Range bytes 0-(N-1)/size)
+  etag=TAG        ETag: "TAG"; a Range whose If-Range names neither this tag
+                  nor the Last-Modified text gets the whole body with 200
+  headsize=N      HEAD answers with Content-Length N
+  nohead=1        HEAD answers 405
+  endless=1       no Content-Length and a body that never ends (pattern bytes
+                  until the client closes the connection)
   block=N         bytes per write (default 4096)
   drip=MS         pause before each block
   delay=MS        pause before the reply
@@ -28,7 +38,7 @@ entry of that path in a JSON script (--script), whose keys are the same
 
 The path /echo (any method) answers with the request as it arrived: the
 request line, the header lines and, after an empty line, the body. Chunked
-request bodies are decoded.
+request bodies are decoded. A HEAD of it gets no body and no length.
 """
 
 import argparse
@@ -49,8 +59,8 @@ SCRIPT = {}
 STOP = threading.Event()
 
 
-def pattern(n):
-    return bytes(i % 251 for i in range(n))
+def pattern(n, shift=0):
+    return bytes((i + shift) % 251 for i in range(n))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -103,7 +113,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
-    def echo(self):
+    def echo(self, head_only):
         body = self.read_body()
         text = self.raw_requestline
         for name, value in self.headers.items():
@@ -111,6 +121,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text += b"\r\n" + body
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if head_only:
+            # The size of an echo depends on the request that asks for it.
+            self.end_headers()
+            return
         self.send_header("Content-Length", str(len(text)))
         self.end_headers()
         self.send_all(text)
@@ -125,10 +139,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(delay / 1000.0)
 
         status = int(one("status", "200"))
+        shift = int(one("shift", "0"))
+        if head_only and one("nohead") == "1":
+            status = 405
+        if one("endless") == "1" and status == 200:
+            self.endless(one, head_only, shift)
+            return
         if "body" in p:
             body = one("body").encode("utf-8")
         else:
-            body = pattern(int(one("size", "0")))
+            body = pattern(int(one("size", "0")), shift)
         extra = []
         for item in p.get("header", []):
             name, _, value = item.partition(":")
@@ -145,12 +165,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 except (TypeError, ValueError):
                     pass
 
-        if one("gzip") == "1" and status != 304:
+        etag = one("etag")
+        if etag:
+            extra.append(("ETag", '"%s"' % etag))
+
+        accepts = "gzip" in self.headers.get("Accept-Encoding", "").lower()
+        if (one("gzip") == "1" or (one("gzip") == "accept" and accepts)) and status != 304:
             body = gzip.compress(body, mtime=0)
             extra.append(("Content-Encoding", "gzip"))
 
         total = len(body)
         wanted = self.headers.get("Range")
+        condition = self.headers.get("If-Range")
+        if wanted and condition is not None:
+            current = ['"%s"' % etag] if etag else []
+            if lastmod:
+                current.append(lastmod)
+            if condition.strip() not in current:
+                wanted = None
+        partial = one("partial")
+        if not wanted and partial is not None and status == 200 and total > 0:
+            count = max(1, min(int(partial), total))
+            status = 206
+            extra.append(("Content-Range", "bytes 0-%d/%d" % (count - 1, total)))
+            body = body[:count]
         if wanted and one("range", "1") == "1" and status == 200 and wanted.startswith("bytes="):
             first_text, _, last_text = wanted[6:].partition("-")
             try:
@@ -188,6 +226,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif nolength:
                 self.send_header("Connection", "close")
                 self.close_connection = True
+            elif head_only and one("headsize") is not None:
+                self.send_header("Content-Length", one("headsize"))
             else:
                 self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -225,10 +265,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if chunked:
             self.send_all(b"0\r\n\r\n")
 
+    def endless(self, one, head_only, shift):
+        self.send_response(200)
+        self.send_header("Content-Type", one("type", "application/octet-stream"))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        if head_only:
+            return
+        block = max(1, int(one("block", "65536")))
+        drip = int(one("drip", "0"))
+        # Whole periods of the pattern, so that the stream is the pattern.
+        piece = pattern(251 * max(1, block // 251), shift)
+        while not STOP.is_set():
+            if drip:
+                time.sleep(drip / 1000.0)
+            self.send_all(piece)
+
     def handle_one(self, head_only=False):
         try:
             if urllib.parse.urlsplit(self.path).path == "/echo":
-                self.echo()
+                self.echo(head_only)
             else:
                 self.reply(head_only)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):

@@ -100,15 +100,15 @@ namespace {
 class CTestImageApp : public IKvImageApp
 {
 public:
-    void ImageSlot0() override {}
-    void ImageSlot1() override {}
-    void ImageSlot2() override {}
-    void ImageSlot3() override {}
-    void ImageSlot4() override {}
-    void ImageSlot5() override {}
-    void ImageSlot6() override {}
-    void* GetFontManager() override { return nullptr; }
-    void ImageSlot8() override {}
+    int GetInterfaceVersion() override { return KV_IMAGE_INTERFACE_VERSION; }
+    IKvImage* CreateImage() override { return nullptr; }
+    IKvImage* LoadImageFile(const wchar_t*, uint32_t) override { return nullptr; }
+    IKvImage* LoadImageData(const void*, size_t, uint32_t) override { return nullptr; }
+    bool GetImageFileSize(const wchar_t*, KvSize*) override { return false; }
+    void ReservedSlot5() override {}
+    void ReservedSlot6() override {}
+    IKvFontManager* GetFontManager() override { return nullptr; }
+    void ReservedSlot8() override {}
     bool IsImageFile(const wchar_t* path) override
     {
         size_t n = std::wcslen(path);

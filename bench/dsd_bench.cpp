@@ -1,0 +1,134 @@
+// DSD-to-PCM conversion of a 5-minute stereo DSD64 DSF written by
+// tools/dsd-gen's library: our decimator and the "Safe" low-pass (eighth
+// order at 24 kHz) over the file's block groups, against
+// "ffmpeg -i x.dsf -c:a pcm_s24le -f null -" on the same file. Prints our
+// time / ffmpeg's time, and the same for the decimator alone (ffmpeg runs
+// no low-pass after its decimation).
+#include "plugins/dsd/CConvertToPCMContextPool.h"
+#include "tests/common/KvTestSupport.h"
+#include "tools/dsd-gen/lib/CDsdModulator.h"
+#include "tools/dsd-gen/lib/CDsfWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kSeconds = 300.0;
+const int kChannels = 2;
+
+std::unique_ptr<kvtest::TempDir> g_work;
+std::string g_file;
+double g_oursSeconds = 0;
+double g_decimatorSeconds = 0;
+double g_ffmpegSeconds = 0;
+double g_checksum = 0;
+
+bool Prepare()
+{
+    g_work.reset(new kvtest::TempDir("kvdsd-bench"));
+    if (g_work->Path().empty())
+        return false;
+    g_file = g_work->File("five-minutes.dsf");
+    CDsdSignal signals[2];
+    CDsdSignal::Parse("sine:1000:0.5", signals[0]);
+    CDsdSignal::Parse("sine:3000:0.4", signals[1]);
+    const CDsdAudio audio = MakeDsdAudio(signals, 2, kChannels, kDsd64Rate, uint64_t(kSeconds * kDsd64Rate / 8), 1);
+    return CDsfWriter(audio).WriteFile(g_file);
+}
+
+// Reads the file one block group at a time and converts each channel's
+// block in place into interleaved doubles, as the DSD reader does.
+bool ConvertFile(bool filtered)
+{
+    FILE* f = std::fopen(g_file.c_str(), "rb");
+    if (!f)
+        return false;
+    CConvertToPCMContextPool& pool = CConvertToPCMContextPool::GetPool();
+    CConvertToPCMContextPool::Context* context = pool.Acquire(kChannels, kDsd64Rate / 8, 0);
+    const size_t block = CDsfWriter::DefaultBlockSize;
+    std::vector<unsigned char> group(block * kChannels);
+    std::vector<double> pcm(block * kChannels);
+    bool ok = std::fseek(f, long(CDsfWriter::DataOffset()), SEEK_SET) == 0;
+    double sum = 0;
+    while (ok && std::fread(group.data(), 1, group.size(), f) == group.size())
+    {
+        for (int c = 0; c < kChannels; ++c)
+        {
+            dsd2pcm_ctx_decimate(context->GetDecimator(c), block, group.data() + size_t(c) * block, 1, 1,
+                                 pcm.data() + c, kChannels);
+            CIIRFilter* filter = context->GetFilter(c);
+            for (size_t k = 0; filtered && k < block; ++k)
+                pcm[k * kChannels + size_t(c)] = filter->Process(pcm[k * kChannels + size_t(c)]);
+        }
+        sum += pcm[0];
+    }
+    std::fclose(f);
+    pool.Release(context);
+    g_checksum = sum;
+    return ok;
+}
+
+// Runs step once as the benchmark's iteration and keeps its time.
+template <class Step>
+void TimeOnce(benchmark::State& state, double& result, const char* failure, Step step)
+{
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!step())
+        {
+            state.SkipWithError(failure);
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        result = seconds;
+    }
+    benchmark::DoNotOptimize(g_checksum);
+}
+
+void BM_DecimateAndFilter(benchmark::State& state)
+{
+    TimeOnce(state, g_oursSeconds, "the file could not be read", [] { return ConvertFile(true); });
+}
+BENCHMARK(BM_DecimateAndFilter)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecimateOnly(benchmark::State& state)
+{
+    TimeOnce(state, g_decimatorSeconds, "the file could not be read", [] { return ConvertFile(false); });
+}
+BENCHMARK(BM_DecimateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FfmpegToPCM24(benchmark::State& state)
+{
+    TimeOnce(state, g_ffmpegSeconds, "ffmpeg failed", [] {
+        return kvtest::RunQuiet({"ffmpeg", "-v", "error", "-i", g_file, "-c:a", "pcm_s24le", "-f", "null", "-"}) == 0;
+    });
+}
+BENCHMARK(BM_FfmpegToPCM24)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!Prepare())
+    {
+        std::fprintf(stderr, "dsd_bench: could not write the DSF file\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_oursSeconds > 0 && g_ffmpegSeconds > 0)
+        std::printf("decimator + Safe low-pass / ffmpeg to 24-bit PCM time ratio: %.2f\n"
+                    "decimator alone / ffmpeg to 24-bit PCM time ratio: %.2f\n",
+                    g_oursSeconds / g_ffmpegSeconds, g_decimatorSeconds / g_ffmpegSeconds);
+    g_work.reset();
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The WAV/AIFF input plug-in's application object and its four exports.
+#include "plugins/common/KvPluginExports.h"
+#include "plugins/wave/CWAVApp.h"
+#include "plugins/wave/CWAVFileInfo.h"
+#include "plugins/wave/CZWWAVInputSource.h"
+
+#include <new>
+
+namespace {
+
+// Constructed when the plug-in is loaded; its KvApp part makes it the
+// plug-in's current application, which Attach and Detach drive.
+CWAVApp g_wavApp;
+
+} // namespace
+
+KV_PLUGIN_EXPORT int Attach(int host)
+{
+    return KvPluginAttach(host);
+}
+
+KV_PLUGIN_EXPORT int Detach()
+{
+    return KvPluginDetach();
+}
+
+KV_PLUGIN_EXPORT IKvAudioInput* GetInputSource(IKvAudioInputOwner* owner)
+{
+    return new (std::nothrow) CZWWAVInputSource(owner);
+}
+
+KV_PLUGIN_EXPORT int GetFileInfo(IKvAudioInputOwner* owner, IKvAudioFileInfo** out)
+{
+    if (out)
+        *out = new (std::nothrow) CWAVFileInfo(owner);
+    return 1;
+}

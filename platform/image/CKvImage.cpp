@@ -1,0 +1,542 @@
+#include "platform/image/CKvImage.h"
+
+#include "platform/image/KvImageDecoder.h"
+#include "platform/image/KvImageLimits.h"
+
+#include "core/KvBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvimage {
+
+namespace {
+
+// Ratios and factors beyond this are refused: they only make huge images.
+const double kMaxRatio = 64.0;
+
+bool IsUsableRatio(double ratio)
+{
+    return ratio > 0 && ratio <= kMaxRatio;
+}
+
+cairo_surface_t* NewSurface(int width, int height)
+{
+    if (!IsAllowedSize(width, height))
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+// Paints pattern over all of surface, replacing what is there.
+void PaintAll(cairo_surface_t* surface, cairo_pattern_t* pattern)
+{
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+// A pattern over the part source of surface, padded at its edges (no pixel
+// beyond it is ever sampled), read through matrix.
+cairo_pattern_t* PiecePattern(cairo_surface_t* surface, const KvRect& source, const cairo_matrix_t& matrix,
+                              bool exact)
+{
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(surface, source.left, source.top, source.Width(), source.Height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part); // the pattern keeps it
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    return pattern;
+}
+
+} // namespace
+
+CKvImage::~CKvImage()
+{
+    Drop();
+}
+
+void CKvImage::Drop()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+    m_width = m_height = 0;
+    m_hasClip = false;
+    m_clip.SetEmpty();
+    m_layout.Reset();
+}
+
+void CKvImage::Adopt(cairo_surface_t* surface, bool alpha)
+{
+    Drop();
+    m_surface = surface;
+    m_width = cairo_image_surface_get_width(surface);
+    m_height = cairo_image_surface_get_height(surface);
+    m_alpha = alpha;
+}
+
+PixelView CKvImage::Pixels() const
+{
+    PixelView view;
+    if (!m_surface)
+        return view;
+    cairo_surface_flush(m_surface);
+    view.data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_surface));
+    view.width = m_width;
+    view.height = m_height;
+    view.stride = cairo_image_surface_get_stride(m_surface) / 4;
+    return view;
+}
+
+void CKvImage::Dirty() const
+{
+    if (m_surface)
+        cairo_surface_mark_dirty(m_surface);
+}
+
+bool CKvImage::Create(int width, int height, _XDisplay* display, unsigned long drawable, _XGC* gc, bool alpha)
+{
+    const bool keep =
+        m_createProperty == KV_IMAGE_CREATE_KEEP_PIXELS && m_surface && width == m_width && height == m_height;
+    if (keep)
+    {
+        ResetClipRect();
+        m_layout.Reset();
+        m_alpha = alpha;
+    }
+    else
+    {
+        cairo_surface_t* surface = NewSurface(width, height);
+        if (!surface)
+        {
+            Drop();
+            m_binding = KvNativeTarget();
+            return false;
+        }
+        Adopt(surface, alpha);
+    }
+    m_binding.display = display;
+    m_binding.drawable = drawable;
+    m_binding.gc = gc;
+    return true;
+}
+
+void CKvImage::SetClipRect(const KvRect* rect)
+{
+    if (!rect)
+    {
+        ResetClipRect();
+        return;
+    }
+    // A clip outside the image is an empty clip: nothing is drawn.
+    m_clip.Intersect(*rect, GetRect());
+    m_hasClip = true;
+}
+
+void CKvImage::ResetClipRect()
+{
+    m_hasClip = false;
+    m_clip.SetEmpty();
+}
+
+KvRect CKvImage::GetClipRect() const
+{
+    return m_hasClip ? m_clip : GetRect();
+}
+
+KvRect CKvImage::WriteArea(const KvRect& rect) const
+{
+    KvRect area;
+    area.Intersect(rect, GetClipRect());
+    return area;
+}
+
+void CKvImage::DrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int opacity)
+{
+    if (!m_surface)
+        return;
+    DrawLinePixels(Pixels(), GetClipRect(), x1, y1, x2, y2, SwapRedBlue(colour), opacity);
+    Dirty();
+}
+
+void CKvImage::Draw3dRect(const KvRect& rect, uint32_t topLeft, uint32_t bottomRight, int opacity)
+{
+    if (rect.IsEmpty())
+        return;
+    // Four edges that do not overlap, so a partial opacity blends each pixel once.
+    FillRect(KvRect(rect.left, rect.top, rect.right - 1, rect.top + 1), topLeft, opacity);
+    FillRect(KvRect(rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1), topLeft, opacity);
+    FillRect(KvRect(rect.right - 1, rect.top, rect.right, rect.bottom), bottomRight, opacity);
+    FillRect(KvRect(rect.left, rect.bottom - 1, rect.right - 1, rect.bottom), bottomRight, opacity);
+}
+
+void CKvImage::FillRect(const KvRect& rect, uint32_t colour, int opacity)
+{
+    if (!m_surface)
+        return;
+    const KvRect area = WriteArea(rect);
+    if (area.IsEmpty())
+        return;
+    FillArea(Pixels(), area, SwapRedBlue(colour), opacity);
+    Dirty();
+}
+
+void CKvImage::Erase(uint32_t colour, int opacity)
+{
+    FillRect(GetRect(), colour, opacity);
+}
+
+void CKvImage::Clear(const KvRect* rect)
+{
+    if (!m_surface)
+        return;
+    const KvRect area = WriteArea(rect ? *rect : GetRect());
+    if (area.IsEmpty())
+        return;
+    ClearArea(Pixels(), area);
+    Dirty();
+}
+
+uint32_t CKvImage::GetPixel(int x, int y) const
+{
+    if (!m_surface || !GetRect().Contains(x, y))
+        return 0;
+    return Unpremultiply(Pixels().Row(y)[x]);
+}
+
+void CKvImage::SetPixel(int x, int y, uint32_t argb)
+{
+    if (!m_surface || !GetClipRect().Contains(x, y))
+        return;
+    Pixels().Row(y)[x] = Premultiply(argb);
+    Dirty();
+}
+
+void CKvImage::SetOpacity(int opacity)
+{
+    m_opacity = std::min(255, std::max(0, opacity));
+}
+
+CKvImage* CKvImage::Target(IKvImage* target) const
+{
+    CKvImage* image = dynamic_cast<CKvImage*>(target);
+    return image && image != this && image->m_surface ? image : nullptr;
+}
+
+bool CKvImage::PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_t* pattern) const
+{
+    KvRect clip;
+    if (!clip.Intersect(area, target.GetClipRect()) || m_opacity <= 0)
+        return false;
+    cairo_t* cr = cairo_create(target.m_surface);
+    cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, m_drawMode == KV_IMAGE_DRAW_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_set_source(cr, pattern);
+    if (m_opacity >= 255)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, m_opacity / 255.0);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    return ok;
+}
+
+bool CKvImage::CopyTo(IKvImage* target, int x, int y, const KvRect* source) const
+{
+    CKvImage* image = Target(target);
+    const KvRect wanted = source ? *source : GetRect();
+    KvRect cut;
+    if (!image || !m_surface || !cut.Intersect(wanted, GetRect()))
+        return false;
+    // Where the part that lies inside this image lands.
+    const int64_t left = int64_t(x) + (int64_t(cut.left) - wanted.left);
+    const int64_t top = int64_t(y) + (int64_t(cut.top) - wanted.top);
+    const KvRect area = SafeRect(left, top, left + cut.Width(), top + cut.Height());
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, double(cut.left) - double(area.left), double(cut.top) - double(area.top));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(m_surface);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    const bool ok = PaintPattern(*image, area, pattern);
+    cairo_pattern_destroy(pattern);
+    return ok;
+}
+
+bool CKvImage::Stretch(CKvImage& target, const KvRect& destination, const KvRect& source) const
+{
+    KvRect cut;
+    if (destination.IsEmpty() || source.IsEmpty() || !cut.Intersect(source, GetRect()))
+        return false;
+    // Pattern pixels per destination pixel, and the exact place of the part
+    // of the source that lies inside this image.
+    const double scaleX = double(source.Width()) / destination.Width();
+    const double scaleY = double(source.Height()) / destination.Height();
+    const double left = destination.left + (double(cut.left) - source.left) / scaleX;
+    const double top = destination.top + (double(cut.top) - source.top) / scaleY;
+    const double right = left + cut.Width() / scaleX;
+    const double bottom = top + cut.Height() / scaleY;
+    const KvRect area = SafeRect(std::llround(left), std::llround(top), std::llround(right), std::llround(bottom));
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, scaleX, scaleY);
+    cairo_matrix_translate(&matrix, -left, -top);
+    cairo_pattern_t* pattern = PiecePattern(m_surface, cut, matrix, scaleX == 1.0 && scaleY == 1.0);
+    const bool ok = PaintPattern(target, area, pattern);
+    cairo_pattern_destroy(pattern);
+    return ok;
+}
+
+bool CKvImage::StretchTo(IKvImage* target, const KvRect& destination, const KvRect* source) const
+{
+    CKvImage* image = Target(target);
+    return image && m_surface && Stretch(*image, destination, source ? *source : GetRect());
+}
+
+bool CKvImage::ScaleTo(IKvImage* target, int x, int y, double ratio, const KvRect* source) const
+{
+    if (!IsUsableRatio(ratio))
+        return false;
+    const KvRect wanted = source ? *source : GetRect();
+    const KvRect destination = SafeRect(x, y, x + std::llround(wanted.Width() * ratio),
+                                        y + std::llround(wanted.Height() * ratio));
+    return StretchTo(target, destination, &wanted);
+}
+
+bool CKvImage::Resize(double factor)
+{
+    if (!m_surface || !IsUsableRatio(factor))
+        return false;
+    const int64_t width = std::max<int64_t>(1, std::llround(m_width * factor));
+    const int64_t height = std::max<int64_t>(1, std::llround(m_height * factor));
+    if (!IsAllowedSize(width, height))
+        return false;
+    cairo_surface_t* surface = NewSurface(static_cast<int>(width), static_cast<int>(height));
+    if (!surface)
+        return false;
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, double(m_width) / width, double(m_height) / height);
+    cairo_pattern_t* pattern = PiecePattern(m_surface, GetRect(), matrix, false);
+    PaintAll(surface, pattern);
+    cairo_pattern_destroy(pattern);
+    Adopt(surface, m_alpha);
+    return true;
+}
+
+bool CKvImage::Finish(int what)
+{
+    if (!m_surface)
+        return false;
+    if (what == KV_IMAGE_FINISH_ALPHA)
+        m_alpha = HasTransparentPixel(Pixels());
+    return true;
+}
+
+bool CKvImage::PaintTo(_XDisplay* display, unsigned long drawable, _XGC* gc, int x, int y,
+                       const KvRect* source) const
+{
+    if (!display)
+    {
+        display = m_binding.display;
+        drawable = m_binding.drawable;
+        gc = m_binding.gc;
+    }
+    const KvRect wanted = source ? *source : GetRect();
+    KvRect cut;
+    if (!display || !drawable || !m_surface || !cut.Intersect(wanted, GetRect()))
+        return false;
+    const int64_t left = int64_t(x) + (int64_t(cut.left) - wanted.left);
+    const int64_t top = int64_t(y) + (int64_t(cut.top) - wanted.top);
+    // The protocol carries 16-bit positions.
+    if (left < -32768 || left > 32767 || top < -32768 || top > 32767)
+        return false;
+    cairo_surface_flush(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    const uint8_t* first = cairo_image_surface_get_data(m_surface) + static_cast<int64_t>(cut.top) * stride +
+                           static_cast<int64_t>(cut.left) * 4;
+    return m_output.Put(display, drawable, gc, first, stride, cut.Width(), cut.Height(), static_cast<int>(left),
+                        static_cast<int>(top));
+}
+
+bool CKvImage::LoadFile(const wchar_t* path, uint32_t transparentColour)
+{
+    KvBuffer bytes;
+    m_loadError = ReadPictureFile(path, bytes);
+    if (m_loadError != KV_IMAGE_LOAD_OK)
+        return false;
+    return LoadData(bytes.GetData(), static_cast<size_t>(bytes.GetLength()), transparentColour);
+}
+
+bool CKvImage::LoadData(const void* bytes, size_t count, uint32_t transparentColour)
+{
+    DecodedPicture picture;
+    m_loadError = DecodePicture(static_cast<const uint8_t*>(bytes), bytes ? count : 0, transparentColour,
+                                kMaxPixels, picture);
+    if (m_loadError != KV_IMAGE_LOAD_OK)
+        return false;
+    Adopt(picture.surface, picture.hasAlpha);
+    return true;
+}
+
+bool CKvImage::GetARGB(int side, uint32_t* pixels, size_t count) const
+{
+    if (!m_surface || !pixels || side < 1 || side > 1024 || count < size_t(side) * size_t(side))
+        return false;
+    cairo_surface_t* square = NewSurface(side, side);
+    if (!square)
+        return false;
+    // Fitted inside the square, whole pixels from its edges.
+    const double scale = std::min(double(side) / m_width, double(side) / m_height);
+    const double left = std::floor((side - m_width * scale) / 2);
+    const double top = std::floor((side - m_height * scale) / 2);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, 1 / scale, 1 / scale);
+    cairo_matrix_translate(&matrix, -left, -top);
+    cairo_pattern_t* pattern = PiecePattern(m_surface, GetRect(), matrix, scale == 1.0);
+    cairo_t* cr = cairo_create(square);
+    cairo_rectangle(cr, left, top, std::round(m_width * scale), std::round(m_height * scale));
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_flush(square);
+    const uint8_t* data = cairo_image_surface_get_data(square);
+    const int stride = cairo_image_surface_get_stride(square);
+    for (int y = 0; y < side; ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<int64_t>(y) * stride);
+        for (int x = 0; x < side; ++x)
+            pixels[size_t(y) * side + x] = Unpremultiply(row[x]);
+    }
+    cairo_surface_destroy(square);
+    return true;
+}
+
+bool CKvImage::SetCellGrid(int cellWidth, int cellHeight, const wchar_t* columns, const wchar_t* rows,
+                           const wchar_t* cells)
+{
+    return m_surface && m_layout.SetGrid(m_width, m_height, cellWidth, cellHeight, columns, rows, cells);
+}
+
+bool CKvImage::SetMargins(int cellWidth, int cellHeight, int left, int top, int right, int bottom, int regionFlags)
+{
+    return m_surface &&
+           m_layout.SetMargins(m_width, m_height, cellWidth, cellHeight, left, top, right, bottom, regionFlags);
+}
+
+KvSize CKvImage::GetCellSize() const
+{
+    return m_layout.IsSet() ? KvSize(m_layout.CellWidth(), m_layout.CellHeight()) : KvSize(m_width, m_height);
+}
+
+int CKvImage::GetCellCount() const
+{
+    if (!m_surface)
+        return 0;
+    return m_layout.IsSet() ? m_width / m_layout.CellWidth() : 1;
+}
+
+bool CKvImage::Tile(CKvImage& target, const LayoutPiece& piece, double ratio) const
+{
+    KvRect visible;
+    if (!visible.Intersect(piece.destination, target.GetClipRect()))
+        return false;
+    const KvRect& source = piece.source;
+    const KvRect& destination = piece.destination;
+    // One tile: the piece at ratio along a repeating axis; along a stretching
+    // axis the visible stretch of the whole piece, so the tile stays small.
+    const int64_t fullWidth = std::max<int64_t>(1, std::llround(source.Width() * ratio));
+    const int64_t fullHeight = std::max<int64_t>(1, std::llround(source.Height() * ratio));
+    const int64_t tileWidth = piece.tileX ? fullWidth : visible.Width();
+    const int64_t tileHeight = piece.tileY ? fullHeight : visible.Height();
+    const int originX = piece.tileX ? destination.left : visible.left;
+    const int originY = piece.tileY ? destination.top : visible.top;
+    cairo_surface_t* tile = NewSurface(static_cast<int>(std::min<int64_t>(tileWidth, INT32_MAX)),
+                                       static_cast<int>(std::min<int64_t>(tileHeight, INT32_MAX)));
+    if (!tile)
+        return false;
+    const double scaleX = piece.tileX ? double(source.Width()) / fullWidth : double(source.Width()) / destination.Width();
+    const double scaleY =
+        piece.tileY ? double(source.Height()) / fullHeight : double(source.Height()) / destination.Height();
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, scaleX, scaleY);
+    cairo_matrix_translate(&matrix, double(originX - destination.left), double(originY - destination.top));
+    cairo_pattern_t* piecePattern = PiecePattern(m_surface, source, matrix, scaleX == 1.0 && scaleY == 1.0);
+    PaintAll(tile, piecePattern);
+    cairo_pattern_destroy(piecePattern);
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile); // the pattern keeps it
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_matrix_init_translate(&matrix, -originX, -originY);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    const bool ok = PaintPattern(target, visible, pattern);
+    cairo_pattern_destroy(pattern);
+    return ok;
+}
+
+bool CKvImage::DrawCell(IKvImage* target, const KvRect& destination, int cell, double ratio) const
+{
+    CKvImage* image = Target(target);
+    if (!image || !m_surface || destination.IsEmpty() || !IsUsableRatio(ratio) || cell < 0 ||
+        cell >= GetCellCount())
+        return false;
+    if (!m_layout.IsSet())
+        return Stretch(*image, destination, GetRect());
+    bool drawn = false;
+    for (const LayoutPiece& piece : m_layout.Pieces(cell, destination, ratio))
+    {
+        if (piece.tileX || piece.tileY)
+            drawn = Tile(*image, piece, ratio) || drawn;
+        else
+            drawn = Stretch(*image, piece.destination, piece.source) || drawn;
+    }
+    return drawn;
+}
+
+template <typename F>
+void CKvImage::Filter(F f)
+{
+    if (!m_surface)
+        return;
+    f(Pixels());
+    Dirty();
+}
+
+void CKvImage::ShiftChannels(int red, int green, int blue)
+{
+    Filter([=](const PixelView& view) { kvimage::ShiftChannels(view, red, green, blue); });
+}
+
+void CKvImage::AdjustBrightnessContrast(double brightness, double contrast)
+{
+    Filter([=](const PixelView& view) { kvimage::AdjustBrightnessContrast(view, brightness, contrast); });
+}
+
+void CKvImage::Tint(uint32_t colour)
+{
+    Filter([=](const PixelView& view) { kvimage::Tint(view, colour & 0xFFFFFFu); });
+}
+
+void CKvImage::BlendInactive(uint32_t colour)
+{
+    Filter([=](const PixelView& view) { BlendToward(view, SwapRedBlue(colour & 0xFFFFFFu)); });
+}
+
+void CKvImage::ApplyFilter(int filter)
+{
+    Filter([=](const PixelView& view) { kvimage::ApplyFilter(view, filter); });
+}
+
+} // namespace kvimage

@@ -1,0 +1,151 @@
+#include "platform/image/KvFontManager.h"
+
+#include "system/KvSysUtf8.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace kvimage {
+
+namespace {
+
+PangoFontDescription* DefaultDescription()
+{
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, KvFontManager::kDefaultFamily);
+    pango_font_description_set_absolute_size(description, KvFontManager::kDefaultPixelSize * PANGO_SCALE);
+    pango_font_description_set_weight(description, PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, PANGO_STYLE_NORMAL);
+    return description;
+}
+
+int PixelsUp(int pangoUnits)
+{
+    return (pangoUnits + PANGO_SCALE - 1) / PANGO_SCALE;
+}
+
+} // namespace
+
+CKvFont::CKvFont(KvFontManager& manager, PangoFontDescription* description)
+    : m_manager(manager), m_description(description)
+{
+}
+
+CKvFont::~CKvFont()
+{
+    pango_font_description_free(m_description);
+}
+
+int CKvFont::GetAverageCharWidth()
+{
+    std::lock_guard<std::mutex> guard(m_manager.Lock());
+    PangoFontMetrics* metrics = pango_context_get_metrics(m_manager.Context(), m_description, nullptr);
+    const int width = pango_font_metrics_get_approximate_char_width(metrics);
+    pango_font_metrics_unref(metrics);
+    return static_cast<int>(std::lround(double(width) / PANGO_SCALE));
+}
+
+int CKvFont::GetLineHeight()
+{
+    std::lock_guard<std::mutex> guard(m_manager.Lock());
+    return m_manager.MeasureLocked("", m_description, true, KV_TEXT_NO_LIMIT).cy;
+}
+
+int CKvFont::GetFamilyName(wchar_t* buffer, int size)
+{
+    std::wstring family;
+    {
+        std::lock_guard<std::mutex> guard(m_manager.Lock());
+        if (PangoFont* font = pango_context_load_font(m_manager.Context(), m_description))
+        {
+            PangoFontDescription* resolved = pango_font_describe(font);
+            if (const char* name = pango_font_description_get_family(resolved))
+                family = KvSysFromUtf8(name);
+            pango_font_description_free(resolved);
+            g_object_unref(font);
+        }
+    }
+    if (buffer && size > 0)
+    {
+        const size_t n = std::min(family.size(), static_cast<size_t>(size - 1));
+        family.copy(buffer, n);
+        buffer[n] = L'\0';
+    }
+    return static_cast<int>(family.size());
+}
+
+KvFontManager::KvFontManager()
+{
+    // A font map and context of our own: no desktop setting reaches them.
+    m_fontMap = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(m_fontMap), 96.0);
+    m_context = pango_font_map_create_context(m_fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(m_context, FALSE);
+    m_defaultFont = new CKvFont(*this, DefaultDescription());
+}
+
+KvFontManager::~KvFontManager()
+{
+    delete m_defaultFont;
+    g_object_unref(m_context);
+    g_object_unref(m_fontMap);
+}
+
+IKvFont* KvFontManager::GetDefaultFont()
+{
+    return m_defaultFont;
+}
+
+IKvFont* KvFontManager::GetScaledFont(int sizePercent, int weightPercent, bool italic)
+{
+    if (sizePercent < 1 || sizePercent > 1000 || weightPercent < 1 || weightPercent > 1000)
+        return nullptr;
+    PangoFontDescription* description = DefaultDescription();
+    pango_font_description_set_absolute_size(
+        description, std::max(1.0, kDefaultPixelSize * PANGO_SCALE * sizePercent / 100.0));
+    // Pango weights run from 100 to 1000; the normal one is 400.
+    const int weight = std::min(1000, std::max(100, PANGO_WEIGHT_NORMAL * weightPercent / 100));
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return new CKvFont(*this, description);
+}
+
+KvSize KvFontManager::MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,
+                                    int maxWidth)
+{
+    PangoLayout* layout = pango_layout_new(m_context);
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, utf8, -1);
+    if (!singleLine && maxWidth > 0 && maxWidth < KV_TEXT_NO_LIMIT && maxWidth <= INT32_MAX / PANGO_SCALE)
+    {
+        pango_layout_set_width(layout, maxWidth * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return KvSize(PixelsUp(logical.width), PixelsUp(logical.height));
+}
+
+KvSize KvFontManager::MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth)
+{
+    std::string utf8 = KvSysToUtf8(text ? text : L"");
+    const bool singleLine = (flags & KV_TEXT_SINGLE_LINE) != 0;
+    if (singleLine)
+        std::replace_if(utf8.begin(), utf8.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    CKvFont* own = dynamic_cast<CKvFont*>(font);
+    const PangoFontDescription* description = (own ? own : m_defaultFont)->Description();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return MeasureLocked(utf8.c_str(), description, singleLine, maxWidth);
+}
+
+} // namespace kvimage

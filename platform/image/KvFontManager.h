@@ -1,0 +1,68 @@
+// The font service over Pango: one private font map and context at 96 dots
+// an inch with hinting off, the default face DejaVu Sans at a fixed 12
+// pixels, scaled fonts, text measuring. Pango objects are shared, so every
+// call holds the service's lock.
+#pragma once
+
+#include "system/IKvImage.h"
+
+#include <pango/pango.h>
+
+#include <mutex>
+
+namespace kvimage {
+
+class KvFontManager;
+
+class CKvFont : public IKvFont
+{
+public:
+    CKvFont(KvFontManager& manager, PangoFontDescription* description);
+    ~CKvFont() override;
+
+    int GetAverageCharWidth() override;
+    int GetLineHeight() override;
+    int GetFamilyName(wchar_t* buffer, int size) override;
+
+    const PangoFontDescription* Description() const { return m_description; }
+
+private:
+    CKvFont(const CKvFont&) = delete;
+    CKvFont& operator=(const CKvFont&) = delete;
+
+    KvFontManager& m_manager;
+    PangoFontDescription* m_description;
+};
+
+class KvFontManager : public IKvFontManager
+{
+public:
+    // The default face and its size in pixels.
+    static constexpr const char* kDefaultFamily = "DejaVu Sans";
+    static constexpr int kDefaultPixelSize = 12;
+
+    KvFontManager();
+    ~KvFontManager();
+
+    IKvFont* GetDefaultFont() override;
+    IKvFont* GetScaledFont(int sizePercent, int weightPercent, bool italic) override;
+    KvSize MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth) override;
+
+    // Used by the fonts, under Lock().
+    std::mutex& Lock() { return m_lock; }
+    PangoContext* Context() const { return m_context; }
+    // The laid-out size in whole pixels (rounded up), lock held.
+    KvSize MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,
+                         int maxWidth);
+
+private:
+    KvFontManager(const KvFontManager&) = delete;
+    KvFontManager& operator=(const KvFontManager&) = delete;
+
+    std::mutex m_lock;
+    PangoFontMap* m_fontMap = nullptr;
+    PangoContext* m_context = nullptr;
+    CKvFont* m_defaultFont = nullptr;
+};
+
+} // namespace kvimage

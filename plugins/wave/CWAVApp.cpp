@@ -1,0 +1,5 @@
+#include "plugins/wave/CWAVApp.h"
+
+CWAVApp::CWAVApp() {}
+
+CWAVApp::~CWAVApp() {}

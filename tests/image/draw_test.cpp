@@ -1,0 +1,283 @@
+// Off-screen drawing: every pixel of the shared drawing cases, size limits,
+// the create property, pixel values, scaled copies and the colour filters.
+#include "DrawCases.h"
+
+#include <cmath>
+
+using namespace imagetest;
+
+namespace {
+
+class DrawTest : public ImageTest
+{
+};
+
+TEST_F(DrawTest, EveryCaseGivesExactlyThePixelsItComputes)
+{
+    for (const DrawCase& c : DrawCases())
+    {
+        ImagePtr image = Drawn(c);
+        ASSERT_TRUE(image) << c.what;
+        const Canvas expected = Expected(c);
+        int wrong = 0;
+        for (int y = 0; y < kCaseHeight; ++y)
+        {
+            for (int x = 0; x < kCaseWidth; ++x)
+            {
+                if (image->GetPixel(x, y) != expected.At(x, y) && wrong++ < 4)
+                    ADD_FAILURE() << c.what << ": pixel (" << x << ", " << y << ") is " << Hex(image->GetPixel(x, y))
+                                  << ", expected " << Hex(expected.At(x, y));
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
+TEST_F(DrawTest, SizesOutsideTheLimitsAreRefusedBeforeAnythingIsMade)
+{
+    const struct
+    {
+        int width, height;
+        bool made;
+    } cases[] = {
+        {1, 1, true},        {32767, 1, true},       {1, 32767, true},        {0, 10, false},
+        {10, 0, false},      {-1, 5, false},         {32768, 1, false},       {1, 32768, false},
+        {32767, 16385, false}, // above 2^28 pixels
+        {INT_MAX, INT_MAX, false}, {INT_MIN, -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        ImagePtr image(CreateImage());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Create(c.width, c.height, nullptr, 0, nullptr, false), c.made) << c.width << "x" << c.height;
+        EXPECT_EQ(image->IsReady(), c.made);
+        EXPECT_EQ(image->GetRect(), c.made ? KvRect(0, 0, c.width, c.height) : KvRect());
+    }
+    // A refused size also empties an image that held pixels.
+    ImagePtr image = NewImage(4, 4);
+    EXPECT_FALSE(image->Create(0, 4, nullptr, 0, nullptr, false));
+    EXPECT_FALSE(image->IsReady());
+    EXPECT_EQ(image->GetPixel(0, 0), 0u);
+}
+
+TEST_F(DrawTest, AnEmptyImageIgnoresEveryOperation)
+{
+    ImagePtr image(CreateImage());
+    ImagePtr other = NewImage(4, 4);
+    image->FillRect(KvRect(0, 0, 4, 4), kRed, 255);
+    image->DrawLine(0, 0, 3, 3, kRed, 255);
+    image->SetPixel(0, 0, 0xFFFFFFFFu);
+    image->ApplyFilter(KV_IMAGE_FILTER_INVERT);
+    EXPECT_FALSE(image->IsReady());
+    EXPECT_EQ(image->GetPixel(0, 0), 0u);
+    EXPECT_FALSE(image->CopyTo(other.get(), 0, 0, nullptr));
+    EXPECT_FALSE(other->CopyTo(image.get(), 0, 0, nullptr));
+    EXPECT_FALSE(other->CopyTo(other.get(), 0, 0, nullptr)); // never into itself
+    EXPECT_FALSE(image->Finish(KV_IMAGE_FINISH_ALPHA));
+    EXPECT_FALSE(image->Resize(2.0));
+    EXPECT_EQ(image->GetCellCount(), 0);
+    uint32_t argb[4];
+    EXPECT_FALSE(image->GetARGB(2, argb, 4));
+}
+
+TEST_F(DrawTest, ACreateAtTheSameSizeKeepsThePixelsOnlyWhenAsked)
+{
+    ImagePtr image = NewImage(8, 8);
+    image->Erase(kRed, 255);
+    ASSERT_TRUE(image->Create(8, 8, nullptr, 0, nullptr, false));
+    EXPECT_EQ(image->GetPixel(3, 3), 0u); // new pixels are transparent
+    image->Erase(kRed, 255);
+    image->SetCreateProperty(KV_IMAGE_CREATE_KEEP_PIXELS);
+    EXPECT_EQ(image->GetCreateProperty(), KV_IMAGE_CREATE_KEEP_PIXELS);
+    KvRect clip(1, 1, 2, 2);
+    image->SetClipRect(&clip);
+    ASSERT_TRUE(image->Create(8, 8, nullptr, 0, nullptr, true));
+    EXPECT_EQ(image->GetPixel(3, 3), Opaque(kRed));
+    EXPECT_FALSE(image->HasClipRect()); // the clip still goes
+    EXPECT_TRUE(image->HasAlpha());
+    ASSERT_TRUE(image->Create(9, 8, nullptr, 0, nullptr, false));
+    EXPECT_EQ(image->GetPixel(3, 3), 0u); // another size starts afresh
+}
+
+TEST_F(DrawTest, ClipAndBindingQueries)
+{
+    ImagePtr image = NewImage(10, 6);
+    EXPECT_FALSE(image->HasClipRect());
+    EXPECT_EQ(image->GetClipRect(), KvRect(0, 0, 10, 6));
+    KvRect clip(-4, 2, 30, 4);
+    image->SetClipRect(&clip);
+    EXPECT_TRUE(image->HasClipRect());
+    EXPECT_EQ(image->GetClipRect(), KvRect(0, 2, 10, 4)); // cut to the image
+    image->SetClipRect(nullptr);
+    EXPECT_FALSE(image->HasClipRect());
+    const KvNativeTarget none = image->GetBinding();
+    EXPECT_EQ(none.display, nullptr);
+    EXPECT_EQ(none.drawable, 0u);
+    EXPECT_FALSE(image->PaintTo(nullptr, 0, nullptr, 0, 0, nullptr)); // no target to paint on
+}
+
+TEST_F(DrawTest, PixelValuesSurviveAtEveryAlphaThatKeepsThem)
+{
+    ImagePtr image = NewImage(4, 1);
+    const uint32_t values[] = {0xFF123456u, 0x80FF0000u, 0x00000000u, 0xFF000000u};
+    for (int x = 0; x < 4; ++x)
+        image->SetPixel(x, 0, values[x]);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(image->GetPixel(x, 0), values[x]) << x;
+    // A colour under alpha 0 is gone: only transparent black is stored.
+    image->SetPixel(0, 0, 0x00FFFFFFu);
+    EXPECT_EQ(image->GetPixel(0, 0), 0u);
+    EXPECT_EQ(image->GetPixel(-1, 0), 0u);
+    EXPECT_EQ(image->GetPixel(4, 0), 0u);
+    image->SetPixel(7, 0, 0xFFFFFFFFu); // outside: nothing
+}
+
+TEST_F(DrawTest, FinishNotesWhetherAnyPixelIsTransparent)
+{
+    ImagePtr image = NewImage(3, 3);
+    image->Erase(kRed, 255);
+    ASSERT_TRUE(image->Finish(KV_IMAGE_FINISH_ALPHA));
+    EXPECT_FALSE(image->HasAlpha());
+    image->SetPixel(2, 2, 0x10FFFFFFu);
+    ASSERT_TRUE(image->Finish(KV_IMAGE_FINISH_ALPHA));
+    EXPECT_TRUE(image->HasAlpha());
+    EXPECT_TRUE(image->Finish(3)); // another value changes nothing
+    EXPECT_TRUE(image->HasAlpha());
+}
+
+TEST_F(DrawTest, BlendModeLaysOverAndCopyModeReplaces)
+{
+    ImagePtr source = NewImage(2, 1);
+    source->SetPixel(0, 0, 0x80FFFFFFu); // white at half alpha
+    source->SetPixel(1, 0, 0x00000000u);
+    const struct
+    {
+        const char* what;
+        int mode;
+        int opacity;
+        uint32_t first, second;
+    } cases[] = {
+        {"blend", KV_IMAGE_DRAW_BLEND, 255, 0xFF808080u, 0xFF000000u},
+        {"copy", KV_IMAGE_DRAW_COPY, 255, 0x80FFFFFFu, 0x00000000u},
+        {"blend at opacity 0", KV_IMAGE_DRAW_BLEND, 0, 0xFF000000u, 0xFF000000u},
+    };
+    for (const auto& c : cases)
+    {
+        ImagePtr target = NewImage(2, 1);
+        target->Erase(0, 255); // opaque black
+        source->SetDrawMode(c.mode);
+        source->SetOpacity(c.opacity);
+        EXPECT_EQ(source->GetDrawMode(), c.mode);
+        EXPECT_EQ(source->GetOpacity(), c.opacity);
+        source->CopyTo(target.get(), 0, 0, nullptr);
+        EXPECT_EQ(target->GetPixel(0, 0), c.first) << c.what;
+        EXPECT_EQ(target->GetPixel(1, 0), c.second) << c.what;
+    }
+    source->SetOpacity(300);
+    EXPECT_EQ(source->GetOpacity(), 255);
+}
+
+TEST_F(DrawTest, OverallOpacityBlendsACopy)
+{
+    ImagePtr source = NewImage(4, 4);
+    source->Erase(kWhite, 255);
+    source->SetOpacity(128);
+    ImagePtr target = NewImage(4, 4);
+    target->Erase(0, 255);
+    ASSERT_TRUE(source->CopyTo(target.get(), 0, 0, nullptr));
+    const uint32_t pixel = target->GetPixel(1, 1);
+    EXPECT_EQ(pixel >> 24, 255u);
+    EXPECT_NEAR(double(pixel & 0xFF), 128.0, 1.0);
+}
+
+TEST_F(DrawTest, StretchScaleAndResizeKeepSolidAreasExact)
+{
+    // Four solid quadrants: scaled copies keep each colour away from the seams.
+    ImagePtr source = NewImage(8, 8);
+    Paint(*source, [](int x, int y) { return x < 4 ? (y < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (y < 4 ? 0xFF0000FFu : 0xFFFFFF00u); });
+    const uint32_t corners[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u};
+
+    ImagePtr target = NewImage(40, 40);
+    ASSERT_TRUE(source->StretchTo(target.get(), KvRect(4, 4, 36, 20), nullptr));
+    EXPECT_EQ(target->GetPixel(5, 5), corners[0]);
+    EXPECT_EQ(target->GetPixel(34, 5), corners[1]);
+    EXPECT_EQ(target->GetPixel(5, 18), corners[2]);
+    EXPECT_EQ(target->GetPixel(34, 18), corners[3]);
+    EXPECT_EQ(target->GetPixel(3, 3), 0u); // outside the destination
+    EXPECT_EQ(target->GetPixel(36, 20), 0u);
+
+    // One quadrant as the source: no neighbouring colour bleeds in.
+    target->Clear(nullptr);
+    KvRect quadrant(4, 4, 8, 8);
+    ASSERT_TRUE(source->ScaleTo(target.get(), 10, 10, 2.5, &quadrant));
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            ASSERT_EQ(target->GetPixel(x, y), corners[3]) << x << ", " << y;
+    EXPECT_EQ(target->GetPixel(20, 10), 0u);
+    EXPECT_FALSE(source->ScaleTo(target.get(), 0, 0, 0.0, nullptr));
+    EXPECT_FALSE(source->ScaleTo(target.get(), 0, 0, -1.0, nullptr));
+
+    ASSERT_TRUE(source->Resize(0.5));
+    EXPECT_EQ(source->GetRect(), KvRect(0, 0, 4, 4));
+    EXPECT_EQ(source->GetPixel(0, 0), corners[0]);
+    EXPECT_EQ(source->GetPixel(3, 3), corners[3]);
+    ASSERT_TRUE(source->Resize(0.1));
+    EXPECT_EQ(source->GetRect(), KvRect(0, 0, 1, 1)); // never below one pixel
+    EXPECT_FALSE(source->Resize(0.0));
+    EXPECT_FALSE(source->Resize(std::nan("")));
+}
+
+TEST_F(DrawTest, ARGBReadOutFitsTheSquare)
+{
+    ImagePtr image = NewImage(8, 4);
+    Paint(*image, [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
+    std::vector<uint32_t> argb(16 * 16);
+    ASSERT_TRUE(image->GetARGB(16, argb.data(), argb.size()));
+    // 8 x 4 fits 16 x 8 in the middle: rows 4 to 11, transparent around.
+    EXPECT_EQ(argb[0], 0u);
+    EXPECT_EQ(argb[3 * 16 + 8], 0u);
+    EXPECT_EQ(argb[6 * 16 + 1], 0xFFFF0000u);
+    EXPECT_EQ(argb[6 * 16 + 14], 0xFF0000FFu);
+    EXPECT_EQ(argb[12 * 16 + 8], 0u);
+    EXPECT_FALSE(image->GetARGB(16, argb.data(), 255)); // short
+    EXPECT_FALSE(image->GetARGB(0, argb.data(), argb.size()));
+    EXPECT_FALSE(image->GetARGB(2000, argb.data(), argb.size()));
+}
+
+TEST_F(DrawTest, ColourFiltersChangeTheColourAndKeepTheAlpha)
+{
+    const uint32_t in = Argb(255, 200, 100, 50);
+    const uint32_t luma = (299 * 200 + 587 * 100 + 114 * 50 + 500) / 1000; // 124
+    const struct
+    {
+        const char* what;
+        std::function<void(IKvImage&)> apply;
+        uint32_t out;
+    } cases[] = {
+        {"shift", [](IKvImage& i) { i.ShiftChannels(100, -120, 5); }, Argb(255, 255, 0, 55)},
+        {"brightness", [](IKvImage& i) { i.AdjustBrightnessContrast(0.1, 0); }, Argb(255, 226, 126, 76)},
+        {"contrast", [](IKvImage& i) { i.AdjustBrightnessContrast(0, 0.4); }, Argb(255, 229, 89, 19)},
+        {"neutral", [](IKvImage& i) { i.AdjustBrightnessContrast(0, 0); }, in},
+        {"tint toward grey is grey", [](IKvImage& i) { i.Tint(0x808080); }, Argb(255, luma, luma, luma)},
+        {"tint toward blue", [](IKvImage& i) { i.Tint(0x406A96); },
+         Argb(255, (luma * 0x40 + 64) / 128, (luma * 0x6A + 64) / 128, (luma * 0x96 + 64) / 128)},
+        {"inactive blend with a skin colour", [](IKvImage& i) { i.BlendInactive(Skin(0, 0, 250)); },
+         Argb(255, 100, 50, 150)},
+        {"grey", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_GREY); }, Argb(255, luma, luma, luma)},
+        {"invert", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_INVERT); }, Argb(255, 55, 155, 205)},
+        {"sepia", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_SEPIA); }, Argb(255, 165, 147, 114)},
+        {"high contrast", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_HIGH_CONTRAST); }, Argb(255, 255, 0, 0)},
+        {"unknown filter", [](IKvImage& i) { i.ApplyFilter(9); }, in},
+    };
+    for (const auto& c : cases)
+    {
+        ImagePtr image = NewImage(2, 1);
+        image->SetPixel(0, 0, in);
+        image->SetPixel(1, 0, 0x80FF0000u); // half alpha stays half alpha
+        c.apply(*image);
+        EXPECT_EQ(image->GetPixel(0, 0), c.out) << c.what << ": " << Hex(image->GetPixel(0, 0));
+        EXPECT_EQ(image->GetPixel(1, 0) >> 24, 0x80u) << c.what;
+    }
+}
+
+} // namespace

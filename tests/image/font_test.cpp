@@ -1,0 +1,116 @@
+// The font service: the default face is DejaVu Sans, an empty text is one
+// line high, bold measures wider, a width limit wraps, and the metrics do not
+// move between calls.
+#include "ImageTestSupport.h"
+
+using namespace imagetest;
+
+namespace {
+
+class FontTest : public ImageTest
+{
+protected:
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_fonts = GetFontManager();
+        ASSERT_NE(m_fonts, nullptr);
+    }
+
+    static std::wstring Family(IKvFont& font)
+    {
+        wchar_t name[64];
+        const int length = font.GetFamilyName(name, 64);
+        EXPECT_GT(length, 0);
+        return name;
+    }
+
+    IKvFontManager* m_fonts = nullptr;
+};
+
+const wchar_t kLongText[] = L"The quick brown fox jumps over the lazy dog again and again";
+
+TEST_F(FontTest, TheDefaultFaceIsDejaVuSans)
+{
+    IKvFont* font = m_fonts->GetDefaultFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font, m_fonts->GetDefaultFont()); // one, owned by the service
+    EXPECT_EQ(Family(*font), L"DejaVu Sans");
+    FontPtr bold(m_fonts->GetScaledFont(100, 175, false));
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(Family(*bold), L"DejaVu Sans");
+    // A short buffer gets a cut, terminated name and the full length.
+    wchar_t small[4];
+    EXPECT_EQ(font->GetFamilyName(small, 4), 11);
+    EXPECT_STREQ(small, L"Dej");
+}
+
+TEST_F(FontTest, AnEmptyTextMeasuresOneLine)
+{
+    IKvFont* font = m_fonts->GetDefaultFont();
+    const int line = font->GetLineHeight();
+    EXPECT_GT(line, 10);
+    EXPECT_LT(line, 20);
+    for (const wchar_t* text : {L"", static_cast<const wchar_t*>(nullptr)})
+        EXPECT_EQ(m_fonts->MeasureText(text, nullptr, 0, KV_TEXT_NO_LIMIT), KvSize(0, line));
+    EXPECT_EQ(m_fonts->MeasureText(L"Wg", nullptr, 0, KV_TEXT_NO_LIMIT).cy, line);
+    EXPECT_EQ(m_fonts->MeasureText(L"one\ntwo", nullptr, 0, KV_TEXT_NO_LIMIT).cy, 2 * line);
+    // One line: the break reads as a space.
+    EXPECT_EQ(m_fonts->MeasureText(L"one\ntwo", nullptr, KV_TEXT_SINGLE_LINE, KV_TEXT_NO_LIMIT),
+              m_fonts->MeasureText(L"one two", nullptr, 0, KV_TEXT_NO_LIMIT));
+}
+
+TEST_F(FontTest, ScaledFontsFollowTheirPercentages)
+{
+    FontPtr normal(m_fonts->GetScaledFont(100, 100, false));
+    FontPtr bold(m_fonts->GetScaledFont(100, 175, false));
+    FontPtr large(m_fonts->GetScaledFont(200, 100, false));
+    FontPtr italic(m_fonts->GetScaledFont(100, 100, true));
+    ASSERT_TRUE(normal && bold && large && italic);
+    const KvSize plain = m_fonts->MeasureText(kLongText, normal.get(), 0, KV_TEXT_NO_LIMIT);
+    EXPECT_EQ(plain, m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT)); // null: the default
+    EXPECT_GT(m_fonts->MeasureText(kLongText, bold.get(), 0, KV_TEXT_NO_LIMIT).cx, plain.cx);
+    const KvSize twice = m_fonts->MeasureText(kLongText, large.get(), 0, KV_TEXT_NO_LIMIT);
+    EXPECT_NEAR(double(twice.cx), 2.0 * plain.cx, 4.0);
+    EXPECT_GT(twice.cy, plain.cy);
+    EXPECT_GT(bold->GetAverageCharWidth(), 0);
+    EXPECT_GE(bold->GetAverageCharWidth(), normal->GetAverageCharWidth());
+    EXPECT_EQ(normal->GetAverageCharWidth(), m_fonts->GetDefaultFont()->GetAverageCharWidth());
+    EXPECT_NEAR(double(large->GetAverageCharWidth()), 2.0 * normal->GetAverageCharWidth(), 1.0);
+    for (int size : {0, -5, 1001})
+        EXPECT_EQ(m_fonts->GetScaledFont(size, 100, false), nullptr) << size;
+    EXPECT_EQ(m_fonts->GetScaledFont(100, 0, false), nullptr);
+}
+
+TEST_F(FontTest, AWidthLimitWrapsALongText)
+{
+    const KvSize oneLine = m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT);
+    const int line = m_fonts->GetDefaultFont()->GetLineHeight();
+    EXPECT_EQ(oneLine.cy, line);
+    const int limit = oneLine.cx / 3;
+    const KvSize wrapped = m_fonts->MeasureText(kLongText, nullptr, 0, limit);
+    EXPECT_LE(wrapped.cx, limit);
+    EXPECT_GE(wrapped.cy, 3 * line);
+    EXPECT_EQ(wrapped.cy % line, 0);
+    // One line ignores the limit.
+    EXPECT_EQ(m_fonts->MeasureText(kLongText, nullptr, KV_TEXT_SINGLE_LINE, limit), oneLine);
+    // A word longer than the limit stays whole on its line.
+    const KvSize word = m_fonts->MeasureText(L"Incomprehensibilities", nullptr, 0, 10);
+    EXPECT_GT(word.cx, 10);
+    EXPECT_EQ(word.cy, line);
+    // Flags the measuring does not read change nothing.
+    EXPECT_EQ(m_fonts->MeasureText(kLongText, nullptr, 0x10005, limit), wrapped);
+}
+
+TEST_F(FontTest, MetricsAreTheSameEveryTime)
+{
+    const KvSize first = m_fonts->MeasureText(kLongText, nullptr, 0, 150);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(m_fonts->MeasureText(kLongText, nullptr, 0, 150), first);
+    // Text beyond the first plane and CJK measure without trouble.
+    EXPECT_GT(m_fonts->MeasureText(L"\U0001F600 \u6F22\u5B57", nullptr, 0, KV_TEXT_NO_LIMIT).cx, 0);
+}
+
+} // namespace

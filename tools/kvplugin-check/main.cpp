@@ -1,0 +1,251 @@
+// kvplugin-check: loads an input plug-in through the host functions, as the
+// program does, and prints its registration answers; with a file, opens it
+// through the plug-in's input source and file information, prints their
+// answers and fields, seeks, writes the PCM out, sets fields and closes.
+//
+//   kvplugin-check PLUGIN [FILE [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]
+//
+// PLUGIN must lie in the install folder's Plugins/ (QUORVANE_INSTALL_DIR),
+// beside libKvTools.so and libKvReader.so. FILE may be an XMLFN text. Exit
+// code 0 when everything asked for worked.
+#include "app/CAudioInputPluginOwner.h"
+#include "core/KvBuffer.h"
+#include "settings/KvDllString.h"
+#include "system/KvFileSystem.h"
+#include "system/KvSharedTools.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int ProgramHostId()
+{
+    return 1; // the main program's host id
+}
+
+std::string Utf8(const KvString& text)
+{
+    KvUTF8Text utf8(text);
+    return std::string(utf8.GetText(), size_t(utf8.GetLength()));
+}
+
+KvString Wide(const char* text)
+{
+    return KvString::FromUTF8(text);
+}
+
+// Line breaks shown as "\n", so every answer stays on its line.
+std::string OneLine(const KvString& text)
+{
+    std::string out;
+    for (char c : Utf8(text))
+    {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void PrintInfo(IKvAudioInput& input, int type)
+{
+    KvString text;
+    KvDllString out(text);
+    if (input.GetInfo(type, out) != 0)
+    {
+        std::printf("GetInfo %d: not answered\n", type);
+        return;
+    }
+    // The format record is shown by its size, not as 30 lines of base64.
+    KvBuffer record;
+    if (type == 30 && record.FromBase64(text))
+        std::printf("GetInfo %d: base64 of %lld bytes\n", type, (long long)record.GetLength());
+    else
+        std::printf("GetInfo %d: %s\n", type, OneLine(text).c_str());
+}
+
+const wchar_t* const kFields[] = {L"Bitrate",     L"Duration",    L"Channels",
+                                  L"Sample Rate", L"Bit Depth",   L"Compression",
+                                  L"UITS Media Hash Byte Range", L"UITS Payload", L"Name",
+                                  L"Artist",      L"Album",       L"Image File"};
+
+struct Options
+{
+    const char* plugin = nullptr;
+    const char* file = nullptr;
+    const char* seek = nullptr;
+    const char* pcm = nullptr;
+    std::vector<std::string> sets;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kvplugin-check PLUGIN [FILE [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if ((arg == "--seek" || arg == "--pcm" || arg == "--set") && i + 1 < argc)
+        {
+            const char* value = argv[++i];
+            if (arg == "--seek")
+                options.seek = value;
+            else if (arg == "--pcm")
+                options.pcm = value;
+            else
+                options.sets.push_back(value);
+        }
+        else if (arg.compare(0, 2, "--") == 0)
+            return false;
+        else if (!options.plugin)
+            options.plugin = argv[i];
+        else if (!options.file)
+            options.file = argv[i];
+        else
+            return false;
+    }
+    return options.plugin && (options.file || (!options.seek && !options.pcm && options.sets.empty()));
+}
+
+// The input source's side: answers, seek, PCM. False when something failed.
+bool CheckInput(KvLibrary& plugin, const Options& options)
+{
+    std::unique_ptr<IKvAudioInput> input(GetPluginInputSource(plugin));
+    if (!input)
+    {
+        std::printf("input source: none\n");
+        return false;
+    }
+    const int opened = input->Open(Wide(options.file));
+    std::printf("Open: %d\n", opened);
+    if (opened != 0)
+        return false;
+    for (int type : {0, 1, 8, 9, 10, 12, 27, 28, 30})
+        PrintInfo(*input, type);
+    bool ok = true;
+    if (options.seek)
+    {
+        const int result = input->SetValue(3, Wide(options.seek));
+        std::printf("SetValue 3 %s: %d\n", options.seek, result);
+        ok = result == 0;
+    }
+    if (options.pcm)
+    {
+        FILE* out = std::fopen(options.pcm, "wb");
+        if (!out)
+        {
+            std::printf("PCM: cannot write %s\n", options.pcm);
+            return false;
+        }
+        std::vector<char> buffer(65536);
+        long long total = 0;
+        int got = 0;
+        while ((got = input->Read(buffer.data(), int(buffer.size()))) > 0)
+        {
+            if (std::fwrite(buffer.data(), 1, size_t(got), out) != size_t(got))
+                ok = false;
+            total += got;
+        }
+        if (std::fclose(out) != 0)
+            ok = false;
+        std::printf("PCM: %lld bytes, last read %d\n", total, got);
+        ok = ok && got == 0;
+    }
+    return ok;
+}
+
+// The file information's side: fields, format text, changes, close.
+bool CheckFileInfo(KvLibrary& plugin, const Options& options)
+{
+    std::unique_ptr<IKvAudioFileInfo> info(GetPluginFileInfo(plugin));
+    if (!info)
+    {
+        std::printf("file information: none\n");
+        return false;
+    }
+    const int opened = info->Open(Wide(options.file));
+    std::printf("File information Open: %d\n", opened);
+    if (opened == 0)
+        return false;
+    for (const wchar_t* name : kFields)
+    {
+        KvString text;
+        KvDllString out(text);
+        if (info->GetField(name, out) != 0)
+            std::printf("Field %s: %s\n", Utf8(name).c_str(), OneLine(text).c_str());
+    }
+    KvString format;
+    KvDllString formatOut(format);
+    if (info->GetFormatText(formatOut) != 0)
+        std::printf("Format text: %s\n", OneLine(format).c_str());
+    bool ok = true;
+    for (const std::string& set : options.sets)
+    {
+        const size_t equals = set.find('=');
+        const std::string name = set.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : set.substr(equals + 1);
+        const int result = info->SetField(Wide(name.c_str()), Wide(value.c_str()));
+        std::printf("SetField %s: %d\n", name.c_str(), result);
+        ok = ok && result != 0;
+    }
+    const int closed = info->Close();
+    std::printf("Close: %d\n", closed);
+    return ok && closed != 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options))
+        return Usage();
+    KvSetCurrentHostIdProc(&ProgramHostId);
+    // The plug-ins' objects get the tool library's owner object.
+    if (!CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""))
+    {
+        std::printf("libKvTools.so: not loaded from %s\n", Utf8(KvFileSystem::GetDirectoryInstall()).c_str());
+        return 1;
+    }
+    KvLibrary plugin;
+    if (!LoadPluginLibrary(plugin, Wide(options.plugin)))
+    {
+        std::printf("%s: not loaded (the host loads plug-ins from %sPlugins/ only)\n", options.plugin,
+                    Utf8(KvFileSystem::GetDirectoryInstall()).c_str());
+        return 1;
+    }
+    std::printf("plug-in: %s\nkind: %d\n", options.plugin, GetPluginKind(plugin));
+    bool ok = true;
+    {
+        std::unique_ptr<IKvAudioInput> input(GetPluginInputSource(plugin));
+        if (input)
+        {
+            for (int type : {2, 4, 24})
+                PrintInfo(*input, type);
+        }
+        else
+        {
+            std::printf("input source: none\n");
+            ok = false;
+        }
+    }
+    if (ok && options.file)
+    {
+        std::printf("file: %s\n", options.file);
+        ok = CheckInput(plugin, options);
+        ok = CheckFileInfo(plugin, options) && ok;
+    }
+    UnloadPluginLibrary(plugin);
+    return ok ? 0 : 1;
+}
