@@ -342,15 +342,15 @@ TEST(Utf8, FastPathAgreesWithPlainOnRandomBytes)
         ASSERT_EQ(std::wstring(fast.data(), (size_t)nf), std::wstring(plain.data(), (size_t)np))
             << "round " << round;
         ASSERT_EQ(UTF8ToWide(bytes.data(), count, nullptr), np);
+        KvString s;
+        s.SetUTF8(bytes.data(), count);
+        ASSERT_EQ(W(s), std::wstring(plain.data(), (size_t)np)) << "round " << round;
         // The Latin-1 fallback for broken bytes takes the same block path.
         const int lf = UTF8OrLatin1ToWide(bytes.data(), count, fast.data());
         const int lp = UTF8ToWidePlain(bytes.data(), count, plain.data(), true);
         ASSERT_EQ(lf, lp) << "round " << round;
         ASSERT_EQ(std::wstring(fast.data(), (size_t)lf), std::wstring(plain.data(), (size_t)lp))
             << "round " << round;
-        KvString s;
-        s.SetUTF8(bytes.data(), count);
-        ASSERT_EQ(W(s), std::wstring(plain.data(), (size_t)np)) << "round " << round;
     }
 }
 
