@@ -259,8 +259,14 @@ void ConvertInteger(FormatSink& out, const Spec& spec, const KvFormatArg& arg)
     wchar_t* digits = digitEnd;
     // Constant divisors, so no digit costs a division instruction.
     if (base == 10)
-        for (uint64_t m = magnitude; m != 0; m /= 10)
+    {
+        uint64_t m = magnitude;
+        for (; m > 0xFFFFFFFFu; m /= 10)
             *--digits = static_cast<wchar_t>(L'0' + m % 10);
+        // Below 2^32 the narrower arithmetic is cheaper.
+        for (uint32_t n = static_cast<uint32_t>(m); n != 0; n /= 10)
+            *--digits = static_cast<wchar_t>(L'0' + n % 10);
+    }
     else if (base == 16)
         for (uint64_t m = magnitude; m != 0; m >>= 4)
             *--digits = set[m & 15];
