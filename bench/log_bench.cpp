@@ -73,7 +73,7 @@ void CompareLines()
                          LogFormat(KV_LOG_STORE, function, L"Downloaded %s (%d bytes)", name, ++i);
                      }};
     // The same line, stamp and thread included, through stdio.
-    FILE* out = fopen((BenchHome() + "/stdio.txt").c_str(), "a");
+    FILE* out = fopen((BenchHome() + "/.tavrin/Generic/stdio.txt").c_str(), "a");
     const int64_t start = MonotonicMs();
     KvBenchSide stdio{"fprintf + fflush", [&] {
                           fprintf(out, "%07lld: %llu: %s: %s: Downloaded %s (%d bytes)\r\n",
