@@ -87,12 +87,22 @@ int CFileInfo::RewriteThroughNewFile(bool usePadding)
     }
     ::close(fd);
     KvOwnedPtr<IKvReader> writer(m_owner ? m_owner->OpenReader(temp) : nullptr);
-    bool written = writer && writer->OpenForWriting() &&
-                   m_chain.write(usePadding, m_reader.Get(), m_ioCallbacks, writer.Get(), ReaderWriteCallbacks());
-    // The new file holds what came before the blocks, the new blocks and
-    // every byte after the old ones.
-    const int64_t expected = int64_t(m_metadataStart + ChainLength()) + (m_fileSize - int64_t(m_metadataEnd));
-    written = written && writer->GetSize() == expected;
+    const bool chainWritten =
+        writer && writer->OpenForWriting() &&
+        m_chain.write(usePadding, m_reader.Get(), m_ioCallbacks, writer.Get(), ReaderWriteCallbacks());
+    bool written = chainWritten;
+    if (chainWritten)
+    {
+        // The new file holds what came before the blocks, the new blocks and
+        // every byte after the old ones.
+        const int64_t expected = int64_t(m_metadataStart + ChainLength()) + (m_fileSize - int64_t(m_metadataEnd));
+        written = writer->GetSize() == expected;
+        // The chain now describes the new file, not this one: nothing more
+        // may be written through this reader, whatever happens to the new file.
+        m_reader->Close();
+        m_readerOpen = false;
+        m_modified = false;
+    }
     if (writer)
         writer->Close();
     writer.Reset();
@@ -102,9 +112,6 @@ int CFileInfo::RewriteThroughNewFile(bool usePadding)
         KvFileSystem::DeleteFile(temp);
         return 0;
     }
-    m_reader->Close();
-    m_readerOpen = false;
-    m_modified = false;
     TakePermissions(m_path, temp);
     return KvFileSystem::SafeReplaceFile(m_path, temp, 1, true, false) ? 1 : 0;
 }

@@ -131,7 +131,7 @@ inline std::string FlacDecode(const std::string& path, int bits)
 struct Block
 {
     int type = -1;
-    long long length = 0;
+    long long length = -1;
 };
 
 // The blocks metaflac lists, in file order.
@@ -149,12 +149,15 @@ inline std::vector<Block> ListBlocks(const std::string& path, const std::vector<
     std::string line;
     while (std::getline(lines, line))
     {
-        if (line.rfind("  type: ", 0) == 0)
-        {
+        // A picture lists its own "type" too: the block's comes first. An
+        // application block's data runs into the next block's first line.
+        if (line.find("METADATA block #") != std::string::npos)
             blocks.push_back(Block());
+        else if (blocks.empty())
+            continue;
+        else if (line.rfind("  type: ", 0) == 0 && blocks.back().type < 0)
             blocks.back().type = std::stoi(line.substr(8));
-        }
-        else if (line.rfind("  length: ", 0) == 0 && !blocks.empty())
+        else if (line.rfind("  length: ", 0) == 0 && blocks.back().length < 0)
             blocks.back().length = std::stoll(line.substr(10));
     }
     return blocks;
@@ -164,7 +167,10 @@ inline std::vector<Block> ListBlocks(const std::string& path, const std::vector<
 inline long long FirstFrameOffset(const std::string& path)
 {
     long long offset = 4;
-    for (const Block& block : ListBlocks(path))
+    const std::vector<Block> blocks = ListBlocks(path);
+    if (blocks.empty())
+        return -1;
+    for (const Block& block : blocks)
         offset += 4 + block.length;
     return offset;
 }
