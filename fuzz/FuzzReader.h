@@ -1,5 +1,6 @@
-// An IKvReader over the fuzzer's bytes: reads copy out of the input, seeks
-// check for overflow, and nothing is ever written.
+// An IKvReader over the fuzzer's bytes: reads copy out of the input and
+// seeks check for overflow. Nothing is ever written; a sink made with
+// takeWrites counts writes as done, so a write path runs in full.
 #pragma once
 
 #include "system/IKvReader.h"
@@ -13,9 +14,12 @@ namespace fuzzing {
 class CFuzzReader : public IKvReader
 {
 public:
-    CFuzzReader(const uint8_t* data, size_t size) : m_data(data), m_size(int64_t(size)) {}
+    CFuzzReader(const uint8_t* data, size_t size, bool takeWrites = false)
+        : m_data(data), m_size(int64_t(size)), m_takeWrites(takeWrites)
+    {
+    }
     int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
+    bool OpenForWrite() override { return m_takeWrites; }
     bool Open() override { return true; }
     void Close() override {}
     int Read(void* buffer, int count) override
@@ -27,7 +31,7 @@ public:
         m_position += n;
         return int(n);
     }
-    int Write(const void*, int) override { return 0; }
+    int Write(const void*, int count) override { return m_takeWrites ? count : 0; }
     int64_t GetSize() override { return m_size; }
     int64_t GetSizeOrZero() override { return m_size; }
     int64_t Tell() override { return m_position; }
@@ -53,6 +57,7 @@ public:
 private:
     const uint8_t* m_data;
     int64_t m_size;
+    bool m_takeWrites;
     int64_t m_position = 0;
 };
 

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to every RIFF/IFF header parser through a reader in
 // memory, then exercises the getters, frame reads and field queries.
-#include "audioinfo/CIFFInfo.h"
 #include "FuzzReader.h"
+
+#include "audioinfo/CIFFInfo.h"
 
 #include <memory>
 #include <vector>

@@ -11,19 +11,6 @@ namespace flacsource {
 
 namespace {
 
-int SetText(IKvDllString& out, const KvString& text)
-{
-    out.Set(text.GetString(), text.GetLength());
-    return 1;
-}
-
-int SetNumber(IKvDllString& out, int64_t value)
-{
-    KvString text;
-    text.SetInt64(value);
-    return SetText(out, text);
-}
-
 bool IsNameNoCase(const wchar_t* name, const wchar_t* wanted)
 {
     return KvString(name).CompareNoCase(wanted) == 0;
@@ -70,9 +57,7 @@ int CFileInfo::Open(const wchar_t* path)
     m_modified = m_paddingAdded = false;
     m_pictureCount = 0;
     m_paddingLength = 0;
-    m_minBlockSize = m_maxBlockSize = m_minFrameSize = m_maxFrameSize = 0;
-    m_streamSampleRate = m_streamChannels = m_streamBitsPerSample = 0;
-    m_streamTotalSamples = 0;
+    m_stream = CFlacStreamInfo();
     m_durationMs = m_bitrateKbps = 0;
 
     // The host may hand an XMLFN text; its path is the file.
@@ -122,18 +107,9 @@ bool CFileInfo::ReadChain(bool& streamInfo)
         {
         case FLAC__METADATA_TYPE_STREAMINFO:
         {
-            const FLAC::Metadata::StreamInfo* info = static_cast<const FLAC::Metadata::StreamInfo*>(block);
-            m_minBlockSize = info->get_min_blocksize();
-            m_maxBlockSize = info->get_max_blocksize();
-            m_minFrameSize = info->get_min_framesize();
-            m_maxFrameSize = info->get_max_framesize();
-            m_streamSampleRate = info->get_sample_rate();
-            m_streamChannels = info->get_channels();
-            m_streamBitsPerSample = info->get_bits_per_sample();
-            m_streamTotalSamples = info->get_total_samples();
-            m_durationMs = m_streamSampleRate == 0
-                               ? 0
-                               : TruncateToUInt32(double(m_streamTotalSamples) / m_streamSampleRate * 1000.0);
+            const ::FLAC__StreamMetadata* raw = *block;
+            m_stream.Set(raw->data.stream_info);
+            m_durationMs = TruncateToUInt32(m_stream.DurationMs());
             streamInfo = true;
             break;
         }
@@ -228,28 +204,28 @@ int CFileInfo::GetField(const wchar_t* name, IKvDllString& out)
     if (!name)
         return 0;
     if (IsNameNoCase(name, L"Bitrate"))
-        return SetNumber(out, m_bitrateKbps);
+        return KvSetFieldNumber(out, m_bitrateKbps);
     if (IsNameNoCase(name, L"Duration"))
     {
         KvString text;
-        text.SetDouble(m_streamTotalSamples != 0 && m_streamSampleRate != 0
-                           ? double(m_streamTotalSamples) / double(m_streamSampleRate)
+        text.SetDouble(m_stream.totalSamples != 0 && m_stream.sampleRate != 0
+                           ? double(m_stream.totalSamples) / double(m_stream.sampleRate)
                            : 0.0,
                        16);
-        return SetText(out, text);
+        return KvSetFieldText(out, text);
     }
     if (IsNameNoCase(name, L"Channels"))
-        return SetNumber(out, m_streamChannels);
+        return KvSetFieldNumber(out, m_stream.channels);
     if (IsNameNoCase(name, L"Sample Rate"))
-        return SetNumber(out, m_streamSampleRate);
+        return KvSetFieldNumber(out, m_stream.sampleRate);
     if (IsNameNoCase(name, L"Bit Depth"))
-        return SetNumber(out, m_streamBitsPerSample);
+        return KvSetFieldNumber(out, m_stream.bitsPerSample);
     if (WideStringEqual(name, L"UITS Media Hash Byte Range"))
-        return SetText(out, GetHashByteRange());
+        return KvSetFieldText(out, GetHashByteRange());
     if (WideStringEqual(name, L"UITS Application Block"))
-        return SetText(out, GetUITSBlock());
+        return KvSetFieldText(out, GetUITSBlock());
     if (IsNameNoCase(name, L"Compression"))
-        return SetText(out, KvString(L"FLAC"));
+        return KvSetFieldText(out, KvString(L"FLAC"));
     // Pictures, the date and the tag fields come with the tag support.
     return 0;
 }

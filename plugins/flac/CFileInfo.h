@@ -10,6 +10,7 @@
 #include "plugins/common/KvAudioFileInfoBase.h"
 #include "plugins/flac/CConfigDialog.h"
 #include "plugins/flac/CDecoderCommon.h"
+#include "plugins/flac/CFlacStreamInfo.h"
 
 #include "core/KvArray.h"
 #include "core/KvString.h"
@@ -79,14 +80,7 @@ protected:
     KvOwnedPtr<FLAC::Metadata::CueSheet> m_cueSheet;
     KvOwnedPtr<FLAC::Metadata::SeekTable> m_seekTable;
     KvOwnedPtr<FLAC::Metadata::Picture> m_frontCover;
-    uint32_t m_minBlockSize = 0;
-    uint32_t m_maxBlockSize = 0;
-    uint32_t m_minFrameSize = 0;
-    uint32_t m_maxFrameSize = 0;
-    uint32_t m_streamSampleRate = 0;
-    uint32_t m_streamChannels = 0;
-    uint32_t m_streamBitsPerSample = 0;
-    uint64_t m_streamTotalSamples = 0;
+    CFlacStreamInfo m_stream;
     uint32_t m_durationMs = 0;
     uint32_t m_bitrateKbps = 0;
     int64_t m_fileSize = 0;

@@ -16,14 +16,6 @@ namespace {
 const wchar_t kPluginName[] = L"FLAC input plug-in";
 const wchar_t kFileTypes[] = L"FLAC;Free Lossless Audio Codec (*.flac)";
 
-int SetInfoNumber(IKvDllString& out, int64_t value)
-{
-    KvString text;
-    text.SetInt64(value);
-    out.Set(text.GetString(), text.GetLength());
-    return 0;
-}
-
 // A double truncated toward zero into the range of a signed 32-bit value.
 int32_t TruncateToInt32(double value)
 {
@@ -72,9 +64,8 @@ int CFlacDecoder::Open(const wchar_t* path)
     m_buffer.Reset();
     m_readPosition = 0;
     m_endOfStream = false;
-    m_minBlockSize = m_maxBlockSize = m_minFrameSize = m_maxFrameSize = 0;
-    m_streamSampleRate = m_streamChannels = m_streamBitsPerSample = 0;
-    m_streamTotalSamples = m_positionSamples = m_lastDecodePosition = 0;
+    m_stream = CFlacStreamInfo();
+    m_positionSamples = m_lastDecodePosition = 0;
 
     const KvFilename file(path ? path : L"");
     m_reader = m_owner ? m_owner->OpenReader(file.GetPath()) : nullptr;
@@ -101,17 +92,17 @@ int CFlacDecoder::GetInfo(int type, IKvDllString& out)
     case 2:
         return KvSetInfoText(out, kPluginName);
     case 3:
-        if (m_streamSampleRate == 0)
+        if (m_stream.sampleRate == 0)
             return -1;
-        return SetInfoNumber(out, uint32_t(m_positionSamples * 1000 / m_streamSampleRate));
+        return KvSetInfoNumber(out, uint32_t(m_positionSamples * 1000 / m_stream.sampleRate));
     case 4:
         return KvSetInfoText(out, kFileTypes);
     case 8:
-        return SetInfoNumber(out, m_streamSampleRate);
+        return KvSetInfoNumber(out, m_stream.sampleRate);
     case 9:
-        return SetInfoNumber(out, m_streamChannels);
+        return KvSetInfoNumber(out, m_stream.channels);
     case 10:
-        return SetInfoNumber(out, m_streamBitsPerSample);
+        return KvSetInfoNumber(out, m_stream.bitsPerSample);
     case 16:
         return 0;
     default:
@@ -126,7 +117,7 @@ int CFlacDecoder::SetValue(int type, const wchar_t* text)
     if (m_durationMs <= 0 || !GetBuffer())
         return -1;
     const float ms = float(KvString::ParseDouble(text ? text : L""));
-    const uint64_t target = SampleOfTime(m_streamSampleRate, ms);
+    const uint64_t target = SampleOfTime(m_stream.sampleRate, ms);
     ResetBuffer();
     m_seeking = true;
     const bool sought = seek_absolute(target);
@@ -175,7 +166,7 @@ int CFlacDecoder::FillBuffer()
         get_state() == FLAC__STREAM_DECODER_UNINITIALIZED)
         return -1;
     const uint64_t largest =
-        uint64_t(m_maxBlockSize) * m_streamChannels * ContainerBytes(m_streamBitsPerSample);
+        uint64_t(m_stream.maxBlockSize) * m_stream.channels * ContainerBytes(m_stream.bitsPerSample);
     if (m_endOfStream || uint64_t(m_bufferSize - m_bufferFill) < largest)
         return 0;
     FLAC__uint64 position = 0;
@@ -193,14 +184,14 @@ int CFlacDecoder::FillBuffer()
                                                               const FLAC__int32* const buffer[])
 {
     const FLAC__FrameHeader& header = frame->header;
-    if (StoppedByError() || header.sample_rate != m_streamSampleRate ||
-        header.bits_per_sample != m_streamBitsPerSample || header.channels != m_streamChannels)
+    if (StoppedByError() || header.sample_rate != m_stream.sampleRate ||
+        header.bits_per_sample != m_stream.bitsPerSample || header.channels != m_stream.channels)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
 
     if (header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER)
         m_positionSamples = header.number.sample_number;
-    else if (m_minBlockSize == m_maxBlockSize)
-        m_positionSamples = uint64_t(m_minBlockSize) * header.number.frame_number;
+    else if (m_stream.minBlockSize == m_stream.maxBlockSize)
+        m_positionSamples = uint64_t(m_stream.minBlockSize) * header.number.frame_number;
     else
         m_positionSamples += header.blocksize;
 
@@ -216,7 +207,7 @@ int CFlacDecoder::FillBuffer()
     if (!GetBuffer() || uint64_t(m_bufferSize - m_bufferFill) < needed)
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; // no room: the frame is dropped
     uint32_t written = 0;
-    if (!PackSamples(buffer, header.blocksize, m_streamBitsPerSample <= 8, header.channels, header.bits_per_sample,
+    if (!PackSamples(buffer, header.blocksize, m_stream.bitsPerSample <= 8, header.channels, header.bits_per_sample,
                      GetBuffer() + m_bufferFill, &written) ||
         written == 0)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -275,21 +266,12 @@ void CFlacDecoder::metadata_callback(const ::FLAC__StreamMetadata* metadata)
     if (!metadata || metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
         return;
     const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
-    m_minBlockSize = info.min_blocksize;
-    m_maxBlockSize = info.max_blocksize;
-    m_minFrameSize = info.min_framesize;
-    m_maxFrameSize = info.max_framesize;
-    m_streamSampleRate = info.sample_rate;
-    m_streamChannels = info.channels;
-    m_streamBitsPerSample = info.bits_per_sample;
-    m_streamTotalSamples = info.total_samples;
+    m_stream.Set(info);
     m_sampleRate = int32_t(info.sample_rate);
     m_bitsPerSample = int32_t(info.bits_per_sample);
     m_channels = int32_t(info.channels);
     m_totalSamples = int64_t(info.total_samples);
-    m_durationMs = info.sample_rate == 0
-                       ? 0
-                       : TruncateToInt32(double(info.total_samples) / double(info.sample_rate) * 1000.0);
+    m_durationMs = TruncateToInt32(m_stream.DurationMs());
 }
 
 void CFlacDecoder::error_callback(::FLAC__StreamDecoderErrorStatus)

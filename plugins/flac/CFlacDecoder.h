@@ -7,6 +7,7 @@
 #include "plugins/common/KvAudioInputBase.h"
 #include "plugins/flac/CConfigDialog.h"
 #include "plugins/flac/CDecoderCommon.h"
+#include "plugins/flac/CFlacStreamInfo.h"
 
 #include <FLAC++/decoder.h>
 
@@ -58,14 +59,7 @@ protected:
     void error_callback(::FLAC__StreamDecoderErrorStatus status) override;
     bool eof_callback() override;
 
-    uint32_t m_minBlockSize = 0;
-    uint32_t m_maxBlockSize = 0;
-    uint32_t m_minFrameSize = 0;
-    uint32_t m_maxFrameSize = 0;
-    uint32_t m_streamSampleRate = 0;
-    uint32_t m_streamChannels = 0;
-    uint32_t m_streamBitsPerSample = 0;
-    uint64_t m_streamTotalSamples = 0;
+    CFlacStreamInfo m_stream;
     uint64_t m_positionSamples = 0;
     uint64_t m_lastDecodePosition = 0;
     bool m_errorSeen = false; // never cleared: a stop stays a stop

@@ -6,6 +6,7 @@
 #include "plugins/common/PluginInstallTree.h"
 
 #include "audioinfo/IFFBytes.h"
+#include "plugins/flac/CConfigDialog.h"
 
 #include <sstream>
 #include <string>
@@ -200,5 +201,56 @@ inline bool FlacTestPasses(const std::string& path)
 {
     return RunQuiet({"flac", "-s", "-t", path}) == 0;
 }
+
+// The fixture of the FLAC tests over any plug-in test fixture: files made
+// in the test's folder, objects of the loaded plug-in opened on them, and
+// the plug-in's settings, back to their defaults after each test.
+template <class Base>
+class FlacTestOf : public Base
+{
+protected:
+    void TearDown() override
+    {
+        KvOptionsKey key(flacsource::CConfigDialog::SettingsKey);
+        key.DeleteValue(L"Decode Through Errors");
+        key.DeleteValue(L"Remove Image Block");
+        Base::TearDown();
+    }
+    static void SetSetting(const wchar_t* name, int value)
+    {
+        KvOptionsKey key(flacsource::CConfigDialog::SettingsKey);
+        ASSERT_TRUE(key.WriteInt(name, value));
+    }
+    // A stereo 16-bit file at 44,100 Hz (frames of 4,096 samples).
+    std::string MakeStereo(const std::string& name, const std::vector<std::string>& flacArgs = {},
+                           const char* seconds = "0.5")
+    {
+        const std::string path = this->File(name);
+        EXPECT_TRUE(MakeFlac(path, 44100, 16, 2, seconds, flacArgs)) << name;
+        return path;
+    }
+    std::unique_ptr<IKvAudioInput> OpenInput(const std::string& path)
+    {
+        std::unique_ptr<IKvAudioInput> input = this->Plugin("flac").Input();
+        EXPECT_TRUE(input);
+        if (input)
+        {
+            EXPECT_EQ(0, input->Open(plugintest::Wide(path))) << path;
+        }
+        return input;
+    }
+    std::unique_ptr<IKvAudioFileInfo> OpenInfo(const std::string& path, int expect = 1)
+    {
+        std::unique_ptr<IKvAudioFileInfo> info = this->Plugin("flac").FileInfo();
+        EXPECT_TRUE(info);
+        if (info)
+        {
+            EXPECT_EQ(expect, info->Open(plugintest::Wide(path))) << path;
+        }
+        return info;
+    }
+};
+
+typedef FlacTestOf<plugintest::PluginTest> FlacTest;
 
 } // namespace flactest

@@ -4,7 +4,6 @@
 // samples into PCM bytes.
 #include "FlacTestFiles.h"
 
-#include "plugins/flac/CConfigDialog.h"
 #include "plugins/flac/CFlacDecoder.h"
 
 #include <cstring>
@@ -28,29 +27,9 @@ std::string WithTotalSamples(std::string bytes, uint64_t total)
     return bytes;
 }
 
-class FlacDecoderTest : public PluginTest
+class FlacDecoderTest : public FlacTest
 {
 protected:
-    void TearDown() override
-    {
-        SetDecodeThroughErrors(1);
-        PluginTest::TearDown();
-    }
-    static void SetDecodeThroughErrors(int value)
-    {
-        KvOptionsKey key(flacsource::CConfigDialog::SettingsKey);
-        ASSERT_TRUE(key.WriteInt(L"Decode Through Errors", value));
-    }
-    std::unique_ptr<IKvAudioInput> OpenInput(const std::string& path)
-    {
-        std::unique_ptr<IKvAudioInput> input = Plugin("flac").Input();
-        EXPECT_TRUE(input);
-        if (input)
-        {
-            EXPECT_EQ(0, input->Open(Wide(path))) << path;
-        }
-        return input;
-    }
     static std::string ReadBytes(IKvAudioInput& input, int count)
     {
         std::string bytes(size_t(count), '\0');
@@ -58,11 +37,10 @@ protected:
         bytes.resize(got > 0 ? size_t(got) : 0);
         return bytes;
     }
-    // A stereo 16-bit file (frames of 4,096 samples) and flac's decode of it.
+    // A stereo file and flac's decode of it.
     std::string MakeStereo(const std::string& name, const char* seconds, std::string& reference)
     {
-        const std::string path = File(name);
-        EXPECT_TRUE(MakeFlac(path, 44100, 16, 2, seconds));
+        const std::string path = FlacTest::MakeStereo(name, {}, seconds);
         reference = FlacDecode(path, 16);
         EXPECT_FALSE(reference.empty());
         return path;
@@ -206,7 +184,7 @@ TEST_F(FlacDecoderTest, DecodeThroughErrorsDecidesWhatADamagedFrameDoes)
         EXPECT_FALSE(pcm == reference);
     }
     // Switched off: the first error ends decoding, also after a seek.
-    SetDecodeThroughErrors(0);
+    SetSetting(L"Decode Through Errors", 0);
     {
         std::unique_ptr<IKvAudioInput> input = OpenInput(path);
         ASSERT_TRUE(input);
@@ -217,7 +195,7 @@ TEST_F(FlacDecoderTest, DecodeThroughErrorsDecidesWhatADamagedFrameDoes)
         EXPECT_TRUE(ReadAll(*input).empty());
     }
     // Another input source made after the change back reads the setting again.
-    SetDecodeThroughErrors(1);
+    SetSetting(L"Decode Through Errors", 1);
     std::unique_ptr<IKvAudioInput> again = OpenInput(path);
     ASSERT_TRUE(again);
     EXPECT_GE(ReadAll(*again).size() + 16384, reference.size());

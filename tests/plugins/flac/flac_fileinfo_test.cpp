@@ -3,7 +3,6 @@
 // UITS block it reads and the byte range of the audio frames.
 #include "FlacTestFiles.h"
 
-#include "plugins/flac/CConfigDialog.h"
 #include "plugins/flac/CFileInfo.h"
 
 #include <algorithm>
@@ -13,36 +12,9 @@ using namespace flactest;
 
 namespace {
 
-class FlacFileInfoTest : public PluginTest
+class FlacFileInfoTest : public FlacTest
 {
 protected:
-    void TearDown() override
-    {
-        SetRemoveImageBlock(0);
-        PluginTest::TearDown();
-    }
-    static void SetRemoveImageBlock(int value)
-    {
-        KvOptionsKey key(flacsource::CConfigDialog::SettingsKey);
-        ASSERT_TRUE(key.WriteInt(L"Remove Image Block", value));
-    }
-    std::unique_ptr<IKvAudioFileInfo> OpenInfo(const std::string& path, int expect = 1)
-    {
-        std::unique_ptr<IKvAudioFileInfo> info = Plugin("flac").FileInfo();
-        EXPECT_TRUE(info);
-        if (info)
-        {
-            EXPECT_EQ(expect, info->Open(Wide(path))) << path;
-        }
-        return info;
-    }
-    std::string Make(const std::string& name, const std::vector<std::string>& flacArgs = {},
-                     const char* seconds = "0.5")
-    {
-        const std::string path = File(name);
-        EXPECT_TRUE(MakeFlac(path, 44100, 16, 2, seconds, flacArgs));
-        return path;
-    }
     static std::vector<int> Types(const std::string& path)
     {
         std::vector<int> types;
@@ -63,7 +35,7 @@ protected:
 
 TEST_F(FlacFileInfoTest, TechnicalFields)
 {
-    const std::string path = Make("t.flac", {}, "1");
+    const std::string path = MakeStereo("t.flac", {}, "1");
     std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(path);
     ASSERT_TRUE(info);
     // Bits of the audio frames per millisecond.
@@ -81,7 +53,7 @@ TEST_F(FlacFileInfoTest, TechnicalFields)
     EXPECT_EQ("<0>", Field(*info, L"Title"));
     EXPECT_EQ(0, info->SetField(L"Title", L"x"));
 
-    const std::string half = Make("h.flac", {}, "0.25");
+    const std::string half = MakeStereo("h.flac", {}, "0.25");
     std::unique_ptr<IKvAudioFileInfo> second = OpenInfo(half);
     ASSERT_TRUE(second);
     EXPECT_DOUBLE_EQ(0.25, std::stod(Field(*second, L"Duration")));
@@ -113,7 +85,7 @@ TEST(FlacTrackPaths, OnlyTheLowerCaseMarkNamesATrack)
 
 TEST_F(FlacFileInfoTest, ATrackPathOpensItsFile)
 {
-    const std::string path = Make("song.flac");
+    const std::string path = MakeStereo("song.flac");
     CAudioInputPluginOwner owner;
     flacsource::CFileInfo track(&owner);
     EXPECT_EQ(1, track.Open(Wide(path + ";3")));
@@ -134,7 +106,7 @@ TEST_F(FlacFileInfoTest, ATrackPathOpensItsFile)
 TEST_F(FlacFileInfoTest, AddedBlocksStayInMemoryUntilSomethingChanges)
 {
     // No comment block and no padding.
-    const std::string path = Make("bare.flac", {"--no-padding"});
+    const std::string path = MakeStereo("bare.flac", {"--no-padding"});
     ASSERT_EQ(0, RunQuiet({"metaflac", "--remove", "--block-type=VORBIS_COMMENT", "--dont-use-padding", path}));
     ASSERT_EQ((std::vector<int>{0, 3}), Types(path));
     const std::string before = ReadFile(path);
@@ -160,7 +132,7 @@ TEST_F(FlacFileInfoTest, AddedBlocksStayInMemoryUntilSomethingChanges)
 
 TEST_F(FlacFileInfoTest, BrokenFilesAreRefusedAndNeverWritten)
 {
-    const std::string good = Make("good.flac", {"--padding=64"});
+    const std::string good = MakeStereo("good.flac", {"--padding=64"});
     const std::string bytes = ReadFile(good);
     const size_t metadataEnd = size_t(FirstFrameOffset(good));
     ASSERT_GT(metadataEnd, 64u);
@@ -203,8 +175,8 @@ TEST_F(FlacFileInfoTest, RemovingTagsKeepsPicturesUnlessTheSettingSaysSo)
     for (int removeImages : {0, 1})
     {
         SCOPED_TRACE(removeImages);
-        SetRemoveImageBlock(removeImages);
-        const std::string path = Make("tagged.flac");
+        SetSetting(L"Remove Image Block", removeImages);
+        const std::string path = MakeStereo("tagged.flac");
         ASSERT_EQ(0, RunQuiet({"metaflac", "--set-tag=TITLE=Song", "--set-tag=ARTIST=Someone",
                                "--import-picture-from=3||||" + cover, path}));
         const std::string audio = AudioFrames(path);
@@ -218,7 +190,7 @@ TEST_F(FlacFileInfoTest, RemovingTagsKeepsPicturesUnlessTheSettingSaysSo)
         EXPECT_TRUE(AudioFrames(path) == audio);
         EXPECT_TRUE(FlacTestPasses(path));
     }
-    std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(Make("c.flac"));
+    std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(MakeStereo("c.flac"));
     ASSERT_TRUE(info);
     EXPECT_EQ(0, info->Command(1));
     EXPECT_EQ(1, info->Command(2));
@@ -248,7 +220,7 @@ std::string WithApplications(const std::string& flac, const std::vector<std::pai
 
 TEST_F(FlacFileInfoTest, TheLastUITSBlockIsTheText)
 {
-    const std::string flac = ReadFile(Make("u.flac"));
+    const std::string flac = ReadFile(MakeStereo("u.flac"));
     const std::string zero("\0", 1);
     struct Case
     {
@@ -287,12 +259,12 @@ TEST_F(FlacFileInfoTest, TheByteRangeIsTheAudioFrames)
     const std::string cover = File("cover.png");
     ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=16x16", "-frames:v",
                            "1", cover}));
-    const std::string padded = Make("padded.flac", {"--padding=8192"}, "2");
-    const std::string bare = Make("bare.flac", {"--no-padding", "--no-seektable"}, "0.1");
-    const std::string tagged = Make("tagged.flac", {}, "0.7");
+    const std::string padded = MakeStereo("padded.flac", {"--padding=8192"}, "2");
+    const std::string bare = MakeStereo("bare.flac", {"--no-padding", "--no-seektable"}, "0.1");
+    const std::string tagged = MakeStereo("tagged.flac", {}, "0.7");
     ASSERT_EQ(0, RunQuiet({"metaflac", "--set-tag=TITLE=x", "--import-picture-from=3||||" + cover, tagged}));
     // An odd frame size and a trailing byte that is no frame.
-    const std::string odd = Make("odd.flac", {"--blocksize=1152"}, "0.3");
+    const std::string odd = MakeStereo("odd.flac", {"--blocksize=1152"}, "0.3");
     WriteFile(odd, ReadFile(odd) + "!");
     for (const std::string& path : {padded, bare, tagged, odd})
     {

@@ -8,20 +8,9 @@ using namespace flactest;
 
 namespace {
 
-class FlacPcmTest : public PluginTest
+class FlacPcmTest : public FlacTest
 {
 protected:
-    std::unique_ptr<IKvAudioInput> OpenInput(const std::string& path)
-    {
-        std::unique_ptr<IKvAudioInput> input = Plugin("flac").Input();
-        EXPECT_TRUE(input);
-        if (input)
-        {
-            EXPECT_EQ(0, input->Open(Wide(path))) << path;
-        }
-        return input;
-    }
-
     char m_byte = 0;
 };
 

@@ -2,46 +2,22 @@
 // it, writes in place or through a new file as the padding decides, the file
 // left alone when a rewrite cannot complete, and the whole road through the
 // plug-in-backed file access: byte range, media hash, signed payload.
+#include "plugins/common/UITSRoadTest.h"
+
 #include "FlacTestFiles.h"
 #include "FlacTestOwner.h"
 
-#include "audioinfo/CUITSPayload.h"
-#include "audioinfo/UITSKeySupport.h"
 #include "core/KvBuffer.h"
-#include "downloader/CPluginUITSFileAccess.h"
 #include "plugins/flac/CFileInfo.h"
-#include "system/KvFilename.h"
 
 using namespace plugintest;
 using namespace flactest;
 
 namespace {
 
-const wchar_t kKeyId[] = L"FEDCBA9876543210FEDCBA9876543210FEDCBA98";
-const wchar_t kMetadata[] = L"<metadata><nonce>YmFy</nonce><Distributor>Quorvane Store</Distributor>"
-                            L"<TID version=\"1\">T-77</TID><UID version=\"1\">U-9</UID></metadata>";
-
-class FlacUITSTest : public PluginTest
+class FlacUITSTest : public FlacTestOf<UITSRoadTest>
 {
 protected:
-    void TearDown() override
-    {
-        KvSetUITSFileAccessFactory(nullptr);
-        PluginTest::TearDown();
-    }
-    std::string Make(const std::string& name, const std::vector<std::string>& flacArgs, const char* seconds = "0.5")
-    {
-        const std::string path = File(name);
-        EXPECT_TRUE(MakeFlac(path, 44100, 16, 2, seconds, flacArgs));
-        return path;
-    }
-    std::unique_ptr<IKvAudioFileInfo> OpenInfoOf(const std::string& path)
-    {
-        std::unique_ptr<IKvAudioFileInfo> info = Plugin("flac").FileInfo();
-        if (info && info->Open(Wide(path)) != 1)
-            info.reset();
-        return info;
-    }
     // Sets the payload through the plug-in and closes: Close's answer.
     int StorePayload(const std::string& path, const wchar_t* payload)
     {
@@ -51,42 +27,6 @@ protected:
         if (info->SetField(L"UITS Payload", payload) != 1)
             return -200;
         return info->Close();
-    }
-    std::string Sha256(const std::string& path)
-    {
-        const std::string out = File("sum.txt");
-        if (RunQuiet({"sha256sum", path}, out) != 0)
-            return "sha256sum failed";
-        return ReadFile(out).substr(0, 64);
-    }
-    // dd's copy of the bytes [first, end) of a file, hashed by sha256sum.
-    std::string DdSha256(const std::string& path, const std::string& range)
-    {
-        const size_t dash = range.find('-');
-        if (dash == std::string::npos)
-            return "no range";
-        const long long first = std::stoll(range.substr(0, dash));
-        const long long end = std::stoll(range.substr(dash + 1));
-        const std::string piece = File("piece.bin");
-        if (RunQuiet({"dd", "if=" + path, "of=" + piece, "bs=65536", "iflag=skip_bytes,count_bytes",
-                      "skip=" + std::to_string(first), "count=" + std::to_string(end - first)}) != 0)
-            return "dd failed";
-        return Sha256(piece);
-    }
-    static std::string AccessField(const KvFilename& file, const wchar_t* name)
-    {
-        std::unique_ptr<IKvUITSFileAccess> access(KvGetUITSFileAccessFactory()(file));
-        if (!access)
-            return "<no access>";
-        KvString value;
-        return access->GetField(name, value) ? Utf8(value) : std::string("<0>");
-    }
-    static std::string MediaElementHash(const KvString& metadata)
-    {
-        const std::string text = Utf8(metadata);
-        const std::string open = "<Media algorithm=\"SHA256\">";
-        const size_t at = text.find(open);
-        return at == std::string::npos ? std::string() : text.substr(at + open.size(), 64);
     }
     static const Block* FindBlock(const std::vector<Block>& blocks, int type)
     {
@@ -99,9 +39,9 @@ protected:
 
 TEST_F(FlacUITSTest, APayloadIsOneApplicationBlock)
 {
-    const std::string path = Make("p.flac", {});
+    const std::string path = MakeStereo("p.flac", {});
     const std::string audio = AudioFrames(path);
-    std::unique_ptr<IKvAudioFileInfo> info = OpenInfoOf(path);
+    std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(path);
     ASSERT_TRUE(info);
     ASSERT_EQ(1, info->SetField(L"uits payload", L"abc"));
     EXPECT_EQ(0, info->SetField(L"UITS Payload", L"second"));
@@ -121,7 +61,7 @@ TEST_F(FlacUITSTest, APayloadIsOneApplicationBlock)
     EXPECT_TRUE(FlacTestPasses(path));
     // The file has one now: a second payload is refused.
     EXPECT_EQ(-200, StorePayload(path, L"again"));
-    info = OpenInfoOf(path);
+    info = OpenInfo(path);
     ASSERT_TRUE(info);
     EXPECT_EQ("abc", Field(*info, L"UITS Application Block"));
 }
@@ -143,7 +83,7 @@ TEST_F(FlacUITSTest, ThePaddingDecidesBetweenInPlaceAndARewrite)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string path = Make("pad.flac", c.flacArgs);
+        const std::string path = MakeStereo("pad.flac", c.flacArgs);
         ASSERT_EQ(0, chmod(path.c_str(), 0640));
         const std::string audio = AudioFrames(path);
         const ino_t inode = Inode(path);
@@ -171,7 +111,7 @@ TEST_F(FlacUITSTest, ThePaddingDecidesBetweenInPlaceAndARewrite)
 
 TEST_F(FlacUITSTest, ARewriteThatCannotCompleteLeavesTheFileAlone)
 {
-    const std::string path = Make("keep.flac", {"--no-padding"});
+    const std::string path = MakeStereo("keep.flac", {"--no-padding"});
     const std::string bytes = ReadFile(path);
     const std::vector<std::string> listing = kvtest::ListFolder(m_work);
     // How many writes a rewrite of this file takes, the last one copying audio.
@@ -242,8 +182,8 @@ TEST_F(FlacUITSTest, ARewriteThatCannotCompleteLeavesTheFileAlone)
 
 TEST_F(FlacUITSTest, AfterARewriteTheFileIsClosed)
 {
-    const std::string path = Make("closed.flac", {"--no-padding"});
-    std::unique_ptr<IKvAudioFileInfo> info = OpenInfoOf(path);
+    const std::string path = MakeStereo("closed.flac", {"--no-padding"});
+    std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(path);
     ASSERT_TRUE(info);
     ASSERT_EQ(1, info->SetField(L"UITS Payload", L"<uits/>"));
     ASSERT_EQ(1, info->Close());
@@ -254,25 +194,23 @@ TEST_F(FlacUITSTest, AfterARewriteTheFileIsClosed)
 
 TEST_F(FlacUITSTest, PayloadRoadThroughThePlugin)
 {
-    ASSERT_TRUE(uitstest::Keys().ok) << "openssl could not make a key pair";
-    KvInstallPluginUITSFileAccess();
     KvBuffer key;
     uitstest::LoadPrivateKey(key);
     for (const char* padding : {"--padding=8192", "--no-padding"})
     {
         SCOPED_TRACE(padding);
-        const std::string path = Make("road.flac", {padding}, "1");
+        const std::string path = MakeStereo("road.flac", {padding}, "1");
         const std::string audio = AudioFrames(path);
         const KvFilename file(Wide(path).GetString());
 
         const std::string range = AccessField(file, L"UITS Media Hash Byte Range");
         EXPECT_EQ(std::to_string(FirstFrameOffset(path)) + "-" + std::to_string(FileSize(path)), range);
-        KvString metadata(kMetadata);
+        KvString metadata(Metadata);
         ASSERT_TRUE(AddUITSMediaHash(file, metadata));
         const std::string hash = MediaElementHash(metadata);
         EXPECT_EQ(DdSha256(path, range), hash);
 
-        const KvString document = CreateUITSPayload(metadata, key, kKeyId);
+        const KvString document = CreateUITSPayload(metadata, key, KeyId);
         ASSERT_FALSE(document.IsEmpty());
         EXPECT_EQ(1, SetUITSPayloadInFile(file, document));
         EXPECT_EQ(Utf8(document), AccessField(file, L"UITS Application Block"));
@@ -283,10 +221,7 @@ TEST_F(FlacUITSTest, PayloadRoadThroughThePlugin)
         EXPECT_TRUE(FlacTestPasses(path));
         // The frames did not change, so neither did their hash.
         EXPECT_EQ(hash, Utf8(GetUITSMediaHash(file)));
-        const std::string signature = Utf8(document).substr(Utf8(document).find("keyID="));
-        const size_t from = signature.find('>') + 1;
-        EXPECT_TRUE(VerifyUITSSignature(metadata, Wide(signature.substr(from, signature.find('<') - from)),
-                                        uitstest::Keys().publicBase64));
+        EXPECT_TRUE(SignatureVerifies(document, metadata));
         // One payload per file.
         EXPECT_EQ(0, SetUITSPayloadInFile(file, document));
         unlink(path.c_str());
