@@ -93,42 +93,50 @@ void InitPluginLibrary(KvLibrary& handle)
     handle.Unload();
 }
 
-bool IsTrustedPluginPath(const wchar_t* path)
+KvString ResolveTrustedPluginPath(const wchar_t* path)
 {
     if (!path || !*path)
-        return false;
+        return KvString();
     KvString folder = KvFileSystem::GetDirectoryInstall();
     folder.EnsureSingleTrailingChar(L'/');
     folder += L"Plugins";
     const std::string plugins = RealPath(KvSysToUtf8(folder.GetString()));
     const std::string file = RealPath(KvSysToUtf8(path));
     if (plugins.empty() || file.empty())
-        return false;
+        return KvString();
     // Inside the folder, links resolved, so "../" and symbolic links that
     // lead elsewhere do not count.
     if (file.size() <= plugins.size() + 1 || file.compare(0, plugins.size(), plugins) != 0 ||
         file[plugins.size()] != '/')
-        return false;
+        return KvString();
     struct stat st;
-    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return KvString();
     if (st.st_mode & S_IWOTH)
-        return false;
+        return KvString();
     struct stat folderStat;
     if (stat(plugins.c_str(), &folderStat) != 0 || (folderStat.st_mode & S_IWOTH))
-        return false;
-    return true;
+        return KvString();
+    return KvString(KvSysFromUtf8(file.c_str()).c_str());
+}
+
+bool IsTrustedPluginPath(const wchar_t* path)
+{
+    return !ResolveTrustedPluginPath(path).IsEmpty();
 }
 
 bool LoadPluginLibrary(KvLibrary& handle, const wchar_t* path)
 {
     handle.Unload();
-    if (!IsTrustedPluginPath(path))
+    // The name that was checked, with no link left in it, is the one loaded:
+    // a link changed after the check is never followed.
+    const KvString checked = ResolveTrustedPluginPath(path);
+    if (checked.IsEmpty())
     {
         KvSysLog(L"LoadPluginLibrary", L"Refused to load %ls", path ? path : L"");
         return false;
     }
-    return handle.Load(path, KvLibrary::KV_LOAD_DEEPBIND);
+    return handle.Load(checked, KvLibrary::KV_LOAD_DEEPBIND);
 }
 
 int UnloadPluginLibrary(KvLibrary& handle)

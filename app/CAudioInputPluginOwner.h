@@ -40,7 +40,8 @@ enum
 void InitPluginLibrary(KvLibrary& handle);
 // Unloads the handle, then loads path and calls its Attach. Only a regular
 // file inside the install folder's "Plugins/" that is not world-writable is
-// loaded. True when a library is loaded.
+// loaded, and it is loaded by the name ResolveTrustedPluginPath checked.
+// True when a library is loaded.
 bool LoadPluginLibrary(KvLibrary& handle, const wchar_t* path);
 // Detach, close, empty; 1.
 int UnloadPluginLibrary(KvLibrary& handle);
@@ -58,7 +59,11 @@ KvString NormalizePluginExtension(const wchar_t* extension);
 // Path of the plug-in registered for the extension in the machine settings
 // ("Plugins\\Input\\<ext>": "Path", "IVersion" 4); empty when none.
 KvString FindInputPluginPath(const wchar_t* extension);
-// Whether path names a plug-in that may be loaded (see LoadPluginLibrary).
+// The file path names with every link resolved, when it may be loaded: a
+// regular file inside "Plugins/" (resolved too), neither it nor the folder
+// world-writable. Empty when refused.
+KvString ResolveTrustedPluginPath(const wchar_t* path);
+// Whether path names a plug-in that may be loaded.
 bool IsTrustedPluginPath(const wchar_t* path);
 
 void GetInputInfoText(IKvAudioInput* input, int type, const wchar_t* defaultText, KvString& result);

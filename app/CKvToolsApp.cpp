@@ -227,7 +227,9 @@ CKvToolsApp::~CKvToolsApp()
             factories.skinManager.destroy(skin);
     }
     Release(m_translationHelper, "translation helper");
-    Release(m_globalLockManager, "global lock manager");
+    // Not owned (the module's one manager): only let go of it.
+    if (m_globalLockManager.object.exchange(nullptr))
+        NotifyRelease("global lock manager");
     Release(m_stringHelper, "string helper");
 
     CKvToolsApp* self = this;
@@ -492,9 +494,10 @@ GlobalLockManager* CKvToolsApp::GetGlobalLockManager(bool create)
     manager = m_globalLockManager.object.load(std::memory_order_acquire);
     if (!manager)
     {
-        manager = new (std::nothrow) GlobalLockManager();
-        if (manager)
-            m_globalLockManager.object.store(manager, std::memory_order_release);
+        // The module's one manager, not one of its own: the library's code
+        // that reaches locks without this object meets the same one.
+        manager = GlobalLockManager::GetModuleInstance();
+        m_globalLockManager.object.store(manager, std::memory_order_release);
     }
     return manager;
 }

@@ -156,6 +156,8 @@ public:
 };
 
 // Fills the sibling loader's service seams (translation, product
-// definition, resource language) with this library's implementations. The
-// application base does it when it is constructed.
+// definition, resource language) with this library's implementations, makes
+// the core types' file loads go through the file loader and gives the
+// product strings their translation. The application base does it when it
+// is constructed; a client without an application object calls it itself.
 void KvInstallToolsServiceHooks();

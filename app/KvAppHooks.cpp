@@ -1,13 +1,18 @@
-// The sibling loader's service seams, filled in every deliverable that has
-// an application object: the loader itself knows only the service pointers,
-// these reach the services' own operations through their interfaces.
+// The seams of the lower subsystems, filled in every deliverable that has an
+// application object: the sibling loader's service seams (the loader itself
+// knows only the service pointers, these reach the services' own operations
+// through their interfaces), the file loader behind the core types' file
+// loads, and the translation of the product's strings.
 #include "app/KvApp.h"
 
+#include "app/CKvToolsApp.h"
 #include "app/CTranslationHelper.h"
 #include "core/KvTextConvert.h"
 #include "settings/CProductInfo.h"
 #include "settings/KvDllString.h"
+#include "settings/CProductStrings.h"
 #include "system/KvSharedTools.h"
+#include "web/CFileLoader.h"
 
 namespace {
 
@@ -68,6 +73,25 @@ KvString GetResourceLanguageHook()
     return language;
 }
 
+// The product string table's translation: the tool library's helper, its
+// generation and its in-place translation.
+CTranslationHelper* ProductTranslationHelper()
+{
+    IKvTools* tools = KvGetLocalTools();
+    return tools ? tools->GetTranslationHelper(true) : nullptr;
+}
+
+int ProductTranslationCounter(CTranslationHelper* helper)
+{
+    return helper ? AsTranslator(helper)->GetGeneration() : -1;
+}
+
+void ProductTranslateInPlace(CTranslationHelper* helper, IKvDllString& text)
+{
+    if (helper)
+        AsTranslator(helper)->TranslateText(text);
+}
+
 } // namespace
 
 void KvInstallToolsServiceHooks()
@@ -79,4 +103,9 @@ void KvInstallToolsServiceHooks()
     hooks.getProductColor = &GetProductColorHook;
     hooks.getResourceLanguage = &GetResourceLanguageHook;
     KvSetToolsServiceHooks(hooks);
+
+    // KvBuffer::LoadFile, KvString::LoadFromFile and KvXMLDocument::LoadFile
+    // then read URLs (http, https, file) through the loader.
+    KvInstallFileLoaderSeams();
+    KvSetProductStringTranslation({&ProductTranslationHelper, &ProductTranslationCounter, &ProductTranslateInPlace});
 }

@@ -2,8 +2,10 @@
 //
 // Save never moves chunks inside the old file: it writes the new layout (the
 // chunks after the first changed one moved down, the ID3 chunk and then the
-// UITS chunk at the end) into a new file beside the old one, checks it and
-// only then lets it take the old file's place, so a failed write loses nothing.
+// UITS chunk after the last chunk, and whatever followed the last chunk, such
+// as an ID3v1 trailer, still at the very end) into a new file beside the old
+// one, checks it and only then lets it take the old file's place, so a failed
+// write loses nothing.
 #include "audioinfo/CIFFInfo.h"
 
 #include "audioinfo/CID3v2Tag.h"
@@ -258,9 +260,12 @@ bool CIFFInfo::Save(bool removeTag)
     if (!m_open || CanWriteTags() == 0 || GetTagChunkID() == 0)
         return false;
 
+    // A tag that does not render, or that a tag chunk could not hold when the
+    // file is read again, is not written: the file stays as it is.
     KvBuffer rendered;
-    if (tagWork && !removing)
-        m_tag->Render(rendered, CID3v2Tag::RIFFRenderSlack);
+    if (tagWork && !removing &&
+        (!m_tag->Render(rendered, CID3v2Tag::RIFFRenderSlack) || rendered.GetLength() > MaxTagChunkSize))
+        return false;
     if (!WriteNewFile(removing, tagWork, uitsWork, rendered))
         return false;
 
@@ -415,14 +420,19 @@ bool CIFFInfo::WriteNewFile(bool removing, bool tagWork, bool uitsWork, const Kv
         ok = writeTagChunk();
     if (ok && writeUITS && m_uits)
         ok = m_uits->Write(out) && WritePadByte(out, m_uits->data.GetLength());
+    // The container holds the chunks; bytes that followed the last chunk
+    // outside it (an ID3v1 tag, a trailer of another program) stay last.
+    const int64_t chunksEnd = out.GetWritten();
+    if (ok && m_fileSize > listEnd)
+        ok = copy(listEnd, m_fileSize - listEnd);
 
     const int64_t total = out.GetWritten();
     if (ok)
     {
-        // The container size of the new file: its size - 8 (low 32 bits).
-        uint32_t field = uint32_t(uint64_t(total - 8) & 0xFFFFFFFFu);
+        // The container size of the new file: its chunks' size - 8 (low 32 bits).
+        uint32_t field = uint32_t(uint64_t(chunksEnd - 8) & 0xFFFFFFFFu);
         SwapToFileOrder(field);
-        ok = total >= 12 && ::pwrite(fd, &field, 4, 4) == 4;
+        ok = chunksEnd >= 12 && ::pwrite(fd, &field, 4, 4) == 4;
     }
     struct stat written;
     if (ok)

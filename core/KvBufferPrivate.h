@@ -5,8 +5,6 @@
 
 #include <string>
 
-// Writes count bytes to a new file beside path and renames it over path.
-bool KvSaveBytesToFile(const std::string& path, const KvByte* data, int64_t count);
 // Reads a local file (at most limit bytes when limit > 0) into out.
 bool KvLoadLocalFile(const std::string& path, int64_t limit, KvBuffer& out);
 KvBufferLoadFileFn KvGetLoadFileHandler();

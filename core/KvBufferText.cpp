@@ -3,6 +3,7 @@
 #include "core/KvBuffer.h"
 
 #include "core/KvBufferPrivate.h"
+#include "core/KvFileSave.h"
 #include "core/KvHash.h"
 #include "core/KvString.h"
 
@@ -210,7 +211,7 @@ bool KvBuffer::FromHex(const KvString& text)
 bool KvBuffer::SaveFile(const KvString& fileName, int64_t limit) const
 {
     int64_t count = (limit < 0 || limit > m_length) ? m_length : limit;
-    return KvSaveBytesToFile(PathBytes(fileName), m_data, count);
+    return KvSaveFileAtomically(PathBytes(fileName), m_data, count, true);
 }
 
 bool KvBuffer::LoadFile(const KvString& fileName, int64_t limit, int flags)

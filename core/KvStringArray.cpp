@@ -197,18 +197,18 @@ KvString KvStringArray::JoinByChar(wchar_t c) const
     return Join(delimiter);
 }
 
-void KvStringArray::SplitImpl(const wchar_t* text, const wchar_t* delimiter, bool trim,
+void KvStringArray::SplitImpl(const KvString& whole, const KvString& delimiter, bool trim,
                               bool skipEmptyText, int itemLimit)
 {
-    const int len = TextLength(text);
-    const int delimLength = TextLength(delimiter);
+    const int len = whole.GetLength();
+    const int delimLength = delimiter.GetLength();
     if (len == 0) {
         if (!skipEmptyText)
             KvArray<KvString>::Add(KvString());
         return;
     }
     const KvStringGlobals* g = KvStringGlobals::GetInstance();
-    KvString whole(text, len);
+    const wchar_t* text = whole.GetString();
     int pos = 0;
     int pieces = 0;
     for (;;) {
@@ -238,29 +238,34 @@ void KvStringArray::SplitImpl(const wchar_t* text, const wchar_t* delimiter, boo
     }
 }
 
+// The text and the delimiter are copied before the array changes: either may
+// be one of its own elements.
 void KvStringArray::Split(const wchar_t* text, const wchar_t* delimiter, bool trim, bool skipEmptyText)
 {
+    const KvString whole(text, TextLength(text)), delim(delimiter, TextLength(delimiter));
     RemoveAll(false);
-    SplitImpl(text, delimiter, trim, skipEmptyText, 0);
+    SplitImpl(whole, delim, trim, skipEmptyText, 0);
 }
 
 void KvStringArray::Split(const wchar_t* text, const wchar_t* delimiter, int itemLimit, bool skipEmptyText)
 {
+    const KvString whole(text, TextLength(text)), delim(delimiter, TextLength(delimiter));
     RemoveAll(false);
-    SplitImpl(text, delimiter, false, skipEmptyText, itemLimit);
+    SplitImpl(whole, delim, false, skipEmptyText, itemLimit);
 }
 
 void KvStringArray::AppendSplit(const wchar_t* text, const wchar_t* delimiter, bool trim,
                                 bool skipEmptyText)
 {
-    SplitImpl(text, delimiter, trim, skipEmptyText, 0);
+    SplitImpl(KvString(text, TextLength(text)), KvString(delimiter, TextLength(delimiter)), trim, skipEmptyText, 0);
 }
 
 void KvStringArray::SplitByChar(const wchar_t* text, wchar_t c)
 {
-    wchar_t delimiter[2] = {c, 0};
+    const wchar_t delimiter[2] = {c, 0};
+    const KvString whole(text, TextLength(text));
     RemoveAll(false);
-    SplitImpl(text, delimiter, false, true, 0);
+    SplitImpl(whole, delimiter, false, true, 0);
 }
 
 void KvStringArray::RemoveDuplicates()
@@ -379,19 +384,30 @@ int KvUniqueStringArray::Add(const wchar_t* text)
 {
     if (!text)
         text = L"";
-    if (!m_hashes.Add(text))
+    const uint64_t hash = KvString::GetHash64(text, !m_bExact);
+    if (Find(text, hash) >= 0)
         return -1;
-    int index = m_array.Add(text);
-    if (index < 0)
-        m_hashes.Remove(text);
+    const int index = m_array.Add(text);
+    if (index >= 0)
+        m_index.emplace(hash, index);
     return index;
 }
 
 int KvUniqueStringArray::Find(const wchar_t* text) const
 {
-    if (!Contains(text))
-        return -1;
-    return m_array.Find(text, m_bExact, true);
+    if (!text)
+        text = L"";
+    return Find(text, KvString::GetHash64(text, !m_bExact));
+}
+
+int KvUniqueStringArray::Find(const wchar_t* text, uint64_t hash) const
+{
+    auto range = m_index.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (ElementEquals(m_array.GetAt(it->second), text, m_bExact))
+            return it->second;
+    }
+    return -1;
 }
 
 void KvUniqueStringArray::RemoveAt(int index, int count)
@@ -400,13 +416,15 @@ void KvUniqueStringArray::RemoveAt(int index, int count)
         return;
     if (count > m_array.GetCount() - index)
         count = m_array.GetCount() - index;
-    for (int i = index; i < index + count; ++i)
-        m_hashes.Remove(m_array.GetAt(i));
     m_array.RemoveAt(index, count);
+    // The later elements moved up: index them again.
+    m_index.clear();
+    for (int i = 0; i < m_array.GetCount(); ++i)
+        m_index.emplace(m_array.GetAt(i).GetHash64(!m_bExact), i);
 }
 
 void KvUniqueStringArray::RemoveAll(bool freeStorage)
 {
     m_array.RemoveAll(freeStorage);
-    m_hashes.RemoveAll();
+    m_index.clear();
 }

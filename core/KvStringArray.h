@@ -6,6 +6,9 @@
 #include "core/KvMap.h"
 #include "core/KvString.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 // The comparison Sort mode 1 uses; the string service installs it. While
 // null, texts compare without regard to case.
 extern int (*g_pfnKvStringCompare)(const KvString& a, const KvString& b);
@@ -97,21 +100,24 @@ public:
     bool FromTokenText(const wchar_t* text);
 
 private:
-    void SplitImpl(const wchar_t* text, const wchar_t* delimiter, bool trim, bool skipEmptyText,
+    // Appends the pieces; text and delimiter are copies, so they may come
+    // from this array's own elements.
+    void SplitImpl(const KvString& text, const KvString& delimiter, bool trim, bool skipEmptyText,
                    int itemLimit);
 };
 
-// Texts kept once each: an array in insertion order plus a set of their
-// 64-bit hashes (folded unless exact).
+// Texts kept once each: an array in insertion order plus an index from the
+// texts' 64-bit hashes (folded unless exact) to their places. Texts whose
+// hashes are equal are told apart by comparing them.
 class KvUniqueStringArray
 {
 public:
-    explicit KvUniqueStringArray(bool caseSensitive = false) : m_hashes(!caseSensitive), m_bExact(caseSensitive) {}
+    explicit KvUniqueStringArray(bool caseSensitive = false) : m_bExact(caseSensitive) {}
 
     // Appends the text unless it is there; the index of the new element, or
     // -1 when it was there already.
     int Add(const wchar_t* text);
-    bool Contains(const wchar_t* text) const { return m_hashes.Contains(text ? text : L""); }
+    bool Contains(const wchar_t* text) const { return Find(text) >= 0; }
     // Index of the element, -1 when absent.
     int Find(const wchar_t* text) const;
     void RemoveAt(int index, int count = 1);
@@ -124,7 +130,9 @@ public:
     const KvStringArray& GetArray() const { return m_array; }
 
 private:
+    int Find(const wchar_t* text, uint64_t hash) const;
+
     KvStringArray m_array;
-    KvStringCRCUniqueList m_hashes;
+    std::unordered_multimap<uint64_t, int> m_index;
     bool m_bExact;
 };

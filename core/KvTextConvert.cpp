@@ -4,6 +4,7 @@
 
 #include "core/KvArray.h"
 #include "core/KvBuffer.h"
+#include "core/KvFileSave.h"
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"
 
@@ -126,58 +127,6 @@ struct TextBlockHeader
 };
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-bool WriteAllBytes(int fd, const unsigned char* p, size_t count)
-{
-    while (count > 0) {
-        ssize_t n = write(fd, p, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        p += n;
-        count -= (size_t)n;
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside path, then renames it over path.
-bool SaveBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    if (path.empty() || path.back() == '/')
-        return false;
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        uint64_t r = 0;
-        if (getrandom(&r, sizeof(r), GRND_NONBLOCK) != (ssize_t)sizeof(r)) {
-            struct timespec ts;
-            clock_gettime(CLOCK_REALTIME, &ts);
-            r = (uint64_t)ts.tv_nsec ^ ((uint64_t)getpid() << 32);
-        }
-        r ^= (uint64_t)counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL;
-        char suffix[32];
-        snprintf(suffix, sizeof(suffix), ".tmp%012llx", (unsigned long long)(r & 0xFFFFFFFFFFFFULL));
-        temp = path + suffix;
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
-}
 
 void AppendUTF8(std::vector<unsigned char>& out, const wchar_t* text, int count)
 {
@@ -843,7 +792,7 @@ bool KvString::DecodeBase64(KvBuffer& out) const
         }
     }
     if (!bytes.empty())
-        out.Append(bytes.data(), (int64_t)bytes.size());
+        out.Append(bytes.data(), (int64_t)bytes.size(), false);
     return true;
 }
 
@@ -972,7 +921,8 @@ bool KvString::SaveToFile(const KvString& path, int encoding) const
         return false;
     }
     KvUTF8Text name(path);
-    return SaveBytes(std::string(name.GetText(), (size_t)name.GetLength()), bytes);
+    return KvSaveFileAtomically(std::string(name.GetText(), (size_t)name.GetLength()), bytes.data(),
+                                (int64_t)bytes.size(), false);
 }
 
 uint64_t HashText(const wchar_t* text, bool ignoreCase)

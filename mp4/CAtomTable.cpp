@@ -2,12 +2,28 @@
 // that reads it. The only file that knows every box class.
 #include "mp4/CAtomRegistry.h"
 
+#include "mp4/CALACDesc.h"
+#include "mp4/CCO64Atom.h"
+#include "mp4/CESDSAtom.h"
 #include "mp4/CFREEAtom.h"
 #include "mp4/CFTYPAtom.h"
+#include "mp4/CIODSAtom.h"
 #include "mp4/CMDATAtom.h"
 #include "mp4/CMetaAtom.h"
+#include "mp4/CRTPAtom.h"
+#include "mp4/CSOUNAtomGeneral.h"
+#include "mp4/CSTBLAtom.h"
+#include "mp4/CSTCOAtom.h"
+#include "mp4/CSTSCAtom.h"
+#include "mp4/CSTSDAtom.h"
+#include "mp4/CSTSSAtom.h"
+#include "mp4/CSTSZAtom.h"
+#include "mp4/CSTTSAtom.h"
+#include "mp4/CSWOTAtom.h"
+#include "mp4/CSampleEntryAtom.h"
 #include "mp4/CUUIDAtom.h"
 #include "mp4/CUdtaAtom.h"
+#include "mp4/CVIDEAtom.h"
 
 namespace {
 
@@ -23,6 +39,40 @@ const CAtomRow kRows[] = {
     CAtomRow("udta", &KvReadAtom<CUdtaAtom>),
     CAtomRow("meta", &KvReadAtom<CMetaAtom>),
     CAtomRow("uuid", &KvReadAtom<CUUIDAtom>),
+    // Sample tables and chunk offsets.
+    CAtomRow("stbl", &KvReadAtom<CSTBLAtom>),
+    CAtomRow("stsd", &KvReadAtom<CSTSDAtom>),
+    CAtomRow("stts", &KvReadAtom<CSTTSAtom>),
+    CAtomRow("stsc", &KvReadAtom<CSTSCAtom>),
+    CAtomRow("stsz", &KvReadAtom<CSTSZAtom>),
+    CAtomRow("stss", &KvReadAtom<CSTSSAtom>),
+    CAtomRow("stco", &KvReadAtom<CSTCOAtom>),
+    CAtomRow("co64", &KvReadAtom<CCO64Atom>),
+    // Sample entries, typed wherever they occur; "alac" only as the entry
+    // under "stsd" and as the cookie inside that entry.
+    CAtomRow("mp4a", &KvReadAtom<CSOUNAtomGeneral>),
+    CAtomRow("soun", &KvReadAtom<CSOUNAtomGeneral>),
+    CAtomRow("alac", "stsd", &KvReadAtom<CSOUNAtomGeneral>),
+    CAtomRow("raw ", &KvReadAtom<CSWOTAtom>),
+    CAtomRow("sowt", &KvReadAtom<CSWOTAtom>),
+    CAtomRow("twos", &KvReadAtom<CSWOTAtom>),
+    CAtomRow("ulaw", &KvReadAtom<CSWOTAtom>),
+    CAtomRow("QDM2", &KvReadAtom<CSWOTAtom>),
+    CAtomRow("mp4v", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("avc1", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("jpeg", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("rle ", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("vide", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("cvid", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("civd", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("SVQ1", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("SVQ3", &KvReadAtom<CVIDEAtom>),
+    CAtomRow("mp4s", &KvReadAtom<CSampleEntryAtom>),
+    CAtomRow("rtp ", &KvReadAtom<CRTPAtom>),
+    // Decoder configurations.
+    CAtomRow("esds", &KvReadAtom<CESDSAtom>),
+    CAtomRow("alac", "alac", &KvReadAtom<CALACDesc>),
+    CAtomRow("iods", &KvReadAtom<CIODSAtom>),
 };
 
 } // namespace

@@ -95,10 +95,16 @@ KvString KvDate::GetHTTPDateText() const
     utc.LocalToUTC();
     KvDateFields fields;
     fields.SetFromDate(utc.GetValue());
+    // The helper's names are the English ones; without a helper the same
+    // fixed names serve, so an HTTP date never depends on the service.
     CDateTimeHelper* helper = KvGetDateTimeHelper();
-    const wchar_t* day = helper ? helper->GetDayAbbreviation(fields.GetWeekday() + 1, false) : L"";
-    const wchar_t* month = helper ? helper->GetMonthAbbreviation(fields.GetMonth(), false) : L"";
-    return HTTPDateText(fields, day, month);
+    const int weekday = fields.GetWeekday();
+    const int month = fields.GetMonth() - 1;
+    const wchar_t* dayName = helper ? helper->GetDayAbbreviation(weekday + 1, false)
+                                    : (weekday >= 0 && weekday < 7) ? kHTTPDays[weekday] : L"";
+    const wchar_t* monthName = helper ? helper->GetMonthAbbreviation(month + 1, false)
+                                      : (month >= 0 && month < 12) ? kHTTPMonths[month] : L"";
+    return HTTPDateText(fields, dayName, monthName);
 }
 
 KvString KvDate::GetCurrentHTTPDateText()

@@ -121,18 +121,6 @@ bool WriteFully(int fd, const KvByte* data, int64_t length)
     return true;
 }
 
-// The process's own lock manager while the tool library is not loaded.
-GlobalLockManager* FallbackLockManager()
-{
-    static GlobalLockManager* manager = new GlobalLockManager;
-    return manager;
-}
-
-GlobalLockManager* SettingsLockManager()
-{
-    GlobalLockManager* manager = GetGlobalLockManager(true);
-    return manager ? manager : FallbackLockManager();
-}
 } // namespace
 
 // The settings lock for one operation. The in-process level is always taken,
@@ -142,7 +130,7 @@ class CSettingsFile::ScopedLock
 {
 public:
     ScopedLock()
-        : m_manager(SettingsLockManager()), m_process(CSettingsFile::LockName, m_manager),
+        : m_manager(KvGetProcessLockManager()), m_process(CSettingsFile::LockName, m_manager),
           m_file(CSettingsFile::LockName, m_manager)
     {
         m_process.SetLocked(m_manager->Lock(CSettingsFile::LockName, -1, false));

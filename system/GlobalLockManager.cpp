@@ -1,5 +1,7 @@
 #include "system/GlobalLockManager.h"
 
+#include "core/KvFileSave.h"
+#include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysLog.h"
 #include "system/KvSysUtf8.h"
@@ -14,7 +16,6 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -28,19 +29,6 @@ const size_t kMaxNameBytes = 200;
 const size_t kCutNameBytes = 180;
 
 typedef std::chrono::steady_clock Clock;
-
-std::string HomeFolder()
-{
-    const char* home = getenv("HOME");
-    if (home && *home)
-        return home;
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return std::string();
-}
 
 std::string SafeFileName(const wchar_t* name)
 {
@@ -68,16 +56,6 @@ std::string SafeFileName(const wchar_t* name)
         text = text.substr(0, cut) + suffix;
     }
     return text;
-}
-
-bool MakeFolder(const std::string& path)
-{
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-    {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    return false;
 }
 
 void SleepMs(int ms)
@@ -114,8 +92,7 @@ struct GlobalLockManager::Impl
             return -1;
         std::string folder(path);
         folder.erase(folder.rfind('/'));
-        std::string data = folder.substr(0, folder.rfind('/'));
-        if (!MakeFolder(data) || !MakeFolder(folder))
+        if (!KvMakeFolders(folder))
         {
             KvSysLog(L"GlobalLockManager::Lock", L"Cannot create the lock folder %s", folder.c_str());
             return -1;
@@ -152,6 +129,20 @@ GlobalLockManager::GlobalLockManager() : m_impl(new Impl)
 {
 }
 
+GlobalLockManager* GlobalLockManager::GetModuleInstance()
+{
+    // Never destroyed: objects destroyed at exit may still release locks.
+    static GlobalLockManager* const instance = new GlobalLockManager;
+    return instance;
+}
+
+GlobalLockManager* KvGetProcessLockManager()
+{
+    if (GlobalLockManager* manager = GetGlobalLockManager(true))
+        return manager;
+    return GlobalLockManager::GetModuleInstance();
+}
+
 GlobalLockManager::~GlobalLockManager()
 {
     for (auto& item : m_impl->entries)
@@ -166,12 +157,9 @@ bool GlobalLockManager::GetLockFilePath(const wchar_t* name, char* out, size_t o
 {
     if (!name || !*name || !out || outSize == 0)
         return false;
-    std::string home = HomeFolder();
-    if (home.empty())
-        return false;
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    std::string path = home + "/.tavrin/Lock/" + SafeFileName(name);
+    // The Lock folder of the per-user data folder, by the rule every data
+    // and settings file follows.
+    const std::string path = KvSysToUtf8(KvFileSystem::GetDirectoryUserData().GetString()) + "Lock/" + SafeFileName(name);
     if (path.size() + 1 > outSize)
         return false;
     memcpy(out, path.c_str(), path.size() + 1);
@@ -279,7 +267,7 @@ GlobalLockHolder::~GlobalLockHolder()
 {
     if (m_locked)
     {
-        GlobalLockManager* manager = m_manager ? m_manager : GetGlobalLockManager(true);
+        GlobalLockManager* manager = m_manager ? m_manager : KvGetProcessLockManager();
         if (manager)
             manager->Unlock(m_name);
         else

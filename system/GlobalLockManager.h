@@ -1,5 +1,6 @@
 // Named locks: recursive within a thread of this process and, on request,
-// across processes through a lock file in "$HOME/.tavrin/Lock/". The file
+// across processes through a lock file in the "Lock" folder of the per-user
+// data folder ("~/.tavrin/Lock/"). The file
 // locks belong to open file descriptions: a child made by fork() without exec
 // shares them until it closes the inherited descriptors.
 #pragma once
@@ -29,11 +30,15 @@ public:
     bool HoldsLockFile(const wchar_t* name) const;
 
     // The lock file of a name: the Lock folder of the per-user data folder
-    // (HOME, or the password database's home when HOME is unset) and the name
+    // (KvFileSystem::GetDirectoryUserData) and the name
     // made safe as one file name (no "/", no "." or "..", no control
     // characters; very long names are cut and keep a hash of the whole name).
     // Writes UTF-8 into out; false for an empty name or a short buffer.
     static bool GetLockFilePath(const wchar_t* name, char* out, size_t outSize);
+
+    // This module's one manager; the tool library hands out its own as its
+    // service, so code inside the library reaches one manager by every road.
+    static GlobalLockManager* GetModuleInstance();
 
 private:
     GlobalLockManager(const GlobalLockManager&) = delete;
@@ -43,10 +48,16 @@ private:
     Impl* m_impl;
 };
 
+// The manager every lock of this process goes through: the tool library's
+// when it is loaded, else this module's own (GetModuleInstance). Two managers
+// of one process would each take the lock file and block each other, even
+// on the thread that holds the lock already.
+GlobalLockManager* KvGetProcessLockManager();
+
 // Holds the release of a named lock until it goes out of scope: its user sets
 // the locked flag from the result of GlobalLockManager::Lock; the destructor
-// then unlocks the name through the given manager, or through the tool
-// library's manager when none was given.
+// then unlocks the name through the given manager, or through
+// KvGetProcessLockManager when none was given.
 class GlobalLockHolder
 {
 public:

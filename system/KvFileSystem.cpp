@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/KvFileSave.h"
 #include "core/KvThread.h"
 #include "system/IKvReader.h"
 #include "system/KvPathUtil.h"
@@ -61,7 +62,7 @@ bool KvFileSystem::CreateDirectory(const wchar_t* path, bool writeTest)
         if (i != n.size() && n[i] != '/')
             continue;
         std::string part = n.substr(0, i);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), KvNewFolderMode(part)) != 0 && errno != EEXIST)
             return false;
     }
     struct stat st;
@@ -111,23 +112,28 @@ void KvFileSystem::PruneOldFilesFromDirectory(const wchar_t* folder, int keepCou
             continue;
         files.push_back(Item{full, st.st_mtim, static_cast<int64_t>(st.st_size)});
     }
-    std::stable_sort(files.begin(), files.end(), [](const Item& a, const Item& b) {
+    std::sort(files.begin(), files.end(), [](const Item& a, const Item& b) {
         if (a.mtime.tv_sec != b.mtime.tv_sec)
             return a.mtime.tv_sec > b.mtime.tv_sec;
-        return a.mtime.tv_nsec > b.mtime.tv_nsec;
+        if (a.mtime.tv_nsec != b.mtime.tv_nsec)
+            return a.mtime.tv_nsec > b.mtime.tv_nsec;
+        return a.path < b.path;
     });
+    // The newest files are kept while they fit; from the first that does not,
+    // it and every older one go, so no newer file goes while an older stays.
     int64_t total = 0;
+    bool keeping = true;
     for (size_t i = 0; i < files.size(); ++i)
     {
-        bool keep = static_cast<int64_t>(i) < keepCount;
-        if (keep && byteLimit >= 0)
+        keeping = keeping && static_cast<int64_t>(i) < keepCount;
+        if (keeping && byteLimit >= 0)
         {
-            if (total + files[i].size > byteLimit)
-                keep = false;
+            if (files[i].size > byteLimit - total)
+                keeping = false;
             else
                 total += files[i].size;
         }
-        if (!keep)
+        if (!keeping)
             ::unlink(N(files[i].path).c_str());
     }
 }
@@ -434,11 +440,7 @@ void KvFileSystem::SetAppdataPath(const wchar_t* path)
 
 KvString KvFileSystem::GetDirectoryHome()
 {
-    const char* env = getenv("HOME");
-    std::wstring home = U::W(U::FromUTF8(env ? env : "").c_str());
-    while (!home.empty() && home.back() == L'/')
-        home.pop_back();
-    home += L'/';
+    std::wstring home = U::HomeFolder() + L'/';
     char resolved[PATH_MAX];
     if (::realpath(N(home).c_str(), resolved))
     {

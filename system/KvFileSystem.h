@@ -27,7 +27,8 @@ public:
     static bool FileExists(const KvFilename& name, bool askDriveManager = false);
     static bool DirectoryExists(const wchar_t* path);
     // Makes sure an absolute folder ('/' or "~/") exists, creating missing
-    // parents from the top (mode 0777); with writeTest also proves a file can
+    // parents from the top (mode 0777, or 0700 inside ".tavrin": see
+    // KvNewFolderMode); with writeTest also proves a file can
     // be created there. False for an empty or relative path.
     static bool CreateDirectory(const wchar_t* path, bool writeTest = false);
     static bool RemoveDirectory(const wchar_t* path);
@@ -83,7 +84,9 @@ public:
     // Cleans a path (pathForm: '/' separates parts) or a single name:
     // blanks around parts trimmed, control characters and * ? " < > |
     // replaced (removed when replacement is 0), '/' replaced in name form,
-    // shortened to 248 characters when asked. Flags: ValidOutsideName.
+    // every part cut to 255 bytes of UTF-8 (between characters, a short
+    // extension kept, so the name can be created), and the whole shortened to
+    // 248 characters when asked. Flags: ValidOutsideName.
     static KvString MakeValidFilename(const wchar_t* path, bool pathForm = true, wchar_t replacement = L'-',
                                       bool shorten = true, int flags = 0);
 
@@ -93,7 +96,9 @@ public:
     static int CreateTemporaryFile(KvString& path, const wchar_t* prefix = L"tmp", const wchar_t* suffix = L"",
                                    const wchar_t* folder = L"");
 
-    // Known folders, each with a trailing '/'.
+    // Known folders, each with a trailing '/'. The home folder is HOME, else
+    // the password database's home of the user (KvPathUtil::HomeFolder), in
+    // its resolved form.
     static KvString GetDirectoryHome();
     static KvString GetDirectoryDesktop();
     static KvString GetDirectoryDocuments();
@@ -102,7 +107,8 @@ public:
     static KvString GetDirectoryVideo();
     // The product definition's data path when set, else "~/.tavrin/Generic/".
     static KvString GetDirectoryAppdata();
-    // "~/.tavrin/": settings, caches, locks and logs.
+    // "~/.tavrin/": settings, caches, locks and logs. CreateDirectory makes
+    // it and every folder in it 0700.
     static KvString GetDirectoryUserData();
     // Empty on this platform.
     static KvString GetDirectoryAppdataCommon();

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,11 +104,28 @@ std::wstring KvPathUtil::ExpandHome(const std::wstring& path)
 {
     if (path.empty() || path[0] != L'~' || (path.size() > 1 && path[1] != L'/'))
         return path;
-    const char* home = getenv("HOME");
-    std::wstring h = home ? FromUTF8(home) : std::wstring();
-    while (!h.empty() && h.back() == L'/')
-        h.pop_back();
-    return h + path.substr(1);
+    return HomeFolder() + path.substr(1);
+}
+
+std::wstring KvPathUtil::HomeFolder()
+{
+    std::string home;
+    const char* env = getenv("HOME");
+    if (env && *env)
+    {
+        home = env;
+    }
+    else
+    {
+        struct passwd pw;
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    while (!home.empty() && home.back() == '/')
+        home.pop_back();
+    return FromUTF8(home);
 }
 
 // Characters no name may hold: controls and the reserved punctuation.
@@ -139,6 +157,65 @@ static std::wstring TrimBlanks(const std::wstring& s)
     return s.substr(b, e - b);
 }
 
+// The longest name the file systems here take, in bytes of UTF-8.
+static const size_t kNameBytes = 255;
+
+// UTF-8 bytes of one character; what is no code point is written as U+FFFD.
+static size_t UTF8Bytes(wchar_t c)
+{
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800)
+        return 2;
+    if (u < 0x10000 || u > 0x10FFFF)
+        return 3;
+    return 4;
+}
+
+static size_t UTF8Length(const std::wstring& text)
+{
+    size_t bytes = 0;
+    for (wchar_t c : text)
+        bytes += UTF8Bytes(c);
+    return bytes;
+}
+
+// The longest start of text within limit bytes, cut between characters.
+static std::wstring CutToBytes(const std::wstring& text, size_t limit)
+{
+    size_t bytes = 0;
+    size_t end = 0;
+    while (end < text.size() && bytes + UTF8Bytes(text[end]) <= limit)
+        bytes += UTF8Bytes(text[end++]);
+    return text.substr(0, end);
+}
+
+// One name cut to kNameBytes; a short extension stays at its end.
+static std::wstring LimitNameBytes(const std::wstring& name)
+{
+    if (UTF8Length(name) <= kNameBytes)
+        return name;
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+    {
+        const std::wstring ext = name.substr(dot);
+        const size_t extBytes = UTF8Length(ext);
+        if (extBytes <= kNameBytes / 4)
+        {
+            std::wstring base = CutToBytes(name.substr(0, dot), kNameBytes - extBytes);
+            while (!base.empty() && base.back() == L' ')
+                base.pop_back();
+            if (!base.empty())
+                return base + ext;
+        }
+    }
+    std::wstring cut = CutToBytes(name, kNameBytes);
+    while (!cut.empty() && cut.back() == L' ')
+        cut.pop_back();
+    return cut;
+}
+
 std::wstring KvPathUtil::MakeValid(const std::wstring& path, bool pathForm, wchar_t replacement, bool shorten,
                                    int flags)
 {
@@ -162,7 +239,7 @@ std::wstring KvPathUtil::MakeValid(const std::wstring& path, bool pathForm, wcha
             else
                 clean += c;
         }
-        clean = TrimBlanks(clean);
+        clean = LimitNameBytes(TrimBlanks(clean));
         if (outside && (clean == L"." || clean == L".."))
             return std::wstring();
         if (!first)

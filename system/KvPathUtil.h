@@ -39,8 +39,13 @@ public:
     // ASCII-only case folding for comparisons of names and extensions.
     static bool EqualNoCase(const std::wstring& a, const std::wstring& b);
 
-    // "~/..." becomes HOME + "/..."; anything else is returned as it is.
+    // "~/..." becomes HomeFolder() + "/..."; anything else is returned as it is.
     static std::wstring ExpandHome(const std::wstring& path);
+    // The user's home folder without trailing "/" (so "/" is the empty text):
+    // HOME when it is set and not empty, else the home folder of the password
+    // database's entry for the effective user. Data, settings and lock files
+    // all follow it.
+    static std::wstring HomeFolder();
 
     // Cleaned file name or path; flags as KvFileSystem::MakeValidFilename.
     static std::wstring MakeValid(const std::wstring& path, bool pathForm, wchar_t replacement, bool shorten,

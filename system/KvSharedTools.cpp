@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <mutex>
@@ -536,8 +537,14 @@ bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailur
     if (tools && !force && tools->GetProductInfo(false))
         return true;
     bool loaded = false;
+    // Why it failed, for the standard error stream.
+    KvString reason;
     tools = GetTools(true);
-    if (tools)
+    if (!tools)
+    {
+        reason = L"The tool library libKvTools.so could not be loaded.";
+    }
+    else
     {
         KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
         CProductInfo* info = tools->GetProductInfo(true);
@@ -548,12 +555,29 @@ bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailur
             tools->Initialize(initializeFlags);
             loaded = true;
         }
+        else if (!info || !hooks.loadProductDefinition)
+        {
+            reason = L"The tool library has no product definition service.";
+        }
+        else
+        {
+            reason = scratch;
+            reason.Replace(L"\r\n", L"\n");
+            reason.Trim();
+            if (reason.IsEmpty())
+                reason = L"The product definition could not be loaded.";
+        }
     }
     if (!loaded)
     {
         KvSysLog(L"LoadProductInfo", L"Could not load the product definition \"%ls\"", productId ? productId : L"");
         if (exitOnFailure)
-            std::exit(0);
+        {
+            // A program that cannot start says why and never ends with 0.
+            std::fprintf(stderr, "%s\n", KvSysToUtf8(reason.GetString()).c_str());
+            std::fflush(stderr);
+            std::exit(1);
+        }
     }
     return loaded;
 }

@@ -209,8 +209,9 @@ int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int type, int 
 
 // Loads the product definition through the tool library (loaded when
 // needed) and starts its services with initializeFlags. True at once when
-// the definition exists and force is false. On failure the process ends with
-// exit code 0 when exitOnFailure is set, else false.
+// the definition exists and force is false. On failure, with exitOnFailure
+// the process writes the reason to the standard error stream and ends with
+// exit code 1; without it the result is false.
 bool LoadProductInfo(const wchar_t* productId, int unused, bool exitOnFailure, bool force, int a, int b,
                      int initializeFlags);
 

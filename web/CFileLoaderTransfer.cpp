@@ -680,8 +680,10 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
         if (KvFileSystem::FileExists(target) && KvFileSystem::GetFileSize(target) > 0)
         {
             date = GetFileModifiedDate(KvFilename(target)).GetValue();
-            if (date != 0.0)
-                AddHeader(L"If-Modified-Since", KvDate(date).GetHTTPDateText());
+            // No date, or none that can be written: no header.
+            const KvString since = date != 0.0 ? KvDate(date).GetHTTPDateText() : KvString();
+            if (!since.IsEmpty())
+                AddHeader(L"If-Modified-Since", since);
             SetOption(L"USE_CACHE", L"1");
         }
     }

@@ -4,6 +4,8 @@
 
 #include "app/CKvToolsApp.h"
 #include "settings/CSettingsFileOptionsHelper.h"
+#include "settings/CSettingsFile.h"
+#include "system/GlobalLockManager.h"
 
 #include <string>
 #include <vector>
@@ -95,6 +97,28 @@ TEST_F(ToolsAppTest, OptionsHelpersGoToTheSettingsFileOfTheirKind)
     const std::string folder = m_env.Home() + "/.tavrin/Generic/Settings/";
     EXPECT_NE(std::string::npos, AppTestEnv::ReadFile(folder + "User Settings.ini").find(R"(Which=i:"1")"));
     EXPECT_NE(std::string::npos, AppTestEnv::ReadFile(folder + "Machine Settings.ini").find(R"(Which=i:"2")"));
+}
+
+TEST_F(ToolsAppTest, OneLockManagerSoAHeldLockNeverBlocksItsOwnThread)
+{
+    // The settings file takes its lock through the process's manager; the
+    // library hands out its service. With two managers the second would wait
+    // for the first one's lock file for ever, on the thread that holds it.
+    const int result = RunInChild([] {
+        alarm(20);
+        CKvToolsApp app;
+        GlobalLockManager* service = app.GetGlobalLockManager(true);
+        KV_CHILD_CHECK(service == KvGetProcessLockManager());
+        KV_CHILD_CHECK(service->Lock(CSettingsFile::LockName, -1, true));
+        CSettingsFileOptionsHelper* user = app.CreateOptionsHelper(L"Locked", false);
+        KV_CHILD_CHECK(user != nullptr);
+        KV_CHILD_CHECK(user->WriteInt(L"Written", 1, 0, 0));
+        delete user;
+        KV_CHILD_CHECK(service->Unlock(CSettingsFile::LockName));
+        KV_CHILD_CHECK(!service->HoldsLockFile(CSettingsFile::LockName));
+        return 0;
+    });
+    EXPECT_EQ(0, result) << "1014 means the settings write waited for its own lock";
 }
 
 TEST(CriticalErrorURL, IsBuiltFromAPlainWebAddressAndTheEncodedCode)

@@ -6,6 +6,7 @@
 #include "core/KvBuffer.h"
 #include "system/KvFilename.h"
 
+#include <functional>
 #include <memory>
 
 using namespace ifftest;
@@ -269,6 +270,98 @@ TEST_F(IFFInfoTest, TagChunkBeforeDataMovesTheRestDown)
     info = OpenInfo(path);
     EXPECT_FALSE(info->GetFieldValue(L"Name", value) && value != L"Song");
     EXPECT_TRUE(ReadAllFrames(*info) == audio.substr(0, 1000));
+}
+
+TEST_F(IFFInfoTest, BytesAfterTheLastChunkStayLastThroughEverySave)
+{
+    ASSERT_TRUE(HaveProgram("sox"));
+    // An ID3v1 tag appended to the file, outside the container.
+    const std::string trailer = "TAG" + std::string("Trailer title") + std::string(17, ' ') +
+                                std::string(30, 'a') + std::string(30, 'b') + "2009" + std::string(30, 'c') + "\x11";
+    ASSERT_EQ(trailer.size(), 128u);
+    struct Step
+    {
+        const char* what;
+        std::function<bool(CIFFInfo&)> change;
+        const wchar_t* name; // expected "Name" afterwards, null: none
+        bool payload;        // the UITS payload is there afterwards
+    };
+    const std::wstring longer(3000, L'L');
+    const std::wstring same(3000, L'S');
+    const Step steps[] = {
+        {"new tag chunk", [](CIFFInfo& i) { return i.SetFieldValue(L"Name", L"First"); }, L"First", false},
+        {"UITS payload", [](CIFFInfo& i) { return i.SetFieldValue(L"UITS Payload", L"<uits/>"); }, L"First", true},
+        {"longer tag moves", [&](CIFFInfo& i) { return i.SetFieldValue(L"Name", longer.c_str()); }, longer.c_str(), true},
+        {"same length in place", [&](CIFFInfo& i) { return i.SetFieldValue(L"Name", same.c_str()); }, same.c_str(), true},
+        {"tag removed", [](CIFFInfo& i) { return i.Save(true); }, nullptr, true},
+    };
+    for (const char* name : {"v1.wav", "v1.aiff"})
+    {
+        const bool wav = std::string(name) == "v1.wav";
+        const std::string path = Sox(name, 44100, 16, 2);
+        const std::string audio = SoxRaw(path, 16);
+        WriteFile(path, ReadFile(path) + trailer);
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(std::string(name) + ": " + step.what);
+            {
+                std::unique_ptr<CIFFInfo> info = OpenInfo(path);
+                ASSERT_TRUE(step.change(*info));
+                EXPECT_EQ(info->Close(), 0);
+            }
+            const std::string bytes = ReadFile(path);
+            ASSERT_GT(bytes.size(), trailer.size() + 12);
+            EXPECT_TRUE(bytes.substr(bytes.size() - 128) == trailer);
+            const uint8_t* sizeField = reinterpret_cast<const uint8_t*>(bytes.data() + 4);
+            EXPECT_EQ(int64_t(wav ? KvGet32LE(sizeField) : KvGet32BE(sizeField)), int64_t(bytes.size()) - 8 - 128);
+            EXPECT_TRUE(SoxRaw(path, 16) == audio);
+            std::unique_ptr<CIFFInfo> info = OpenInfo(path);
+            KvString value;
+            if (step.name)
+            {
+                ASSERT_TRUE(info->GetFieldValue(L"Name", value));
+                EXPECT_EQ(std::wstring(value.GetString()), std::wstring(step.name));
+            }
+            else
+            {
+                EXPECT_FALSE(info->GetFieldValue(L"Name", value));
+            }
+            EXPECT_EQ(step.payload, info->GetFieldValue(L"UITS Payload", value));
+            if (step.payload)
+            {
+                EXPECT_EQ(value, KvString(L"<uits/>"));
+            }
+        }
+    }
+}
+
+TEST_F(IFFInfoTest, TagThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    // A tag chunk near the largest one the reader takes (an unknown frame of
+    // 50 MB) and a 16 MB picture: together too large for a tag chunk.
+    const uint32_t frameSize = 50u << 20;
+    const uint32_t tagSize = 10 + frameSize;
+    std::string tag = "ID3\x03";
+    tag += std::string(2, '\0');
+    for (int shift : {21, 14, 7, 0})
+        tag += char((tagSize >> shift) & 0x7F);
+    tag += "ZZZZ" + BE32(frameSize) + std::string(2, '\0') + std::string(frameSize, 'z');
+    const std::string path = File("big.wav");
+    WriteFile(path, Riff(FmtChunk(1, 2, 44100, 16) + Chunk("data", Pattern(4000)) + Chunk("id3 ", tag)));
+    const std::string picture = File("cover.jpg");
+    WriteFile(picture, "\xFF\xD8\xFF" + std::string((16u << 20) - 3, '\0'));
+    const std::string before = ReadFile(path);
+    {
+        std::unique_ptr<CIFFInfo> info = OpenInfo(path);
+        ASSERT_GE(info->GetTagChunkIndex(), 0);
+        ASSERT_TRUE(info->SetFieldValue(L"Image File", Wide(picture).c_str()));
+        EXPECT_FALSE(info->Save(false));
+        EXPECT_TRUE(ReadFile(path) == before);
+    }
+    EXPECT_TRUE(ReadFile(path) == before); // nor when closing
+    std::string listing;
+    ifftest::Run({"ls", "-a", m_dir}, &listing);
+    EXPECT_EQ(listing.find(".kvtag-"), std::string::npos) << listing;
 }
 
 TEST_F(IFFInfoTest, InfoListFields)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/KvString.h"
+#include "core/KvTextConvert.h"
 
 #include <string>
 
@@ -26,6 +27,14 @@ inline std::string Narrow(const KvString& text)
 {
     KvUTF8Text utf8(text);
     return std::string(utf8.GetText(), static_cast<size_t>(utf8.GetLength()));
+}
+
+// The text of a SysAllocString block, which is freed.
+inline std::wstring TakeText(wchar_t* block)
+{
+    std::wstring text = block ? block : L"";
+    SysFreeString(block);
+    return text;
 }
 
 } // namespace kvtest

@@ -101,7 +101,7 @@ private:
 
 // Where a started program reads and writes: stdin from inFile when given;
 // stdout to outFile when given, else dropped (or kept with keepOut); stderr
-// dropped with quiet; run in cwd when given.
+// to errFile when given, else dropped with quiet; run in cwd when given.
 struct ProgramIO
 {
     std::string outFile;
@@ -109,6 +109,7 @@ struct ProgramIO
     std::string inFile;
     std::string cwd;
     bool keepOut = false;
+    std::string errFile;
 };
 
 // Starts a program (no shell, looked up on PATH). The pid, or -1.
@@ -130,7 +131,9 @@ inline pid_t Spawn(const std::vector<std::string>& args, const ProgramIO& io = P
         posix_spawn_file_actions_addopen(&actions, 1, io.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     else if (!io.keepOut)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (io.quiet)
+    if (!io.errFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, io.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (io.quiet)
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -93,6 +93,36 @@ TEST(StringArraySplit, LimitAppendAndByChar)
     EXPECT_EQ(V(a), List{});
 }
 
+TEST(StringArraySplit, TextOrDelimiterFromTheArrayItself)
+{
+    // Each element is the only owner of its text, so clearing the array
+    // first would free what is being split.
+    struct Case
+    {
+        const char* what;
+        void (*split)(KvStringArray& a);
+        List expected;
+    };
+    const Case cases[] = {
+        {"Split(text, delimiter)", [](KvStringArray& a) { a.Split(a[0], a[1]); }, {L"alpha", L"beta", L"gamma"}},
+        {"Split(text, literal, trim)", [](KvStringArray& a) { a.Split(a[2], L";", true); }, {L"one", L"two"}},
+        {"Split(literal, delimiter)", [](KvStringArray& a) { a.Split(L"p::q", a[1]); }, {L"p", L"q"}},
+        {"Split(text, delimiter, limit)", [](KvStringArray& a) { a.Split(a[0], a[1], 2, false); },
+         {L"alpha", L"beta::gamma"}},
+        {"SplitByChar", [](KvStringArray& a) { a.SplitByChar(a[2], L';'); }, {L" one ", L" two"}},
+        {"AppendSplit", [](KvStringArray& a) { a.AppendSplit(a[0], a[1]); },
+         {L"alpha::beta::gamma", L"::", L" one ; two", L"alpha", L"beta", L"gamma"}},
+    };
+    for (const Case& c : cases)
+    {
+        KvStringArray a;
+        for (const wchar_t* text : {L"alpha::beta::gamma", L"::", L" one ; two"})
+            a.Add(KvString(text, -1));
+        c.split(a);
+        EXPECT_EQ(V(a), c.expected) << c.what;
+    }
+}
+
 TEST(StringArrayJoin, DelimitersAndRanges)
 {
     KvStringArray a;
@@ -294,6 +324,34 @@ TEST(UniqueStringArray, KeepsEachTextOnce)
     exact.RemoveAll();
     EXPECT_TRUE(exact.IsEmpty());
     EXPECT_FALSE(exact.Contains(L"a"));
+}
+
+TEST(UniqueStringArray, TextsWithOneHashAreBothKept)
+{
+    // h = h * 65599 + c: "A" + U+100A0 and "Ba" give one 64-bit hash, folded
+    // or not.
+    const wchar_t* first = L"A\U000100A0";
+    const wchar_t* second = L"Ba";
+    struct Case
+    {
+        bool exact;
+        const wchar_t* again; // the same text as first, as the set must see it
+    };
+    for (const Case& c : {Case{true, L"A\U000100A0"}, Case{false, L"a\U000100A0"}})
+    {
+        ASSERT_EQ(KvString::GetHash64(first, !c.exact), KvString::GetHash64(second, !c.exact));
+        KvUniqueStringArray set(c.exact);
+        EXPECT_EQ(set.Add(first), 0) << c.exact;
+        EXPECT_EQ(set.Find(second), -1) << c.exact;
+        EXPECT_FALSE(set.Contains(second)) << c.exact;
+        EXPECT_EQ(set.Add(second), 1) << c.exact;
+        EXPECT_EQ(set.Add(c.again), -1) << c.exact;
+        EXPECT_EQ(set.Find(second), 1) << c.exact;
+        set.RemoveAt(0);
+        EXPECT_EQ(set.Find(second), 0) << c.exact;
+        EXPECT_FALSE(set.Contains(first)) << c.exact;
+        EXPECT_EQ(set.GetCount(), 1) << c.exact;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mp4/CAtom.h"
+#include "mp4/CAtomRegistry.h"
 #include "mp4/CContainerAtom.h"
 #include "mp4/CGeneralReader.h"
 #include "mp4/MP4Exception.h"
@@ -90,6 +91,21 @@ std::wstring ErrorOf(F&& f)
     return std::wstring();
 }
 
+// The same as narrow text (UTF-8), for comparing with literals.
+template <class F>
+std::string ErrorText(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (Exception* e)
+    {
+        return MessageOf(e);
+    }
+    return std::string();
+}
+
 // A stream over bytes in memory (the stream owns the reader).
 struct MemoryStream
 {
@@ -168,6 +184,94 @@ inline std::string WriteOne(CAtom& atom)
     KvOwnedPtrArray<CAtom, false> list(false);
     list.Add(&atom);
     return WriteAtoms(list);
+}
+
+// The dump of one box, as text.
+inline std::string Printed(CAtom& atom, int detail, int indent = 0)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&text, &length);
+    atom.Print(detail, indent, out);
+    std::fclose(out);
+    std::string result(text, length);
+    std::free(text);
+    return result;
+}
+
+// Installs the built-in table plus the rows given, for one test.
+class ExtraRows
+{
+public:
+    explicit ExtraRows(std::initializer_list<CAtomRow> rows)
+    {
+        int count = 0;
+        const CAtomRow* builtIn = CAtomRegistry::GetBuiltInRows(count);
+        m_registry.Add(builtIn, count);
+        for (const CAtomRow& row : rows)
+            m_registry.Add(row);
+        m_previous = KvSetAtomRegistry(&m_registry);
+    }
+    ~ExtraRows() { KvSetAtomRegistry(m_previous); }
+
+    ExtraRows(const ExtraRows&) = delete;
+    ExtraRows& operator=(const ExtraRows&) = delete;
+
+private:
+    CAtomRegistry m_registry;
+    const CAtomRegistry* m_previous;
+};
+
+// A plain container (children only) for the boxes above the sample tables
+// that the library does not type yet, so that real files reach their
+// sample tables.
+class CPlainContainer : public CContainerAtom
+{
+public:
+    CPlainContainer(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count) : CContainerAtom(header)
+    {
+        m_size += ReadChildren(stream, count, 0);
+    }
+    CAtom* Clone(CContainerAtom* parent) const override { return new CPlainContainer(*this, parent); }
+    void Write(CGeneralReader& stream) override
+    {
+        WriteHeader(stream);
+        WriteChildren(stream);
+    }
+
+private:
+    CPlainContainer(const CPlainContainer& source, CContainerAtom* parent) : CContainerAtom(source, parent) {}
+};
+
+// The movie, track, media and media-information boxes as plain containers.
+struct PlainMovieBoxes : ExtraRows
+{
+    PlainMovieBoxes()
+        : ExtraRows({CAtomRow("moov", &KvReadAtom<CPlainContainer>), CAtomRow("trak", &KvReadAtom<CPlainContainer>),
+                     CAtomRow("mdia", &KvReadAtom<CPlainContainer>), CAtomRow("minf", &KvReadAtom<CPlainContainer>)})
+    {
+    }
+};
+
+// Every box of class T in the trees, in file order.
+template <class T>
+void FindAll(CAtom* atom, std::vector<T*>& found)
+{
+    if (T* hit = dynamic_cast<T*>(atom))
+        found.push_back(hit);
+    if (CContainerAtom* box = dynamic_cast<CContainerAtom*>(atom))
+    {
+        for (int i = 0; i < box->GetChildCount(); ++i)
+            FindAll(box->GetChild(i), found);
+    }
+}
+template <class T>
+std::vector<T*> FindAll(const KvOwnedPtrArray<CAtom, false>& atoms)
+{
+    std::vector<T*> found;
+    for (int i = 0; i < atoms.GetCount(); ++i)
+        FindAll(atoms[i], found);
+    return found;
 }
 
 // A throw-away HOME and the built reader library.

@@ -148,26 +148,6 @@ public:
     CAtom* Clone(CContainerAtom*) const override { return nullptr; }
 };
 
-// Installs the built-in table plus the rows given, for one test.
-class ExtraRows
-{
-public:
-    explicit ExtraRows(std::initializer_list<CAtomRow> rows)
-    {
-        int count = 0;
-        const CAtomRow* builtIn = CAtomRegistry::GetBuiltInRows(count);
-        m_registry.Add(builtIn, count);
-        for (const CAtomRow& row : rows)
-            m_registry.Add(row);
-        m_previous = KvSetAtomRegistry(&m_registry);
-    }
-    ~ExtraRows() { KvSetAtomRegistry(m_previous); }
-
-private:
-    CAtomRegistry m_registry;
-    const CAtomRegistry* m_previous;
-};
-
 class BoxReadLog : public MP4Test
 {
 protected:

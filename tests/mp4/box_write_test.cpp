@@ -19,18 +19,6 @@ std::string Bytes(const KvBuffer& b)
     return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
 }
 
-std::string Printed(CAtom& atom, int detail, int indent = 0)
-{
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* out = open_memstream(&text, &length);
-    atom.Print(detail, indent, out);
-    std::fclose(out);
-    std::string result(text, length);
-    std::free(text);
-    return result;
-}
-
 // The bytes of just the header that the box's size field calls for.
 std::string HeaderOf(CAtom& atom)
 {

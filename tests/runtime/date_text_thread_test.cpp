@@ -308,8 +308,9 @@ TEST(DateText, HTTPDates)
     CDateEnvironment env("UTC");
     EXPECT_STREQ(L"", KvDate().GetHTTPDateText().GetString());
     EXPECT_STREQ(L"Wed, 4 Jul 812 01:02:03 GMT", KvDate(D(812, 7, 4, 1, 2, 3)).GetHTTPDateText().GetString());
+    // Without the date-time service: the same English names.
     KvSetDateTimeHelper(nullptr);
-    EXPECT_STREQ(L", 5  2008 11:00:00 GMT", KvDate(D(2008, 3, 5, 11)).GetHTTPDateText().GetString());
+    EXPECT_STREQ(L"Wed, 5 Mar 2008 11:00:00 GMT", KvDate(D(2008, 3, 5, 11)).GetHTTPDateText().GetString());
 }
 
 TEST(DateText, CurrentHTTPDate)

@@ -144,9 +144,52 @@ TEST(FileSystemNames, MakeValidFilenameShortens)
     std::wstring cut = S(KvFileSystem::MakeValidFilename(longName.c_str(), true, L'-', true));
     EXPECT_EQ(cut.size(), 248u);
     EXPECT_EQ(cut.substr(cut.size() - 4), L".txt");
-    EXPECT_EQ(S(KvFileSystem::MakeValidFilename(longName.c_str(), true, L'-', false)), longName);
+    // Unshortened, the path keeps its length but its name fits the limit.
+    EXPECT_EQ(S(KvFileSystem::MakeValidFilename(longName.c_str(), true, L'-', false)),
+              L"/logs/" + std::wstring(251, L'x') + L".txt");
     std::wstring exact = L"/" + std::wstring(247, L'y');
     EXPECT_EQ(S(KvFileSystem::MakeValidFilename(exact.c_str())), exact);
+}
+
+TEST_F(FileSystemTest, MakeValidFilenameKeepsEveryNameWithin255Bytes)
+{
+    const std::wstring cjk300(300, L'\u66F2');       // 3 bytes each
+    const std::wstring emoji100(100, L'\U0001F3B5'); // 4 bytes each
+    struct Case
+    {
+        std::wstring in;
+        bool pathForm;
+        bool shorten;
+        std::wstring out;
+    };
+    const Case cases[] = {
+        {cjk300 + L".flac", false, false, std::wstring(83, L'\u66F2') + L".flac"},
+        {cjk300 + L".flac", false, true, std::wstring(83, L'\u66F2') + L".flac"},
+        {cjk300, false, false, std::wstring(85, L'\u66F2')},
+        {emoji100 + L".m4a", false, false, std::wstring(62, L'\U0001F3B5') + L".m4a"},
+        {L"/Music/" + cjk300 + L"/" + cjk300 + L".wav", true, false,
+         L"/Music/" + std::wstring(85, L'\u66F2') + L"/" + std::wstring(83, L'\u66F2') + L".wav"},
+        {std::wstring(255, L'a'), false, false, std::wstring(255, L'a')},
+        {std::wstring(250, L'a') + L" b.txt", false, false, std::wstring(250, L'a') + L".txt"},
+        {L"x." + std::wstring(300, L'e'), false, false, L"x." + std::wstring(253, L'e')}, // no short extension
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring out = S(KvFileSystem::MakeValidFilename(c.in.c_str(), c.pathForm, L'_', c.shorten));
+        EXPECT_EQ(out, c.out) << Narrow(c.in).size() << " bytes in";
+        if (!c.pathForm)
+        {
+            // The name can be created.
+            const std::string path = work + Narrow(out);
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            EXPECT_GE(fd, 0) << Narrow(out).size() << " bytes";
+            if (fd >= 0)
+            {
+                close(fd);
+                unlink(path.c_str());
+            }
+        }
+    }
 }
 
 TEST(FileSystemNames, GetSizeTextTable)
@@ -522,6 +565,43 @@ TEST_F(FileSystemTest, PruneOldFilesKeepsTheNewest)
     EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg2.deb", "pkg3.deb", "pkg4.deb", "sub"}));
     KvFileSystem::PruneOldFilesFromDirectory(Wide(work).c_str(), 3, 150);
     EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg4.deb", "sub"}));
+}
+
+TEST_F(FileSystemTest, PruneWithAByteLimitGoesOldestFirst)
+{
+    struct Case
+    {
+        std::vector<int> sizes; // newest first
+        int keep;
+        int64_t limit;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {{100, 50, 10}, 3, 120, {"f0"}},               // f1 does not fit: f2 goes with it
+        {{100, 50, 10}, 3, 160, {"f0", "f1", "f2"}},
+        {{100, 50, 10}, 2, 1000, {"f0", "f1"}},
+        {{10, 200, 10, 10}, 4, 100, {"f0"}},
+        {{200, 10}, 2, 100, {}},                       // the newest is too big: nothing older stays
+        {{0, 0, 5}, 3, 0, {"f0", "f1"}},
+        {{30, 30}, 2, -1, {"f0", "f1"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string folder = work + "prune/";
+        mkdir(folder.c_str(), 0755);
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+        {
+            const std::string p = folder + "f" + std::to_string(i);
+            WriteText(p, std::string(size_t(c.sizes[i]), 'x'));
+            const time_t when = time_t(2000000 - 10 * int(i));
+            struct timespec times[2] = {{when, 0}, {when, 0}};
+            utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+        KvFileSystem::PruneOldFilesFromDirectory(Wide(folder).c_str(), c.keep, c.limit);
+        EXPECT_EQ(ListNames(folder), c.kept) << c.sizes.size() << " files, limit " << c.limit;
+        for (const std::string& name : ListNames(folder))
+            unlink((folder + name).c_str());
+    }
 }
 
 TEST_F(FileSystemTest, KnownFolders)

@@ -597,11 +597,25 @@ TEST_F(ServiceSeamTest, WithTheToolLibraryTheServicesAnswer)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string("tools:Initialize(0)")), 0);
 }
 
-TEST_F(ServiceSeamTest, FailedProductLoadEndsTheProcessWhenAsked)
+bool LoadDefinitionFails(CProductInfo*, const wchar_t*, KvString& scratch, bool, int, int)
 {
-    // A fresh child process: nothing of the earlier tests is inherited.
+    scratch = L"A component failed to load the product info file:\r\n\r\n/x/Options.xml\r\n\r\n";
+    return false;
+}
+
+TEST_F(ServiceSeamTest, FailedProductLoadEndsTheProcessWithAReasonWhenAsked)
+{
+    // A fresh child process each: nothing of the earlier tests is inherited.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LoadProductInfo(L"", 1, true, false, 0, 0, 0), ::testing::ExitedWithCode(0), "");
+    // Never exit code 0, and the reason on stderr.
+    EXPECT_EXIT(LoadProductInfo(L"", 1, true, false, 0, 0, 0), ::testing::ExitedWithCode(1),
+                "libKvTools.so could not be loaded");
+    setenv("QUORVANE_INSTALL_DIR", kLibDir.c_str(), 1);
+    KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+    hooks.loadProductDefinition = LoadDefinitionFails;
+    KvSetToolsServiceHooks(hooks);
+    EXPECT_EXIT(LoadProductInfo(L"", 1, true, false, 0, 0, 0), ::testing::ExitedWithCode(1),
+                "failed to load the product info file:\n\n/x/Options.xml");
 }
 
 TEST_F(LoaderTest, ResourceFilesAreFoundInFolderOrder)

@@ -289,6 +289,44 @@ TEST_F(LoaderHttp, FailedDownloadsKeepTheOldFile)
     EXPECT_EQ(ReadFile(dir.File("t.bin")), "good");
 }
 
+TEST_F(LoaderHttp, ConditionalLoadSendsAnHTTPDateOrNoHeader)
+{
+    // Without the date-time service, as before the tool library starts it.
+    KvSetDateTimeHelper(nullptr);
+    struct Case
+    {
+        const char* what;
+        const char* copy; // the local copy's bytes, null: none
+        time_t modified;
+        const char* header; // null: no If-Modified-Since at all
+    };
+    const Case cases[] = {
+        {"local copy", "local copy", 1300000000, "\r\nIf-Modified-Since: Sun, 13 Mar 2011 07:06:40 GMT\r\n"},
+        {"older copy", "x", 946684799, "\r\nIf-Modified-Since: Fri, 31 Dec 1999 23:59:59 GMT\r\n"},
+        {"no copy", nullptr, 0, nullptr},
+        {"empty copy", "", 1300000000, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = dir.File("echo.bin");
+        unlink(path.c_str());
+        if (c.copy)
+        {
+            WriteFile(path, c.copy);
+            SetMTime(path, c.modified);
+        }
+        CFileLoader loader;
+        KvFilename destination = Name(path);
+        ASSERT_TRUE(loader.LoadToFile(Url("/echo"), destination, CFileLoader::ModeIfModified)) << c.what;
+        const std::string request = ReadFile(path);
+        if (c.header)
+            EXPECT_NE(request.find(c.header), std::string::npos) << c.what << ":\n" << request;
+        else
+            EXPECT_EQ(request.find("If-Modified-Since"), std::string::npos) << c.what << ":\n" << request;
+    }
+    KvSetDateTimeHelper(s_helper);
+}
+
 TEST_F(LoaderHttp, ConditionalLoads)
 {
     const std::string path = dir.File("c.bin");

@@ -1,7 +1,15 @@
 // kvtools-check [install folder]: loads libKvTools.so from the install
 // folder through this program's sibling-library loader, as the program and
-// the plug-ins do, starts its services, asks for each one and shuts down.
-// Exit code 0 when the library loaded and the core services answered.
+// the plug-ins do, has it load the product definition (the folder's
+// "Default Resources/English/Options.xml", checked with the key built into
+// the library) and prints the product's name and version, asks for each
+// service and shuts down. Exit code 0 when the library loaded, the product
+// definition was accepted and the core services answered; a product
+// definition that is refused ends the program with 1 and the reason on
+// stderr.
+#include "app/KvApp.h"
+#include "core/KvTextConvert.h"
+#include "settings/CProductInfo.h"
 #include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
@@ -50,12 +58,17 @@ const Service kServices[] = {
 int main(int argc, char** argv)
 {
     KvSetCurrentHostIdProc(&ProgramHostId);
+    // A client without an application object: the product definition's
+    // load goes through the same seams as in the program.
+    KvInstallToolsServiceHooks();
     std::wstring folder;
     if (argc > 1)
     {
         folder = KvSysFromUtf8(argv[1]);
         if (!folder.empty() && folder.back() != L'/')
             folder += L'/';
+        // The library finds its resources in the folder that is checked.
+        setenv("QUORVANE_INSTALL_DIR", argv[1], 1);
         if (CProcessInfo* info = CProcessInfo::GetInstance(true))
             info->SetInstallPath(folder.c_str(), false, false);
     }
@@ -67,7 +80,17 @@ int main(int argc, char** argv)
     }
     IKvTools* tools = loader.GetTools();
     std::printf("libKvTools.so: loaded, interface version %d\n", tools->GetVersion());
-    tools->Initialize(0);
+    // As the program starts: ends the process with the reason when the
+    // product definition is refused.
+    LoadProductInfo(L"", 1, true, false, 0, 0, 0);
+    IProductInfo* product = tools->GetProductInfo(false);
+    if (!product)
+        return 1;
+    wchar_t* name = product->GetName(0);
+    wchar_t* version = product->GetVersion();
+    std::printf("product: %s %s\n", KvSysToUtf8(name ? name : L"").c_str(), KvSysToUtf8(version ? version : L"").c_str());
+    SysFreeString(name);
+    SysFreeString(version);
 
     int missing = 0;
     for (const Service& service : kServices)

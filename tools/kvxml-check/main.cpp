@@ -1,6 +1,8 @@
-// kvxml-check FILE: parses an XML file as the program does and prints
-// "well-formed" or the first problem with its character offset.
+// kvxml-check FILE: parses an XML file (a path, or a file, http or https URL)
+// as the program does and prints "well-formed" or the first problem with its
+// character offset.
 // Exit status: 0 well-formed, 1 not well-formed, 2 unreadable or bad usage.
+#include "web/CFileLoader.h"
 #include "web/KvXMLDocument.h"
 
 #include <cstdio>
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: kvxml-check FILE\n");
         return 2;
     }
+    // Files load through the loader, URLs included, as in the program.
+    KvInstallFileLoaderSeams();
     KvXMLDocument doc;
     KvString path = KvString::FromUTF8(argv[1]);
     KvString probe;

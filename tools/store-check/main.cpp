@@ -8,6 +8,7 @@
 // line of standard input, so that it never shows in the process list.
 #include "downloader/CQuorvane.h"
 #include "downloader/IStorePrompt.h"
+#include "web/CFileLoader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     }
     if (user.empty())
         return Usage();
+    // The override file and the replies load through the loader, as in the program.
+    KvInstallFileLoaderSeams();
     std::string password;
     if (const char* env = std::getenv("QUORVANE_STORE_PASSWORD"))
         password = env;

@@ -78,3 +78,9 @@ KvSize ScaleSize(KvSize& size)
     ScaleValue(size.cy);
     return size;
 }
+
+bool IsKeyDown(int virtualKey)
+{
+    const KvWndHooks& hooks = KvGetWndHooks();
+    return hooks.isKeyDown && hooks.isKeyDown(virtualKey);
+}

@@ -30,3 +30,5 @@ bool SetWindowPlacement(KvWnd* window, const KvWindowPlacement* placement);
 // Scales the value in place with the UI scaler and gives it.
 int ScaleValue(int& value);
 KvSize ScaleSize(KvSize& size);
+// Whether the virtual key is held down now; false without the key-state query.
+bool IsKeyDown(int virtualKey);

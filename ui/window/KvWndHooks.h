@@ -2,13 +2,14 @@
 // the table when it starts; until then (and in headless tests that install
 // none) every member is null, and the operations that need one answer empty
 // or change nothing: no pointer position, no hover actions, no foreign
-// wrappers, no focus, no scaling.
+// wrappers, no focus, no scaling, no key held down.
 #pragma once
 
 #include "ui/window/KvWndPtr.h"
 #include "ui/window/KvWndTypes.h"
 
 class KvWnd;
+union _XEvent;
 
 struct KvWndHooks
 {
@@ -36,6 +37,11 @@ struct KvWndHooks
     bool (*isFocus)(KvWnd* window, bool includeDescendants, bool activeOnly) = nullptr;
     // The UI scaler: a value in pixels times the view size and system scale.
     int (*scaleInt)(int value) = nullptr;
+    // The key-state query: whether the virtual key (KV_VK_...) is held down now.
+    bool (*isKeyDown)(int virtualKey) = nullptr;
+    // The window tools' key translation: the virtual key of a key press
+    // event; 0 for every other event.
+    int (*keyOfEvent)(_XEvent* event) = nullptr;
 };
 
 // Installs the table (set once at start, on the UI thread, before windows exist).

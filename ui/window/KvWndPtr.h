@@ -85,6 +85,10 @@ class KvTypedWndPtr : public KvWndPtr
 public:
     KvTypedWndPtr() = default;
     KvTypedWndPtr(T* window) : KvWndPtr(window) {}
+    // A copy of a plain handle whose window the caller knows to be a T; T
+    // need not be complete here (factories hand out handles of classes
+    // defined above them).
+    explicit KvTypedWndPtr(const KvWndPtr& window) : KvWndPtr(window) {}
     KvTypedWndPtr(const KvTypedWndPtr& other) = default;
     KvTypedWndPtr& operator=(const KvTypedWndPtr& other) = default;
     KvTypedWndPtr& operator=(T* window)

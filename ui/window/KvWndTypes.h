@@ -46,6 +46,19 @@ enum
     KV_SW_SHOW = 5,
 };
 
+// SetWindowPos flags.
+enum
+{
+    KV_SWP_NOSIZE = 0x1,
+    KV_SWP_NOMOVE = 0x2,
+    KV_SWP_NOZORDER = 0x4,
+    KV_SWP_NOACTIVATE = 0x10,
+    KV_SWP_SHOWWINDOW = 0x40,
+    KV_SWP_HIDEWINDOW = 0x80,
+    // How the layout window places a child.
+    KV_SWP_PLACE_CHILD = KV_SWP_NOZORDER | KV_SWP_NOACTIVATE | KV_SWP_SHOWWINDOW,
+};
+
 // Window styles; a control starts child and visible.
 enum : uint32_t
 {
@@ -61,7 +74,11 @@ enum
     KV_VK_RETURN = 13,
     KV_VK_SHIFT = 16,
     KV_VK_CONTROL = 17,
+    KV_VK_MENU = 18,     // Alt
     KV_VK_SPACE = 32,
+    KV_VK_LEFT = 37,
+    KV_VK_RIGHT = 39,
+    KV_VK_ALTGR = 48,    // ISO_Level3_Shift, as the key-state query names it
 };
 
 // One wheel step: away from the user positive, towards negative.

@@ -6,16 +6,18 @@
 // state. RecordingWnd logs the click, move and hover events it receives and
 // can delete itself inside any of them. FakeNativeSide installs the hook
 // table: pointer position, the window-under-point test, a window pool,
-// foreign wrappers, a focus service and a scaler. ManualClock moves only
-// when told.
+// foreign wrappers, a focus service, a scaler, the key-state query and the
+// key translation. ManualClock moves only when told.
 #pragma once
 
 #include "runtime/KvClock.h"
 #include "ui/window/KvCoreWnd.h"
 #include "ui/window/KvWndHooks.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -251,7 +253,11 @@ public:
     int syncs = 0;
     KvWndPtr focus;
     std::vector<KvWnd*> focusRequests;
-    int scaleFactor = 1;
+    // The UI scaler's total factor; results round half away from zero.
+    double scaleFactor = 1.0;
+    // The key-state query and the key the next translated event carries.
+    std::set<int> keysDown;
+    int eventKey = 0;
 
     FakeNativeSide() : m_scoped(MakeHooks()) { current = this; }
     ~FakeNativeSide() { current = nullptr; }
@@ -283,7 +289,9 @@ private:
             current->focus = window;
         };
         h.isFocus = [](KvWnd* window, bool, bool) { return current->focus.Get() == window; };
-        h.scaleInt = [](int value) { return value * current->scaleFactor; };
+        h.scaleInt = [](int value) { return int(std::lround(value * current->scaleFactor)); };
+        h.isKeyDown = [](int key) { return current->keysDown.count(key) != 0; };
+        h.keyOfEvent = [](_XEvent*) { return current->eventKey; };
         return h;
     }
 

@@ -2,6 +2,7 @@
 // handled count, skipped targets and handlers that delete the window.
 #include <gtest/gtest.h>
 
+#include "CompositeTestSupport.h"
 #include "WindowTestSupport.h"
 #include "ui/window/KvCallbackTable.h"
 
@@ -240,6 +241,82 @@ TEST(WindowCallbacks, HandlerDeletingTheOwnerEndsTheDispatch)
         EXPECT_EQ(0, later) << shape;
         EXPECT_EQ(shape == 2 ? 5 : 0, result) << shape;
     }
+}
+
+// The callback window carries the table: a control fires through it and a
+// dialog's member functions run.
+struct DialogHost : kvtest::HostWnd
+{
+    std::vector<std::string> calls;
+    void OnOK() { calls.push_back("ok"); }
+    intptr_t OnValues(intptr_t w, intptr_t l)
+    {
+        calls.push_back("values");
+        return w * l;
+    }
+};
+
+TEST(CallbackWindow, ControlsFireToTheirDialog)
+{
+    kvtest::FakeNativeSide native;
+    DialogHost dialog;
+    dialog.Create();
+    kvtest::TestControl button("button");
+    button.In(&dialog, KvRect(0, 0, 50, 20));
+    button.AddClickCallback(&dialog, KvCallbackHandlers::Bind(&dialog, &DialogHost::OnOK));
+    button.AddNotificationCallback(&dialog, KV_NOTIFY_DBLCLK, KvCallbackHandlers::Bind(&dialog, &DialogHost::OnOK));
+    button.AddReportCallback(nullptr, KvCallbackHandlers());
+    EXPECT_EQ(3, button.GetCallbackCount());
+    button.FireNotification(KV_NOTIFY_CLICK, false, 0);
+    button.FireNotification(KV_NOTIFY_HOVER, false, 0);  // nobody listens
+    EXPECT_EQ((std::vector<std::string>{"ok"}), dialog.calls);
+
+    // Messages the native window did not handle go to its own entries.
+    intptr_t result = 99;
+    EXPECT_FALSE(dialog.Notify(KV_WM_APP_MESSAGE, 6, 7, &result));
+    EXPECT_EQ(99, result);
+    dialog.AddMessageCallback(KV_WM_APP_MESSAGE, KvCallbackHandlers::Bind(&dialog, &DialogHost::OnValues));
+    EXPECT_TRUE(dialog.Notify(KV_WM_APP_MESSAGE, 6, 7, &result));
+    EXPECT_EQ(42, result);
+
+    // A control inside a panel that is not created yet does not reach it.
+    kvtest::TestControl panel("panel");
+    panel.SetParent(KvWndPtr(&dialog));
+    kvtest::TestControl waiting("waiting");
+    waiting.Create(KvWndPtr(&panel));
+    button.AddClickCallback(&waiting, KvCallbackHandlers::Bind(&dialog, &DialogHost::OnOK));
+    KvCallbackParams p;
+    p.source = &button;
+    p.code = KV_NOTIFY_CLICK;
+    button.DispatchCallbacks(&p);
+    EXPECT_EQ(1, p.handled);
+}
+
+// A handler closes the dialog by deleting the control that fires: the
+// dispatch ends there, later entries do not run, nothing is touched.
+TEST(CallbackWindow, AHandlerDeletingTheSourceEndsTheDispatch)
+{
+    kvtest::FakeNativeSide native;
+    DialogHost dialog;
+    dialog.Create();
+    bool gone = false;
+    auto* button = new kvtest::TestControl("button");
+    button->In(&dialog, KvRect(0, 0, 50, 20), true);
+    button->gone = &gone;
+    int later = 0;
+    KvCallbackHandlers closing;
+    closing.plain = [&dialog] {
+        KvWndPtr handle = dialog.GetControl(0);
+        dialog.DeleteControl(&handle);
+    };
+    KvCallbackHandlers after;
+    after.plain = [&later] { ++later; };
+    button->AddClickCallback(&dialog, closing);
+    button->AddClickCallback(&dialog, after);
+    button->FireNotification(KV_NOTIFY_CLICK, false, 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(0, later);
+    EXPECT_EQ(0, dialog.GetControlCount());
 }
 
 }  // namespace

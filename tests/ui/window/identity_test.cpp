@@ -2,6 +2,7 @@
 // event defaults, coordinates, relations, visibility and user data.
 #include <gtest/gtest.h>
 
+#include "CompositeTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/KvApp.h"
 
@@ -45,6 +46,37 @@ TEST(WindowIdentity, ClassNames)
         const char* shown = c.name ? c.name : "(null)";
         EXPECT_EQ(c.core, core.IsKindOf(c.name)) << shown;
         EXPECT_EQ(c.panel, panel.IsKindOf(c.name)) << shown;
+    }
+}
+
+// The classes between the core and the branches: each answers its own
+// name and its bases'; the callback window declares none of its own.
+TEST(WindowIdentity, ClassChain)
+{
+    kvtest::FakeLayoutWnd layout;
+    kvtest::PlainCompositeWnd composite;
+    kvtest::HostWnd callback;
+    KvControlWnd control;
+    struct Row
+    {
+        const char* name;
+        const KvWnd* window;
+        const char* className;
+        const char* kinds;  // of "KvControlWnd KvCompositeWnd KvLayoutWnd KvCoreWnd KvWnd", 1 for yes
+    } rows[] = {
+        {"KvLayoutWnd", &layout, "KvLayoutWnd", "00111"},
+        {"KvCompositeWnd", &composite, "KvCompositeWnd", "01111"},
+        {"KvCallbackWnd", &callback, "KvCompositeWnd", "01111"},
+        {"KvControlWnd", &control, "KvControlWnd", "11111"},
+    };
+    const char* names[] = {"KvControlWnd", "KvCompositeWnd", "KvLayoutWnd", "KvCoreWnd", "KvWnd"};
+    for (const Row& r : rows)
+    {
+        EXPECT_STREQ(r.className, r.window->GetClassName()) << r.name;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(r.kinds[i] == '1', r.window->IsKindOf(names[i])) << r.name << " " << names[i];
+        for (const char* never : {"KvCallbackWnd", "KvPopupWnd", "KvBasicWnd", "kvcompositewnd", "KvComposite"})
+            EXPECT_FALSE(r.window->IsKindOf(never)) << r.name << " " << never;
     }
 }
 
