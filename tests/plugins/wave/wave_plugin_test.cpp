@@ -8,7 +8,6 @@
 #include "settings/IProductInfo.h"
 
 #include <set>
-#include <sstream>
 
 using namespace plugintest;
 
@@ -23,15 +22,8 @@ class WavePluginTest : public PluginTest
 
 TEST_F(WavePluginTest, ExportsOnlyTheFourEntryPoints)
 {
-    const std::string listing = File("nm.txt");
-    ASSERT_EQ(0, RunQuiet({"nm", "-D", "--defined-only", std::string(KV_BUILD_LIB_DIR) + "Plugins/wavesource.so"},
-                          listing));
-    std::set<std::string> names;
-    std::istringstream lines(ReadFile(listing));
-    std::string line;
-    while (std::getline(lines, line))
-        names.insert(line.substr(line.find_last_of(' ') + 1));
-    EXPECT_EQ((std::set<std::string>{"Attach", "Detach", "GetFileInfo", "GetInputSource"}), names);
+    EXPECT_EQ((std::set<std::string>{"Attach", "Detach", "GetFileInfo", "GetInputSource"}),
+              DefinedExports(std::string(KV_BUILD_LIB_DIR) + "Plugins/wavesource.so", File("nm.txt")));
 }
 
 TEST_F(WavePluginTest, RegistersItsNineExtensions)
