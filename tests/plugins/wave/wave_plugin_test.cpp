@@ -52,10 +52,10 @@ TEST_F(WavePluginTest, FirstAttachLoadsTheProductDefinitionAndCountsAttachments)
     CProductInfo* product = GetProductInfo(true);
     ASSERT_NE(nullptr, product);
     IProductInfo* info = product;
-    // Whether the tool library accepts the shipped definition at all (it
-    // must verify its signature), then an unloaded definition with no name,
-    // as a host that has loaded none.
-    const bool shippedLoads = info->Load(L"", nullptr, true, nullptr, nullptr);
+    // The tool library accepts the shipped definition (it verifies its
+    // signature); then an unloaded definition with no name, as a host that
+    // has loaded none.
+    ASSERT_TRUE(info->Load(L"", nullptr, true, nullptr, nullptr));
     EXPECT_FALSE(info->Load(L"no such product", nullptr, true, nullptr, nullptr));
     wchar_t* before = info->GetName(2);
     EXPECT_STREQ(L"", before);
@@ -67,20 +67,10 @@ TEST_F(WavePluginTest, FirstAttachLoadsTheProductDefinitionAndCountsAttachments)
     DetachProc detach = reinterpret_cast<DetachProc>(plugin.Handle().GetProcAddress("Detach"));
     ASSERT_TRUE(attach && detach);
     wchar_t* name = info->GetName(2);
-    if (shippedLoads)
-    {
-        // The first attach loaded it; further attaches and detaches only count.
-        EXPECT_STREQ(L"QuorvaneDownloader", name);
-        EXPECT_EQ(1, attach(99));
-        EXPECT_EQ(1, detach());
-    }
-    else
-    {
-        // Without a definition the start-up fails and nothing is counted:
-        // each attach tries again.
-        EXPECT_STREQ(L"", name);
-        EXPECT_EQ(0, attach(99));
-    }
+    // The first attach loaded it; further attaches and detaches only count.
+    EXPECT_STREQ(L"QuorvaneDownloader", name);
+    EXPECT_EQ(1, attach(99));
+    EXPECT_EQ(1, detach());
     SysFreeString(name);
     // The plug-in's objects do not depend on the start-up.
     std::unique_ptr<IKvAudioInput> input = plugin.Input();
