@@ -397,6 +397,21 @@ TEST(AlacDecode, PredictionModeIntegratesFirst)
     EXPECT_EQ(r.out, LE({3, 4, 5, 3, 3, 3, 7, 0}, 2));
 }
 
+TEST(AlacDecode, PredictorOrdersAboveTheFrameStayInside)
+{
+    // 30 coefficients over a 4-sample frame: the warm-up integrates the four
+    // samples there are and writes nothing past the frame's buffers.
+    CookieFields f = Fields(4, 16, 1);
+    ChannelCode c;
+    c.coefs.assign(30, 1);
+    c.residuals = {2, 3, -1, 4};
+    BitWriter w;
+    Compressed(w, SCE, 0, 0, {c}, 16);
+    const Result r = Decode(Cookie(f), EndPacket(w), 4, 1);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, LE({2, 5, 4, 8}, 2));
+}
+
 TEST(AlacDecode, PairsAreUnmixed)
 {
     // Mix factor 1, mix shift 1: left = V + U - (V >> 1), right = left - V.

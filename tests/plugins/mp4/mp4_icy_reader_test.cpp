@@ -208,14 +208,22 @@ TEST(IcyReader, DamagedBlockIsSteppedOver)
     const Stream s = MakeStream(audio, 16000,
                                 {{1, Block("StreamTitle='Before';")}, {5, std::string(1, '\x02') + junk},
                                  {7, Block("StreamTitle='After';")}});
-    for (int maxRead : {0, 1000})
+    // Also from a stream that cannot seek: no recovery, the block is
+    // stepped over where it was read.
+    struct Case
+    {
+        int maxRead;
+        bool seekable;
+    } cases[] = {{0, true}, {1000, true}, {0, false}};
+    for (const Case& c : cases)
     {
         MemoryReader* inner = new MemoryReader(s.raw, Interval16000);
-        inner->maxRead = maxRead;
+        inner->maxRead = c.maxRead;
+        inner->seekable = c.seekable;
         CIcyReader icy(inner, true);
-        EXPECT_TRUE(ReadCount(icy, 16000 * 6 + 10) == audio.substr(0, 16000 * 6 + 10)) << maxRead;
+        EXPECT_TRUE(ReadCount(icy, 16000 * 6 + 10) == audio.substr(0, 16000 * 6 + 10)) << c.maxRead << c.seekable;
         EXPECT_EQ(Title(icy), "Before") << "a damaged block changes no title";
-        EXPECT_TRUE(ReadAll(icy, 3000) == audio.substr(16000 * 6 + 10)) << maxRead;
+        EXPECT_TRUE(ReadAll(icy, 3000) == audio.substr(16000 * 6 + 10)) << c.maxRead << c.seekable;
         EXPECT_EQ(Title(icy), "After");
     }
 }
