@@ -222,37 +222,6 @@ private:
     const CAtomRegistry* m_previous;
 };
 
-// A plain container (children only) for the boxes above the sample tables
-// that the library does not type yet, so that real files reach their
-// sample tables.
-class CPlainContainer : public CContainerAtom
-{
-public:
-    CPlainContainer(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count) : CContainerAtom(header)
-    {
-        m_size += ReadChildren(stream, count, 0);
-    }
-    CAtom* Clone(CContainerAtom* parent) const override { return new CPlainContainer(*this, parent); }
-    void Write(CGeneralReader& stream) override
-    {
-        WriteHeader(stream);
-        WriteChildren(stream);
-    }
-
-private:
-    CPlainContainer(const CPlainContainer& source, CContainerAtom* parent) : CContainerAtom(source, parent) {}
-};
-
-// The movie, track, media and media-information boxes as plain containers.
-struct PlainMovieBoxes : ExtraRows
-{
-    PlainMovieBoxes()
-        : ExtraRows({CAtomRow("moov", &KvReadAtom<CPlainContainer>), CAtomRow("trak", &KvReadAtom<CPlainContainer>),
-                     CAtomRow("mdia", &KvReadAtom<CPlainContainer>), CAtomRow("minf", &KvReadAtom<CPlainContainer>)})
-    {
-    }
-};
-
 // Every box of class T in the trees, in file order.
 template <class T>
 void FindAll(CAtom* atom, std::vector<T*>& found)
