@@ -4,8 +4,6 @@
 
 #include "MP4TestSupport.h"
 
-#include "core/KvBuffer.h"
-
 #include <algorithm>
 #include <map>
 #include <string>
@@ -85,11 +83,6 @@ inline std::string DumpBytes(const std::string& dump)
         at = end;
     }
     return bytes;
-}
-
-inline std::string Bytes(const KvBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
 }
 
 // Skips a test without ffmpeg and ffprobe.

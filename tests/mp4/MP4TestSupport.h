@@ -69,6 +69,12 @@ inline std::string Hex(const std::string& bytes)
     return out;
 }
 
+// The bytes of a buffer as a string.
+inline std::string Bytes(const KvBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
+}
+
 inline std::string MessageOf(Exception* e)
 {
     std::unique_ptr<Exception> owned(e);

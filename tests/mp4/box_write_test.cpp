@@ -14,11 +14,6 @@ using namespace mp4test;
 
 namespace {
 
-std::string Bytes(const KvBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
-}
-
 // The bytes of just the header that the box's size field calls for.
 std::string HeaderOf(CAtom& atom)
 {

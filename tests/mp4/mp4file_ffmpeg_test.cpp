@@ -4,6 +4,7 @@
 // A moov-last file cut inside its moov scans but does not validate.
 #include "FFprobeSupport.h"
 
+#include "mp4/CMDATAtom.h"
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMP4File.h"
 #include "mp4/CTRAKAtom.h"
@@ -167,9 +168,13 @@ TEST_F(FFmpegFiles, OpenValidateAndAnswerAsFFprobeDoes)
             // ffprobe cuts the last packet where the edit list ends (the
             // -shortest files); the sample table keeps the whole frame.
             if (i + 1 == packets.size() && f.kind == 'v')
+            {
                 EXPECT_GE(sampleDuration, std::stoul(packets[i].duration));
+            }
             else
+            {
                 EXPECT_EQ(std::to_string(sampleDuration), packets[i].duration) << i;
+            }
         }
         uint64_t offset = 0;
         uint32_t size = 0, sampleDuration = 0;
@@ -209,6 +214,48 @@ TEST_F(FFmpegFiles, AMoovLastFileCutInsideItsMoovScansButHasNoMovie)
     EXPECT_EQ(kvtest::Narrow(file.GetErrorText()), "Missing MOOV Atom");
     EXPECT_EQ(file.GetMovie(), nullptr);
     EXPECT_EQ(file.GetDurationSeconds(), -1.0);
+}
+
+TEST_F(FFmpegFiles, ARangeAfterALongMediaDataHeader)
+{
+    // ffmpeg writes ftyp, free (8 bytes), mdat: the free box and the mdat
+    // header become one 16-byte mdat header, and the media data stays put.
+    std::string path;
+    ASSERT_TRUE(Make(Files()[3], path));
+    uint64_t freeAt = 0, mdatSize = 0, start = 0, end = 0;
+    {
+        CMP4File file;
+        ASSERT_TRUE(file.Open(kvtest::FromUTF8(path)));
+        ASSERT_TRUE(file.ReadTopLevelAtoms());
+        ASSERT_TRUE(file.Validate());
+        ASSERT_EQ(file.GetTopLevelAtom(1)->GetCode(), KvFourCC("free"));
+        ASSERT_EQ(file.GetTopLevelAtom(1)->GetSize(), 8u);
+        freeAt = file.GetTopLevelAtom(1)->GetPosition();
+        mdatSize = file.GetTopLevelAtom(2)->GetSize();
+        ASSERT_TRUE(file.GetMediaDataRange(start, end));
+        EXPECT_EQ(start, freeAt + 16);
+        EXPECT_EQ(end, freeAt + 8 + mdatSize);
+    }
+    std::string bytes = ReadFile(path);
+    bytes.replace(size_t(freeAt), 16, BE32(1) + "mdat" + BE64(mdatSize + 8));
+    const std::string copy = File("long-header.m4a");
+    WriteFile(copy, bytes);
+
+    CMP4File file(true);
+    ASSERT_TRUE(file.Open(kvtest::FromUTF8(copy)));
+    ASSERT_TRUE(file.ReadTopLevelAtoms());
+    ASSERT_TRUE(file.Validate()) << kvtest::Narrow(file.GetErrorText());
+    ASSERT_EQ(file.GetMediaData().GetCount(), 1);
+    EXPECT_EQ(file.GetMediaData()[0]->GetPosition(), freeAt);
+    uint64_t longStart = 0, longEnd = 0;
+    ASSERT_TRUE(file.GetMediaDataRange(longStart, longEnd));
+    EXPECT_EQ(longStart, start);
+    EXPECT_EQ(longEnd, end);
+    // The samples are still found where they were.
+    uint64_t offset = 0;
+    uint32_t size = 0, duration = 0;
+    ASSERT_TRUE(file.GetMovie()->GetAudioSampleInfo(0, offset, size, duration));
+    EXPECT_EQ(offset, start);
 }
 
 } // namespace
