@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mp4/CFullAtom.h"
+#include "mp4/KvMP4Time.h"
 
 // "und", packed as three 5-bit letters.
 const uint16_t kMP4LanguageUndetermined = 21956;
@@ -24,22 +25,17 @@ public:
     // different\n".
     void AppendRoot(CAtom* other) override;
 
-    uint64_t GetCreationTime() const { return m_creationTime; }
-    uint64_t GetModificationTime() const { return m_modificationTime; }
-    uint32_t GetTimeScale() const { return m_timeScale; }
-    void SetTimeScale(uint32_t timeScale) { m_timeScale = timeScale; }
-    uint64_t GetDuration() const { return m_duration; }
-    void SetDuration(uint64_t duration) { m_duration = duration; }
+    uint64_t GetCreationTime() const { return m_times.creation; }
+    uint64_t GetModificationTime() const { return m_times.modification; }
+    uint32_t GetTimeScale() const { return m_times.timeScale; }
+    void SetTimeScale(uint32_t timeScale) { m_times.timeScale = timeScale; }
+    uint64_t GetDuration() const { return m_times.duration; }
+    void SetDuration(uint64_t duration) { m_times.duration = duration; }
     uint16_t GetLanguage() const { return m_language; }
 
 private:
     CMDHDAtom(const CMDHDAtom& source, CContainerAtom* parent);
-    // Version 1 once a time or the duration no longer fits 32 bits.
-    void PromoteVersion();
 
-    uint64_t m_duration;
-    uint32_t m_timeScale;
-    uint64_t m_creationTime;
-    uint64_t m_modificationTime;
+    KvMP4HeaderTimes m_times;
     uint16_t m_language;
 };

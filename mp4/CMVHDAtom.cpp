@@ -14,10 +14,9 @@ namespace {
 const uint64_t kFixedBytes = 4 + 2 + 10 + 36 + 24 + 4;
 const int kReservedBytes = 10;
 
-// Two times and the duration in the version's width, the time scale, the rest.
 uint64_t BodyBytes(uint8_t version)
 {
-    return 3 * uint64_t(KvTimeFieldBytes(version)) + 4 + kFixedBytes;
+    return KvMP4HeaderTimes::Bytes(version) + kFixedBytes;
 }
 
 } // namespace
@@ -26,10 +25,7 @@ CMVHDAtom::CMVHDAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t
     : CFullAtom(stream, header, count)
 {
     KvTakeBodyBytes(m_code, count, m_size, BodyBytes(m_version));
-    m_creationTime = KvReadTimeField(stream, m_version);
-    m_modificationTime = KvReadTimeField(stream, m_version);
-    m_timeScale = stream.ReadValue(4);
-    m_duration = KvReadTimeField(stream, m_version);
+    m_times.Read(stream, m_version);
     m_rate = stream.ReadValue(4);
     m_volume = uint16_t(stream.ReadValue(2));
     stream.SkipZero(kReservedBytes);
@@ -41,20 +37,17 @@ CMVHDAtom::CMVHDAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t
 }
 
 CMVHDAtom::CMVHDAtom(CContainerAtom* parent, uint8_t version)
-    : CFullAtom(KvFourCC("mvhd"), parent), m_timeScale(44100), m_duration(0), m_rate(0x10000), m_volume(0x100),
+    : CFullAtom(KvFourCC("mvhd"), parent), m_times(KvMP4HeaderTimes::New(44100)), m_rate(0x10000), m_volume(0x100),
       m_nextTrackId(1)
 {
     m_version = version;
-    m_creationTime = m_modificationTime = KvMP4CurrentTime();
     std::memcpy(m_matrix, kMP4UnityMatrix, sizeof m_matrix);
     std::memset(m_predefined, 0, sizeof m_predefined);
     RecomputeSize();
 }
 
 CMVHDAtom::CMVHDAtom(const CMVHDAtom& source, CContainerAtom* parent)
-    : CFullAtom(source, parent), m_creationTime(source.m_creationTime),
-      m_modificationTime(source.m_modificationTime), m_timeScale(source.m_timeScale), m_duration(source.m_duration),
-      m_rate(source.m_rate), m_volume(source.m_volume), m_nextTrackId(source.m_nextTrackId)
+    : CFullAtom(source, parent), m_times(source.m_times), m_rate(source.m_rate), m_volume(source.m_volume), m_nextTrackId(source.m_nextTrackId)
 {
     std::memcpy(m_matrix, source.m_matrix, sizeof m_matrix);
     std::memcpy(m_predefined, source.m_predefined, sizeof m_predefined);
@@ -65,26 +58,18 @@ CAtom* CMVHDAtom::Clone(CContainerAtom* parent) const
     return new CMVHDAtom(*this, parent);
 }
 
-void CMVHDAtom::PromoteVersion()
-{
-    m_version = KvVersionForTimes(m_version, {m_creationTime, m_modificationTime, m_duration});
-}
-
 uint64_t CMVHDAtom::CalculateSize()
 {
-    PromoteVersion();
+    m_version = m_times.VersionFor(m_version);
     m_size += BodyBytes(m_version);
     return CFullAtom::CalculateSize();
 }
 
 void CMVHDAtom::Write(CGeneralReader& stream)
 {
-    PromoteVersion();
+    m_version = m_times.VersionFor(m_version);
     CFullAtom::Write(stream);
-    KvWriteTimeField(stream, m_version, m_creationTime);
-    KvWriteTimeField(stream, m_version, m_modificationTime);
-    stream.WriteValue(m_timeScale, 4);
-    KvWriteTimeField(stream, m_version, m_duration);
+    m_times.Write(stream, m_version);
     stream.WriteValue(m_rate, 4);
     stream.WriteValue(m_volume, 2);
     const KvByte zeros[kReservedBytes] = {};
@@ -99,13 +84,13 @@ void CMVHDAtom::Write(CGeneralReader& stream)
 void CMVHDAtom::Print(int detail, int indent, FILE* out)
 {
     PrintIndent(indent, out);
-    std::fprintf(out, "MVHD timescale=%d  duration=%llu Length = %f\n", int(m_timeScale),
-                 (unsigned long long)m_duration, double(m_duration) / double(m_timeScale));
+    std::fprintf(out, "MVHD timescale=%d  duration=%llu Length = %f\n", int(m_times.timeScale),
+                 (unsigned long long)m_times.duration, double(m_times.duration) / double(m_times.timeScale));
     CFullAtom::Print(detail, indent + 1, out);
 }
 
 void CMVHDAtom::Append(CAtom* other)
 {
     if (const CMVHDAtom* theirs = dynamic_cast<const CMVHDAtom*>(other))
-        m_duration += theirs->m_duration;
+        m_times.duration += theirs->m_times.duration;
 }

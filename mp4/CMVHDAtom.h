@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mp4/CFullAtom.h"
+#include "mp4/KvMP4Time.h"
 
 class CMVHDAtom : public CFullAtom
 {
@@ -26,12 +27,12 @@ public:
     // Adds the other header's duration; nothing else changes.
     void Append(CAtom* other) override;
 
-    uint64_t GetCreationTime() const { return m_creationTime; }
-    uint64_t GetModificationTime() const { return m_modificationTime; }
-    uint32_t GetTimeScale() const { return m_timeScale; }
-    void SetTimeScale(uint32_t timeScale) { m_timeScale = timeScale; }
-    uint64_t GetDuration() const { return m_duration; }
-    void SetDuration(uint64_t duration) { m_duration = duration; }
+    uint64_t GetCreationTime() const { return m_times.creation; }
+    uint64_t GetModificationTime() const { return m_times.modification; }
+    uint32_t GetTimeScale() const { return m_times.timeScale; }
+    void SetTimeScale(uint32_t timeScale) { m_times.timeScale = timeScale; }
+    uint64_t GetDuration() const { return m_times.duration; }
+    void SetDuration(uint64_t duration) { m_times.duration = duration; }
     uint32_t GetRate() const { return m_rate; }
     uint16_t GetVolume() const { return m_volume; }
     uint32_t GetMatrix(int index) const { return m_matrix[index]; }
@@ -41,13 +42,8 @@ public:
 
 private:
     CMVHDAtom(const CMVHDAtom& source, CContainerAtom* parent);
-    // Version 1 once a time or the duration no longer fits 32 bits.
-    void PromoteVersion();
 
-    uint64_t m_creationTime;
-    uint64_t m_modificationTime;
-    uint32_t m_timeScale;
-    uint64_t m_duration;
+    KvMP4HeaderTimes m_times;
     uint32_t m_rate;
     uint16_t m_volume;
     uint32_t m_matrix[MatrixValues];

@@ -21,3 +21,27 @@ void KvWriteTimeField(CGeneralReader& stream, uint8_t version, uint64_t value)
 {
     stream.WriteValue64(value, KvTimeFieldBytes(version));
 }
+
+KvMP4HeaderTimes KvMP4HeaderTimes::New(uint32_t timeScale)
+{
+    KvMP4HeaderTimes times;
+    times.creation = times.modification = KvMP4CurrentTime();
+    times.timeScale = timeScale;
+    return times;
+}
+
+void KvMP4HeaderTimes::Read(CGeneralReader& stream, uint8_t version)
+{
+    creation = KvReadTimeField(stream, version);
+    modification = KvReadTimeField(stream, version);
+    timeScale = stream.ReadValue(4);
+    duration = KvReadTimeField(stream, version);
+}
+
+void KvMP4HeaderTimes::Write(CGeneralReader& stream, uint8_t version) const
+{
+    KvWriteTimeField(stream, version, creation);
+    KvWriteTimeField(stream, version, modification);
+    stream.WriteValue(timeScale, 4);
+    KvWriteTimeField(stream, version, duration);
+}

@@ -36,3 +36,21 @@ inline uint8_t KvVersionForTimes(uint8_t version, std::initializer_list<uint64_t
 // A time or duration field in the width of the version.
 uint64_t KvReadTimeField(CGeneralReader& stream, uint8_t version);
 void KvWriteTimeField(CGeneralReader& stream, uint8_t version, uint64_t value);
+
+// The fields that open the movie and the media header, in this order.
+struct KvMP4HeaderTimes
+{
+    uint64_t creation = 0;
+    uint64_t modification = 0;
+    uint32_t timeScale = 0;
+    uint64_t duration = 0;
+
+    // The times of a new header: both now.
+    static KvMP4HeaderTimes New(uint32_t timeScale);
+    // Their bytes in a header of that version.
+    static uint64_t Bytes(uint8_t version) { return 3 * uint64_t(KvTimeFieldBytes(version)) + 4; }
+    void Read(CGeneralReader& stream, uint8_t version);
+    void Write(CGeneralReader& stream, uint8_t version) const;
+    // The version to write them with (KvVersionForTimes).
+    uint8_t VersionFor(uint8_t version) const { return KvVersionForTimes(version, {creation, modification, duration}); }
+};

@@ -5,6 +5,7 @@
 
 #include "SampleTableSupport.h"
 
+#include "mp4/CMOOVAtom.h"
 #include "mp4/CUUIDAtom.h"
 
 namespace mp4test {
@@ -118,5 +119,20 @@ inline std::string UITSBox(const std::string& payload = "<uits/>")
 {
     return Box("uuid", std::string(reinterpret_cast<const char*>(kUITSUUID), 16) + payload);
 }
+
+// A movie box of the children given, read and verified (no media-data
+// list); error holds what Verify threw.
+struct VerifiedMovie
+{
+    explicit VerifiedMovie(const std::string& children) : tree(ReadTree(Box("moov", children)))
+    {
+        moov = tree->Count() == 1 ? dynamic_cast<CMOOVAtom*>(tree->atoms[0]) : nullptr;
+        if (moov)
+            error = ErrorText([&] { moov->Verify(nullptr, 0); });
+    }
+    std::unique_ptr<Tree> tree;
+    CMOOVAtom* moov = nullptr;
+    std::string error;
+};
 
 } // namespace mp4test

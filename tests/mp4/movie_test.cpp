@@ -25,18 +25,7 @@ std::string AlacTrack(uint32_t id)
     return Track(id, 1, 48000, "soun", Smhd(), ChunkTables(stsd, {400}, {40}));
 }
 
-struct Movie
-{
-    explicit Movie(const std::string& children) : tree(ReadTree(Box("moov", children)))
-    {
-        moov = tree->Count() == 1 ? dynamic_cast<CMOOVAtom*>(tree->atoms[0]) : nullptr;
-        if (moov)
-            error = ErrorText([&] { moov->Verify(nullptr, 0); });
-    }
-    std::unique_ptr<Tree> tree;
-    CMOOVAtom* moov = nullptr;
-    std::string error;
-};
+typedef VerifiedMovie Movie;
 
 TEST(MovieBox, MediaKindAndTracks)
 {

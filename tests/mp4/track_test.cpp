@@ -95,24 +95,10 @@ TEST(TrackHeader, NewHeadersMergesAndDumps)
     EXPECT_EQ(back->atoms[0]->GetSize(), 104u);
 }
 
-// A movie of one audio track whose chunks lie at the offsets given.
-struct Movie
-{
-    explicit Movie(const std::string& tracks, uint32_t timeScale = 1000)
-        : tree(ReadTree(Box("moov", Mvhd(timeScale, 3000) + tracks)))
-    {
-        moov = tree->Count() == 1 ? dynamic_cast<CMOOVAtom*>(tree->atoms[0]) : nullptr;
-        if (moov)
-            error = ErrorText([&] { moov->Verify(nullptr, 0); });
-    }
-    std::unique_ptr<Tree> tree;
-    CMOOVAtom* moov = nullptr;
-    std::string error;
-};
-
 TEST(Track, VerifyLinksItAndItAnswers)
 {
-    Movie movie(Track(1, 2500, 44100, "soun", Smhd(), ChunkTables(AudioStsd(), {1000, 2000, 3000}, {10, 20, 30})));
+    VerifiedMovie movie(Mvhd(1000, 3000) +
+                        Track(1, 2500, 44100, "soun", Smhd(), ChunkTables(AudioStsd(), {1000, 2000, 3000}, {10, 20, 30})));
     ASSERT_NE(movie.moov, nullptr) << movie.tree->error;
     ASSERT_EQ(movie.error, "");
     CTRAKAtom* trak = movie.moov->GetTrack(0);
