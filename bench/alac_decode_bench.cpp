@@ -1,6 +1,7 @@
 // Apple Lossless decoding of a 10-minute 16-bit stereo file made by ffmpeg:
-// the plug-in's decoder over every packet of the track (held in memory, as
-// the MP4 source hands them over one at a time) against
+// the plug-in's decoder over every packet of the track (taken through the MP4
+// library and held in memory; the MP4 source hands them over one at a time)
+// against
 // `ffmpeg -i in.m4a -c:a pcm_s16le -f s16le -y /dev/null` in the same run.
 // Prints decoder time / ffmpeg time.
 #include "plugins/mp4/AlacFrameDecoder.h"

@@ -1,16 +1,15 @@
 // ALAC material for the decoder tests: m4a files made by ffmpeg at test time,
 // the PCM that ffmpeg decodes from them, and each file's magic cookie and
-// packets.
-//
-// Packet source: the packets and the cookie are meant to come from the MP4
-// library's sample access (the file object, the audio track's sample table
-// and its decoder configuration). Until that library can open a movie, they
-// come from ffprobe's packet table (file offset, size, duration of every
-// packet) and the cookie ffprobe prints; LoadAlacTrack is the one place that
-// changes when the library's file object lands.
+// packets. LoadAlacTrack takes them through the MP4 library's sample access,
+// as the MP4 source does; ProbeAlacTrack takes them from ffprobe's packet
+// table and the cookie ffprobe prints, to cross-check the two.
 #pragma once
 
+#include "common/KvMemoryReader.h"
 #include "common/KvTestSupport.h"
+#include "core/KvBuffer.h"
+#include "mp4/CMOOVAtom.h"
+#include "mp4/CMP4File.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +21,42 @@ namespace alactest {
 
 struct AlacTrack
 {
-    std::string cookie;                 // as the container holds it
+    std::string cookie;                 // as the source hands it out
     std::vector<std::string> packets;   // one ALAC packet each
     std::vector<uint32_t> durations;    // samples per channel of each packet
 };
+
+// The first audio track of an m4a file through the MP4 library: the file
+// object over the file's bytes, validated; the movie box's decoder
+// configuration (the cookie behind "frma" and "alac" headers) and every
+// sample's offset, size and duration. False when the library refuses.
+inline bool LoadAlacTrack(const std::string& path, AlacTrack& track)
+{
+    const std::string bytes = kvtest::ReadFile(path);
+    kvtest::MemoryReader reader(bytes);
+    CMP4File file;
+    if (!file.Attach(&reader, L"in.m4a", false) || !file.ReadTopLevelAtoms() || !file.Validate())
+        return false;
+    CMOOVAtom* movie = file.GetMovie();
+    if (!movie || movie->GetAudioTrackCount() < 1)
+        return false;
+    movie->SelectAudioTrack(0);
+    KvBuffer config;
+    if (!movie->GetDecoderConfig(config))
+        return false;
+    track.cookie.assign(reinterpret_cast<const char*>(config.GetData()), size_t(config.GetLength()));
+    const uint32_t count = movie->GetAudioSampleCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint64_t offset = 0;
+        uint32_t size = 0, duration = 0;
+        if (!movie->GetAudioSampleInfo(i, offset, size, duration) || offset + size > bytes.size())
+            return false;
+        track.packets.push_back(bytes.substr(size_t(offset), size));
+        track.durations.push_back(duration);
+    }
+    return !track.packets.empty();
+}
 
 // What ffprobe prints of a file (stderr dropped), or "" when it fails.
 inline std::string Probe(const std::vector<std::string>& args, const kvtest::TempDir& scratch)
@@ -64,9 +95,9 @@ inline std::string FromHexDump(const std::string& dump)
     return bytes;
 }
 
-// The first audio track's cookie and packets of an m4a file; false when the
-// file does not give them.
-inline bool LoadAlacTrack(const std::string& path, AlacTrack& track)
+// The first audio track's cookie (the "alac" box as ffprobe prints it) and
+// packets by ffprobe's packet table; false when ffprobe does not give them.
+inline bool ProbeAlacTrack(const std::string& path, AlacTrack& track)
 {
     kvtest::TempDir scratch("alac-probe");
     const std::string stream =

@@ -1,4 +1,5 @@
-// Apple Lossless files made by ffmpeg decode to exactly the PCM that ffmpeg
+// Apple Lossless files made by ffmpeg, their packets taken through the MP4
+// library as the MP4 source takes them, decode to exactly the PCM that ffmpeg
 // itself decodes from them: 16 and 24 bits, mono, stereo and 5.1, each with
 // tones, noise, digital silence (runs of zeros), a burst of full-scale noise
 // (packets the encoder stores uncompressed) and a partial last packet.
@@ -97,6 +98,16 @@ TEST_P(AlacFfmpegTest, DecodesBitExactlyLikeFfmpeg)
     const std::string reference = alactest::FfmpegPcm(file, c.bits, dir);
     ASSERT_FALSE(reference.empty()) << c.what;
 
+    // The MP4 library's packets are ffprobe's; its cookie is the "alac" box
+    // ffprobe prints, behind a "frma" header.
+    AlacTrack probed;
+    ASSERT_TRUE(alactest::ProbeAlacTrack(file, probed)) << c.what;
+    EXPECT_TRUE(track.packets == probed.packets) << c.what;
+    EXPECT_EQ(track.durations, probed.durations) << c.what;
+    ASSERT_EQ(track.cookie.size(), 48u) << c.what;
+    EXPECT_EQ(track.cookie.substr(4, 8), "frmaalac") << c.what;
+    EXPECT_TRUE(track.cookie.substr(12) == probed.cookie) << c.what;
+
     // The last packet is partial: 1.3 s is no whole number of packets.
     ASSERT_GT(track.packets.size(), 2u);
     EXPECT_LT(track.durations.back(), track.durations.front()) << c.what;
@@ -109,12 +120,9 @@ TEST_P(AlacFfmpegTest, DecodesBitExactlyLikeFfmpeg)
     EXPECT_TRUE(pcm == expected) << c.what << ": first difference at byte "
                                  << std::mismatch(pcm.begin(), pcm.end(), expected.begin()).first - pcm.begin();
 
-    // The same stream through the cookie's other two forms: the bare
-    // configuration, and behind "frma" and "alac" box headers.
-    ASSERT_EQ(track.cookie.size(), 36u) << "ffmpeg keeps the cookie as an \"alac\" box";
-    const std::string bare = track.cookie.substr(12);
-    const std::string frma = std::string("\0\0\0\x0c" "frma" "alac", 12) + track.cookie;
-    for (const std::string& cookie : {bare, frma})
+    // The same stream through the cookie's other two forms: behind the
+    // "alac" box header alone, and the bare configuration.
+    for (const std::string& cookie : {track.cookie.substr(12), track.cookie.substr(24)})
     {
         failures = 0;
         EXPECT_TRUE(DecodeTrack(track, cookie, &failures) == pcm) << c.what;
