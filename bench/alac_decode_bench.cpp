@@ -3,7 +3,8 @@
 // library and held in memory; the MP4 source hands them over one at a time)
 // against
 // `ffmpeg -i in.m4a -c:a pcm_s16le -f s16le -y /dev/null` in the same run.
-// Prints decoder time / ffmpeg time.
+// Prints decoder time / ffmpeg time, as wall time and as processor time:
+// ffmpeg decodes ALAC on several threads, the decoder on its caller's one.
 #include "plugins/mp4/AlacFrameDecoder.h"
 #include "plugins/mp4/AlacSampleWriter.h"
 // From tests/: the test files and their packets.
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -26,6 +29,24 @@ std::string g_file;
 alactest::AlacTrack g_track;
 double g_decoderSeconds = 0;
 double g_ffmpegSeconds = 0;
+double g_decoderCpu = 0;
+double g_ffmpegCpu = 0;
+
+double ProcessCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// User and system time of the finished child processes.
+double ChildrenCpuSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 bool Prepare()
 {
@@ -49,6 +70,7 @@ void BM_DecoderDecode(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         int64_t samples = 0;
         for (size_t i = 0; i < g_track.packets.size(); ++i)
         {
@@ -73,6 +95,7 @@ void BM_DecoderDecode(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.SetBytesProcessed(samples * 4);
         g_decoderSeconds = seconds;
+        g_decoderCpu = ProcessCpuSeconds() - cpuStart;
     }
 }
 BENCHMARK(BM_DecoderDecode)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -82,6 +105,7 @@ void BM_FfmpegDecode(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ChildrenCpuSeconds();
         if (kvtest::RunQuiet({"ffmpeg", "-v", "error", "-i", g_file, "-c:a", "pcm_s16le", "-f", "s16le", "-y",
                               "/dev/null"}) != 0)
         {
@@ -91,6 +115,7 @@ void BM_FfmpegDecode(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         g_ffmpegSeconds = seconds;
+        g_ffmpegCpu = ChildrenCpuSeconds() - cpuStart;
     }
 }
 BENCHMARK(BM_FfmpegDecode)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -108,7 +133,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_decoderSeconds > 0 && g_ffmpegSeconds > 0)
-        std::printf("decoder / ffmpeg time ratio: %.2f\n", g_decoderSeconds / g_ffmpegSeconds);
+        std::printf("decoder / ffmpeg time ratio: %.2f (processor time: %.2f)\n", g_decoderSeconds / g_ffmpegSeconds,
+                    g_ffmpegCpu > 0 ? g_decoderCpu / g_ffmpegCpu : 0.0);
     g_dir.reset();
     return 0;
 }

@@ -29,7 +29,8 @@ unsigned LeadingOnes64(uint64_t v)
 
 // One code word at position: a unary prefix, then either an escaped value of
 // escapeBits bits or k bits that refine prefix * mask. Moves position on.
-uint32_t ReadCode(const AlacBitCursor& bits, uint64_t& position, unsigned k, uint32_t mask, unsigned escapeBits)
+inline __attribute__((always_inline)) uint32_t ReadCode(const AlacBitCursor& bits, uint64_t& position, unsigned k,
+                                                     uint32_t mask, unsigned escapeBits)
 {
     const uint64_t word = bits.PeekAt(position);
     const unsigned prefix = LeadingOnes64(word);
