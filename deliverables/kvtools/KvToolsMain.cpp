@@ -1,6 +1,9 @@
 // The shared tool library's application object, its start-up and its three
 // exports.
 #include "app/CKvToolsApp.h"
+#include "settings/CProductInfo.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvUIHooks.h"
 
 #define KV_TOOLS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -16,6 +19,22 @@ struct CToolsKeyInstaller
 {
     CToolsKeyInstaller() { KvInstallOptionsPublicKey(); }
 } g_keyInstaller;
+
+// The window system fills its seams before the application object is made:
+// the UI service of slot 19, the main-frame operations of the product
+// definition, and this module's window hooks and timer source.
+struct CToolsUIInstaller
+{
+    CToolsUIInstaller()
+    {
+        KvToolsFactories factories = KvGetToolsFactories();
+        factories.ui = {&KvCreateUIService, &KvDestroyUIService};
+        factories.notifyMainFrame = &KvNotifyMainFrame;
+        KvSetToolsFactories(factories);
+        KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
+        KvInstallUIHooks();
+    }
+} g_uiInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the
