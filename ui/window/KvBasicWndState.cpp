@@ -256,18 +256,9 @@ bool KvBasicWnd::ShowWindow(int showCommand)
     case ShowMinimized:
     case ShowMinimize:
     case ShowMinNoActive:
-    {
-        XEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.xclient.type = ClientMessage;
-        event.xclient.window = m_id;
-        event.xclient.message_type = KvAtom(display, "WM_CHANGE_STATE");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = IconicState;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        KvSendClientMessage(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask,
+                            m_id, KvAtom(display, "WM_CHANGE_STATE"), {IconicState});
         break;
-    }
     case KV_SW_HIDE:
         if (IsTopLevel())
             XWithdrawWindow(display, m_id, DefaultScreen(display));

@@ -6,6 +6,7 @@
 #include "ui/window/KvUIMessageLoop.h"
 #include "ui/window/KvUIScaler.h"
 #include "ui/window/KvWndPool.h"
+#include "ui/window/KvXProperties.h"
 
 #include <X11/Xlib.h>
 
@@ -180,15 +181,8 @@ bool KvUI::PostWindowMessage(KvNativeId window, unsigned message, intptr_t wPara
         entry.lParam = lParam;
         m_posted[entry.id] = entry;
     }
-    XEvent event;
-    std::memset(&event, 0, sizeof(event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom;
-    event.xclient.format = 32;
     // Only the id travels; the message and its parameters stay here.
-    event.xclient.data.l[0] = entry.id;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    const bool sent = KvSendClientMessage(display, window, NoEventMask, window, atom, {entry.id});
     XFlush(display);
     if (!sent)
     {

@@ -10,6 +10,31 @@ namespace {
 // Properties read here are small; this caps what one read may fetch.
 const long kMaxPropertyItems = 1L << 20;
 
+// Reads the property when it has the type (AnyPropertyType: any) and the
+// format, and hands its items to take; false when it is missing.
+template <class Take>
+bool ReadProperty(_XDisplay* display, unsigned long window, const char* property, Atom wanted, int format,
+                  Take take)
+{
+    const Atom key = KvAtom(display, property, true);
+    if (!key || !window)
+        return false;
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, key, 0, kMaxPropertyItems, False, wanted, &actualType, &actualFormat,
+                           &count, &after, &data) != Success)
+        return false;
+    const bool found = data && actualFormat == format && (wanted == AnyPropertyType || actualType == wanted);
+    if (found)
+        take(data, count);
+    if (data)
+        XFree(data);
+    return found;
+}
+
 }  // namespace
 
 unsigned long KvAtom(_XDisplay* display, const char* name, bool onlyIfExists)
@@ -39,26 +64,12 @@ std::vector<long> KvGetCardinals(_XDisplay* display, unsigned long window, const
                                  const char* type)
 {
     std::vector<long> values;
-    const Atom key = KvAtom(display, property, true);
-    if (!key || !window)
-        return values;
     const Atom wanted = type ? KvAtom(display, type) : AnyPropertyType;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, key, 0, kMaxPropertyItems, False, wanted, &actualType, &format,
-                           &count, &after, &data) != Success)
-        return values;
-    if (data && format == 32 && (wanted == AnyPropertyType || actualType == wanted))
-    {
+    ReadProperty(display, window, property, wanted, 32, [&](const unsigned char* data, unsigned long count) {
         // Format-32 data comes as longs on every architecture.
         const long* items = reinterpret_cast<const long*>(data);
         values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
+    });
     return values;
 }
 
@@ -107,40 +118,39 @@ void KvSetUtf8Property(_XDisplay* display, unsigned long window, const char* pro
 std::string KvGetTextProperty(_XDisplay* display, unsigned long window, const char* property, const char* type)
 {
     std::string text;
-    const Atom key = KvAtom(display, property, true);
     const Atom wanted = KvAtom(display, type, true);
-    if (!key || !wanted || !window)
+    if (!wanted)
         return text;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, key, 0, kMaxPropertyItems, False, wanted, &actualType, &format,
-                           &count, &after, &data) != Success)
-        return text;
-    if (data && format == 8 && actualType == wanted)
+    ReadProperty(display, window, property, wanted, 8, [&](const unsigned char* data, unsigned long count) {
         text.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
+    });
     return text;
 }
 
-void KvSendWMState(_XDisplay* display, unsigned long window, long action, const char* first, const char* second)
+bool KvSendClientMessage(_XDisplay* display, unsigned long destination, long eventMask, unsigned long window,
+                         unsigned long type, std::initializer_list<long> data)
 {
-    const Atom state = KvAtom(display, "_NET_WM_STATE");
-    if (!state || !window)
-        return;
+    if (!display || !window || !type)
+        return false;
     XEvent event;
     std::memset(&event, 0, sizeof(event));
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = state;
+    event.xclient.message_type = type;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = action;
-    event.xclient.data.l[1] = long(KvAtom(display, first));
-    event.xclient.data.l[2] = second ? long(KvAtom(display, second)) : 0;
-    event.xclient.data.l[3] = 1;  // a normal application asks
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    int i = 0;
+    for (long item : data)
+    {
+        if (i < 5)
+            event.xclient.data.l[i++] = item;
+    }
+    return XSendEvent(display, destination, False, eventMask, &event) != 0;
+}
+
+void KvSendWMState(_XDisplay* display, unsigned long window, long action, const char* first, const char* second)
+{
+    // l[3] 1: a normal application asks.
+    KvSendClientMessage(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                        KvAtom(display, "_NET_WM_STATE"),
+                        {action, long(KvAtom(display, first)), second ? long(KvAtom(display, second)) : 0L, 1});
 }

@@ -1,6 +1,6 @@
 // Small Xlib helpers the native windows share: atoms by name, ATOM-list
-// properties, UTF-8 and CARDINAL properties, and the _NET_WM_STATE request
-// to the window manager. An atom that cannot be had is 0 and the property
+// properties, UTF-8 and CARDINAL properties, client messages and the
+// _NET_WM_STATE request to the window manager. An atom that cannot be had is 0 and the property
 // is then left alone.
 #pragma once
 
@@ -29,6 +29,10 @@ std::vector<long> KvGetCardinals(_XDisplay* display, unsigned long window, const
 void KvSetUtf8Property(_XDisplay* display, unsigned long window, const char* property, const std::string& text);
 // The bytes of an 8-bit property of the type; empty when missing.
 std::string KvGetTextProperty(_XDisplay* display, unsigned long window, const char* property, const char* type);
+// A format-32 client message (at most five items) of the type about the
+// window, sent to destination with the event mask; false when not sent.
+bool KvSendClientMessage(_XDisplay* display, unsigned long destination, long eventMask, unsigned long window,
+                         unsigned long type, std::initializer_list<long> data);
 // Asks the window manager through the root window: _NET_WM_STATE with
 // action 1 (add) or 0 (remove) and one or two state atoms.
 void KvSendWMState(_XDisplay* display, unsigned long window, long action, const char* first,
