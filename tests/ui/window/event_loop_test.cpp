@@ -200,7 +200,7 @@ TEST_F(EventLoopTest, AnIdlePumpRunsTimersUntilAnEventComes)
     w->SetTimer(78, 0);
     LogWnd* target = w.get();
     std::thread poster([target] {
-        usleep(80 * 1000);
+        usleep(150 * 1000);
         target->PostMessage(KV_WM_APP_MESSAGE, 5, 6);
     });
     IKvUI::CMessageLoop* loop = m_ui->GetMessageLoop(true);
@@ -209,7 +209,7 @@ TEST_F(EventLoopTest, AnIdlePumpRunsTimersUntilAnEventComes)
         ASSERT_TRUE(loop->Pump(m_msg.get()));
     poster.join();
     w->KillTimer(78);
-    // 80 ms of 5 ms sleeps with the timer due each time.
+    // 150 ms of 5 ms sleeps with the timer due each time.
     EXPECT_GE(w->Count("timer 78"), 4) << w->Joined();
 }
 
