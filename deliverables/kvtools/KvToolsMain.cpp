@@ -3,6 +3,9 @@
 #include "app/CKvToolsApp.h"
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
+#include "settings/CProductInfo.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvUIHooks.h"
 
 #define KV_TOOLS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -30,6 +33,21 @@ struct CPlaybackProbeInstaller
         KvSetPlaybackProbes(probes);
     }
 } g_probeInstaller;
+// The window system fills its seams before the application object is made:
+// the UI service of slot 19, the main-frame operations of the product
+// definition, and this module's window hooks and timer source.
+struct CToolsUIInstaller
+{
+    CToolsUIInstaller()
+    {
+        KvToolsFactories factories = KvGetToolsFactories();
+        factories.ui = {&KvCreateUIService, &KvDestroyUIService};
+        factories.notifyMainFrame = &KvNotifyMainFrame;
+        KvSetToolsFactories(factories);
+        KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
+        KvInstallUIHooks();
+    }
+} g_uiInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the
