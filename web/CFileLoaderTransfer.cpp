@@ -8,6 +8,7 @@
 #include "runtime/KvFileDates.h"
 #include "system/KvFile.h"
 #include "system/KvFileSystem.h"
+#include "system/KvReaderIO.h"
 #include "system/KvSharedTools.h"
 #include "web/CHTMLTree.h"
 #include "web/CParseJSON.h"
@@ -36,18 +37,6 @@ bool LoadFlag(const CancelHelper* record)
 void StoreFlag(CancelHelper* record, bool value)
 {
     __atomic_store_n(&record->canceled, value, __ATOMIC_RELEASE);
-}
-
-KvString TakeProperty(IKvReader* reader, const wchar_t* name)
-{
-    wchar_t* block = reader->GetProperty(name);
-    KvString text;
-    if (block)
-    {
-        text.AssignHolderText(block);
-        SysFreeString(block);
-    }
-    return text;
 }
 
 // A partial-read wait: a read of a network stream hands over what has come
@@ -235,9 +224,9 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         reader->SetProperties(JoinReaderOptions(m_options, identity) + L"|PARTIAL_READ_MS|" + PartialReadMs);
     }
     const bool opened = reader->Open();
-    m_responseLocation = TakeProperty(reader, L"Location");
-    m_responseHeaders = TakeProperty(reader, L"AllHeaders");
-    m_statusCode = TakeProperty(reader, L"StatusCode");
+    m_responseLocation = KvTakeReaderProperty(*reader, L"Location");
+    m_responseHeaders = KvTakeReaderProperty(*reader, L"AllHeaders");
+    m_statusCode = KvTakeReaderProperty(*reader, L"StatusCode");
     if (LoadFlag(m_cancel))
     {
         if (writer)
@@ -257,7 +246,7 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
     }
 
     const int status = internet ? m_statusCode.ToInt() : 0;
-    const bool encoded = !TakeProperty(reader, L"ContentEncoding").IsEmpty();
+    const bool encoded = !KvTakeReaderProperty(*reader, L"ContentEncoding").IsEmpty();
     KvContentRange range;
     if (status == 206 || status == 416)
         range.Parse(GetResponseHeader(L"Content-Range"));

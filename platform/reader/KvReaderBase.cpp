@@ -166,31 +166,7 @@ KvReaderBase::~KvReaderBase()
 
 void KvReaderBase::SetProperties(const wchar_t* text)
 {
-    if (!text)
-        return;
-    // name|value|name|value...; a last name without a value is ignored.
-    std::wstring all(text);
-    size_t start = 0;
-    bool haveName = false;
-    std::wstring name;
-    while (true)
-    {
-        const size_t bar = all.find(L'|', start);
-        const std::wstring piece = all.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
-        if (!haveName)
-        {
-            name = piece;
-            haveName = true;
-        }
-        else
-        {
-            SetProperty(name.c_str(), piece.c_str());
-            haveName = false;
-        }
-        if (bar == std::wstring::npos)
-            break;
-        start = bar + 1;
-    }
+    KvReaderProperties::SetPairs(*this, text);
 }
 
 void KvReaderBase::SetProperty(const wchar_t* name, const wchar_t* value)
@@ -199,29 +175,23 @@ void KvReaderBase::SetProperty(const wchar_t* name, const wchar_t* value)
         return;
     if (!value)
         value = L"";
-    const std::wstring key = KvReaderLower(name);
     // Header lines are the one value that carries line breaks; they are
     // checked line by line when the request is built.
-    const bool headerLines = key == L"info_headers";
+    const bool headerLines = KvReaderLower(name) == L"info_headers";
     if (HasRefusedCharacter(name) || (headerLines ? std::wcschr(value, L'|') != nullptr : HasRefusedCharacter(value)))
     {
         m_refusedProperty = true;
         return;
     }
-    m_properties[key] = value;
+    m_properties.Set(name, value);
 }
 
 bool KvReaderBase::FindProperty(const wchar_t* name, std::wstring& value) const
 {
-    auto it = m_properties.find(KvReaderLower(name));
-    if (it == m_properties.end())
-        return false;
-    value = it->second;
-    return true;
+    return m_properties.Find(name, value);
 }
 
 bool KvReaderBase::PropertyIsOne(const wchar_t* name) const
 {
-    std::wstring value;
-    return FindProperty(name, value) && value == L"1";
+    return m_properties.IsOne(name);
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "system/IKvReader.h"
+#include "system/KvReaderProperties.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 // Wide text as UTF-8; a null text gives "".
@@ -50,5 +50,5 @@ protected:
     bool m_refusedProperty = false;
 
 private:
-    std::map<std::wstring, std::wstring> m_properties; // lower-case names
+    KvReaderProperties m_properties;
 };
