@@ -1,6 +1,7 @@
 // The shared tool library's application object, its start-up and its three
 // exports.
 #include "app/CKvToolsApp.h"
+#include "ui/skin/KvSkinServices.h"
 
 #define KV_TOOLS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -16,6 +17,13 @@ struct CToolsKeyInstaller
 {
     CToolsKeyInstaller() { KvInstallOptionsPublicKey(); }
 } g_keyInstaller;
+
+// The services of the subsystems above the application services fill their
+// slots before the application object below can be asked for them.
+struct CSkinServicesInstaller
+{
+    CSkinServicesInstaller() { KvRegisterSkinServices(); }
+} g_skinServicesInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the
