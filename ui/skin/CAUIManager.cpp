@@ -49,7 +49,12 @@ bool CAUIManager::LoadValidSkin(const KvString& path)
 
 bool CAUIManager::LoadSkin()
 {
-    const KvString chosen = GetSkinPath(KV_SKIN_VIEW_STANDARD, false, true);
+    // The user's choice as it is stored: GetSkinPath alone would put the
+    // default in place of a broken choice without a word, and the user would
+    // never learn why the skin changed. Without a choice, the default.
+    KvString chosen = GetStoredSkinPath(KV_SKIN_VIEW_STANDARD);
+    if (chosen.IsEmpty())
+        chosen = GetSkinPath(KV_SKIN_VIEW_STANDARD, false, true);
     if (LoadValidSkin(chosen))
         return true;
 

@@ -47,10 +47,16 @@ CMegaSkinItems::~CMegaSkinItems()
     DropImage();
 }
 
+KvMutex* CMegaSkinItems::ManagerLock() const
+{
+    return m_manager ? &m_manager->GetLock() : nullptr;
+}
+
 void CMegaSkinItems::Set(const KvString& bitmap, int cellCount, double scale, uint32_t transparentColour,
                          const KvString& columns, const KvString& rows, const KvString& cells,
                          const KvString& margins, int drawMode, const KvString& colouring)
 {
+    KvMutexLock lock(ManagerLock());
     Reset();
     m_bitmap = bitmap;
     m_cellCount = cellCount < 1 ? 1 : cellCount;
@@ -66,7 +72,7 @@ void CMegaSkinItems::Set(const KvString& bitmap, int cellCount, double scale, ui
 
 void CMegaSkinItems::Reset()
 {
-    KvMutexLock lock(m_manager ? &m_manager->GetLock() : nullptr);
+    KvMutexLock lock(ManagerLock());
     DropImage();
     m_loaded = m_loadAttempted = m_hasAlpha = false;
     m_bitmap.Empty();
@@ -95,7 +101,7 @@ void CMegaSkinItems::DropImage()
 
 void CMegaSkinItems::UnloadImage()
 {
-    KvMutexLock lock(m_manager ? &m_manager->GetLock() : nullptr);
+    KvMutexLock lock(ManagerLock());
     if (!m_loaded)
         return;
     DropImage();
@@ -104,7 +110,7 @@ void CMegaSkinItems::UnloadImage()
 
 void CMegaSkinItems::Load()
 {
-    KvMutexLock lock(m_manager ? &m_manager->GetLock() : nullptr);
+    KvMutexLock lock(ManagerLock());
     if (m_loadAttempted)
         return;
     m_loadAttempted = true;
@@ -156,18 +162,21 @@ void CMegaSkinItems::SetUpLayout()
 
 IKvImage* CMegaSkinItems::GetImage()
 {
+    KvMutexLock lock(ManagerLock());
     Load();
     return m_loaded ? m_image : nullptr;
 }
 
 bool CMegaSkinItems::IsLoaded()
 {
+    KvMutexLock lock(ManagerLock());
     Load();
     return m_loaded;
 }
 
 KvSize CMegaSkinItems::GetSize()
 {
+    KvMutexLock lock(ManagerLock());
     Load();
     return m_loaded ? KvSize(m_cellWidth, m_cellHeight) : KvSize(0, 0);
 }
@@ -221,9 +230,10 @@ bool CMegaSkinItems::Draw(IKvImage* target, const KvRect& rect, int cell)
         target->FillRect(rect, RandomSkinColour(), 255);
         return true;
     }
+    // Any thread may draw while another loads or flushes the skin.
+    KvMutexLock lock(ManagerLock());
     if (!CanDraw(rect, cell))
         return false;
-    KvMutexLock lock(m_manager ? &m_manager->GetLock() : nullptr);
     CDrawCacheItem* entry = FindInCache(cell, rect.Width(), rect.Height());
     return entry && entry->image->CopyTo(target, rect.left, rect.top, nullptr);
 }
@@ -236,18 +246,17 @@ bool CMegaSkinItems::DrawAt(IKvImage* target, int x, int y, int cell)
 
 bool CMegaSkinItems::DrawNative(const KvNativeTarget& target, const KvRect& rect, int cell)
 {
-    if (!target.display || (m_manager && m_manager->GetRandomColors()) || !CanDraw(rect, cell))
+    if (!target.display || (m_manager && m_manager->GetRandomColors()))
+        return false;
+    KvMutexLock lock(ManagerLock());
+    if (!CanDraw(rect, cell))
         return false;
     IKvImage* buffer = NewImage(rect.Width(), rect.Height(), target, false);
     if (!buffer)
         return false;
-    bool drawn = false;
-    {
-        KvMutexLock lock(m_manager ? &m_manager->GetLock() : nullptr);
-        drawn = m_image &&
-                m_image->DrawCell(buffer, KvRect(0, 0, rect.Width(), rect.Height()), cell, GetDrawRatio());
-    }
-    drawn = drawn && buffer->PaintTo(target.display, target.drawable, target.gc, rect.left, rect.top, nullptr);
+    const bool drawn =
+        m_image->DrawCell(buffer, KvRect(0, 0, rect.Width(), rect.Height()), cell, GetDrawRatio()) &&
+        buffer->PaintTo(target.display, target.drawable, target.gc, rect.left, rect.top, nullptr);
     delete buffer;
     return drawn;
 }

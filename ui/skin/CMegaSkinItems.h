@@ -7,6 +7,7 @@
 #include "core/KvArray.h"
 #include "core/KvMap.h"
 #include "core/KvString.h"
+#include "core/KvThread.h"
 #include "system/IKvSkinning.h"
 
 class CAUIManager;
@@ -75,6 +76,8 @@ private:
     CMegaSkinItems(const CMegaSkinItems&) = delete;
     CMegaSkinItems& operator=(const CMegaSkinItems&) = delete;
 
+    // The manager's lock (none without a manager).
+    KvMutex* ManagerLock() const;
     // Runs once until Reset or UnloadImage; under the manager's lock.
     void Load();
     void SetUpLayout();

@@ -39,7 +39,11 @@ public:
     bool DrawIcon(int index, IKvImage* context, const KvRect& rect, int alpha);
     // Forgets every icon and loads them again (a skin change).
     void ReloadIcons();
-    KvSize GetIconSize() const { return KvSize(m_iconWidth, m_iconHeight); }
+    KvSize GetIconSize()
+    {
+        EnsureLoaded();
+        return KvSize(m_iconWidth, m_iconHeight);
+    }
     int GetCount() const { return m_count; }
     // Cells the strip has room for.
     int GetCapacity() const { return m_capacity; }

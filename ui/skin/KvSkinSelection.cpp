@@ -106,17 +106,21 @@ KvString GetDefaultSkinPath(int view)
     return folder;
 }
 
+KvString GetStoredSkinPath(int view)
+{
+    const KvString name = GetSkinValueName(view);
+    if (name.IsEmpty())
+        return KvString();
+    KvOptionsKey key(kSettingsKey);
+    return WithTrailingSlash(key.ReadString(name, L""));
+}
+
 KvString GetSkinPath(int view, bool ignoreSettings, bool useDefault)
 {
     KvString path;
     if (!ignoreSettings)
     {
-        const KvString name = GetSkinValueName(view);
-        if (!name.IsEmpty())
-        {
-            KvOptionsKey key(kSettingsKey);
-            path = WithTrailingSlash(key.ReadString(name, L""));
-        }
+        path = GetStoredSkinPath(view);
         if (!IsValidSkin(view, path))
             path.Empty();
     }
@@ -151,9 +155,9 @@ bool IsValidSkin(int view, const wchar_t* path)
 
 KvString GetSkinDisplayName(int view, const wchar_t* path)
 {
-    const KvString folder = WithTrailingSlash(path);
-    if (folder == kSlimSkin)
+    if (KvString(path ? path : L"") == kSlimSkin)
         return KvString(L"Slim");
+    const KvString folder = WithTrailingSlash(path);
     KvXMLDocument document;
     if (const uint32_t root = LoadSkinRoot(document, view, folder))
     {

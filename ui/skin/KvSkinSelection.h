@@ -25,6 +25,9 @@ KvString GetSkinsFolder(int view);
 // The skins folder joined with the product's "/*/General/MegaSkin" (the
 // mini view: "skin:\Slim\" or "/*/General/MiniSkin"), one trailing "/".
 KvString GetDefaultSkinPath(int view);
+// The path stored for the view, with one trailing "/", as it is (not
+// checked); empty when none is stored.
+KvString GetStoredSkinPath(int view);
 // The stored path unless ignoreSettings; an invalid one counts as none;
 // with useDefault none becomes the default path, which is stored.
 KvString GetSkinPath(int view, bool ignoreSettings, bool useDefault);
