@@ -1,6 +1,7 @@
 // Fixture skins for the skin tests.
 //
-// SkinTest gives every test a throw-away HOME and install folder (set as
+// SkinTest (SkinTestBase over another fixture, such as the X fixture, for
+// programs that need one) gives every test a throw-away HOME and install folder (set as
 // QUORVANE_INSTALL_DIR), settings that work without the tool library, and
 // writers for what a skin is made of: a skin folder under
 // "Skins/Standard View/", the default skin items in the data folder, and
@@ -48,11 +49,15 @@ inline std::string Skin(const std::string& body, const std::string& rootAttribut
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWMS " + rootAttributes + ">\n" + body + "\n</ZWMS>\n";
 }
 
-class SkinTest : public ::testing::Test
+template <class Base = ::testing::Test>
+class SkinTestBase : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
         std::filesystem::create_directories(Home());
         std::filesystem::create_directories(Install());
         setenv("HOME", Home().c_str(), 1);
@@ -70,6 +75,7 @@ protected:
         if (UseDirectSettings())
             KvSetOptionsHelperFactory(nullptr);
         KvResetDirectOptionsHelpers();
+        Base::TearDown();
     }
     // Settings straight to the files, as without the tool library; a test
     // that loads the tool library uses its settings instead.
@@ -120,5 +126,7 @@ protected:
 private:
     kvtest::TempDir m_dir{"kvskin-test"};
 };
+
+using SkinTest = SkinTestBase<>;
 
 } // namespace skintest

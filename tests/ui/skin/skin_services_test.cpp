@@ -9,7 +9,9 @@
 #include "app/KvApp.h"
 #include "ui/skin/CAUIManager.h"
 #include "ui/skin/KvSkinSelection.h"
+#include "ui/skin/KvSkinServices.h"
 #include "ui/skin/KvSmallIconHelper.h"
+#include "ui/window/KvControlMetrics.h"
 
 using namespace skintest;
 
@@ -166,6 +168,36 @@ TEST_F(SkinServicesTest, TheProductColourTableFollowsTheLoadedSkin)
     EXPECT_EQ(0x030201, GetSkinColor(11, L"Frame::Nothing"));
     skin->UnloadSkin();
     EXPECT_EQ(GetSystemColor(15), GetSkinColor(4));
+}
+
+TEST_F(SkinServicesTest, ControlSizesAndGroupBoxBordersComeFromTheSkin)
+{
+    KvInstallSkinControlHooks();
+    EXPECT_EQ(KvSize(0, 0), GetSkinnedControlSize(KvString(), false, L"Frame", L"Window")) << "no skin manager yet";
+    const std::string folder = SkinFolder("Controls");
+    ASSERT_TRUE(MakeCells(folder + "window.png", 90, 30, {"red"}));
+    ASSERT_TRUE(MakeCells(folder + "left.png", 7, 2, {"red"}));
+    ASSERT_TRUE(MakeCells(folder + "top.png", 2, 6, {"red"}));
+    ASSERT_TRUE(MakeCells(folder + "right.png", 8, 2, {"red"}));
+    ASSERT_TRUE(MakeCells(folder + "bottom.png", 2, 3, {"red"}));
+    WriteSkin("Controls", Skin(R"(
+  <Frame><Entry Name="Window" Bitmap="window.png"/></Frame>
+  <Groupbox>
+    <Entry Name="LeftBorder" Bitmap="left.png"/><Entry Name="TopBorder" Bitmap="top.png"/>
+    <Entry Name="RightBorder" Bitmap="right.png"/><Entry Name="BottomBorder" Bitmap="bottom.png"/>
+  </Groupbox>)"));
+    IKvSkinning* skin = GetSkinning(true);
+    ASSERT_NE(nullptr, skin);
+    ASSERT_TRUE(skin->LoadSkinFolder(K(folder)));
+    EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), false, L"Frame", L"Window"));
+    EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), true, L"Frame", L"Window"));
+    // Widths of the side borders, heights of the top and bottom ones.
+    const KvRect borders = GetGroupboxBorders();
+    EXPECT_EQ(7, borders.left);
+    EXPECT_EQ(6, borders.top);
+    EXPECT_EQ(8, borders.right);
+    EXPECT_EQ(3, borders.bottom);
+    KvSetControlSkinHooks(KvControlSkinHooks());
 }
 
 TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
