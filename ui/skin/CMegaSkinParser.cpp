@@ -220,10 +220,7 @@ void CMegaSkinParser::ReadEntry(uint32_t element, const KvString& path, const At
     const KvString key = JoinSkinKey(path, name);
     StoreEntryItem(key, attributes);
 
-    // The values of the entry under key::attribute. An attribute "XColor"
-    // names its colour outright, so the colour of a plain attribute "X"
-    // (stored last, below) never replaces it.
-    KvStringUniqueList<false> explicitColours;
+    // The values of the entry under key::attribute.
     for (int i = 0; i < attributes.GetCount(); ++i)
     {
         const KvString& attribute = attributes[i].name;
@@ -231,7 +228,6 @@ void CMegaSkinParser::ReadEntry(uint32_t element, const KvString& path, const At
         if (attribute.EndsWith(L"Color"))
         {
             SetValue(JoinSkinKey(key, attribute), SkinNumberText(int(ParseSkinColour(value))));
-            explicitColours.Add(attribute);
         }
         else if (SameNoCase(attribute, L"Offset") || SameNoCase(attribute, L"Size"))
         {
@@ -247,10 +243,12 @@ void CMegaSkinParser::ReadEntry(uint32_t element, const KvString& path, const At
         }
     }
     ReadEntryFonts(element, path, name, key);
+    // Every attribute "X" as a colour under "XColor", except where the entry
+    // names that colour outright: an attribute "XColor" always wins.
     for (int i = 0; i < attributes.GetCount(); ++i)
     {
         const KvString colourName = attributes[i].name + L"Color";
-        if (!explicitColours.Contains(colourName))
+        if (!HasAttribute(attributes, colourName))
         {
             const uint32_t colour = ParseSkinColour(m_keywords.Replace(attributes[i].value));
             SetValue(JoinSkinKey(key, colourName), SkinNumberText(int(colour)));
@@ -343,6 +341,16 @@ int CMegaSkinParser::ReadDrawMode(const KvString& text) const
             flags |= *flag;
     }
     return flags;
+}
+
+bool CMegaSkinParser::HasAttribute(const AttributeList& attributes, const KvString& name)
+{
+    for (int i = 0; i < attributes.GetCount(); ++i)
+    {
+        if (SameNoCase(attributes[i].name, name))
+            return true;
+    }
+    return false;
 }
 
 void CMegaSkinParser::ReadAttributes(uint32_t element, AttributeList& attributes) const

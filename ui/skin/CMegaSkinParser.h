@@ -83,6 +83,7 @@ private:
     void ReadEntryFonts(uint32_t element, const KvString& path, const KvString& name, const KvString& key);
     void StoreEntryItem(const KvString& key, const AttributeList& attributes);
     void ReadAttributes(uint32_t element, AttributeList& attributes) const;
+    static bool HasAttribute(const AttributeList& attributes, const KvString& name);
     int ReadDrawMode(const KvString& text) const;
     void SetValue(const KvString& key, const KvString& value);
     // The handle of a font made with these arguments (made once).
