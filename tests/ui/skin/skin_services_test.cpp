@@ -12,6 +12,7 @@
 #include "ui/skin/KvSkinServices.h"
 #include "ui/skin/KvSmallIconHelper.h"
 #include "ui/window/KvControlMetrics.h"
+#include "ui/window/KvControlWnd.h"
 
 using namespace skintest;
 
@@ -168,6 +169,30 @@ TEST_F(SkinServicesTest, TheProductColourTableFollowsTheLoadedSkin)
     EXPECT_EQ(0x030201, GetSkinColor(11, L"Frame::Nothing"));
     skin->UnloadSkin();
     EXPECT_EQ(GetSystemColor(15), GetSkinColor(4));
+}
+
+TEST_F(SkinServicesTest, TheFirstCompositeWindowMakesAndLoadsTheSkinManager)
+{
+    const std::string fallback = WriteSkin("Quorvane", ValidSkin("Default", "112233"));
+    EXPECT_EQ(nullptr, GetSkinning(false));
+    KvControlWnd first;
+    ASSERT_TRUE(first.Create(KvWndPtr()));
+    IKvSkinning* skin = GetSkinning(false);
+    ASSERT_NE(nullptr, skin);
+    EXPECT_TRUE(skin->IsSkinLoaded());
+    EXPECT_EQ(fallback, Take(skin->GetSkinFolder()));
+    EXPECT_FALSE(skin->GetCreationFlag());
+
+    // Later windows find it made and leave it alone.
+    skin->UnloadSkin();
+    skin->SetCreationFlag(true);
+    KvControlWnd second;
+    ASSERT_TRUE(second.Create(KvWndPtr()));
+    EXPECT_EQ(skin, GetSkinning(false));
+    EXPECT_FALSE(skin->IsSkinLoaded());
+    EXPECT_TRUE(skin->GetCreationFlag());
+    first.DestroyWindow();
+    second.DestroyWindow();
 }
 
 TEST_F(SkinServicesTest, ControlSizesAndGroupBoxBordersComeFromTheSkin)
