@@ -126,7 +126,6 @@ def strip(cells):
     return out
 
 
-
 # ---- small icons and system icons (Default Art) ----
 
 INK = (48, 56, 64, 255)
@@ -306,32 +305,34 @@ def button():
     return strip(cells).picture()
 
 
-def check_box_states():
+def toggle_states(draw):
+    """Cells unchecked then checked, each normal, under the pointer and
+    disabled: draw(canvas, edge, field, mark) paints one, mark None when it
+    is unchecked."""
     cells = []
     for checked in (False, True):
         for face, edge in (STATES[0], STATES[1], STATES[3]):
+            enabled = face is not DISABLED
             c = Canvas(14, 14)
-            c.rect(0, 0, 14, 14, WHITE if face is not DISABLED else DISABLED)
-            c.frame(0, 0, 14, 14, edge)
-            if checked:
-                ink = GREEN if face is not DISABLED else GREY
-                c.line(3, 7, 5.5, 9.5, ink, 2)
-                c.line(5.5, 9.5, 10, 3.5, ink, 2)
+            mark = (GREEN if enabled else GREY) if checked else None
+            draw(c, edge, WHITE if enabled else DISABLED, mark)
             cells.append(c)
     return strip(cells).picture()
 
 
-def radio_button_states():
-    cells = []
-    for checked in (False, True):
-        for face, edge in (STATES[0], STATES[1], STATES[3]):
-            c = Canvas(14, 14)
-            c.disc(7, 7, 6.8, edge)
-            c.disc(7, 7, 5.8, WHITE if face is not DISABLED else DISABLED)
-            if checked:
-                c.disc(7, 7, 3, BLUE if face is not DISABLED else GREY)
-            cells.append(c)
-    return strip(cells).picture()
+def check_box_cell(c, edge, field, mark):
+    c.rect(0, 0, 14, 14, field)
+    c.frame(0, 0, 14, 14, edge)
+    if mark:
+        c.line(3, 7, 5.5, 9.5, mark, 2)
+        c.line(5.5, 9.5, 10, 3.5, mark, 2)
+
+
+def radio_button_cell(c, edge, field, mark):
+    c.disc(7, 7, 6.8, edge)
+    c.disc(7, 7, 5.8, field)
+    if mark:
+        c.disc(7, 7, 3, BLUE if mark is GREEN else mark)
 
 
 def edit_field():
@@ -365,8 +366,8 @@ def progress_bar():
 
 SKIN_ART.update({
     "Button.png": button,
-    "CheckBox.png": check_box_states,
-    "RadioButton.png": radio_button_states,
+    "CheckBox.png": lambda: toggle_states(check_box_cell),
+    "RadioButton.png": lambda: toggle_states(radio_button_cell),
     "Edit.png": edit_field,
     "ComboArrow.png": combo_arrow,
     "ProgressBar.png": progress_bar,

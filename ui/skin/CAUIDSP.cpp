@@ -1,7 +1,7 @@
 #include "ui/skin/CAUIDSP.h"
 
 #include "settings/KvOptionsKey.h"
-#include "system/KvSharedTools.h"
+#include "ui/skin/KvSkinSupport.h"
 #include "web/KvXMLDocument.h"
 
 #include <cmath>
@@ -110,12 +110,7 @@ uint32_t CAUIDSP::ColorOne(uint32_t colour, bool imageOrder)
         return colour;
     if (!m_pixel)
     {
-        m_pixel = CreateImage();
-        if (m_pixel && !m_pixel->Create(1, 1, nullptr, 0, nullptr, false))
-        {
-            delete m_pixel;
-            m_pixel = nullptr;
-        }
+        m_pixel = NewSkinImage(1, 1, false);
         if (!m_pixel)
             return colour;
     }

@@ -27,17 +27,6 @@ bool IsDrawableRect(const KvRect& rect)
            int64_t(rect.bottom) - rect.top <= CMegaSkinItems::MaxDrawSide;
 }
 
-IKvImage* NewImage(int width, int height, const KvNativeTarget& target, bool alpha)
-{
-    IKvImage* image = CreateImage();
-    if (image && !image->Create(width, height, target.display, target.drawable, target.gc, alpha))
-    {
-        delete image;
-        image = nullptr;
-    }
-    return image;
-}
-
 } // namespace
 
 CMegaSkinItems::CMegaSkinItems(CAUIManager* manager) : m_manager(manager) {}
@@ -251,7 +240,7 @@ bool CMegaSkinItems::DrawNative(const KvNativeTarget& target, const KvRect& rect
     KvMutexLock lock(ManagerLock());
     if (!CanDraw(rect, cell))
         return false;
-    IKvImage* buffer = NewImage(rect.Width(), rect.Height(), target, false);
+    IKvImage* buffer = NewSkinImage(rect.Width(), rect.Height(), false, &target);
     if (!buffer)
         return false;
     const bool drawn =
@@ -287,7 +276,7 @@ CMegaSkinItems::CDrawCacheItem* CMegaSkinItems::FindInCache(int cell, int width,
     if (found || !m_image)
         return found;
 
-    IKvImage* rendering = NewImage(width, height, KvNativeTarget(), true);
+    IKvImage* rendering = NewSkinImage(width, height, true);
     if (!rendering)
         return nullptr;
     if (!m_image->DrawCell(rendering, KvRect(0, 0, width, height), cell, GetDrawRatio()))

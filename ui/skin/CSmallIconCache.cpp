@@ -55,12 +55,9 @@ bool CSmallIconCache::MakeRoom(int index)
     const int64_t capacity = int64_t(m_capacity) + GrowCells;
     if (index >= capacity || capacity * m_iconWidth > KV_IMAGE_MAX_SIDE)
         return false;
-    IKvImage* strip = CreateImage();
-    if (!strip || !strip->Create(int(capacity * m_iconWidth), m_iconHeight, nullptr, 0, nullptr, true))
-    {
-        delete strip;
+    IKvImage* strip = NewSkinImage(int(capacity * m_iconWidth), m_iconHeight, true);
+    if (!strip)
         return false;
-    }
     if (m_strip)
     {
         m_strip->SetDrawMode(KV_IMAGE_DRAW_COPY);

@@ -2,6 +2,8 @@
 
 #include "app/CKvToolsApp.h"
 #include "core/KvStringArray.h"
+#include "system/IKvImage.h"
+#include "system/KvSharedTools.h"
 #include "ui/window/KvWndHooks.h"
 #include "web/KvXMLDocument.h"
 
@@ -109,4 +111,17 @@ uint32_t FindSkinChildElement(const KvXMLDocument& document, uint32_t element, c
             return child;
     }
     return 0;
+}
+
+IKvImage* NewSkinImage(int width, int height, bool alpha, const KvNativeTarget* target)
+{
+    IKvImage* image = CreateImage();
+    const KvNativeTarget none;
+    const KvNativeTarget& to = target ? *target : none;
+    if (image && !image->Create(width, height, to.display, to.drawable, to.gc, alpha))
+    {
+        delete image;
+        image = nullptr;
+    }
+    return image;
 }

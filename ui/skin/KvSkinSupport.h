@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+class IKvImage;
 class KvXMLDocument;
+struct KvNativeTarget;
 
 // A colour text "RRGGBB" (an optional "0x" prefix, no number sign) as the
 // skin colour 0x00BBGGRR; text that is not hexadecimal reads as 0 (black).
@@ -43,3 +45,7 @@ wchar_t* NewSkinTextBlock(const KvString& text);
 // The first child element of that name (any case) of a document element; 0
 // when there is none.
 uint32_t FindSkinChildElement(const KvXMLDocument& document, uint32_t element, const wchar_t* name);
+
+// A new image of the image library at that size (owned by the caller), bound
+// to target when one is given; null when it cannot be made.
+IKvImage* NewSkinImage(int width, int height, bool alpha, const KvNativeTarget* target = nullptr);

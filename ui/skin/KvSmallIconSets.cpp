@@ -50,22 +50,11 @@ const IconSet kIconSets[] = {
 const int kSystemIconSide = 48;
 const uint32_t kInactiveBlendDefault = 8421504; // grey 0x808080
 
-IKvImage* NewImage(int width, int height)
-{
-    IKvImage* image = CreateImage();
-    if (image && !image->Create(width, height, nullptr, 0, nullptr, true))
-    {
-        delete image;
-        image = nullptr;
-    }
-    return image;
-}
-
 // A copy of source's rectangle (null: all of it) in a new image.
 IKvImage* CopyOf(const IKvImage* source, const KvRect* part)
 {
     const KvRect area = part ? *part : source->GetRect();
-    IKvImage* copy = NewImage(area.Width(), area.Height());
+    IKvImage* copy = NewSkinImage(area.Width(), area.Height(), true);
     if (!copy)
         return nullptr;
     IKvImage* from = const_cast<IKvImage*>(source);
@@ -105,7 +94,7 @@ IKvImage* RebuildAtCellHeight(IKvImage* image, const KvSize& cell)
     const int64_t newWidth = width * cell.cy / height;
     if (newWidth < 1 || newWidth > KV_IMAGE_MAX_SIDE || cell.cx < 1)
         return image;
-    IKvImage* rebuilt = NewImage(int(newWidth), cell.cy);
+    IKvImage* rebuilt = NewSkinImage(int(newWidth), cell.cy, true);
     if (!rebuilt)
         return image;
     const int64_t cells = newWidth / cell.cx > 0 ? newWidth / cell.cx : 1;

@@ -49,6 +49,18 @@ inline std::string Skin(const std::string& body, const std::string& rootAttribut
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWMS " + rootAttributes + ">\n" + body + "\n</ZWMS>\n";
 }
 
+// A new image of the image library (owned by the caller), transparent.
+inline IKvImage* NewImage(int width, int height, bool alpha = true)
+{
+    IKvImage* image = CreateImage();
+    if (image && !image->Create(width, height, nullptr, 0, nullptr, alpha))
+    {
+        delete image;
+        image = nullptr;
+    }
+    return image;
+}
+
 template <class Base = ::testing::Test>
 class SkinTestBase : public Base
 {

@@ -34,8 +34,7 @@ protected:
     }
     static IKvImage* Picture(uint32_t argb)
     {
-        IKvImage* image = CreateImage();
-        image->Create(2, 2, nullptr, 0, nullptr, false);
+        IKvImage* image = NewImage(2, 2, false);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 image->SetPixel(x, y, argb);

@@ -56,17 +56,6 @@ public:
     double now = 1000.0;
 };
 
-IKvImage* NewTarget(int width, int height)
-{
-    IKvImage* image = CreateImage();
-    if (image && !image->Create(width, height, nullptr, 0, nullptr, false))
-    {
-        delete image;
-        image = nullptr;
-    }
-    return image;
-}
-
 class SkinItemsTest : public SkinTest
 {
 protected:
@@ -139,7 +128,7 @@ TEST_F(SkinItemsTest, PicturesAreScaledDownForSmallerDisplaysNeverUp)
             LoadEntry(std::string("<Entry Name=\"E\" Bitmap=\"bands.png\" Margins=\"10,0,10,0\" Scale=\"") + c.scale +
                       "\"/>");
         ASSERT_NE(nullptr, item);
-        IKvImage* target = NewTarget(c.width, 20);
+        IKvImage* target = NewImage(c.width, 20, false);
         ASSERT_NE(nullptr, target);
         ASSERT_TRUE(item->Draw(target, KvRect(0, 0, c.width, 20), 0)) << c.what;
         for (int x = 0; x < c.width; ++x)
@@ -173,7 +162,7 @@ TEST_F(SkinItemsTest, ItemsWithoutAPictureDrawNothing)
         EXPECT_EQ(KvSize(0, 0), item->GetSize()) << c.what;
         EXPECT_EQ(KvSize(0, 0), item->GetScaledSize()) << c.what;
         EXPECT_EQ(nullptr, item->GetImage()) << c.what;
-        IKvImage* target = NewTarget(8, 8);
+        IKvImage* target = NewImage(8, 8, false);
         target->Erase(0x123456, 255);
         EXPECT_FALSE(item->Draw(target, KvRect(0, 0, 8, 8), 0)) << c.what;
         EXPECT_FALSE(item->DrawAt(target, 0, 0, 0)) << c.what;
@@ -190,7 +179,7 @@ TEST_F(SkinItemsTest, OnlyCellsFromZeroToNMinusOneAndRectanglesUpTo8192AreDrawn)
     ASSERT_TRUE(MakeCells(Picture("three.png"), 4, 4, {"red", "lime", "blue"}));
     CMegaSkinItems* item = LoadEntry("<Entry Name=\"E\" Bitmap=\"three.png\" NumberImages=\"3\"/>");
     ASSERT_NE(nullptr, item);
-    IKvImage* target = NewTarget(8200, 4);
+    IKvImage* target = NewImage(8200, 4, false);
     ASSERT_NE(nullptr, target);
     struct Case
     {
@@ -224,7 +213,7 @@ TEST_F(SkinItemsTest, TheDrawCacheKeepsTenRenderingsAndDropsTheFirstMade)
     ASSERT_TRUE(MakeCells(Picture("one.png"), 8, 8, {"red"}));
     CMegaSkinItems* item = LoadEntry("<Entry Name=\"E\" Bitmap=\"one.png\"/>");
     ASSERT_NE(nullptr, item);
-    IKvImage* target = NewTarget(40, 40);
+    IKvImage* target = NewImage(40, 40, false);
     for (int size = 10; size <= 20; ++size)
         ASSERT_TRUE(item->Draw(target, KvRect(0, 0, size, size), 0));
     EXPECT_EQ(10, item->GetCacheCount());
@@ -251,7 +240,7 @@ TEST_F(SkinItemsTest, RenderingsIdleForAMinuteGoAtTheNextLookup)
     ASSERT_TRUE(MakeCells(Picture("one.png"), 8, 8, {"red"}));
     CMegaSkinItems* item = LoadEntry("<Entry Name=\"E\" Bitmap=\"one.png\"/>");
     ASSERT_NE(nullptr, item);
-    IKvImage* target = NewTarget(40, 40);
+    IKvImage* target = NewImage(40, 40, false);
     item->Draw(target, KvRect(0, 0, 10, 10), 0);
     clock.now += 30000;
     item->Draw(target, KvRect(0, 0, 12, 12), 0);
@@ -323,7 +312,7 @@ TEST_F(SkinItemsTest, TheTestModeFillsWithARandomColourAndDrawsNoPicture)
     CMegaSkinItems* item = LoadEntry("<Entry Name=\"E\" Bitmap=\"one.png\"/>");
     ASSERT_NE(nullptr, item);
     m_manager.SetRandomColors(true);
-    IKvImage* target = NewTarget(8, 8);
+    IKvImage* target = NewImage(8, 8, false);
     int distinct = 0;
     uint32_t last = 0;
     for (int i = 0; i < 4; ++i)

@@ -17,17 +17,6 @@ const uint32_t kLime = 0xFF00FF00;
 const uint32_t kBlue = 0xFF0000FF;
 const uint32_t kYellow = 0xFFFFFF00;
 
-IKvImage* NewImage(int width, int height)
-{
-    IKvImage* image = CreateImage();
-    if (image && !image->Create(width, height, nullptr, 0, nullptr, true))
-    {
-        delete image;
-        image = nullptr;
-    }
-    return image;
-}
-
 int ScaleBy15(int value)
 {
     return RoundSkinValue(value * 1.5);
