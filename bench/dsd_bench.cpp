@@ -4,6 +4,7 @@
 // "ffmpeg -i x.dsf -c:a pcm_s24le -f null -" on the same file. Prints our
 // time / ffmpeg's time, and the same for the decimator alone (ffmpeg runs
 // no low-pass after its decimation).
+#include "bench/DsdBenchSupport.h"
 #include "plugins/dsd/CConvertToPCMContextPool.h"
 #include "tests/common/KvTestSupport.h"
 #include "tools/dsd-gen/lib/CDsdModulator.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,40 +74,21 @@ bool ConvertFile(bool filtered)
     return ok;
 }
 
-// Runs step once as the benchmark's iteration and keeps its time.
-template <class Step>
-void TimeOnce(benchmark::State& state, double& result, const char* failure, Step step)
-{
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!step())
-        {
-            state.SkipWithError(failure);
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        result = seconds;
-    }
-    benchmark::DoNotOptimize(g_checksum);
-}
-
 void BM_DecimateAndFilter(benchmark::State& state)
 {
-    TimeOnce(state, g_oursSeconds, "the file could not be read", [] { return ConvertFile(true); });
+    dsdbench::TimeOnce(state, g_oursSeconds, "the file could not be read", g_checksum, [] { return ConvertFile(true); });
 }
 BENCHMARK(BM_DecimateAndFilter)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DecimateOnly(benchmark::State& state)
 {
-    TimeOnce(state, g_decimatorSeconds, "the file could not be read", [] { return ConvertFile(false); });
+    dsdbench::TimeOnce(state, g_decimatorSeconds, "the file could not be read", g_checksum, [] { return ConvertFile(false); });
 }
 BENCHMARK(BM_DecimateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FfmpegToPCM24(benchmark::State& state)
 {
-    TimeOnce(state, g_ffmpegSeconds, "ffmpeg failed", [] {
+    dsdbench::TimeOnce(state, g_ffmpegSeconds, "ffmpeg failed", g_checksum, [] {
         return kvtest::RunQuiet({"ffmpeg", "-v", "error", "-i", g_file, "-c:a", "pcm_s24le", "-f", "null", "-"}) == 0;
     });
 }

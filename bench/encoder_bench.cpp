@@ -1,54 +1,33 @@
 // FLAC encoding of a 10-minute 24-bit 96 kHz stereo WAV: through the encoder
 // host (emulator thread feeding encodermain's "FLAC Encoder") against the
-// flac command line tool at the same level (-5). Prints host time / flac time.
+// flac command line tool at the same level (-5), alternating over 5 rounds.
+#include "bench/KvBenchRounds.h"
 #include "downloader/CEncoderHost.h"
 #include "runtime/CMainThreadMessageManager.h"
 #include "runtime/KvCommandManager.h"
 #include "settings/KvOptionsKey.h"
 #include "system/KvLibrary.h"
+#include "tests/common/KvTestSupport.h"
 
-#include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 std::string g_work;
 std::string g_source;
 std::string g_buildDir;
-double g_hostSeconds = 0;
-double g_flacSeconds = 0;
 KvCmdManager g_timers;
 
 KvCmdManager* TimerSource(bool)
 {
     return &g_timers;
-}
-
-int RunProgram(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 struct Owner : IKvEncoderCallback
@@ -90,76 +69,58 @@ bool Prepare()
     if (!registerServer || registerServer() != 0)
         return false;
     g_source = g_work + "source.wav";
-    return RunProgram({"sox", "-R", "-n", "-r", "96000", "-b", "24", "-c", "2", g_source, "synth", "600", "sine",
+    return kvtest::RunQuiet({"sox", "-R", "-n", "-r", "96000", "-b", "24", "-c", "2", g_source, "synth", "600", "sine",
                        "440", "sine", "660", "vol", "0.5"}) == 0;
 }
 
-void BM_HostFlac(benchmark::State& state)
-{
-    CMainThreadMessageManager messages;
-    for (auto _ : state)
-    {
-        const std::string target = g_work + "host.flac";
-        std::filesystem::remove(target);
-        const auto start = std::chrono::steady_clock::now();
-        Owner owner;
-        CEncoderPlugin plugin(L"FLAC Encoder", L"File Conversion");
-        if (!plugin.Load(&owner, true) ||
-            plugin.EncodeFile(KvString::FromUTF8(g_source.c_str()), KvString::FromUTF8((g_work + "host").c_str()),
-                              true) != 0)
-        {
-            state.SkipWithError("the host could not start the encoding");
-            return;
-        }
-        while (!owner.done)
-        {
-            messages.FlushMessages(nullptr);
-            usleep(1000);
-        }
-        if (owner.failed)
-        {
-            state.SkipWithError("the host reported an encoding error");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        g_hostSeconds = seconds;
-    }
-}
-BENCHMARK(BM_HostFlac)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+bool g_failed = false;
 
-void BM_FlacCommand(benchmark::State& state)
+void HostFlac(CMainThreadMessageManager& messages)
 {
-    for (auto _ : state)
+    const std::string target = g_work + "host.flac";
+    std::filesystem::remove(target);
+    Owner owner;
+    CEncoderPlugin plugin(L"FLAC Encoder", L"File Conversion");
+    if (!plugin.Load(&owner, true) ||
+        plugin.EncodeFile(KvString::FromUTF8(g_source.c_str()), KvString::FromUTF8((g_work + "host").c_str()), true) !=
+            0)
     {
-        const auto start = std::chrono::steady_clock::now();
-        if (RunProgram({"flac", "-5", "-s", "-f", "-o", g_work + "cli.flac", g_source}) != 0)
-        {
-            state.SkipWithError("flac failed");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        g_flacSeconds = seconds;
+        g_failed = true;
+        return;
     }
+    while (!owner.done)
+    {
+        messages.FlushMessages(nullptr);
+        usleep(1000);
+    }
+    if (owner.failed)
+        g_failed = true;
 }
-BENCHMARK(BM_FlacCommand)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void FlacCommand()
+{
+    if (kvtest::RunQuiet({"flac", "-5", "-s", "-f", "-o", g_work + "cli.flac", g_source}) != 0)
+        g_failed = true;
+}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
     if (!Prepare())
     {
         std::fprintf(stderr, "encoder_bench: could not prepare (sox, encodermain.so or libKvReader.so missing)\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_hostSeconds > 0 && g_flacSeconds > 0)
-        std::printf("host / flac -5 time ratio: %.2f\n", g_hostSeconds / g_flacSeconds);
+    CMainThreadMessageManager messages;
+    KvBenchRun("FLAC of 10 minutes of 24-bit 96 kHz stereo",
+               {"encoder host", [&messages] { HostFlac(messages); }}, {"flac -5", [] { FlacCommand(); }}, 5, 1);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
+    if (g_failed)
+    {
+        std::fprintf(stderr, "encoder_bench: an encoding failed\n");
+        return 1;
+    }
     return 0;
 }

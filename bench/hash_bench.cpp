@@ -1,4 +1,7 @@
-// Throughput of the own MD5, SHA-1 and CRC-64 against OpenSSL on the same buffer.
+// The one-shot MD5 and SHA-1 digests against OpenSSL's EVP_Digest on the
+// same buffers (64 bytes, 4 KiB, 1 MiB), alternating round by round; CRC-64
+// throughput as a further figure.
+#include "bench/KvBenchRounds.h"
 #include "core/KvHash.h"
 
 #include <benchmark/benchmark.h>
@@ -7,118 +10,71 @@
 #include <openssl/evp.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
 
-const std::vector<KvByte>& Data(size_t n)
+std::vector<KvByte> Data(size_t n)
 {
-    static std::map<size_t, std::vector<KvByte>> cache;
-    std::vector<KvByte>& v = cache[n];
-    if (v.size() != n) {
-        v.resize(n);
-        uint32_t x = 12345;
-        for (size_t i = 0; i < n; ++i) {
-            x = x * 1664525u + 1013904223u;
-            v[i] = (KvByte)(x >> 24);
-        }
+    std::vector<KvByte> v(n);
+    uint32_t x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        v[i] = (KvByte)(x >> 24);
     }
     return v;
 }
 
-void BM_KvMd5(benchmark::State& state)
-{
-    const std::vector<KvByte>& v = Data((size_t)state.range(0));
-    KvByte d[16];
-    for (auto _ : state) {
-        KvMd5Digest(v.data(), (int64_t)v.size(), d);
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)v.size());
-}
-
-void BM_KvSha1(benchmark::State& state)
-{
-    const std::vector<KvByte>& v = Data((size_t)state.range(0));
-    KvByte d[20];
-    for (auto _ : state) {
-        KvSha1Digest(v.data(), (int64_t)v.size(), d);
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)v.size());
-}
-
-void BM_KvCrc64(benchmark::State& state)
-{
-    const std::vector<KvByte>& v = Data((size_t)state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KvCRC64(v.data(), (int64_t)v.size()));
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)v.size());
-}
-
-#ifdef KV_HAVE_OPENSSL
-void OpenSslDigest(benchmark::State& state, const EVP_MD* md)
-{
-    const std::vector<KvByte>& v = Data((size_t)state.range(0));
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    for (auto _ : state) {
-        EVP_Digest(v.data(), v.size(), d, &len, md, nullptr);
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)v.size());
-}
-void BM_OpenSslMd5(benchmark::State& state) { OpenSslDigest(state, EVP_md5()); }
-void BM_OpenSslSha1(benchmark::State& state) { OpenSslDigest(state, EVP_sha1()); }
-#endif
-
 } // namespace
 
-BENCHMARK(BM_KvMd5)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_KvSha1)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_KvCrc64)->Arg(4096)->Arg(1 << 20);
+int main()
+{
+    for (size_t size : {(size_t)64, (size_t)4096, (size_t)1 << 20}) {
+        const std::vector<KvByte> v = Data(size);
+        const double rounds = size >= 4096 ? 0.2 : 0.1;
+        KvByte md5[16], sha1[20];
+        KvBenchSide ownMd5{"KvMd5Digest", [&] {
+                               KvMd5Digest(v.data(), (int64_t)v.size(), md5);
+                               benchmark::DoNotOptimize(md5);
+                           }};
+        KvBenchSide ownSha1{"KvSha1Digest", [&] {
+                                KvSha1Digest(v.data(), (int64_t)v.size(), sha1);
+                                benchmark::DoNotOptimize(sha1);
+                            }};
 #ifdef KV_HAVE_OPENSSL
-BENCHMARK(BM_OpenSslMd5)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_OpenSslSha1)->Arg(64)->Arg(4096)->Arg(1 << 20);
+        unsigned char d[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        KvBenchSide sslMd5{"OpenSSL MD5", [&] {
+                               EVP_Digest(v.data(), v.size(), d, &len, EVP_md5(), nullptr);
+                               benchmark::DoNotOptimize(d);
+                           }};
+        KvBenchSide sslSha1{"OpenSSL SHA-1", [&] {
+                                EVP_Digest(v.data(), v.size(), d, &len, EVP_sha1(), nullptr);
+                                benchmark::DoNotOptimize(d);
+                            }};
+        char label[64];
+        snprintf(label, sizeof(label), "MD5 of %zu bytes", size);
+        KvBenchResult r = KvBenchRun(label, ownMd5, sslMd5, 7, 0, rounds);
+        printf("  throughput: own %.0f MB/s, OpenSSL %.0f MB/s (medians)\n",
+               (double)size / r.ours.median / 1e6, (double)size / r.peer.median / 1e6);
+        snprintf(label, sizeof(label), "SHA-1 of %zu bytes", size);
+        r = KvBenchRun(label, ownSha1, sslSha1, 7, 0, rounds);
+        printf("  throughput: own %.0f MB/s, OpenSSL %.0f MB/s (medians)\n",
+               (double)size / r.ours.median / 1e6, (double)size / r.peer.median / 1e6);
+#else
+        (void)rounds;
+        printf("built without OpenSSL: no peer to compare with\n");
 #endif
-
-namespace {
-
-// Keeps the bytes-per-second of every run so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
     }
-};
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const char* algo : {"Md5", "Sha1"}) {
-        for (const char* size : {"64", "4096", "1048576"}) {
-            std::string own = std::string("BM_Kv") + algo + "/" + size;
-            std::string ref = std::string("BM_OpenSsl") + algo + "/" + size;
-            auto a = reporter.rates.find(own), b = reporter.rates.find(ref);
-            if (a != reporter.rates.end() && b != reporter.rates.end() && b->second > 0)
-                printf("%-5s %8s bytes: own/OpenSSL throughput = %.2f\n", algo, size, a->second / b->second);
-        }
-    }
+    const std::vector<KvByte> big = Data((size_t)1 << 24);
+    uint64_t crc = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i)
+        crc = KvCRC64(big.data(), (int64_t)big.size(), crc);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(crc);
+    printf("CRC-64: %.0f MB/s\n", 8.0 * (double)big.size() / seconds / 1e6);
     return 0;
 }

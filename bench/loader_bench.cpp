@@ -1,10 +1,14 @@
 // A 200 MB download from a local server: the loader's LoadToFile against
-// "curl -o" of the same URL. Reports the throughput of both, their ratio,
-// and peak memory (the loader streams, so its growth stays near its block).
+// "curl -o" of the same URL, alternating round by round. Reports the times,
+// their ratio and the peak memory of each side: the growth of this process's
+// peak resident set while the loader runs (the peak is reset before each
+// run), and curl's own peak (VmHWM of its /proc status, read until it
+// ends). The child's rusage would not do: a child started with vfork
+// inherits the parent's peak when it execs.
+#include "bench/KvBenchRounds.h"
 #include "system/KvSharedTools.h"
+#include "tests/common/KvTestSupport.h"
 #include "web/CFileLoader.h"
-
-#include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -12,19 +16,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -38,23 +38,6 @@ std::string BuildDir()
     for (int i = 0; i < 2; ++i)
         path = path.substr(0, path.rfind('/'));
     return path;
-}
-
-pid_t Spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 int FreePort()
@@ -100,8 +83,9 @@ struct Fixture
         if (out)
             fclose(out);
         port = FreePort();
-        server = Spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
-                        std::to_string(port)});
+        server = kvtest::Spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir,
+                                std::to_string(port)},
+                               kvtest::OutTo("", true));
         for (int i = 0; i < 300 && server > 0 && !Listening(port); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
@@ -137,71 +121,102 @@ Fixture& GetFixture()
     return fixture;
 }
 
-long MaxRssKb()
+// A field of a /proc status file in kB; -1 when it is not there.
+long StatusKb(const std::string& path, const char* field)
 {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Seconds of one "curl -o"; its peak memory in peakKb.
-double CurlOnce(Fixture& f, long& peakKb)
-{
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = Spawn({"curl", "-s", "-f", "-o", f.dir + "/out.bin", f.url});
-    int status = 0;
-    struct rusage usage = {};
-    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f)
         return -1;
-    peakKb = usage.ru_maxrss;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char line[256];
+    long value = -1;
+    const size_t n = strlen(field);
+    while (fgets(line, sizeof(line), f))
+    {
+        if (strncmp(line, field, n) == 0 && line[n] == ':')
+        {
+            value = atol(line + n + 1);
+            break;
+        }
+    }
+    fclose(f);
+    return value;
 }
 
-void BM_LoaderLoadToFile(benchmark::State& state)
+// Resets this process's peak resident set to its current one.
+void ResetOwnPeak()
+{
+    FILE* f = fopen("/proc/self/clear_refs", "w");
+    if (f)
+    {
+        fputs("5", f);
+        fclose(f);
+    }
+}
+
+long g_loaderGrowthKb = 0;
+long g_curlPeakKb = 0;
+
+bool LoaderOnce(Fixture& f)
+{
+    ResetOwnPeak();
+    const long before = StatusKb("/proc/self/status", "VmRSS");
+    CFileLoader loader;
+    loader.SetTimeout(60000);
+    KvFilename destination(KvString::FromUTF8((f.dir + "/out.bin").c_str()));
+    const bool ok = loader.LoadToFile(KvFilename(KvString::FromUTF8(f.url.c_str())), destination, 0);
+    const long peak = StatusKb("/proc/self/status", "VmHWM");
+    if (before >= 0 && peak >= before)
+        g_loaderGrowthKb = std::max(g_loaderGrowthKb, peak - before);
+    return ok && f.OutSize() == FileSize;
+}
+
+// One "curl -o", its peak read from its own status while it runs.
+bool CurlOnce(Fixture& f)
+{
+    pid_t pid = kvtest::Spawn({"curl", "-s", "-f", "-o", f.dir + "/out.bin", f.url}, kvtest::OutTo("", true));
+    if (pid <= 0)
+        return false;
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    long peak = 0;
+    int code = 0;
+    for (;;)
+    {
+        const long hwm = StatusKb(status, "VmHWM");
+        if (hwm > peak)
+            peak = hwm;
+        const pid_t done = waitpid(pid, &code, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return false;
+        usleep(2000);
+    }
+    g_curlPeakKb = std::max(g_curlPeakKb, peak);
+    return WIFEXITED(code) && WEXITSTATUS(code) == 0 && f.OutSize() == FileSize;
+}
+
+}  // namespace
+
+int main()
 {
     Fixture& f = GetFixture();
     if (f.server <= 0 || !Listening(f.port))
     {
-        state.SkipWithError("no local server");
-        return;
+        fprintf(stderr, "loader_bench: no local server\n");
+        return 1;
     }
-    const long rssBefore = MaxRssKb();
-    double loaderSeconds = 0;
-    double curlSeconds = 0;
-    long curlPeak = 0;
-    for (auto _ : state)
+    bool failed = false;
+    KvBenchSide ours{"CFileLoader::LoadToFile", [&] { failed |= !LoaderOnce(f); }};
+    KvBenchSide curl{"curl -o", [&] { failed |= !CurlOnce(f); }};
+    const KvBenchResult r = KvBenchRun("200 MB over HTTP from 127.0.0.1", ours, curl, 5, 1);
+    if (failed)
     {
-        CFileLoader loader;
-        loader.SetTimeout(60000);
-        KvFilename destination(KvString::FromUTF8((f.dir + "/out.bin").c_str()));
-        auto start = std::chrono::steady_clock::now();
-        bool ok = loader.LoadToFile(KvFilename(KvString::FromUTF8(f.url.c_str())), destination, 0);
-        loaderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!ok || f.OutSize() != FileSize)
-        {
-            state.SkipWithError("loader download failed");
-            return;
-        }
-        state.PauseTiming();
-        double seconds = CurlOnce(f, curlPeak);
-        if (seconds < 0)
-        {
-            state.SkipWithError("curl download failed");
-            return;
-        }
-        curlSeconds += seconds;
-        state.ResumeTiming();
+        fprintf(stderr, "loader_bench: a download failed\n");
+        return 1;
     }
-    const double mb = (double)FileSize / (1024.0 * 1024.0) * (double)state.iterations();
-    state.SetBytesProcessed((int64_t)FileSize * state.iterations());
-    state.counters["loader_MBps"] = mb / loaderSeconds;
-    state.counters["curl_MBps"] = mb / curlSeconds;
-    state.counters["throughput_ratio"] = curlSeconds / loaderSeconds;
-    state.counters["loader_rss_growth_MB"] = (double)(MaxRssKb() - rssBefore) / 1024.0;
-    state.counters["curl_peak_rss_MB"] = (double)curlPeak / 1024.0;
+    const double mb = (double)FileSize / (1024.0 * 1024.0);
+    printf("  throughput (medians): loader %.0f MB/s, curl %.0f MB/s\n", mb / r.ours.median, mb / r.peer.median);
+    printf("  peak memory: loader growth %.1f MB, curl %.1f MB\n", (double)g_loaderGrowthKb / 1024.0,
+           (double)g_curlPeakKb / 1024.0);
+    return 0;
 }
-BENCHMARK(BM_LoaderLoadToFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-}  // namespace
-
-BENCHMARK_MAIN();

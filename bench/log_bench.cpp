@@ -1,5 +1,8 @@
-// Debug log lines per second with the file on, and write-behind throughput
-// against plain writes of the same data.
+// A debug log line written to the file against the stdio logger a program
+// would write instead (fprintf of the same line, then fflush), alternating
+// round by round; write-behind throughput against plain writes of the same
+// data as a further figure.
+#include "bench/KvBenchRounds.h"
 #include "runtime/CFileBufferer.h"
 #include "runtime/CLogManager.h"
 #include "runtime/KvLog.h"
@@ -10,8 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <pthread.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,35 +53,46 @@ const std::string& BenchHome()
 
 BenchSettings g_settings;
 
-void BM_LogLineToFile(benchmark::State& state)
+int64_t MonotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+void CompareLines()
 {
     BenchHome();
     g_settings.mask = KV_LOG_ALL_TYPES;
     CLogManager::SetSettingsStore(&g_settings);
     CLogManager manager;
-    KvString name(L"track 07.flac");
+    const KvString function(L"CDownload::Run");
+    const KvString name(L"track 07.flac");
     int i = 0;
-    for (auto _ : state)
-        LogFormat(KV_LOG_STORE, KvString(L"CDownload::Run"), L"Downloaded %s (%d bytes)", name, ++i);
-    state.SetItemsProcessed(state.iterations());
-    CLogManager::SetSettingsStore(nullptr);
-}
-BENCHMARK(BM_LogLineToFile)->UseRealTime();
+    KvBenchSide ours{"CLogManager", [&] {
+                         LogFormat(KV_LOG_STORE, function, L"Downloaded %s (%d bytes)", name, ++i);
+                     }};
+    // The same line, stamp and thread included, through stdio.
+    FILE* out = fopen((BenchHome() + "/.tavrin/Generic/stdio.txt").c_str(), "a");
+    const int64_t start = MonotonicMs();
+    KvBenchSide stdio{"fprintf + fflush", [&] {
+                          fprintf(out, "%07lld: %llu: %s: %s: Downloaded %s (%d bytes)\r\n",
+                                  (long long)(MonotonicMs() - start), (unsigned long long)pthread_self(), "Store",
+                                  "CDownload::Run", "track 07.flac", ++i);
+                          fflush(out);
+                      }};
+    KvBenchRun("one log line to the file", ours, stdio);
 
-// A type outside the mask with no custom output: the call returns at once.
-void BM_LogLineFilteredOut(benchmark::State& state)
-{
-    BenchHome();
+    // A type outside the mask with no custom output returns at once.
     g_settings.mask = KV_LOG_GENERAL;
-    CLogManager::SetSettingsStore(&g_settings);
-    CLogManager manager;
-    int i = 0;
-    for (auto _ : state)
-        LogFormat(KV_LOG_STORE, KvString(L"CDownload::Run"), L"never %d", ++i);
-    state.SetItemsProcessed(state.iterations());
+    manager.SetSettings(KV_LOG_GENERAL, false, true);
+    KvBenchRun("further figure: a line nobody receives against one to stdio",
+               {"CLogManager (filtered out)",
+                [&] { LogFormat(KV_LOG_STORE, function, L"never %d", ++i); }},
+               stdio);
+    fclose(out);
     CLogManager::SetSettingsStore(nullptr);
 }
-BENCHMARK(BM_LogLineFilteredOut)->UseRealTime();
 
 const int kTotal = 64 << 20;
 const int kPiece = 4096;
@@ -104,80 +119,43 @@ bool OpenOut(KvFile& file)
 }
 
 // Writes of kPiece bytes: the producer only copies, the thread writes.
-void BM_WriteBehind(benchmark::State& state)
+bool WriteBehind()
 {
     const std::vector<KvByte>& data = Data();
-    for (auto _ : state) {
-        KvFile file;
-        if (!OpenOut(file)) {
-            state.SkipWithError("cannot open the output file");
-            return;
-        }
-        CFileBufferer bufferer(0, &file, false);
-        for (int at = 0; at < kTotal; at += kPiece)
-            bufferer.Write(data.data() + at, kPiece);
-        if (!FinishBufferer(&bufferer))
-            state.SkipWithError("write-behind failed");
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)kTotal);
+    KvFile file;
+    if (!OpenOut(file))
+        return false;
+    CFileBufferer bufferer(0, &file, false);
+    for (int at = 0; at < kTotal; at += kPiece)
+        bufferer.Write(data.data() + at, kPiece);
+    return FinishBufferer(&bufferer);
 }
-BENCHMARK(BM_WriteBehind)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_PlainWrite(benchmark::State& state)
+bool PlainWrite()
 {
     const std::vector<KvByte>& data = Data();
-    for (auto _ : state) {
-        KvFile file;
-        if (!OpenOut(file)) {
-            state.SkipWithError("cannot open the output file");
-            return;
-        }
-        for (int at = 0; at < kTotal; at += kPiece)
-            if (!file.WriteAll(data.data() + at, kPiece))
-                state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)kTotal);
+    KvFile file;
+    if (!OpenOut(file))
+        return false;
+    bool ok = true;
+    for (int at = 0; at < kTotal; at += kPiece)
+        ok = file.WriteAll(data.data() + at, kPiece) && ok;
+    return ok;
 }
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// Keeps the real time per iteration of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratio(const char* label, const std::string& own, const std::string& ref, const char* what) const
-    {
-        auto a = times.find(own), b = times.find(ref);
-        if (a != times.end() && b != times.end() && b->second > 0)
-            printf("%-40s %s = %.2f\n", label, what, a->second / b->second);
-    }
-};
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.Ratio("64 MiB in 4 KiB pieces:", "BM_WriteBehind/iterations:5/real_time",
-                   "BM_PlainWrite/iterations:5/real_time", "write-behind/plain time");
-    reporter.Ratio("log line, file on vs filtered out:", "BM_LogLineToFile/real_time",
-                   "BM_LogLineFilteredOut/real_time", "time ratio");
-    auto line = reporter.times.find("BM_LogLineToFile/real_time");
-    if (line != reporter.times.end() && line->second > 0)
-        printf("%-40s %.0f lines per second\n", "log lines to the file:", 1e9 / line->second);
+    CompareLines();
+    bool failed = false;
+    KvBenchRun("further figure: 64 MiB in 4 KiB pieces",
+               {"write-behind", [&] { failed |= !WriteBehind(); }}, {"plain writes", [&] { failed |= !PlainWrite(); }},
+               5, 1);
     if (!BenchHome().empty()) {
         std::string cmd = "rm -rf '" + BenchHome() + "'";
         if (system(cmd.c_str()) != 0)
             fprintf(stderr, "could not remove %s\n", BenchHome().c_str());
     }
-    return 0;
+    return failed ? 1 : 0;
 }

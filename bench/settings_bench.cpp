@@ -1,12 +1,17 @@
-// Option reads and writes through KvOptionsKey over a settings file that holds
-// 1,000 or 10,000 values: the cost of one read and of one write.
+// Option reads over a user settings file of 1,000 or 10,000 values against
+// one stat() of the same file, alternating round by round: the read through
+// the settings file itself and through KvOptionsKey, which every caller
+// uses. The cost of one write is printed as a further figure.
+#include "bench/KvBenchRounds.h"
 #include "settings/CSettingsFile.h"
 #include "settings/KvOptionsKey.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,7 +36,7 @@ const std::string& BenchHome()
 }
 
 // Starts a fresh user settings file holding count values, 50 to a key.
-void Fill(int count)
+CSettingsFile* Fill(int count)
 {
     BenchHome();
     KvSetOptionsHelperFactory(&KvCreateDirectOptionsHelper);
@@ -48,49 +53,49 @@ void Fill(int count)
         file->SetValue(key, name, KvString::MakeFormatted(L"text of value %d", i), CSettingsFile::TypeString);
     }
     file->SetAutoSave(true);
+    return file;
 }
 
-void BM_ReadString(benchmark::State& state)
+void Compare(int count)
 {
-    Fill((int)state.range(0));
-    KvOptionsKey key(L"Bench\\Key 3");
+    CSettingsFile* file = Fill(count);
+    const KvString local = file->GetFileName().GetLocalPath();
+    const std::string path(KvUTF8Text(local).GetText());
+    printf("\n== a settings file of %d values (%s)\n", count, path.c_str());
+    struct stat st;
+    KvBenchSide oneStat{"stat() of the file", [&] { benchmark::DoNotOptimize(stat(path.c_str(), &st)); }};
+
     int i = 0;
-    for (auto _ : state)
-    {
-        KvString text = key.ReadString(KvString::MakeFormatted(L"Value %d", i++ % 50), L"");
-        benchmark::DoNotOptimize(text.GetLength());
-    }
-    state.SetLabel("per read");
-}
+    KvBenchSide fileRead{"CSettingsFile::GetValue", [&] {
+                             KvString text = file->GetValue(L"Bench\\Key 3", L"Value 7", L"");
+                             benchmark::DoNotOptimize(text.GetLength());
+                         }};
+    KvBenchRun("a read against one stat", fileRead, oneStat);
 
-void BM_ReadInt(benchmark::State& state)
-{
-    Fill((int)state.range(0));
     KvOptionsKey key(L"Bench\\Key 3");
     key.WriteInt(L"Counter", 7);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(key.ReadInt(L"Counter", 0));
-    state.SetLabel("per read");
-}
+    KvBenchSide keyRead{"KvOptionsKey::ReadInt", [&] { benchmark::DoNotOptimize(key.ReadInt(L"Counter", 0)); }};
+    KvBenchRun("a read through KvOptionsKey against one stat", keyRead, oneStat);
 
-void BM_WriteString(benchmark::State& state)
-{
-    Fill((int)state.range(0));
-    KvOptionsKey key(L"Bench\\Key 3");
-    int i = 0;
-    for (auto _ : state)
-    {
-        // Every write changes the stored text, so each one reaches the file.
-        bool ok = key.WriteString(L"Value 7", KvString::MakeFormatted(L"changed %d", i++ % 1000));
-        benchmark::DoNotOptimize(ok);
-    }
-    state.SetLabel("per write");
+    KvBenchSide stringRead{"KvOptionsKey::ReadString", [&] {
+                               KvString text = key.ReadString(L"Value 7", L"");
+                               benchmark::DoNotOptimize(text.GetLength());
+                           }};
+    KvBenchRun("a text read through KvOptionsKey against one stat", stringRead, oneStat);
+
+    // Every write changes the stored text, so each one reaches the file.
+    KvBenchSide write{"KvOptionsKey::WriteString", [&] {
+                          benchmark::DoNotOptimize(
+                              key.WriteString(L"Value 7", KvString::MakeFormatted(L"changed %d", i++ % 1000)));
+                      }};
+    KvBenchRun("further figure: a write against one stat", write, oneStat, 5, 0, 0.1);
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadString)->Arg(1000)->Arg(10000)->Iterations(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadInt)->Arg(1000)->Arg(10000)->Iterations(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteString)->Arg(1000)->Arg(10000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main()
+{
+    Compare(1000);
+    Compare(10000);
+    return 0;
+}

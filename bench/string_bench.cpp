@@ -1,5 +1,8 @@
-// KvString against std::wstring for the common operations: copy, append,
-// find and case-insensitive comparison. Prints the time ratios at the end.
+// KvString beside the standard library, alternating round by round:
+// Format against swprintf into a stack buffer (each side gives a finished
+// text: ours a KvString, the peer the characters in its buffer), and copy,
+// append, find and case-insensitive comparison against std::wstring.
+#include "bench/KvBenchRounds.h"
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"
 
@@ -7,8 +10,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
-#include <map>
 #include <string>
 
 namespace
@@ -16,121 +19,113 @@ namespace
 
 const std::wstring kText = std::wstring(200, L'x') + L"needle" + std::wstring(50, L'y');
 
-void KvCopy(benchmark::State& state)
+void CompareFormat()
 {
-    KvString source(kText.c_str());
-    for (auto _ : state) {
-        KvString copy(source);
-        benchmark::DoNotOptimize(copy.GetString());
-    }
+    const KvString name(L"track 07.flac");
+    int i = 0;
+    KvBenchRun("Format: a status line with a text, two integers and a float",
+               {"KvString::Format",
+                [&] {
+                    KvString s;
+                    s.Format(L"Downloaded %s: %d of %d bytes (%.1f%%)", name, ++i, 4096000, 42.5);
+                    benchmark::DoNotOptimize(s.GetString());
+                }},
+               {"swprintf",
+                [&] {
+                    wchar_t buffer[256];
+                    swprintf(buffer, 256, L"Downloaded %ls: %d of %d bytes (%.1f%%)", name.GetString(), ++i,
+                             4096000, 42.5);
+                    benchmark::DoNotOptimize(buffer);
+                }});
+    KvBenchRun("Format: integers only",
+               {"KvString::Format",
+                [&] {
+                    KvString s;
+                    s.Format(L"%02d:%02d:%02d.%03d", ++i % 24, 59, 58, 999);
+                    benchmark::DoNotOptimize(s.GetString());
+                }},
+               {"swprintf",
+                [&] {
+                    wchar_t buffer[64];
+                    swprintf(buffer, 64, L"%02d:%02d:%02d.%03d", ++i % 24, 59, 58, 999);
+                    benchmark::DoNotOptimize(buffer);
+                }});
+    KvString line;
+    KvBenchRun("AppendFormat onto a growing text (cleared every 1000 lines)",
+               {"KvString::AppendFormat",
+                [&] {
+                    if (++i % 1000 == 0)
+                        line.Empty();
+                    line.AppendFormat(L"%s=%d;", L"value", i);
+                    benchmark::DoNotOptimize(line.GetString());
+                }},
+               {"swprintf",
+                [&] {
+                    static wchar_t buffer[32768];
+                    static size_t used = 0;
+                    if (++i % 1000 == 0)
+                        used = 0;
+                    const int n = swprintf(buffer + used, 32768 - used, L"%ls=%d;", L"value", i);
+                    if (n > 0)
+                        used += (size_t)n;
+                    benchmark::DoNotOptimize(buffer);
+                }});
 }
 
-void StdCopy(benchmark::State& state)
+void CompareBasics()
 {
-    std::wstring source(kText);
-    for (auto _ : state) {
-        std::wstring copy(source);
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-
-void KvAppend(benchmark::State& state)
-{
-    for (auto _ : state) {
-        KvString s;
-        for (int i = 0; i < 100; ++i)
-            s += L"piece ";
-        benchmark::DoNotOptimize(s.GetString());
-    }
-}
-
-void StdAppend(benchmark::State& state)
-{
-    for (auto _ : state) {
-        std::wstring s;
-        for (int i = 0; i < 100; ++i)
-            s += L"piece ";
-        benchmark::DoNotOptimize(s.data());
-    }
-}
-
-void KvFind(benchmark::State& state)
-{
-    KvString s(kText.c_str());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.Find(L"needle"));
-}
-
-void StdFind(benchmark::State& state)
-{
-    std::wstring s(kText);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.find(L"needle"));
-}
-
-void KvCompareNoCase(benchmark::State& state)
-{
-    KvString a(kText.c_str());
+    const KvString source(kText.c_str());
+    const std::wstring stdSource(kText);
+    KvBenchRun("Copy of a 256-character text",
+               {"KvString",
+                [&] {
+                    KvString copy(source);
+                    benchmark::DoNotOptimize(copy.GetString());
+                }},
+               {"std::wstring", [&] {
+                    std::wstring copy(stdSource);
+                    benchmark::DoNotOptimize(copy.data());
+                }});
+    KvBenchRun("100 appends of a short piece",
+               {"KvString",
+                [] {
+                    KvString s;
+                    for (int i = 0; i < 100; ++i)
+                        s += L"piece ";
+                    benchmark::DoNotOptimize(s.GetString());
+                }},
+               {"std::wstring", [] {
+                    std::wstring s;
+                    for (int i = 0; i < 100; ++i)
+                        s += L"piece ";
+                    benchmark::DoNotOptimize(s.data());
+                }});
+    KvBenchRun("Find",
+               {"KvString", [&] { benchmark::DoNotOptimize(source.Find(L"needle")); }},
+               {"std::wstring", [&] { benchmark::DoNotOptimize(stdSource.find(L"needle")); }});
     std::wstring upper(kText);
     for (auto& c : upper)
         c = (wchar_t)towupper((wint_t)c);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.CompareNoCase(upper.c_str()));
+    KvBenchRun("Comparison without regard to case",
+               {"KvString", [&] { benchmark::DoNotOptimize(source.CompareNoCase(upper.c_str())); }},
+               {"towlower loop", [&] {
+                    int r = 0;
+                    for (size_t i = 0; i < stdSource.size() && i < upper.size(); ++i) {
+                        r = (int)towlower((wint_t)stdSource[i]) - (int)towlower((wint_t)upper[i]);
+                        if (r)
+                            break;
+                    }
+                    benchmark::DoNotOptimize(r);
+                }});
 }
-
-void StdCompareNoCase(benchmark::State& state)
-{
-    std::wstring a(kText);
-    std::wstring upper(kText);
-    for (auto& c : upper)
-        c = (wchar_t)towupper((wint_t)c);
-    for (auto _ : state) {
-        int r = 0;
-        for (size_t i = 0; i < a.size() && i < upper.size(); ++i) {
-            r = (int)towlower((wint_t)a[i]) - (int)towlower((wint_t)upper[i]);
-            if (r)
-                break;
-        }
-        benchmark::DoNotOptimize(r);
-    }
-}
-
-// Keeps each run's time per iteration so the ratios can be printed last.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     setlocale(LC_ALL, "C.UTF-8");
     KvStringGlobals::GetInstance()->BuildCharacterTable(false);
-    const char* names[] = {"Copy", "Append", "Find", "CompareNoCase"};
-    void (*kv[])(benchmark::State&) = {KvCopy, KvAppend, KvFind, KvCompareNoCase};
-    void (*std_[])(benchmark::State&) = {StdCopy, StdAppend, StdFind, StdCompareNoCase};
-    for (int i = 0; i < 4; ++i) {
-        benchmark::RegisterBenchmark((std::string("Kv") + names[i]).c_str(), kv[i]);
-        benchmark::RegisterBenchmark((std::string("Std") + names[i]).c_str(), std_[i]);
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* n : names) {
-        auto k = reporter.times.find(std::string("Kv") + n);
-        auto s = reporter.times.find(std::string("Std") + n);
-        if (k != reporter.times.end() && s != reporter.times.end() && s->second > 0)
-            std::printf("ratio %-14s KvString / std::wstring = %.2f\n", n, k->second / s->second);
-    }
-    benchmark::Shutdown();
+    CompareFormat();
+    CompareBasics();
     return 0;
 }

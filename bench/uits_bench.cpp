@@ -1,21 +1,20 @@
-// The UITS media hash of a 500 MB file against sha256sum over the same file.
+// The UITS media hash of a 500 MB file against "sha256sum" and
+// "openssl dgst -sha256" over the same file, alternating round by round
+// (the file is in the page cache for every side after the warm-up).
 #include "audioinfo/CUITSPayload.h"
+#include "bench/KvBenchRounds.h"
 #include "system/IKvReader.h"
 #include "system/KvSharedTools.h"
+#include "tests/common/KvTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,50 +48,56 @@ const std::string& BigFile()
     return path;
 }
 
-void BM_UITSMediaHash(benchmark::State& state)
+bool g_failed = false;
+
+void OurHash(const std::string& path)
 {
-    const std::string& path = BigFile();
     const std::wstring wide(path.begin(), path.end());
-    for (auto _ : state)
+    std::unique_ptr<IKvReader> reader(CreateLocalReaderDLL(wide.c_str()));
+    if (!reader || !reader->Open())
     {
-        std::unique_ptr<IKvReader> reader(CreateLocalReaderDLL(wide.c_str()));
-        if (!reader || !reader->Open())
-        {
-            state.SkipWithError("the reader library is not there (set QUORVANE_INSTALL_DIR)");
-            break;
-        }
-        const KvString hash = CalculateUITSMediaHash(reader.get(), L"");
-        benchmark::DoNotOptimize(hash.GetLength());
+        g_failed = true;
+        return;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+    const KvString hash = CalculateUITSMediaHash(reader.get(), L"");
+    benchmark::DoNotOptimize(hash.GetLength());
 }
 
-void BM_Sha256sum(benchmark::State& state)
+void RunTool(const std::vector<std::string>& args)
 {
-    const std::string& path = BigFile();
-    for (auto _ : state)
-    {
-        std::vector<char*> argv = {const_cast<char*>("sha256sum"), const_cast<char*>(path.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        {
-            posix_spawn_file_actions_destroy(&actions);
-            state.SkipWithError("sha256sum did not start");
-            break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+    if (kvtest::RunQuiet(args) != 0)
+        g_failed = true;
 }
-
-BENCHMARK(BM_UITSMediaHash)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    // The reader library is in <build>/lib/, beside <build>/bench/.
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string lib(self, n > 0 ? size_t(n) : 0);
+    lib = lib.substr(0, lib.rfind('/'));
+    lib = lib.substr(0, lib.rfind('/')) + "/lib/";
+    setenv("QUORVANE_INSTALL_DIR", lib.c_str(), 0);
+    const std::string& path = BigFile();
+    if (path.empty())
+    {
+        fprintf(stderr, "uits_bench: cannot write the test file\n");
+        return 1;
+    }
+    KvBenchSide ours{"UITS media hash", [&] { OurHash(path); }};
+    KvBenchSide sha256sum{"sha256sum", [&] { RunTool({"sha256sum", path}); }};
+    KvBenchSide openssl{"openssl dgst -sha256", [&] { RunTool({"openssl", "dgst", "-sha256", path}); }};
+    const KvBenchResult a = KvBenchRun("SHA-256 of 500 MB", ours, sha256sum, 5, 1);
+    const KvBenchResult b = KvBenchRun("SHA-256 of 500 MB", ours, openssl, 5, 1);
+    if (g_failed)
+    {
+        fprintf(stderr, "uits_bench: a side failed (is QUORVANE_INSTALL_DIR set for the reader library?)\n");
+        return 1;
+    }
+    const double mb = (double)kFileSize / (1024.0 * 1024.0);
+    printf("  throughput (medians): ours %.0f MB/s, sha256sum %.0f MB/s, openssl %.0f MB/s\n",
+           mb / a.ours.median, mb / a.peer.median, mb / b.peer.median);
+    return 0;
+}

@@ -5,10 +5,11 @@
 # folder includes this file and calls it once.
 include_guard(GLOBAL)
 
-set(KV_INPUT_PLUGIN_MAP "${PROJECT_SOURCE_DIR}/plugins/common/KvInputPlugin.map")
-
 function(kv_input_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  # Set here, not beside the guard: a second plug-in folder that includes
+  # this file does not see the variables of the first one's scope.
+  set(KV_INPUT_PLUGIN_MAP "${PROJECT_SOURCE_DIR}/plugins/common/KvInputPlugin.map")
   add_library(${name} MODULE ${P_SOURCES})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${P_LIBS} Threads::Threads ${CMAKE_DL_LIBS})

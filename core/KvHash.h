@@ -9,38 +9,40 @@ class KvString;
 // final xor all ones). Pass the previous result to continue a run; 0 starts.
 uint64_t KvCRC64(const void* bytes, int64_t length, uint64_t previous = 0);
 
-// Incremental SHA-1. Final writes 20 bytes and resets the context.
+// Incremental SHA-1 and MD5 over Crypto++'s implementations (which use the
+// CPU's SHA instructions where there are any). Final writes the digest and
+// resets the context. The Crypto++ object lives in the storage below, so
+// this header does not bring Crypto++ in.
 class KvSha1
 {
 public:
     enum { DigestSize = 20 };
-    KvSha1() { Reset(); }
+    KvSha1();
+    ~KvSha1();
+    KvSha1(const KvSha1& other);
+    KvSha1& operator=(const KvSha1& other);
     void Reset();
     void Update(const void* bytes, int64_t length);
     void Final(KvByte digest[DigestSize]);
 
 private:
-    uint32_t m_state[5];
-    uint64_t m_total;  // bytes fed so far
-    KvByte m_pending[64];
-    uint32_t m_pendingCount;
+    alignas(16) unsigned char m_impl[256];
 };
 
-// Incremental MD5. Final writes 16 bytes and resets the context.
 class KvMd5
 {
 public:
     enum { DigestSize = 16 };
-    KvMd5() { Reset(); }
+    KvMd5();
+    ~KvMd5();
+    KvMd5(const KvMd5& other);
+    KvMd5& operator=(const KvMd5& other);
     void Reset();
     void Update(const void* bytes, int64_t length);
     void Final(KvByte digest[DigestSize]);
 
 private:
-    uint32_t m_state[4];
-    uint64_t m_total;
-    KvByte m_pending[64];
-    uint32_t m_pendingCount;
+    alignas(16) unsigned char m_impl[256];
 };
 
 // One-shot forms.

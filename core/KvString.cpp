@@ -209,6 +209,19 @@ void KvString::SetLengthInternal(int length)
     m_pch[length] = 0;
 }
 
+void KvString::ShrinkBuffer()
+{
+    KvStringHeader* h = GetHeader();
+    if (h->refs.load(std::memory_order_acquire) != 1)
+        return;
+    const intptr_t slack = h->capacity - h->length;
+    if (slack <= 32 || slack < h->capacity / 16)
+        return;
+    KvStringHeader* nh = h->manager->ShrinkBlock(h, (int)h->length);
+    if (nh)
+        m_pch = reinterpret_cast<wchar_t*>(nh + 1);
+}
+
 void KvString::Empty()
 {
     Release();

@@ -302,6 +302,8 @@ private:
     // first keep characters. False when memory runs out.
     bool PrepareWrite(int capacity, int keep);
     void SetLengthInternal(int length);
+    // Gives back the unused capacity of an unshared block when it is large.
+    void ShrinkBuffer();
     void Release();
     void Adopt(KvStringHeader* header);
     int ReplaceImpl(const wchar_t* from, const wchar_t* to, bool caseSensitive, int maxCount);

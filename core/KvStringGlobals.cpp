@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 // The empty text every default string shares. Constant-initialised, so it
@@ -23,6 +25,22 @@ EmptyBlock g_emptyBlock = {{nullptr, 0, 0, {KvStringStaticRefs}}, {0, 0}};
 const int64_t kMaxCapacity = (int64_t)INT_MAX / 2;
 
 std::mutex g_createLock;
+
+static_assert(std::atomic<intptr_t>::is_always_lock_free, "a block header is plain words");
+
+// Blocks this large (a decoded document, say) are filled at once; huge pages
+// spare the kernel most of the page faults. Only whole aligned huge pages
+// inside the block can be used.
+void AdviseHugePages(void* mem, size_t bytes)
+{
+    const uintptr_t huge = (uintptr_t)2 << 20;
+    if (bytes < huge)
+        return;
+    const uintptr_t start = ((uintptr_t)mem + huge - 1) & ~(huge - 1);
+    const uintptr_t end = ((uintptr_t)mem + bytes) & ~(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 } // namespace
 
@@ -157,6 +175,7 @@ KvStringHeader* KvStringGlobals::AllocateBlock(int capacity)
     void* mem = malloc(bytes);
     if (!mem)
         return nullptr;
+    AdviseHugePages(mem, bytes);
     KvStringHeader* h = new (mem) KvStringHeader;
     h->manager = this;
     h->length = 0;
@@ -179,6 +198,25 @@ void KvStringGlobals::FreeBlock(KvStringHeader* block)
     }
     block->~KvStringHeader();
     free(block);
+}
+
+KvStringHeader* KvStringGlobals::ShrinkBlock(KvStringHeader* block, int capacity)
+{
+    if (!block || block == &g_emptyBlock.header || block->manager != this)
+        return nullptr;
+    if (capacity < block->length)
+        capacity = (int)block->length;
+    if (capacity >= block->capacity)
+        return block;
+    const size_t bytes = sizeof(KvStringHeader) + ((size_t)capacity + 1) * sizeof(wchar_t);
+    // The header is plain data (the count is a lock-free atomic word), so the
+    // block may move with its bytes; large blocks shrink in place.
+    void* mem = realloc(static_cast<void*>(block), bytes);
+    if (!mem)
+        return nullptr;
+    KvStringHeader* h = static_cast<KvStringHeader*>(mem);
+    h->capacity = capacity;
+    return h;
 }
 
 int KvStringGlobals::GetCachedBlockCount()

@@ -61,6 +61,10 @@ public:
     // a count of 1. Null when memory runs out or the capacity is too large.
     KvStringHeader* AllocateBlock(int capacity);
     void FreeBlock(KvStringHeader* block);
+    // Shrinks an unshared block of this manager to the capacity (not below
+    // its length) and gives it, perhaps moved; null (the block untouched)
+    // when that cannot be done.
+    KvStringHeader* ShrinkBlock(KvStringHeader* block, int capacity);
     // Freed blocks waiting for reuse (for tests and statistics).
     int GetCachedBlockCount();
     // Drops every cached block.

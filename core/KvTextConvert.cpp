@@ -18,6 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -103,6 +106,53 @@ uint32_t DecodeOne(const unsigned char* p, size_t n, size_t& i, bool* wellFormed
     return cp;
 }
 
+unsigned char* EncodeOne(uint32_t v, unsigned char* out)
+{
+    if (v < 0x80) {
+        *out++ = (unsigned char)v;
+    } else if (v < 0x800) {
+        *out++ = (unsigned char)(0xC0 | (v >> 6));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        *out++ = (unsigned char)(0xE0 | (v >> 12));
+        *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    } else {
+        *out++ = (unsigned char)(0xF0 | (v >> 18));
+        *out++ = (unsigned char)(0x80 | ((v >> 12) & 0x3F));
+        *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
+        *out++ = (unsigned char)(0x80 | (v & 0x3F));
+    }
+    return out;
+}
+
+// Writes text[i...] 16 characters at a time while all of them are ASCII
+// (no bit above the low seven set): each packs down to its byte.
+inline unsigned char* EncodeASCIIRun(const wchar_t* text, int& i, int count, unsigned char* out)
+{
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(text + i);
+        const __m128i a = _mm_loadu_si128(p);
+        const __m128i b = _mm_loadu_si128(p + 1);
+        const __m128i c = _mm_loadu_si128(p + 2);
+        const __m128i d = _mm_loadu_si128(p + 3);
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        out += 16;
+    }
+#else
+    (void)text;
+    (void)i;
+    (void)count;
+#endif
+    return out;
+}
+
 int EncodeUTF16(uint32_t v, uint16_t* out)
 {
     if (v >= 0x10000) {
@@ -159,23 +209,13 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate, int count)
         return 0;
     count = WideCount(text, count);
     unsigned char* out = reinterpret_cast<unsigned char*>(dest);
-    for (int i = 0; i < count; ++i) {
-        uint32_t v = Scalar(text[i]);
-        if (v < 0x80) {
-            *out++ = (unsigned char)v;
-        } else if (v < 0x800) {
-            *out++ = (unsigned char)(0xC0 | (v >> 6));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
-            *out++ = (unsigned char)(0xE0 | (v >> 12));
-            *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        } else {
-            *out++ = (unsigned char)(0xF0 | (v >> 18));
-            *out++ = (unsigned char)(0x80 | ((v >> 12) & 0x3F));
-            *out++ = (unsigned char)(0x80 | ((v >> 6) & 0x3F));
-            *out++ = (unsigned char)(0x80 | (v & 0x3F));
-        }
+    int i = 0;
+    while (i < count) {
+        out = EncodeASCIIRun(text, i, count, out);
+        // Then a block (or the tail) character by character.
+        const int end = count - i > 16 ? i + 16 : count;
+        for (; i < end; ++i)
+            out = EncodeOne(Scalar(text[i]), out);
     }
     int written = (int)(out - reinterpret_cast<unsigned char*>(dest));
     if (terminate)
@@ -185,20 +225,139 @@ int WideToUTF8(const wchar_t* text, char* dest, bool terminate, int count)
 
 namespace {
 
-int DecodeUTF8(const char* bytes, int byteCount, wchar_t* dest, bool latin1)
+// Bytes to decode: up to byteCount, or to the zero byte when it is -1.
+size_t UTF8ByteCount(const char* bytes, int byteCount)
+{
+    size_t n = byteCount < 0 ? strlen(bytes) : (size_t)byteCount;
+    return n > (size_t)kMaxCount ? (size_t)kMaxCount : n;
+}
+
+// One sequence at p[i] through DecodeOne; with Latin1 the first byte of an
+// ill-formed part stands for the Latin-1 character of its value instead.
+template <bool Latin1>
+inline uint32_t DecodeNext(const unsigned char* p, size_t n, size_t& i)
+{
+    if (!Latin1)
+        return DecodeOne(p, n, i);
+    const size_t start = i;
+    bool wellFormed = true;
+    const uint32_t cp = DecodeOne(p, n, i, &wellFormed);
+    if (wellFormed)
+        return cp;
+    i = start + 1;
+    return p[start];
+}
+
+// Decodes n bytes, stopping at a zero byte, and gives the characters made.
+// Runs of ASCII go 32 or 16 bytes at a time; every other byte goes through
+// DecodeOne, so ill-formed input is replaced exactly as byte by byte. With a
+// destination it writes no more characters than it gives.
+template <bool Write, bool Latin1>
+size_t DecodeUTF8Run(const unsigned char* p, size_t n, wchar_t* dest)
+{
+    size_t i = 0;
+    size_t out = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        // A block leaves the fast path at a byte of 0x80 or more (its high
+        // bit set) or at a zero byte.
+        auto stops = [zero](__m128i highBits, __m128i zeros) {
+            return _mm_movemask_epi8(highBits) | _mm_movemask_epi8(_mm_cmpeq_epi8(zeros, zero));
+        };
+        auto widen = [zero](__m128i v, wchar_t* to) {
+            const __m128i lo = _mm_unpacklo_epi8(v, zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(lo, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(lo, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpacklo_epi16(hi, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm_unpackhi_epi16(hi, zero));
+        };
+        while (i + 32 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+            if (stops(_mm_or_si128(a, b), _mm_min_epu8(a, b)))
+                break;
+            if (Write) {
+                widen(a, dest + out);
+                widen(b, dest + out + 16);
+            }
+            i += 32;
+            out += 32;
+        }
+        while (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int stop = stops(a, a);
+            if (stop == 0) {
+                if (Write)
+                    widen(a, dest + out);
+                i += 16;
+                out += 16;
+                continue;
+            }
+            const int clean = __builtin_ctz((unsigned)stop);
+            if (Write)
+                for (int k = 0; k < clean; ++k)
+                    dest[out + (size_t)k] = (wchar_t)p[i + (size_t)k];
+            i += (size_t)clean;
+            out += (size_t)clean;
+            break;
+        }
+#endif
+        // Up to the next byte that is not plain ASCII.
+        while (i < n && p[i] != 0 && p[i] < 0x80) {
+            if (Write)
+                dest[out] = (wchar_t)p[i];
+            ++out;
+            ++i;
+#if defined(__SSE2__)
+            if (i + 16 <= n)
+                break;
+#endif
+        }
+        if (i >= n || p[i] == 0)
+            break;
+        if (p[i] < 0x80)
+            continue;
+        const uint32_t cp = DecodeNext<Latin1>(p, n, i);
+        if (Write)
+            dest[out] = (wchar_t)cp;
+        ++out;
+    }
+    return out;
+}
+
+template <bool Latin1>
+int DecodeUTF8(const char* bytes, int byteCount, wchar_t* dest)
 {
     if (!bytes)
         return 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t n;
-    if (byteCount < 0) {
-        n = strlen(bytes);
-    } else {
-        const void* z = memchr(p, 0, (size_t)byteCount);
-        n = z ? (size_t)(static_cast<const unsigned char*>(z) - p) : (size_t)byteCount;
-    }
-    if (n > (size_t)kMaxCount)
-        n = (size_t)kMaxCount;
+    const size_t n = UTF8ByteCount(bytes, byteCount);
+    return (int)(dest ? DecodeUTF8Run<true, Latin1>(p, n, dest) : DecodeUTF8Run<false, Latin1>(p, n, nullptr));
+}
+
+} // namespace
+
+int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8<false>(bytes, byteCount, dest);
+}
+
+int UTF8OrLatin1ToWide(const char* bytes, int byteCount, wchar_t* dest)
+{
+    return DecodeUTF8<true>(bytes, byteCount, dest);
+}
+
+int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest, bool latin1)
+{
+    if (!bytes)
+        return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t n = UTF8ByteCount(bytes, byteCount);
+    const void* z = memchr(p, 0, n);
+    if (z)
+        n = (size_t)(static_cast<const unsigned char*>(z) - p);
     int out = 0;
     size_t i = 0;
     while (i < n) {
@@ -215,18 +374,6 @@ int DecodeUTF8(const char* bytes, int byteCount, wchar_t* dest, bool latin1)
         ++out;
     }
     return out;
-}
-
-} // namespace
-
-int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest)
-{
-    return DecodeUTF8(bytes, byteCount, dest, false);
-}
-
-int UTF8OrLatin1ToWide(const char* bytes, int byteCount, wchar_t* dest)
-{
-    return DecodeUTF8(bytes, byteCount, dest, true);
 }
 
 bool HasUTF8Sequence(const KvByte* bytes, int64_t length)
@@ -417,17 +564,29 @@ void KvString::SetUTF8(const char* text)
 
 void KvString::SetUTF8(const char* text, int bytes)
 {
-    int n = UTF8ToWide(text, bytes, nullptr);
+    if (!text) {
+        Empty();
+        return;
+    }
+    // One pass into a block sized from the byte count (a byte never gives
+    // more than one character), shrunk afterwards when much is left over.
+    const size_t n = UTF8ByteCount(text, bytes);
     if (n == 0) {
         Empty();
         return;
     }
     KvString result;
-    wchar_t* out = result.GetBuffer(n, true, false);
+    wchar_t* out = result.GetBuffer((int)n, true, false);
     if (!out)
         return;
-    UTF8ToWide(text, bytes, out);
-    result.ReleaseBuffer(n);
+    const size_t count =
+        DecodeUTF8Run<true, false>(reinterpret_cast<const unsigned char*>(text), n, out);
+    result.ReleaseBuffer((int)count);
+    if (count == 0) {
+        Empty();
+        return;
+    }
+    result.ShrinkBuffer();
     *this = static_cast<KvString&&>(result);
 }
 

@@ -68,6 +68,10 @@ int UTF8ToWide(const char* bytes, int byteCount, wchar_t* dest);
 // The same, but every byte of an ill-formed part stands for the Latin-1
 // character of its value: text of unknown origin loses nothing.
 int UTF8OrLatin1ToWide(const char* bytes, int byteCount, wchar_t* dest);
+// Both decodings one byte at a time (latin1: UTF8OrLatin1ToWide),
+// without the block fast path: the reference the fast path is checked
+// against.
+int UTF8ToWidePlain(const char* bytes, int byteCount, wchar_t* dest, bool latin1 = false);
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int KvHexDigitValue(wchar_t c)

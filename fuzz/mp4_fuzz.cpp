@@ -5,6 +5,8 @@
 // codes itself. Every box read is then asked what it knows (sample tables
 // verified and walked, with the walk in order checked against fresh
 // lookups), sized, dumped, cloned and written.
+#include "FuzzReader.h"
+
 #include "mp4/CAtom.h"
 #include "mp4/CChunkOffsetAtomBase.h"
 #include "mp4/CESDescriptorAtom.h"
@@ -16,7 +18,6 @@
 #include "mp4/CSTSDAtom.h"
 #include "mp4/CVIDEAtom.h"
 #include "mp4/MP4Exception.h"
-#include "system/IKvReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,60 +27,6 @@
 #include <vector>
 
 namespace {
-
-class CFuzzReader : public IKvReader
-{
-public:
-    CFuzzReader(const uint8_t* data, size_t size) : m_data(data), m_size(int64_t(size)) {}
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void* buffer, int count) override
-    {
-        if (count <= 0 || m_position >= m_size)
-            return 0;
-        const int64_t n = std::min<int64_t>(count, m_size - m_position);
-        std::memcpy(buffer, m_data + m_position, size_t(n));
-        m_position += n;
-        return int(n);
-    }
-    int Write(const void*, int count) override { return count; }
-    int64_t GetSize() override { return m_size; }
-    int64_t GetSizeOrZero() override { return m_size; }
-    int64_t Tell() override { return m_position; }
-    int64_t Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1 ? m_position : origin == 2 ? m_size : 0;
-        if (offset > INT64_MAX - base || base + offset < 0)
-            return -1;
-        m_position = base + offset;
-        return m_position;
-    }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
-    bool IsOpen() override { return true; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
-
-private:
-    const uint8_t* m_data;
-    int64_t m_size;
-    int64_t m_position = 0;
-};
-
-// Writes go nowhere but are counted, so the write path runs in full.
-class CNullSink : public CFuzzReader
-{
-public:
-    CNullSink() : CFuzzReader(nullptr, 0) {}
-    bool OpenForWrite() override { return true; }
-};
 
 std::string BE32(uint32_t v)
 {
@@ -255,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int form = data[0] % kForms;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string input = form == 0 ? rest : form == kForms - 1 ? WholeTable(rest) : OneBox(form, rest);
-    CFuzzReader reader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    fuzzing::CFuzzReader reader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     CGeneralReader stream;
     if (!stream.Attach(&reader, false))
         return 0;
@@ -280,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::unique_ptr<CAtom>& atom : atoms)
         Ask(atom.get(), mediaData);
     static FILE* devNull = std::fopen("/dev/null", "w");
-    CNullSink sink;
+    // Writes go nowhere but are counted, so the write path runs in full.
+    fuzzing::CFuzzReader sink(nullptr, 0, true);
     CGeneralReader out;
     out.AttachForWriting(&sink, false);
     for (std::unique_ptr<CAtom>& atom : atoms)

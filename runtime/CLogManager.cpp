@@ -7,6 +7,7 @@
 #include "system/KvProgram.h"
 #include "system/KvSharedTools.h"
 
+#include <fcntl.h>
 #include <time.h>
 
 #include <cwchar>
@@ -25,6 +26,15 @@ static int64_t MonotonicMs()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// For the slow-write check, where a tick of a few milliseconds is plenty:
+// the coarse clock costs a fraction of the fine one.
+static int64_t CoarseMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
@@ -231,71 +241,98 @@ KvString CLogManager::TypeNameOf(int type) const
     return *name;
 }
 
-// Copies pieces into a buffer, keeping at most limit characters.
-struct KvLineWriter
+// The decimal digits of value, zero-padded to minDigits (at most 24).
+static int DecimalDigits(uint64_t value, int minDigits, wchar_t* out)
 {
-    wchar_t* out;
-    int pos;
-    int limit;
-
-    void Put(const wchar_t* text, int length)
+    wchar_t digits[24];
+    int n = 0;
+    do
     {
-        int n = limit - pos;
-        if (length < n)
-            n = length;
-        if (n > 0)
-        {
-            wmemcpy(out + pos, text, (size_t)n);
-            pos += n;
-        }
+        digits[n++] = (wchar_t)(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < minDigits && n < 24)
+        digits[n++] = L'0';
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    return n;
+}
+
+static void PutText(wchar_t*& out, const wchar_t* text, int length)
+{
+    if (length > 16)
+        wmemcpy(out, text, (size_t)length);
+    else
+        for (int i = 0; i < length; ++i)
+            out[i] = text[i];
+    out += length;
+}
+
+// Starts the line: the stamp, the thread, the type name and the function,
+// each followed by ": ", with room for room more characters (exactly that
+// much with exact). Gives the length of this start, -1 when memory ran out.
+static int StartLine(KvString& line, int64_t stampMs, KvThreadId thread, const wchar_t* typeName,
+                     const wchar_t* function, int64_t room, bool exact)
+{
+    wchar_t stamp[32];
+    const int stampLength = DecimalDigits((uint64_t)(stampMs < 0 ? 0 : stampMs), 7, stamp);
+    // A thread's id text is made once per thread.
+    static thread_local KvThreadId tl_thread = KvThreadId();
+    static thread_local wchar_t tl_threadText[32];
+    static thread_local int tl_threadLength = 0;
+    if (tl_threadLength == 0 || tl_thread != thread)
+    {
+        tl_threadLength = DecimalDigits((uint64_t)(uintptr_t)thread, 0, tl_threadText);
+        tl_thread = thread;
     }
-};
+    const wchar_t* type = typeName ? typeName : L"";
+    const wchar_t* fn = function ? function : L"";
+    const int typeLength = (int)wcslen(type);
+    const int fnLength = (int)wcslen(fn);
+    const int length = stampLength + 2 + tl_threadLength + 2 + typeLength + 2 + fnLength + 2;
+    if (room < 0 || room > INT_MAX / 4)
+        room = 0;
+    wchar_t* out = line.GetBuffer((int)(length + room), exact, false);
+    if (!out)
+        return -1;
+    PutText(out, stamp, stampLength);
+    PutText(out, L": ", 2);
+    PutText(out, tl_threadText, tl_threadLength);
+    PutText(out, L": ", 2);
+    PutText(out, type, typeLength);
+    PutText(out, L": ", 2);
+    PutText(out, fn, fnLength);
+    PutText(out, L": ", 2);
+    line.ReleaseBuffer(length);
+    return length;
+}
+
+// Ends the line after its message: CR LF unless the message ended in its
+// own line feed; a line longer than 4096 characters keeps its first 4096
+// and gets the cut tail.
+static void EndLine(KvString& line, int start)
+{
+    const int length = line.GetLength();
+    if (length <= start || line[length - 1] != L'\n')
+        line.AppendChars(L"\r\n", 2);
+    if (line.GetLength() > kMaxLineLength)
+    {
+        line.DeleteFromEnd(line.GetLength() - kMaxLineLength);
+        line.AppendChars(kCutTail, kCutTailLength);
+    }
+}
 
 KvString CLogManager::BuildLine(int64_t stampMs, KvThreadId thread, const wchar_t* typeName,
                                 const wchar_t* function, const KvString& message)
 {
-    wchar_t stamp[32];
-    int stampLength = swprintf(stamp, 32, L"%07lld", (long long)(stampMs < 0 ? 0 : stampMs));
-    wchar_t threadText[32];
-    int threadLength = swprintf(threadText, 32, L"%llu", (unsigned long long)(uintptr_t)thread);
-    if (stampLength < 0)
-        stampLength = 0;
-    if (threadLength < 0)
-        threadLength = 0;
-    const wchar_t* type = typeName ? typeName : L"";
-    const wchar_t* fn = function ? function : L"";
-    int typeLength = (int)wcslen(type);
-    int fnLength = (int)wcslen(fn);
-    int messageLength = message.GetLength();
-    bool ownLineFeed = messageLength > 0 && message[messageLength - 1] == L'\n';
-
-    int64_t full = (int64_t)stampLength + 2 + threadLength + 2 + typeLength + 2 + fnLength + 2 + messageLength +
-                   (ownLineFeed ? 0 : 2);
-    bool cut = full > kMaxLineLength;
-    int length = cut ? kMaxLineLength + kCutTailLength : (int)full;
-
+    // Room for the whole message, its line end and, for a cut line, the tail.
+    const int64_t room = (int64_t)message.GetLength() + 2 + kCutTailLength;
     KvString line;
-    wchar_t* out = line.GetBuffer(length, true, false);
-    if (!out)
-        return line;
-    KvLineWriter w{out, 0, cut ? kMaxLineLength : length};
-    w.Put(stamp, stampLength);
-    w.Put(L": ", 2);
-    w.Put(threadText, threadLength);
-    w.Put(L": ", 2);
-    w.Put(type, typeLength);
-    w.Put(L": ", 2);
-    w.Put(fn, fnLength);
-    w.Put(L": ", 2);
-    w.Put(message.GetString(), messageLength);
-    if (!ownLineFeed)
-        w.Put(L"\r\n", 2);
-    if (cut)
-    {
-        w.limit = length;
-        w.Put(kCutTail, kCutTailLength);
-    }
-    line.ReleaseBuffer(w.pos);
+    const int start = StartLine(line, stampMs, thread, typeName, function, room, true);
+    if (start < 0)
+        return KvString();
+    line.AppendChars(message.GetString(), message.GetLength());
+    EndLine(line, start);
     return line;
 }
 
@@ -314,12 +351,21 @@ void CLogManager::Log(int type, const wchar_t* function, const wchar_t* format, 
     try
     {
         int64_t stamp = ElapsedMs();
-        KvString message;
+        // The message is formatted straight into the line, which each thread
+        // keeps: a line costs no allocation once its block is large enough.
+        static thread_local KvString tl_line;
+        KvString& line = tl_line;
+        const KvString* name = m_typeNames.Find(type);
+        const int start = StartLine(line, stamp, GetCurrentThreadId(),
+                                    name && !name->IsEmpty() ? name->GetString() : L"Unknown", function,
+                                    (int64_t)wcslen(format) + 64, false);
+        if (start < 0)
+            return;
         if (records)
-            message.FormatArgs(format, records, count < 0 ? 0 : count);
+            line.AppendFormatArgs(format, records, count < 0 ? 0 : count);
         else
-            message = format;
-        KvString line = BuildLine(stamp, GetCurrentThreadId(), TypeNameOf(type), function, message);
+            line.AppendChars(format, -1);
+        EndLine(line, start);
 
         KvMutexLock hold(m_lock);
         KvDispatchGuard guard;
@@ -354,9 +400,16 @@ void CLogManager::LogA(int type, const wchar_t* function, const char* format, co
 
 bool CLogManager::WriteText(const KvString& text)
 {
-    if (!m_utf8.SetUTF8Text(text))
-        return false;
-    m_logFile.Seek(0, 2);
+    // One pass into the kept buffer: room for the longest form (4 bytes a
+    // character), cut to what was written. The file appends by itself, so
+    // no seek goes first, and lines of other writers are never overwritten.
+    const int chars = text.GetLength();
+    m_utf8.Empty();
+    KvByte* out = chars > 0 ? m_utf8.AddSpace((int64_t)chars * 4, false, -1, true) : nullptr;
+    if (!out)
+        return chars == 0;
+    const int bytes = WideToUTF8(text.GetString(), reinterpret_cast<char*>(out), false, chars);
+    m_utf8.RemoveFromEnd((int64_t)chars * 4 - bytes);
     return m_logFile.WriteAll(m_utf8.GetData(), m_utf8.GetLength());
 }
 
@@ -389,6 +442,12 @@ void CLogManager::WriteToFile(const KvString& line)
         m_logFile.SetFollowLinks(false);
         if (!m_logFile.Open(name, KvFile::AccessWrite, KvFile::ShareRead | KvFile::ShareWrite, KvFile::OpenAlways))
             return;
+        const int flags = fcntl(m_logFile.GetHandle(), F_GETFL);
+        if (flags < 0 || fcntl(m_logFile.GetHandle(), F_SETFL, flags | O_APPEND) != 0)
+        {
+            m_logFile.Close();
+            return;
+        }
         if (m_logFile.Seek(0, 2) == 0)
         {
             KvLogManagerHooks hooks = GetHooks();
@@ -401,9 +460,9 @@ void CLogManager::WriteToFile(const KvString& line)
             }
         }
     }
-    int64_t before = MonotonicMs();
+    int64_t before = CoarseMs();
     WriteText(line);
-    int64_t took = MonotonicMs() - before;
+    int64_t took = CoarseMs() - before;
     if (took > 1000)
     {
         KvString slow;

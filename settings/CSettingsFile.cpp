@@ -129,11 +129,19 @@ bool WriteFully(int fd, const KvByte* data, int64_t length)
 class CSettingsFile::ScopedLock
 {
 public:
-    ScopedLock()
+    // A read takes the lock-file level only when it must load (TakeFile).
+    explicit ScopedLock(bool crossProcess = true)
         : m_manager(KvGetProcessLockManager()), m_process(CSettingsFile::LockName, m_manager),
           m_file(CSettingsFile::LockName, m_manager)
     {
         m_process.SetLocked(m_manager->Lock(CSettingsFile::LockName, -1, false));
+        if (crossProcess)
+            TakeFile();
+    }
+    void TakeFile()
+    {
+        if (m_file.IsLocked())
+            return;
         m_file.SetLocked(m_manager->Lock(CSettingsFile::LockName, -1, true));
         if (!m_file.IsLocked())
             KvSysLog(L"CSettingsFile", L"Going on without the settings lock file");
@@ -181,6 +189,24 @@ void CSettingsFile::RecordStamp()
 {
     KvUTF8Text path(m_fileName.GetLocalPath());
     ReadStamp(path, m_stamp);
+}
+
+bool CSettingsFile::LoadForReading(ScopedLock& lock)
+{
+    // Every write leaves a new stamp (a later time, or a new file), so an
+    // unchanged stamp means nothing was written since this object looked:
+    // the map stands without waiting for the lock file. A write still under
+    // way elsewhere is then read as not yet made.
+    if (m_loaded)
+    {
+        KvUTF8Text path(m_fileName.GetLocalPath());
+        FileStamp now;
+        ReadStamp(path, now);
+        if ((!m_stamp.exists && !now.exists) || now == m_stamp)
+            return true;
+    }
+    lock.TakeFile();
+    return Load(false);
 }
 
 void CSettingsFile::Clear()
@@ -575,8 +601,8 @@ bool CSettingsFile::WriteInPlace(CSettingsKey& key, KvBuffer& section, bool isNe
 bool CSettingsFile::GetSectionNames(KvStringArray& names)
 {
     names.RemoveAll();
-    ScopedLock lock;
-    if (!Load(false))
+    ScopedLock lock(false);
+    if (!LoadForReading(lock))
         return false;
     for (KvPosition p = m_keys.GetStartPosition(); p; p = m_keys.GetNextPosition(p))
         names.Add(m_keys.GetKeyAt(p));
@@ -586,8 +612,8 @@ bool CSettingsFile::GetSectionNames(KvStringArray& names)
 bool CSettingsFile::GetValueNames(const wchar_t* keyName, KvStringArray& names)
 {
     names.RemoveAll();
-    ScopedLock lock;
-    if (!Load(false))
+    ScopedLock lock(false);
+    if (!LoadForReading(lock))
         return false;
     const CSettingsKey* key = m_keys.Lookup(keyName);
     if (!key)
@@ -600,8 +626,8 @@ bool CSettingsFile::GetValueNames(const wchar_t* keyName, KvStringArray& names)
 KvString CSettingsFile::GetValue(const wchar_t* keyName, const wchar_t* valueName, const wchar_t* defaultText,
                                  int* type)
 {
-    ScopedLock lock;
-    if (Load(false))
+    ScopedLock lock(false);
+    if (LoadForReading(lock))
     {
         if (const CSettingsKey* key = m_keys.Lookup(keyName))
         {

@@ -120,6 +120,10 @@ private:
     class ScopedLock;
 
     static bool ReadStamp(const char* path, FileStamp& stamp);
+    // Loads for a read: when the map is loaded and the file's stamp is
+    // unchanged it stands as it is, without the lock file; otherwise the
+    // lock file is taken and the file loaded.
+    bool LoadForReading(ScopedLock& lock);
     void Clear();
     void Parse(const KvByte* bytes, int64_t length, int64_t start, bool latin1Fallback);
     bool WriteInPlace(CSettingsKey& key, KvBuffer& section, bool isNew);

@@ -6,6 +6,7 @@
 #include "system/KvSysLog.h"
 #include "system/KvSysUtf8.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -69,6 +71,16 @@ void SleepMs(int ms)
 }
 } // namespace
 
+// Counts the fork() calls that made this process: a descriptor opened before
+// a fork is shared with the parent, and locks on a shared open file
+// description would not keep the two processes apart.
+std::atomic<unsigned> g_forkGeneration{0};
+
+void CountFork()
+{
+    g_forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct GlobalLockManager::Impl
 {
     struct Entry
@@ -76,33 +88,122 @@ struct GlobalLockManager::Impl
         pthread_t owner;
         int depth = 0;
         int fd = -1;
+        std::string path;   // of the lock file while fd holds its lock
     };
+    // A lock file's descriptor kept open between locks, so that taking the
+    // lock again is one fcntl.
+    struct OpenFile
+    {
+        int fd;
+        unsigned generation;
+    };
+    // Descriptors kept at most; past it the ones not in use are closed.
+    static const size_t kMaxOpenFiles = 16;
 
     mutable std::mutex mutex;
     std::condition_variable released;
     std::map<std::wstring, Entry> entries;
+    std::map<std::string, OpenFile> openFiles;
+    std::set<std::string> madeFolders;   // lock folders made sure of
 
-    // Takes the write lock of the name's lock file; false once the deadline
-    // passed. Open-file-description locks belong to this descriptor only, so
-    // closing another descriptor of the same file keeps them.
-    static int LockFile(const wchar_t* name, bool unlimited, Clock::time_point deadline)
+    Impl()
     {
-        char path[4096];
-        if (!GlobalLockManager::GetLockFilePath(name, path, sizeof(path)))
-            return -1;
+        static std::once_flag once;
+        std::call_once(once, [] { pthread_atfork(nullptr, nullptr, CountFork); });
+    }
+
+    // A kept descriptor of the lock file, taken out of the keeping (its user
+    // gives it back with KeepFile); -1 when there is none that still names
+    // the file (deleted, replaced, or inherited through a fork).
+    int TakeKeptFile(const std::string& path)
+    {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            auto it = openFiles.find(path);
+            if (it == openFiles.end())
+                return -1;
+            if (it->second.generation == g_forkGeneration.load(std::memory_order_relaxed))
+                fd = it->second.fd;
+            else
+                close(it->second.fd);
+            openFiles.erase(it);
+        }
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_nlink == 0))
+        {
+            close(fd);
+            fd = -1;
+        }
+        return fd;
+    }
+
+    // Keeps an unlocked descriptor for the next lock; the caller holds mutex.
+    void KeepFile(const std::string& path, int fd)
+    {
+        if (openFiles.size() >= kMaxOpenFiles)
+        {
+            for (auto& item : openFiles)
+                close(item.second.fd);
+            openFiles.clear();
+        }
+        auto it = openFiles.find(path);
+        if (it != openFiles.end())
+        {
+            // Another name of the same file came back first.
+            close(fd);
+            return;
+        }
+        openFiles[path] = OpenFile{fd, g_forkGeneration.load(std::memory_order_relaxed)};
+    }
+
+    // Opens the lock file, making its folder once per process (again when
+    // it went away).
+    int OpenLockFile(const std::string& path)
+    {
         std::string folder(path);
         folder.erase(folder.rfind('/'));
-        if (!KvMakeFolders(folder))
+        for (int attempt = 0; attempt < 2; ++attempt)
         {
-            KvSysLog(L"GlobalLockManager::Lock", L"Cannot create the lock folder %s", folder.c_str());
-            return -1;
+            bool made;
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                made = madeFolders.count(folder) != 0;
+            }
+            if (!made)
+            {
+                if (!KvMakeFolders(folder))
+                {
+                    KvSysLog(L"GlobalLockManager::Lock", L"Cannot create the lock folder %s", folder.c_str());
+                    return -1;
+                }
+                std::lock_guard<std::mutex> guard(mutex);
+                madeFolders.insert(folder);
+            }
+            int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd >= 0)
+                return fd;
+            if (errno != ENOENT || !made)
+            {
+                KvSysLog(L"GlobalLockManager::Lock", L"Cannot open lock file %s (%d)", path.c_str(), errno);
+                return -1;
+            }
+            std::lock_guard<std::mutex> guard(mutex);
+            madeFolders.erase(folder);
         }
-        int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return -1;
+    }
+
+    // Takes the write lock of the name's lock file; -1 once the deadline
+    // passed. Open-file-description locks belong to this descriptor only, so
+    // closing another descriptor of the same file keeps them.
+    int LockFile(const std::string& path, bool unlimited, Clock::time_point deadline)
+    {
+        int fd = TakeKeptFile(path);
         if (fd < 0)
-        {
-            KvSysLog(L"GlobalLockManager::Lock", L"Cannot open lock file %s (%d)", path, errno);
+            fd = OpenLockFile(path);
+        if (fd < 0)
             return -1;
-        }
         for (;;)
         {
             struct flock fl;
@@ -113,15 +214,31 @@ struct GlobalLockManager::Impl
                 return fd;
             if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             {
-                KvSysLog(L"GlobalLockManager::Lock", L"Cannot lock %s (%d)", path, errno);
+                KvSysLog(L"GlobalLockManager::Lock", L"Cannot lock %s (%d)", path.c_str(), errno);
                 break;
             }
             if (!unlimited && Clock::now() >= deadline)
                 break;
             SleepMs(kRetryMs);
         }
-        close(fd);
+        std::lock_guard<std::mutex> guard(mutex);
+        KeepFile(path, fd);
         return -1;
+    }
+
+    // Releases the file lock of an entry and keeps its descriptor; the
+    // caller holds mutex.
+    void UnlockFile(Entry& entry)
+    {
+        struct flock fl;
+        memset(&fl, 0, sizeof(fl));
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        if (fcntl(entry.fd, F_OFD_SETLK, &fl) == 0)
+            KeepFile(entry.path, entry.fd);
+        else
+            close(entry.fd);
+        entry.fd = -1;
     }
 };
 
@@ -150,6 +267,8 @@ GlobalLockManager::~GlobalLockManager()
         if (item.second.fd >= 0)
             close(item.second.fd);
     }
+    for (auto& item : m_impl->openFiles)
+        close(item.second.fd);
     delete m_impl;
 }
 
@@ -201,12 +320,15 @@ bool GlobalLockManager::Lock(const wchar_t* name, int timeoutMs, bool crossProce
     // The entry is ours now: no other thread touches its descriptor, so the
     // file lock is retried without holding the manager's mutex.
     guard.unlock();
-    int fd = Impl::LockFile(name, unlimited, deadline);
+    char path[4096];
+    const bool named = GetLockFilePath(name, path, sizeof(path));
+    int fd = named ? m_impl->LockFile(path, unlimited, deadline) : -1;
     guard.lock();
     entry = &m_impl->entries[key];
     if (fd >= 0)
     {
         entry->fd = fd;
+        entry->path = path;
         return true;
     }
     if (--entry->depth == 0)
@@ -231,7 +353,7 @@ bool GlobalLockManager::Unlock(const wchar_t* name)
     if (--it->second.depth == 0)
     {
         if (it->second.fd >= 0)
-            close(it->second.fd);
+            m_impl->UnlockFile(it->second);
         m_impl->entries.erase(it);
         m_impl->released.notify_all();
     }

@@ -15,14 +15,32 @@ public:
     // the stack.
     static constexpr int MaxDepth = 512;
 
+    // The blocks a parse takes its nodes from; they go with the tree.
+    class CNodePool;
+
     class CNode : public KvOwnedChildren<CNode>
     {
     public:
-        CNode() {}
-        CNode(const KvString& name, const KvString& value) : m_name(name), m_value(value) {}
+        // Nodes made by a parse live in its pool and cost no allocation of
+        // their own; any other node comes from the heap. Deleting either
+        // kind is the same to the caller.
+        static void* operator new(size_t size);
+        static void* operator new(size_t size, CNodePool& pool);
+        static void operator delete(void* p);
+        static void operator delete(void* p, CNodePool& pool);
+
+        CNode() : m_index(-1) {}
+        CNode(const KvString& name, const KvString& value) : m_name(name), m_value(value), m_index(-1) {}
+        CNode(KvString&& name, KvString&& value)
+            : m_name(static_cast<KvString&&>(name)), m_value(static_cast<KvString&&>(value)), m_index(-1)
+        {
+        }
+        // An array element: its name is the decimal text of its index.
+        CNode(int index, KvString&& value) : m_value(static_cast<KvString&&>(value)), m_index(index) {}
         ~CNode() override {}
 
-        const KvString& GetName() const { return m_name; }
+        // An array element's name is made when it is first asked for.
+        const KvString& GetName() const;
         const KvString& GetValue() const { return m_value; }
 
         // The first child, in document order, whose name equals the name
@@ -35,8 +53,11 @@ public:
         KvString GetValueAtPath(const wchar_t* path) const;
 
     private:
-        KvString m_name;
+        bool NameEquals(const wchar_t* name) const;
+
+        mutable KvString m_name;
         KvString m_value;
+        int m_index;   // an array element's index; -1 for a member
     };
 
     CParseJSON();
@@ -61,5 +82,7 @@ private:
     CParseJSON(const CParseJSON&) = delete;
     CParseJSON& operator=(const CParseJSON&) = delete;
 
+    // The pool outlives the tree whose nodes it holds.
+    KvOwnedPtr<CNodePool> m_pool;
     KvOwnedPtr<CNode> m_root;
 };

@@ -35,6 +35,26 @@ public:
         }
         return true;
     }
+    // Appends count children in order and takes ownership of all of them,
+    // making room for them in one step; false (and every one of them
+    // deleted) when the array cannot grow.
+    bool AddChildren(T* const* children, int count)
+    {
+        if (count <= 0)
+            return true;
+        if (!m_pChildren)
+            m_pChildren = new KvOwnedPtrArray<T>(true);
+        const int64_t wanted = int64_t(m_pChildren->GetCount()) + count;
+        if (wanted > INT_MAX || !m_pChildren->Reserve(int(wanted)))
+        {
+            for (int i = 0; i < count; ++i)
+                delete children[i];
+            return false;
+        }
+        for (int i = 0; i < count; ++i)
+            m_pChildren->Add(children[i]);
+        return true;
+    }
     // Deletes every child and the array.
     void DeleteChildren()
     {

@@ -1,5 +1,21 @@
 #include "plugins/common/KvAudioFileInfoBase.h"
 
+#include "core/KvString.h"
+#include "settings/KvDllString.h"
+
+int KvSetFieldText(IKvDllString& out, const KvString& text)
+{
+    out.Set(text.GetString(), text.GetLength());
+    return 1;
+}
+
+int KvSetFieldNumber(IKvDllString& out, int64_t value)
+{
+    KvString text;
+    text.SetInt64(value);
+    return KvSetFieldText(out, text);
+}
+
 KvAudioFileInfoBase::KvAudioFileInfoBase(IKvAudioInputOwner* owner) : m_owner(owner) {}
 
 KvAudioFileInfoBase::~KvAudioFileInfoBase() {}

@@ -4,6 +4,10 @@
 
 #include "app/IKvAudioInput.h"
 
+#include <cstdint>
+
+class KvString;
+
 class KvAudioFileInfoBase : public IKvAudioFileInfo
 {
 public:
@@ -27,3 +31,8 @@ private:
     KvAudioFileInfoBase(const KvAudioFileInfoBase&) = delete;
     KvAudioFileInfoBase& operator=(const KvAudioFileInfoBase&) = delete;
 };
+
+// Hands a field's text, or a number as decimal text, to the host's string
+// adapter; 1, the answer of an answered field.
+int KvSetFieldText(IKvDllString& out, const KvString& text);
+int KvSetFieldNumber(IKvDllString& out, int64_t value);

@@ -13,17 +13,13 @@ int KvSetInfoText(IKvDllString& out, const wchar_t* text)
     return 0;
 }
 
-namespace {
-
-int SetInfoNumber(IKvDllString& out, int64_t value)
+int KvSetInfoNumber(IKvDllString& out, int64_t value)
 {
     KvString text;
     text.SetInt64(value);
     out.Set(text.GetString(), text.GetLength());
     return 0;
 }
-
-} // namespace
 
 KvAudioInputBase::KvAudioInputBase(IKvAudioInputOwner* owner)
     : m_owner(owner), m_reader(nullptr), m_buffer(), m_bufferFill(-1), m_bufferSize(DefaultBufferSize),
@@ -67,23 +63,23 @@ int KvAudioInputBase::GetInfo(int type, IKvDllString& out)
     switch (type)
     {
     case 0:
-        return SetInfoNumber(out, m_bitrateKbps);
+        return KvSetInfoNumber(out, m_bitrateKbps);
     case 1:
-        return SetInfoNumber(out, m_durationMs);
+        return KvSetInfoNumber(out, m_durationMs);
     case 2:
         return KvSetInfoText(out, L"Unknown input plug-in");
     case 8:
-        return SetInfoNumber(out, m_sampleRate);
+        return KvSetInfoNumber(out, m_sampleRate);
     case 9:
-        return SetInfoNumber(out, m_channels);
+        return KvSetInfoNumber(out, m_channels);
     case 10:
-        return SetInfoNumber(out, m_bitsPerSample);
+        return KvSetInfoNumber(out, m_bitsPerSample);
     case 12:
-        return SetInfoNumber(out, m_totalSamples);
+        return KvSetInfoNumber(out, m_totalSamples);
     case 24:
-        return SetInfoNumber(out, InterfaceVersion);
+        return KvSetInfoNumber(out, InterfaceVersion);
     case 28:
-        return SetInfoNumber(out, m_extraInfo);
+        return KvSetInfoNumber(out, m_extraInfo);
     default:
         return -1;
     }

@@ -73,5 +73,7 @@ private:
     void ReleaseReader();
 };
 
-// Hands text to the host's string adapter; 0, the answer of a handled query.
+// Hands text, or a number as decimal text, to the host's string adapter; 0,
+// the answer of a handled query.
 int KvSetInfoText(IKvDllString& out, const wchar_t* text);
+int KvSetInfoNumber(IKvDllString& out, int64_t value);

@@ -7,19 +7,6 @@
 
 namespace {
 
-int SetText(IKvDllString& out, const KvString& text)
-{
-    out.Set(text.GetString(), text.GetLength());
-    return 1;
-}
-
-int SetNumber(IKvDllString& out, int64_t value)
-{
-    KvString text;
-    text.SetInt64(value);
-    return SetText(out, text);
-}
-
 bool IsName(const wchar_t* name, const wchar_t* wanted)
 {
     return WideStringEqual(name, wanted);
@@ -108,29 +95,29 @@ int CWAVFileInfo::GetField(const wchar_t* name, IKvDllString& out)
         return 0;
     CIFFInfo& info = *m_fileInfo;
     if (IsName(name, L"Bitrate"))
-        return SetNumber(out, info.GetAvgBytesPerSec() / 125);
+        return KvSetFieldNumber(out, info.GetAvgBytesPerSec() / 125);
     if (IsName(name, L"Duration"))
     {
         const int64_t frames = info.GetTotalFrames();
         const int rate = info.GetSampleRate();
         KvString text;
         text.SetDouble(frames > 0 && rate >= 1 ? double(frames) / double(rate) : 0.0, 16);
-        return SetText(out, text);
+        return KvSetFieldText(out, text);
     }
     if (IsName(name, L"Channels"))
-        return SetNumber(out, info.GetChannels());
+        return KvSetFieldNumber(out, info.GetChannels());
     if (IsName(name, L"Sample Rate"))
-        return SetNumber(out, info.GetSampleRate());
+        return KvSetFieldNumber(out, info.GetSampleRate());
     if (IsName(name, L"Bit Depth"))
-        return SetNumber(out, info.GetValidBitsPerSample());
+        return KvSetFieldNumber(out, info.GetValidBitsPerSample());
     if (IsName(name, L"Compression"))
-        return SetText(out, L"None (PCM)");
+        return KvSetFieldText(out, L"None (PCM)");
     if (IsName(name, L"UITS Media Hash Byte Range"))
-        return SetText(out, GetHashByteRange());
+        return KvSetFieldText(out, GetHashByteRange());
     KvString value;
     if (!info.GetFieldValue(KvString(name), value) || value.IsEmpty())
         return 0;
-    return SetText(out, value);
+    return KvSetFieldText(out, value);
 }
 
 int CWAVFileInfo::GetFormatText(IKvDllString& out)
@@ -143,5 +130,5 @@ int CWAVFileInfo::GetFormatText(IKvDllString& out)
                 double(info.GetSampleRate()) / 1000.0, info.GetValidBitsPerSample(), info.GetChannels());
     const KvString tags = info.GetFormatText();
     text += tags.IsEmpty() ? KvString(L"ID3v2 Tag: none\r\n") : tags;
-    return SetText(out, text);
+    return KvSetFieldText(out, text);
 }

@@ -211,6 +211,149 @@ TEST(Utf8, DecodesAndReplacesIllFormedInput)
     EXPECT_EQ(W(KvString::FromUTF8("\xE2\x82\xAC")), L"\u20AC");
 }
 
+// The encoder packs runs of 16 ASCII characters at once; texts that mix
+// them with every other kind of character, the unencodable ones included,
+// must come out as one character at a time, at every offset.
+TEST(Utf8, EncoderBlocksMatchOneCharacterAtATime)
+{
+    auto reference = [](const std::wstring& text) {
+        std::string out;
+        for (wchar_t wc : text) {
+            uint32_t c = (uint32_t)wc;
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                c = 0xFFFD;
+            if (c < 0x80) {
+                out += (char)c;
+            } else if (c < 0x800) {
+                out += (char)(0xC0 | (c >> 6));
+                out += (char)(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += (char)(0xE0 | (c >> 12));
+                out += (char)(0x80 | ((c >> 6) & 0x3F));
+                out += (char)(0x80 | (c & 0x3F));
+            } else {
+                out += (char)(0xF0 | (c >> 18));
+                out += (char)(0x80 | ((c >> 12) & 0x3F));
+                out += (char)(0x80 | ((c >> 6) & 0x3F));
+                out += (char)(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    };
+    const wchar_t odd[] = {0x7F, 0x80, 0xE9, 0x20AC, 0x1F600, 0xD800, 0xDFFF, 0x110000, (wchar_t)-1, 0x7FFFFFFF};
+    uint32_t x = 99;
+    for (int round = 0; round < 2000; ++round) {
+        x = x * 1664525u + 1013904223u;
+        std::wstring text((x >> 8) % 80, L'a');
+        for (size_t k = 0; k < text.size(); ++k) {
+            x = x * 1664525u + 1013904223u;
+            if ((x >> 16) % 7 == 0)
+                text[k] = odd[(x >> 4) % 10];
+            else
+                text[k] = (wchar_t)(1 + (x >> 9) % 0x7F);
+        }
+        const std::string expected = reference(text);
+        ASSERT_EQ(Utf8Of(text), expected) << "round " << round;
+        ASSERT_EQ(GetUTF8Length(text.c_str(), false, (int)text.size()), (int)expected.size());
+    }
+}
+
+// The decoder copies runs of ASCII 16 or 32 bytes at a time; every kind of
+// sequence placed across each of those block edges must decode as byte by
+// byte, from an exact-size buffer and with the count cutting it short.
+TEST(Utf8, BlockEdgesDecodeAsByteByByte)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"ascii", "x", L"x"},
+        {"two-byte", "\xC3\xA9", L"\u00E9"},
+        {"three-byte", "\xE2\x82\xAC", L"\u20AC"},
+        {"four-byte", "\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"lone continuation", "\x80", L"\uFFFD"},
+        {"cut sequence", "\xE2\x82z", L"\uFFFDz"},
+        {"overlong", "\xC0\x80", L"\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+        {"above the range", "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"bad lead", "\xFF", L"\uFFFD"},
+        {"two in a row", "\xC3\xA9\xE2\x82\xAC", L"\u00E9\u20AC"},
+        {"zero byte", std::string("\0", 1), L""},
+    };
+    const std::string tail(40, 'b');
+    for (const Case& c : cases) {
+        for (size_t before = 0; before <= 70; ++before) {
+            const std::string head(before, 'a');
+            const bool stops = c.bytes == std::string("\0", 1);
+            const std::wstring expected =
+                std::wstring(before, L'a') + c.text + (stops ? L"" : std::wstring(tail.size(), L'b'));
+            const std::string all = head + c.bytes + tail;
+            const std::vector<char> exact(all.begin(), all.end());
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before));
+            EXPECT_EQ(FromUtf8(std::string(exact.data(), exact.size())), expected);
+            EXPECT_EQ(UTF8ToWide(exact.data(), (int)exact.size(), nullptr), (int)expected.size());
+
+            // Cut one byte into the sequence: the count ends it there.
+            const int cut = (int)(before + 1);
+            std::vector<wchar_t> fast((size_t)cut), plain((size_t)cut);
+            const int nf = UTF8ToWide(exact.data(), cut, fast.data());
+            const int np = UTF8ToWidePlain(exact.data(), cut, plain.data());
+            ASSERT_EQ(nf, np);
+            EXPECT_EQ(std::wstring(fast.data(), (size_t)nf), std::wstring(plain.data(), (size_t)np));
+            EXPECT_EQ(UTF8ToWide(exact.data(), cut, nullptr), nf);
+
+            // Zero-terminated input takes the same path.
+            KvString z;
+            z.SetUTF8((head + c.bytes + tail).c_str());
+            EXPECT_EQ(W(z), expected);
+        }
+    }
+}
+
+// Random bytes, mostly ASCII with bursts of high bytes and an odd zero: the
+// fast decoder and the byte-by-byte one agree on every count and character.
+TEST(Utf8, FastPathAgreesWithPlainOnRandomBytes)
+{
+    uint32_t x = 2024;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t length = next() % 300;
+        std::vector<char> bytes(length);
+        const unsigned highShare = next() % 4;   // 0: none ... 3: many
+        for (char& b : bytes) {
+            const unsigned r = next();
+            if (r % 997 == 0)
+                b = 0;
+            else if (r % 8 < highShare * 2)
+                b = (char)(0x80 + (r >> 4) % 0x80);
+            else
+                b = (char)(1 + (r >> 4) % 0x7F);
+        }
+        const int count = round % 5 == 0 ? (int)(next() % (length + 1)) : (int)length;
+        std::vector<wchar_t> fast((size_t)count + 1), plain((size_t)count + 1);
+        const int nf = UTF8ToWide(bytes.data(), count, fast.data());
+        const int np = UTF8ToWidePlain(bytes.data(), count, plain.data());
+        ASSERT_EQ(nf, np) << "round " << round;
+        ASSERT_EQ(std::wstring(fast.data(), (size_t)nf), std::wstring(plain.data(), (size_t)np))
+            << "round " << round;
+        ASSERT_EQ(UTF8ToWide(bytes.data(), count, nullptr), np);
+        KvString s;
+        s.SetUTF8(bytes.data(), count);
+        ASSERT_EQ(W(s), std::wstring(plain.data(), (size_t)np)) << "round " << round;
+        // The Latin-1 fallback for broken bytes takes the same block path.
+        const int lf = UTF8OrLatin1ToWide(bytes.data(), count, fast.data());
+        const int lp = UTF8ToWidePlain(bytes.data(), count, plain.data(), true);
+        ASSERT_EQ(lf, lp) << "round " << round;
+        ASSERT_EQ(std::wstring(fast.data(), (size_t)lf), std::wstring(plain.data(), (size_t)lp))
+            << "round " << round;
+    }
+}
+
 TEST(Utf8, RoundTripsEveryPlane)
 {
     std::wstring all;

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -142,6 +147,51 @@ TEST_F(FormatTest, OddFormatsStayAsWritten)
     EXPECT_EQ(s.GetLength(), 0);
     s.Format(L"%999999999999d|", 1);
     EXPECT_EQ(s.GetLength(), (1 << 16) + 1);
+}
+
+// Fixed decimals are mostly written without the C library; the text must
+// still be the C library's, digit for digit: ties, signs of zero, huge and
+// tiny values, flags, and the locale's decimal mark.
+TEST_F(FormatTest, FixedDecimalsMatchTheCLibrary)
+{
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 2.26, -0.04,
+                                  1e-320, 5e-324, 0.05, 123456789.987654321, 1e18, 9.999999e18,
+                                  1e19, 1e300, 4503599627370496.5, 9007199254740993.0,
+                                  DBL_MAX, DBL_MIN, INFINITY, -INFINITY, NAN};
+    uint64_t x = 77;
+    auto next = [&x] {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        return x >> 11;
+    };
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double sign = (next() & 1) ? -1.0 : 1.0;
+        if (i % 2)  // exact binary fractions: the ties of every precision
+            values.push_back(sign * std::ldexp((double)(next() % 100000), -(int)(next() % 14)));
+        else
+            values.push_back(sign * std::ldexp((double)(next() >> 11) / 9007199254740992.0,
+                                               (int)(next() % 140) - 70));
+    }
+    const char* formats[] = {"%.0f", "%.1f", "%.2f", "%f",      "%.9f",      "%.10f",  "%8.2f|",
+                             "%-8.2f|", "%+.1f", "% .1f", "%08.2f", "%#.0f", "%-+09.3f|", "%F"};
+    for (const char* locale : {"C", "de_DE.UTF-8"})
+    {
+        if (!std::setlocale(LC_NUMERIC, locale))
+            continue;
+        for (const char* format : formats)
+        {
+            const std::wstring wide(format, format + std::strlen(format));
+            for (double d : values)
+            {
+                char expected[512];
+                std::snprintf(expected, sizeof(expected), format, d);
+                KvString s;
+                s.Format(wide.c_str(), d);
+                ASSERT_EQ(W(s), std::wstring(expected, expected + std::strlen(expected)))
+                    << locale << " " << format << " " << d;
+            }
+        }
+    }
 }
 
 TEST_F(FormatTest, AppendMakeAndMany)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -410,6 +412,45 @@ TEST_F(LogTest, FileGetsHeaderThenUtf8Lines)
     EXPECT_EQ(lines[2].substr(7), ": " + thread + ": General: f: smile \xF0\x9F\x98\x80 \xC3\xA9");
     EXPECT_EQ(text.substr(0, 3) == "\xEF\xBB\xBF", false);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// Another program appending to the same log at the same time: every line of
+// both stays whole and none overwrites another.
+TEST_F(LogTest, AnotherWriterAppendingAtTheSameTimeLosesNoLine)
+{
+    const int kLines = 2000;
+    FileManager();
+    Log(1, L"parent", L"first");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int fd = open(m_logPath.c_str(), O_WRONLY | O_APPEND);
+        for (int i = 0; fd >= 0 && i < kLines; ++i)
+        {
+            const std::string line = "0000000: 1: General: child: line " + std::to_string(i) + "\r\n";
+            if (write(fd, line.data(), line.size()) != ssize_t(line.size()))
+                _exit(2);
+        }
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    for (int i = 0; i < kLines; ++i)
+        LogFormat(1, KvString(L"parent"), L"line %d", i);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::map<std::string, int> seen;
+    const std::regex form(R"(\d{7,}: \d+: General: (parent|child): (first|line \d+))");
+    for (const std::string& line : SplitLines(ReadBytes(m_logPath)))
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+        ++seen[m[1].str() + " " + m[2].str()];
+    }
+    EXPECT_EQ(seen.size(), size_t(2 * kLines + 1));
+    for (const auto& item : seen)
+        EXPECT_EQ(item.second, 1) << item.first;
 }
 
 TEST_F(LogTest, NoHeaderWithoutProductOrForANonEmptyFile)

@@ -1,9 +1,11 @@
 #include "settings/CSettingsFile.h"
+#include "system/GlobalLockManager.h"
 
 #include "settings_test_home.h"
 
 #include <csignal>
 #include <ctime>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +55,11 @@ int WaitBounded(pid_t child, int seconds)
         usleep(10000);
     }
 }
+bool ReadByte(int fd, char* c, int timeoutMs)
+{
+    pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) == 1 && read(fd, c, 1) == 1;
+}
 } // namespace
 
 class SettingsFileForkTest : public SettingsHomeTest
@@ -90,4 +97,67 @@ TEST_F(SettingsFileForkTest, TwoProcessesChangingOneFileLoseNothing)
     KvStringArray names;
     ASSERT_TRUE(reread.GetValueNames(L"Shared", names));
     EXPECT_EQ(2 * kRounds, names.GetCount());
+}
+
+// A read of a file nobody changed answers from memory and does not wait for
+// another process that holds the lock file; once that process has written,
+// the next read sees its change.
+TEST_F(SettingsFileForkTest, ReadsWaitForTheLockFileOnlyWhenTheFileChanged)
+{
+    const KvFilename name(Wide(m_file));
+    CSettingsFile settings(name);
+    ASSERT_TRUE(settings.SetValue(L"K", L"v", L"1", CSettingsFile::TypeString));
+    ASSERT_EQ(KvString(L"1"), settings.GetValue(L"K", L"v", L"-"));
+
+    int toChild[2], toParent[2];
+    ASSERT_EQ(0, pipe(toChild));
+    ASSERT_EQ(0, pipe(toParent));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // A separate program: none of the parent's descriptors.
+        for (int fd = 3; fd < 1024; ++fd)
+        {
+            if (fd != toChild[0] && fd != toParent[1])
+                close(fd);
+        }
+        int code = 0;
+        {
+            GlobalLockManager other;
+            if (!other.Lock(CSettingsFile::LockName, -1, true))
+                _exit(2);
+            char c = 'L';
+            if (write(toParent[1], &c, 1) != 1)
+                _exit(3);
+            // Held until the parent has read; a parent stuck on the lock
+            // makes this time out and the test fail.
+            if (!ReadByte(toChild[0], &c, 20000) || c != 'R')
+                code = 4;
+            other.Unlock(CSettingsFile::LockName);
+        }
+        CSettingsFile mine(name);
+        if (!mine.SetValue(L"K", L"v", L"2", CSettingsFile::TypeString))
+            code = 5;
+        char done = 'D';
+        if (write(toParent[1], &done, 1) != 1)
+            code = 6;
+        _exit(code);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    char c = 0;
+    ASSERT_TRUE(ReadByte(toParent[0], &c, 20000));
+    ASSERT_EQ('L', c);
+    EXPECT_EQ(KvString(L"1"), settings.GetValue(L"K", L"v", L"-"));
+    KvStringArray names;
+    EXPECT_TRUE(settings.GetValueNames(L"K", names));
+    c = 'R';
+    ASSERT_EQ(1, write(toChild[1], &c, 1));
+    ASSERT_TRUE(ReadByte(toParent[0], &c, 20000));
+    EXPECT_EQ('D', c);
+    EXPECT_EQ(0, WaitBounded(child, 60));
+    EXPECT_EQ(KvString(L"2"), settings.GetValue(L"K", L"v", L"-"));
+    close(toChild[1]);
+    close(toParent[0]);
 }

@@ -263,3 +263,80 @@ TEST_F(LockTest, HolderUnlocksThroughItsManager)
     GlobalLockHolder unnamed(nullptr);
     EXPECT_STREQ(unnamed.GetName(), L"");
 }
+
+// The lock file's descriptor stays open between locks. A lock file that was
+// deleted or replaced since, or a whole Lock folder that went away, is
+// opened anew, so the lock still keeps another process out.
+TEST_F(LockTest, KeptDescriptorFollowsTheLockFile)
+{
+    char path[PATH_MAX];
+    ASSERT_TRUE(GlobalLockManager::GetLockFilePath(kName, path, sizeof(path)));
+    const std::string folder = m_home + "/.tavrin/Lock";
+    struct Case
+    {
+        const char* what;
+        void (*change)(const char* path, const std::string& folder);
+    } cases[] = {
+        {"nothing changed", [](const char*, const std::string&) {}},
+        {"file deleted", [](const char* p, const std::string&) { unlink(p); }},
+        {"file replaced", [](const char* p, const std::string&) {
+             const std::string other = std::string(p) + ".new";
+             close(open(other.c_str(), O_CREAT | O_WRONLY, 0600));
+             rename(other.c_str(), p);
+         }},
+        {"folder removed", [](const char*, const std::string& f) {
+             std::string cmd = "rm -rf '" + f + "'";
+             if (system(cmd.c_str()) != 0)
+                 abort();
+         }},
+    };
+    GlobalLockManager manager;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(manager.Lock(kName, 1000, true)) << c.what;
+        EXPECT_TRUE(manager.Unlock(kName));
+        c.change(path, folder);
+        ASSERT_TRUE(manager.Lock(kName, 1000, true)) << c.what;
+        EXPECT_EQ(TryInChild(kName), 0) << c.what;
+        EXPECT_TRUE(manager.Unlock(kName));
+        EXPECT_EQ(TryInChild(kName), 1) << c.what;
+    }
+}
+
+// A child made by fork() inherits the kept descriptor, and with it the
+// parent's open file description; it must open its own, or parent and
+// child would both hold the lock.
+TEST_F(LockTest, ForkedChildDoesNotShareTheKeptDescriptor)
+{
+    GlobalLockManager manager;
+    ASSERT_TRUE(manager.Lock(kName, 1000, true));
+    EXPECT_TRUE(manager.Unlock(kName));
+
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        char c = 0;
+        if (!ReadByte(toChild[0], &c, 10000))
+            _exit(2);
+        // The parent holds the lock through its kept descriptor now.
+        c = manager.Lock(kName, 0, true) ? 'X' : 'w';
+        if (write(toParent[1], &c, 1) != 1)
+            _exit(3);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(manager.Lock(kName, 1000, true));
+    char c = 'g';
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    ASSERT_TRUE(ReadByte(toParent[0], &c, 10000));
+    EXPECT_EQ(c, 'w');
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(manager.Unlock(kName));
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+}

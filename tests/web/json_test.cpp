@@ -115,6 +115,34 @@ TEST(ParseJSON, LookupsByPath)
     EXPECT_EQ(root->GetChildAt(-1), nullptr);
 }
 
+// Array elements are found by the exact decimal text of their index, which
+// is also the name they report; nodes a caller makes join a parsed tree and
+// go with it.
+TEST(ParseJSON, IndexNamesAndNodesOfTheCaller)
+{
+    CParseJSON json;
+    ASSERT_TRUE(json.Parse(L"{\"d\":[\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"]}"));
+    struct
+    {
+        const wchar_t* path;
+        const wchar_t* value;
+    } cases[] = {{L"d\\0", L"a"}, {L"d\\1", L"b"}, {L"d\\10", L"k"}, {L"d\\11", L"l"},
+                 {L"d\\01", L""}, {L"d\\1 ", L""}, {L"d\\12", L""}, {L"d\\-1", L""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(json.GetValue(c.path), c.value) << c.path;
+    const CParseJSON::CNode* d = json.FindNode(L"d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetChildAt(10)->GetName(), L"10");
+    EXPECT_EQ(d->GetChildAt(0)->GetName(), L"0");
+    EXPECT_EQ(d->GetName(), L"d");
+
+    CParseJSON::CNode* root = json.GetRoot();
+    root->AddChild(new CParseJSON::CNode(KvString(L"mine"), KvString(L"1")));
+    EXPECT_EQ(json.GetValue(L"mine"), L"1");
+    ASSERT_TRUE(json.Parse(L"{\"again\":2}"));
+    EXPECT_EQ(Dump(json.GetRoot()), L"again=2");
+}
+
 TEST(ParseJSON, DuplicateKeysFindTheFirst)
 {
     CParseJSON json;

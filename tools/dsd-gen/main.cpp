@@ -2,16 +2,24 @@
 //
 //   dsd-gen --out FILE [--format dsf|dff] [--rate 64|128] [--channels N]
 //           [--seconds S | --bytes N] [--signal SIGNAL]... [--seed N]
-//           [--block-size N]
+//           [--block-size N] [--dst FORM [--dst-checksums] [--dst-frames DIR]]
 //
 // The format follows the file's extension unless given. SIGNAL is
-// "sine[:FREQ[:AMP]]", "silence", "idle" (0x69 bytes) or "noise[:AMP]"; the
-// first --signal feeds channel 1, the next channel 2, and the last one the
-// rest (sines moved up by 1.5 per channel). Defaults: DSD64, 2 channels,
-// 1 second, sine:1000:0.5, seed 1, DSF blocks of 4096 bytes.
+// "sine[:FREQ[:AMP]]", "silence", "idle" (0x69 bytes), "noise[:AMP]" or
+// "random" (bits that skip the modulator); the first --signal feeds channel
+// 1, the next channel 2, and the last one the rest (sines moved up by 1.5 per
+// channel). Defaults: DSD64, 2 channels, 1 second, sine:1000:0.5, seed 1,
+// DSF blocks of 4096 bytes.
+//
+// --dst writes a DST-compressed DSDIFF file instead, its frames in FORM (see
+// tools/dsd-gen/lib/CDstForm.h; "" is the default form); --dst-checksums adds
+// a "DSTC" chunk after every frame. --dst-frames also writes every frame to
+// DIR/frame-NNNNN.dst, led by one byte that names the shape as the DST fuzz
+// target reads it: channels - 1, plus 8 for DSD128.
 #include "tools/dsd-gen/lib/CDffWriter.h"
 #include "tools/dsd-gen/lib/CDsdModulator.h"
 #include "tools/dsd-gen/lib/CDsfWriter.h"
+#include "tools/dsd-gen/lib/CDstDffWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,7 +39,8 @@ int Usage(const char* why)
     std::fprintf(stderr,
                  "usage: dsd-gen --out FILE [--format dsf|dff] [--rate 64|128] [--channels N]\n"
                  "               [--seconds S | --bytes N] [--signal SIGNAL]... [--seed N] [--block-size N]\n"
-                 "SIGNAL: sine[:FREQ[:AMP]] | silence | idle | noise[:AMP]\n");
+                 "               [--dst FORM [--dst-checksums] [--dst-frames DIR]]\n"
+                 "SIGNAL: sine[:FREQ[:AMP]] | silence | idle | noise[:AMP] | random\n");
     return 2;
 }
 
@@ -49,6 +58,26 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Each frame as a fuzz seed: the shape byte, then the frame.
+bool WriteFrameSeeds(const std::string& dir, const std::vector<CDstEncodedFrame>& frames, int channels,
+                     uint32_t rate)
+{
+    const uint8_t shape = uint8_t((channels - 1) + (rate == kDsd128Rate ? 8 : 0));
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%05u.dst", unsigned(i));
+        std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fputc(shape, f) != EOF &&
+                        std::fwrite(frames[i].bytes.data(), 1, frames[i].bytes.size(), f) == frames[i].bytes.size();
+        if (std::fclose(f) != 0 || !ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +92,10 @@ int main(int argc, char** argv)
     uint64_t seed = 1;
     uint64_t blockSize = CDsfWriter::DefaultBlockSize;
     std::vector<CDsdSignal> signals;
+    bool dst = false;
+    CDstForm form;
+    bool checksums = false;
+    std::string frameDir;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -72,6 +105,11 @@ int main(int argc, char** argv)
         {
             Usage("writes DSD test files");
             return 0;
+        }
+        if (arg == "--dst-checksums")
+        {
+            checksums = true;
+            continue;
         }
         if (!value)
             return Usage(("missing value after " + arg).c_str());
@@ -119,6 +157,15 @@ int main(int argc, char** argv)
                 return Usage("--block-size is 1 to 1048576");
             blockSize = number;
         }
+        else if (arg == "--dst")
+        {
+            std::string why;
+            if (!CDstForm::Parse(value, form, &why))
+                return Usage(why.c_str());
+            dst = true;
+        }
+        else if (arg == "--dst-frames")
+            frameDir = value;
         else if (arg == "--signal")
         {
             CDsdSignal signal;
@@ -135,6 +182,8 @@ int main(int argc, char** argv)
         format = EndsWith(out, ".dff") ? "dff" : EndsWith(out, ".dsf") ? "dsf" : "";
     if (format != "dsf" && format != "dff")
         return Usage("the format is dsf or dff");
+    if ((dst && format != "dff") || (!dst && (checksums || !frameDir.empty())))
+        return Usage("--dst writes DSDIFF files; --dst-checksums and --dst-frames go with it");
     if (signals.empty())
         signals.push_back(CDsdSignal());
     if (!haveBytes)
@@ -143,7 +192,18 @@ int main(int argc, char** argv)
     const CDsdAudio audio =
         MakeDsdAudio(signals.data(), int(signals.size()), int(channels), rate, bytes, seed);
     bool written = false;
-    if (format == "dsf")
+    if (dst)
+    {
+        CDstDffWriter writer(audio, form);
+        writer.SetChecksums(checksums);
+        if (!writer.Problem().empty())
+            return Usage(writer.Problem().c_str());
+        const std::vector<CDstEncodedFrame> frames = writer.EncodeFrames();
+        written = writer.WriteFramesFile(out, frames) && (frameDir.empty() || WriteFrameSeeds(frameDir, frames,
+                                                                                          int(channels), rate));
+        format = "dff (DST)";
+    }
+    else if (format == "dsf")
     {
         CDsfWriter writer(audio);
         writer.SetBlockSize(uint32_t(blockSize));

@@ -26,6 +26,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -214,6 +216,20 @@ inline std::string ReadAll(IKvAudioInput& input, int piece = 100000)
         pcm.append(buffer.data(), size_t(got));
     }
     return pcm;
+}
+
+// The names a built library exports, as nm lists its defined dynamic
+// symbols; listing is a scratch file for nm's output.
+inline std::set<std::string> DefinedExports(const std::string& library, const std::string& listing)
+{
+    std::set<std::string> names;
+    if (RunQuiet({"nm", "-D", "--defined-only", library}, listing) != 0)
+        return names;
+    std::istringstream lines(ReadFile(listing));
+    std::string line;
+    while (std::getline(lines, line))
+        names.insert(line.substr(line.find_last_of(' ') + 1));
+    return names;
 }
 
 // The fixture of the plug-in tests: the shared tree, and a fresh folder for

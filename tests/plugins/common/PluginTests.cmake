@@ -35,3 +35,12 @@ function(kv_plugin_test_folder)
       KV_TEST_PLUGINS="${_files}")
   endforeach()
 endfunction()
+
+# kv_plugin_test_uses_check_tool(<test program>): the program runs
+# tools/kvplugin-check, whose path it gets as KV_PLUGIN_CHECK.
+function(kv_plugin_test_uses_check_tool test)
+  if(TARGET ${test} AND TARGET kvplugin-check)
+    add_dependencies(${test} kvplugin-check)
+    target_compile_definitions(${test} PRIVATE KV_PLUGIN_CHECK="$<TARGET_FILE:kvplugin-check>")
+  endif()
+endfunction()

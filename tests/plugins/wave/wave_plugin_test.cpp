@@ -8,7 +8,6 @@
 #include "settings/IProductInfo.h"
 
 #include <set>
-#include <sstream>
 
 using namespace plugintest;
 
@@ -23,15 +22,8 @@ class WavePluginTest : public PluginTest
 
 TEST_F(WavePluginTest, ExportsOnlyTheFourEntryPoints)
 {
-    const std::string listing = File("nm.txt");
-    ASSERT_EQ(0, RunQuiet({"nm", "-D", "--defined-only", std::string(KV_BUILD_LIB_DIR) + "Plugins/wavesource.so"},
-                          listing));
-    std::set<std::string> names;
-    std::istringstream lines(ReadFile(listing));
-    std::string line;
-    while (std::getline(lines, line))
-        names.insert(line.substr(line.find_last_of(' ') + 1));
-    EXPECT_EQ((std::set<std::string>{"Attach", "Detach", "GetFileInfo", "GetInputSource"}), names);
+    EXPECT_EQ((std::set<std::string>{"Attach", "Detach", "GetFileInfo", "GetInputSource"}),
+              DefinedExports(std::string(KV_BUILD_LIB_DIR) + "Plugins/wavesource.so", File("nm.txt")));
 }
 
 TEST_F(WavePluginTest, RegistersItsNineExtensions)
@@ -60,10 +52,10 @@ TEST_F(WavePluginTest, FirstAttachLoadsTheProductDefinitionAndCountsAttachments)
     CProductInfo* product = GetProductInfo(true);
     ASSERT_NE(nullptr, product);
     IProductInfo* info = product;
-    // Whether the tool library accepts the shipped definition at all (it
-    // must verify its signature), then an unloaded definition with no name,
-    // as a host that has loaded none.
-    const bool shippedLoads = info->Load(L"", nullptr, true, nullptr, nullptr);
+    // The tool library accepts the shipped definition (it verifies its
+    // signature); then an unloaded definition with no name, as a host that
+    // has loaded none.
+    ASSERT_TRUE(info->Load(L"", nullptr, true, nullptr, nullptr));
     EXPECT_FALSE(info->Load(L"no such product", nullptr, true, nullptr, nullptr));
     wchar_t* before = info->GetName(2);
     EXPECT_STREQ(L"", before);
@@ -75,20 +67,10 @@ TEST_F(WavePluginTest, FirstAttachLoadsTheProductDefinitionAndCountsAttachments)
     DetachProc detach = reinterpret_cast<DetachProc>(plugin.Handle().GetProcAddress("Detach"));
     ASSERT_TRUE(attach && detach);
     wchar_t* name = info->GetName(2);
-    if (shippedLoads)
-    {
-        // The first attach loaded it; further attaches and detaches only count.
-        EXPECT_STREQ(L"QuorvaneDownloader", name);
-        EXPECT_EQ(1, attach(99));
-        EXPECT_EQ(1, detach());
-    }
-    else
-    {
-        // Without a definition the start-up fails and nothing is counted:
-        // each attach tries again.
-        EXPECT_STREQ(L"", name);
-        EXPECT_EQ(0, attach(99));
-    }
+    // The first attach loaded it; further attaches and detaches only count.
+    EXPECT_STREQ(L"QuorvaneDownloader", name);
+    EXPECT_EQ(1, attach(99));
+    EXPECT_EQ(1, detach());
     SysFreeString(name);
     // The plug-in's objects do not depend on the start-up.
     std::unique_ptr<IKvAudioInput> input = plugin.Input();

@@ -1,62 +1,26 @@
 // The UITS road with the plug-in-backed file access installed: the media
 // hash over the plug-in's byte range, the payload stored through the
 // plug-in and read back, and the file still a sound one.
-#include "plugins/common/PluginInstallTree.h"
+#include "plugins/common/UITSRoadTest.h"
 
 #include "WaveTestFiles.h"
 
-#include "audioinfo/CUITSPayload.h"
-#include "audioinfo/UITSKeySupport.h"
 #include "core/KvBuffer.h"
-#include "downloader/CPluginUITSFileAccess.h"
-#include "system/KvFilename.h"
 
 using namespace plugintest;
 using namespace ifftest;
 
 namespace {
 
-const wchar_t kKeyId[] = L"FEDCBA9876543210FEDCBA9876543210FEDCBA98";
-const wchar_t kMetadata[] = L"<metadata><nonce>YmFy</nonce><Distributor>Quorvane Store</Distributor>"
-                            L"<TID version=\"1\">T-77</TID><UID version=\"1\">U-9</UID></metadata>";
-
-class WaveUITSTest : public PluginTest
+class WaveUITSTest : public UITSRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        PluginTest::SetUp();
-        ASSERT_TRUE(uitstest::Keys().ok) << "openssl could not make a key pair";
-        KvInstallPluginUITSFileAccess();
-    }
     void TearDown() override
     {
-        KvSetUITSFileAccessFactory(nullptr);
         SetDoNotWriteTags(0);
-        PluginTest::TearDown();
+        UITSRoadTest::TearDown();
     }
 
-    std::string Sha256(const std::string& path)
-    {
-        const std::string out = File("sum.txt");
-        if (RunQuiet({"sha256sum", path}, out) != 0)
-            return "sha256sum failed";
-        return ReadFile(out).substr(0, 64);
-    }
-    // dd's copy of the bytes [first, end) of a file, hashed by sha256sum.
-    std::string DdSha256(const std::string& path, const std::string& range)
-    {
-        const size_t dash = range.find('-');
-        if (dash == std::string::npos)
-            return "no range";
-        const long long first = std::stoll(range.substr(0, dash));
-        const long long end = std::stoll(range.substr(dash + 1));
-        const std::string piece = File("piece.bin");
-        if (RunQuiet({"dd", "if=" + path, "of=" + piece, "bs=65536", "iflag=skip_bytes,count_bytes",
-                      "skip=" + std::to_string(first), "count=" + std::to_string(end - first)}) != 0)
-            return "dd failed";
-        return Sha256(piece);
-    }
     // The checksum of the audio as sox decodes it.
     std::string AudioSum(const std::string& path)
     {
@@ -64,21 +28,6 @@ protected:
         if (RunQuiet({"sox", path, "-t", "raw", "-L", raw}) != 0)
             return "sox failed";
         return Sha256(raw);
-    }
-    static std::string MediaElementHash(const KvString& metadata)
-    {
-        const std::string text = Utf8(metadata);
-        const std::string open = "<Media algorithm=\"SHA256\">";
-        const size_t at = text.find(open);
-        return at == std::string::npos ? std::string() : text.substr(at + open.size(), 64);
-    }
-    static std::string AccessField(const KvFilename& file, const wchar_t* name)
-    {
-        std::unique_ptr<IKvUITSFileAccess> access(KvGetUITSFileAccessFactory()(file));
-        if (!access)
-            return "<no access>";
-        KvString value;
-        return access->GetField(name, value) ? Utf8(value) : std::string("<0>");
     }
 };
 
@@ -96,7 +45,7 @@ TEST_F(WaveUITSTest, PayloadRoadThroughThePlugin)
         const KvFilename file(Wide(path).GetString());
 
         const std::string range = AccessField(file, L"UITS Media Hash Byte Range");
-        KvString metadata(kMetadata);
+        KvString metadata(Metadata);
         ASSERT_TRUE(AddUITSMediaHash(file, metadata));
         const std::string hash = MediaElementHash(metadata);
         EXPECT_EQ(DdSha256(path, range), hash) << range;
@@ -105,7 +54,7 @@ TEST_F(WaveUITSTest, PayloadRoadThroughThePlugin)
         EXPECT_EQ(hash, Utf8(GetUITSMediaHash(file)));
         KvInstallPluginUITSFileAccess();
 
-        const KvString document = CreateUITSPayload(metadata, key, kKeyId);
+        const KvString document = CreateUITSPayload(metadata, key, KeyId);
         ASSERT_FALSE(document.IsEmpty());
         EXPECT_EQ(1, SetUITSPayloadInFile(file, document));
         EXPECT_EQ(Utf8(document), AccessField(file, L"UITS Payload"));
@@ -114,10 +63,7 @@ TEST_F(WaveUITSTest, PayloadRoadThroughThePlugin)
         // The signed hash still describes the file.
         EXPECT_EQ(range, AccessField(file, L"UITS Media Hash Byte Range"));
         EXPECT_EQ(hash, Utf8(GetUITSMediaHash(file)));
-        const std::string signature = Utf8(document).substr(Utf8(document).find("keyID="));
-        const size_t from = signature.find('>') + 1;
-        EXPECT_TRUE(VerifyUITSSignature(metadata, Wide(signature.substr(from, signature.find('<') - from)),
-                                        uitstest::Keys().publicBase64));
+        EXPECT_TRUE(SignatureVerifies(document, metadata));
     }
 }
 

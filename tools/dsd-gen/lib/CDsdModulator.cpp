@@ -63,6 +63,12 @@ void CDsdModulator::Generate(uint8_t* out, size_t bytes)
             out[i] = 0x69;
         return;
     }
+    if (m_signal.kind == CDsdSignal::Random)
+    {
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uint8_t(NextRandom() >> 56);
+        return;
+    }
     for (size_t i = 0; i < bytes; ++i)
     {
         unsigned byte = 0;

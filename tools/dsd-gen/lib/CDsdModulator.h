@@ -1,6 +1,7 @@
 // A second-order sigma-delta modulator: one signal in, 1-bit DSD out, the
 // quantisation noise shaped by (1 - z^-1)^2 out of the audio band. The idle
-// signal skips the loop and repeats 0x69. Calls continue one stream.
+// signal skips the loop and repeats 0x69, random bits skip it too. Calls
+// continue one stream.
 #pragma once
 
 #include "tools/dsd-gen/lib/CDsdAudio.h"

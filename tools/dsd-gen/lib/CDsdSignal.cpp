@@ -49,9 +49,9 @@ bool CDsdSignal::Parse(const std::string& text, CDsdSignal& signal)
         if (parts.size() > 1 && !ParseNumber(parts[1], s.amplitude))
             return false;
     }
-    else if (name == "silence" || name == "idle")
+    else if (name == "silence" || name == "idle" || name == "random")
     {
-        s.kind = name == "idle" ? Idle : Silence;
+        s.kind = name == "idle" ? Idle : name == "random" ? Random : Silence;
         s.amplitude = 0.0;
     }
     else

@@ -1,5 +1,6 @@
 // What one channel carries: a sine, silence (a zero input to the
-// modulator), the idle pattern 0x69 as it is, or white noise.
+// modulator), the idle pattern 0x69 as it is, white noise, or random bits
+// that skip the modulator (nothing a predictor can learn from).
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ struct CDsdSignal
         Sine,
         Silence,
         Idle,
-        Noise
+        Noise,
+        Random
     };
 
     Kind kind = Sine;
@@ -20,7 +22,7 @@ struct CDsdSignal
     // stable up to about 0.7.
     double amplitude = 0.5;
 
-    // "sine[:FREQ[:AMP]]", "silence", "idle" or "noise[:AMP]"; false for
+    // "sine[:FREQ[:AMP]]", "silence", "idle", "noise[:AMP]" or "random"; false for
     // anything else, a frequency that is not positive or an amplitude
     // outside 0 to 0.7.
     static bool Parse(const std::string& text, CDsdSignal& signal);

@@ -1,0 +1,37 @@
+// The FLAC input plug-in's application object and its four exports.
+#include "plugins/common/KvPluginExports.h"
+#include "plugins/flac/CFileInfo.h"
+#include "plugins/flac/CFlacDecoder.h"
+#include "plugins/flac/CInFlacApp.h"
+
+#include <new>
+
+namespace {
+
+// Constructed when the plug-in is loaded; its KvApp part makes it the
+// plug-in's current application, which Attach and Detach drive.
+flacsource::CInFlacApp g_flacApp;
+
+} // namespace
+
+KV_PLUGIN_EXPORT int Attach(int host)
+{
+    return KvPluginAttach(host);
+}
+
+KV_PLUGIN_EXPORT int Detach()
+{
+    return KvPluginDetach();
+}
+
+KV_PLUGIN_EXPORT IKvAudioInput* GetInputSource(IKvAudioInputOwner* owner)
+{
+    return new (std::nothrow) flacsource::CFlacDecoder(owner);
+}
+
+KV_PLUGIN_EXPORT int GetFileInfo(IKvAudioInputOwner* owner, IKvAudioFileInfo** out)
+{
+    if (out)
+        *out = new (std::nothrow) flacsource::CFileInfo(owner);
+    return 1;
+}

@@ -1,0 +1,115 @@
+// DST-compressed DSD frames decoded on a few worker threads while the reading
+// thread keeps submitting frames and collecting the DSD bytes in submission
+// order. Each worker keeps its own frame decoder state for its life; frames
+// and their buffers are recycled through a free pool.
+#pragma once
+
+#include "core/KvArray.h"
+#include "core/KvBuffer.h"
+#include "core/KvThread.h"
+
+#include <cstdint>
+
+struct DstDecoderState;
+
+// Lets a test hold the workers or slow a frame down; called on the worker
+// threads, never under the decoder's lock.
+class IDstDecoderTestHook
+{
+public:
+    virtual ~IDstDecoderTestHook() {}
+    // Before a worker looks for a queued frame.
+    virtual void BeforeTake() {}
+    // Before and after a taken frame is decoded.
+    virtual void BeforeDecode(int frameNumber) { (void)frameNumber; }
+    virtual void AfterDecode(int frameNumber) { (void)frameNumber; }
+};
+
+class CDstDecoder
+{
+public:
+    enum
+    {
+        // The submitter waits while this many frames wait for a worker.
+        MaxQueued = 50,
+        SubmitWaitMs = 10,
+        IdleWaitMs = 10,
+        CollectWaitMs = 1
+    };
+    enum FrameState
+    {
+        Queued = 0,
+        Decoding = 1,
+        Done = 2
+    };
+
+    class CFrame
+    {
+    public:
+        // From 0 in submission order.
+        int number = 0;
+        int state = Queued;
+        KvBuffer input;
+        KvBuffer output;
+    };
+
+    class CDecoderThread : public KvThread
+    {
+    public:
+        explicit CDecoderThread(CDstDecoder* decoder);
+        ~CDecoderThread() override;
+
+    protected:
+        int Run() override;
+
+    private:
+        void Decode(CFrame* frame);
+
+        CDstDecoder* m_decoder;
+        // Made on the first frame, closed and freed with the thread.
+        DstDecoderState* m_state = nullptr;
+    };
+
+    // Starts the workers: the "DST Decoding Threads" setting when it is 1 or
+    // more, else AutomaticWorkerCount of the online processors.
+    CDstDecoder(int channels, int sampleRate);
+    // Stops every worker (each finishes its frame) before any frame is freed.
+    ~CDstDecoder();
+
+    CDstDecoder(const CDstDecoder&) = delete;
+    CDstDecoder& operator=(const CDstDecoder&) = delete;
+
+    // Takes one complete frame by exchanging buffer contents: the caller's
+    // buffer comes back with a recycled frame's old input. Waits while
+    // MaxQueued frames are queued. Always true.
+    bool Submit(KvBuffer& frame);
+    // Appends the output of the finished frames at the head of the queue;
+    // with wait, first waits until no frame is queued or being decoded.
+    // Always true.
+    bool Collect(KvBuffer& output, bool wait);
+    void CountStates(int& queued, int& decoding);
+
+    // 2 workers for up to 2 processors, 3 for 3 or 4, 4 for more.
+    static int AutomaticWorkerCount(int processors);
+    int GetWorkerCount() const { return m_workers.GetCount(); }
+    // The DSD bytes of one frame: channels x rate / 600.
+    int64_t GetFrameBytes() const;
+    int GetFreeCount();
+
+    void SetTestHook(IDstDecoderTestHook* hook);
+
+private:
+    CFrame* TakeQueued();
+    void FinishFrame(CFrame* frame);
+    IDstDecoderTestHook* GetTestHook();
+
+    KvMutex m_lock;
+    KvOwnedPtrArray<CDecoderThread> m_workers;
+    // Neither array owns its frames; the destructor deletes them.
+    KvPointerArray<CFrame> m_queue;
+    KvPointerArray<CFrame> m_free;
+    int m_nextFrameNumber = 0;
+    const int m_channels;
+    const int m_sampleRate;
+    IDstDecoderTestHook* m_hook = nullptr;
+};
