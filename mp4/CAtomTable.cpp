@@ -4,13 +4,27 @@
 
 #include "mp4/CALACDesc.h"
 #include "mp4/CCO64Atom.h"
+#include "mp4/CDINFAtom.h"
+#include "mp4/CDREFAtom.h"
+#include "mp4/CDataEntryAtom.h"
+#include "mp4/CEDTSAtom.h"
+#include "mp4/CELSTAtom.h"
 #include "mp4/CESDSAtom.h"
 #include "mp4/CFREEAtom.h"
 #include "mp4/CFTYPAtom.h"
+#include "mp4/CHDLRAtom.h"
+#include "mp4/CHMHDAtom.h"
 #include "mp4/CIODSAtom.h"
 #include "mp4/CMDATAtom.h"
+#include "mp4/CMDHDAtom.h"
+#include "mp4/CMDIAAtom.h"
+#include "mp4/CMINFAtom.h"
+#include "mp4/CMOOVAtom.h"
+#include "mp4/CMVHDAtom.h"
 #include "mp4/CMetaAtom.h"
+#include "mp4/CNMHDAtom.h"
 #include "mp4/CRTPAtom.h"
+#include "mp4/CSMHDAtom.h"
 #include "mp4/CSOUNAtomGeneral.h"
 #include "mp4/CSTBLAtom.h"
 #include "mp4/CSTCOAtom.h"
@@ -21,9 +35,14 @@
 #include "mp4/CSTTSAtom.h"
 #include "mp4/CSWOTAtom.h"
 #include "mp4/CSampleEntryAtom.h"
+#include "mp4/CTKHDAtom.h"
+#include "mp4/CTRAKAtom.h"
+#include "mp4/CTREFAtom.h"
+#include "mp4/CTrackReferenceTypeAtom.h"
 #include "mp4/CUUIDAtom.h"
 #include "mp4/CUdtaAtom.h"
 #include "mp4/CVIDEAtom.h"
+#include "mp4/CVMHDAtom.h"
 
 namespace {
 
@@ -35,6 +54,30 @@ const CAtomRow kRows[] = {
     CAtomRow("skip", &KvReadAtom<CFREEAtom>),
     CAtomRow("wide", &KvReadAtom<CFREEAtom>),
     CAtomRow("tapt", &KvReadAtom<CFREEAtom>),
+    // The movie, its tracks and their media.
+    CAtomRow("moov", &KvReadAtom<CMOOVAtom>),
+    CAtomRow("mvhd", &KvReadAtom<CMVHDAtom>),
+    CAtomRow("trak", &KvReadAtom<CTRAKAtom>),
+    CAtomRow("tkhd", &KvReadAtom<CTKHDAtom>),
+    CAtomRow("mdia", &KvReadAtom<CMDIAAtom>),
+    CAtomRow("mdhd", &KvReadAtom<CMDHDAtom>),
+    CAtomRow("hdlr", &KvReadAtom<CHDLRAtom>),
+    CAtomRow("minf", &KvReadAtom<CMINFAtom>),
+    CAtomRow("smhd", &KvReadAtom<CSMHDAtom>),
+    CAtomRow("vmhd", &KvReadAtom<CVMHDAtom>),
+    CAtomRow("hmhd", &KvReadAtom<CHMHDAtom>),
+    CAtomRow("nmhd", &KvReadAtom<CNMHDAtom>),
+    // Data references, edit lists and track references.
+    CAtomRow("dinf", &KvReadAtom<CDINFAtom>),
+    CAtomRow("dref", &KvReadAtom<CDREFAtom>),
+    CAtomRow("url ", &KvReadAtom<CDataEntryAtom>),
+    CAtomRow("urn ", &KvReadAtom<CDataEntryAtom>),
+    CAtomRow("edts", &KvReadAtom<CEDTSAtom>),
+    CAtomRow("elst", &KvReadAtom<CELSTAtom>),
+    CAtomRow("tref", &KvReadAtom<CTREFAtom>),
+    CAtomRow("hint", &KvReadAtom<CTrackReferenceTypeAtom>),
+    CAtomRow("sync", &KvReadAtom<CTrackReferenceTypeAtom>),
+    CAtomRow("mpod", &KvReadAtom<CTrackReferenceTypeAtom>),
     // User data, metadata and extension boxes.
     CAtomRow("udta", &KvReadAtom<CUdtaAtom>),
     CAtomRow("meta", &KvReadAtom<CMetaAtom>),

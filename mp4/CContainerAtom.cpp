@@ -162,12 +162,15 @@ CAtom* CContainerAtom::GetSingleChild(uint32_t code, uint32_t ownerCode) const
     int count = 0;
     CAtom* child = FindChild(code, count);
     if (count != 1)
-    {
-        KvString text;
-        text.Format(L"%s atom has wrong number of %s atoms", KvFourCCText(ownerCode), KvFourCCText(code));
-        throw new Exception(text);
-    }
+        ThrowWrongNumber(code, ownerCode);
     return child;
+}
+
+void CContainerAtom::ThrowWrongNumber(uint32_t code, uint32_t ownerCode)
+{
+    KvString text;
+    text.Format(L"%s atom has wrong number of %s atoms", KvFourCCText(ownerCode), KvFourCCText(code));
+    throw new Exception(text);
 }
 
 void CContainerAtom::AddChild(CAtom* child)
@@ -180,6 +183,14 @@ void CContainerAtom::AddChild(CAtom* child)
         throw std::bad_alloc();
     }
     child->SetParent(this);
+}
+
+void CContainerAtom::AddSizedChild(CAtom* child)
+{
+    if (!child)
+        return;
+    AddChild(child);
+    m_size += child->GetSize();
 }
 
 void CContainerAtom::InsertChild(int index, CAtom* child)

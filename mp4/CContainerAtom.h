@@ -49,6 +49,18 @@ public:
     CAtom* FindChild(uint32_t code, int& occurrence) const;
     // The one child with the code; throws naming ownerCode otherwise.
     CAtom* GetSingleChild(uint32_t code, uint32_t ownerCode) const;
+    // The same, as the class that reads the code; a child of another class
+    // (a box read raw) counts as missing, with the same message.
+    template <class T>
+    T* GetSingleChildOf(uint32_t code, uint32_t ownerCode) const
+    {
+        T* child = dynamic_cast<T*>(GetSingleChild(code, ownerCode));
+        if (!child)
+            ThrowWrongNumber(code, ownerCode);
+        return child;
+    }
+    // "<owner> atom has wrong number of <code> atoms".
+    [[noreturn]] static void ThrowWrongNumber(uint32_t code, uint32_t ownerCode);
     // Appends the child (now owned) and makes this its parent.
     void AddChild(CAtom* child);
     // Inserts the child at index (clamped) and makes this its parent.
@@ -59,6 +71,9 @@ public:
 
 protected:
     explicit CContainerAtom(const CAtomHeader& header);
+    // Appends the child (now owned) and adds its current size to this box's:
+    // the AddChild of boxes that a new file is built from.
+    void AddSizedChild(CAtom* child);
     // Copies the source's fields and clones its children under this box.
     CContainerAtom(const CContainerAtom& source, CContainerAtom* parent);
 

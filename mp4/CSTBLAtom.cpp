@@ -78,28 +78,15 @@ void CSTBLAtom::Print(int detail, int indent, FILE* out)
     CContainerAtom::Print(detail, indent + 1, out);
 }
 
-template <class T>
-T* CSTBLAtom::SingleTable(uint32_t code) const
-{
-    T* table = dynamic_cast<T*>(GetSingleChild(code, m_code));
-    if (!table)
-    {
-        KvString text;
-        text.Format(L"%s atom has wrong number of %s atoms", KvFourCCText(m_code), KvFourCCText(code));
-        throw new Exception(text);
-    }
-    return table;
-}
-
 void CSTBLAtom::Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck)
 {
     Unlink();
-    m_stsd = SingleTable<CSTSDAtom>(KvFourCC("stsd"));
+    m_stsd = GetSingleChildOf<CSTSDAtom>(KvFourCC("stsd"), m_code);
     m_stsd->Verify(mediaData, overlapCheck);
-    m_stts = SingleTable<CSTTSAtom>(KvFourCC("stts"));
-    m_stsc = SingleTable<CSTSCAtom>(KvFourCC("stsc"));
+    m_stts = GetSingleChildOf<CSTTSAtom>(KvFourCC("stts"), m_code);
+    m_stsc = GetSingleChildOf<CSTSCAtom>(KvFourCC("stsc"), m_code);
     m_stsc->Verify(mediaData, overlapCheck);
-    m_stsz = SingleTable<CSTSZAtom>(KvFourCC("stsz"));
+    m_stsz = GetSingleChildOf<CSTSZAtom>(KvFourCC("stsz"), m_code);
 
     // One stco, else one co64; an stco wins over any number of co64.
     int stcoCount = 0, co64Count = 0;
@@ -137,6 +124,9 @@ uint64_t CSTBLAtom::GetSampleOffset(uint32_t index)
 {
     if (index >= m_sampleCount || !m_stsc || !m_stsz || !m_chunkOffsets)
         return kNoOffset;
+    // The same sample again (the overlap check asks each one twice).
+    if (m_lastValid && index == m_lastIndex)
+        return m_lastOffset;
     uint32_t chunk = 0, position = 0;
     m_stsc->FindChunk(index, chunk, position);
     if (chunk == UINT32_MAX)
@@ -255,35 +245,27 @@ CSOUNAtom* CSTBLAtom::GetAudioEntry() const
     return m_stsd ? m_stsd->GetAudioEntry() : nullptr;
 }
 
-void CSTBLAtom::AddTable(CAtom* table)
-{
-    if (!table)
-        return;
-    CContainerAtom::AddChild(table);
-    m_size += table->GetSize();
-}
-
 void CSTBLAtom::AddChild(CSTSDAtom* stsd)
 {
-    AddTable(stsd);
+    AddSizedChild(stsd);
 }
 
 void CSTBLAtom::AddChild(CChunkOffsetAtomBase* offsets)
 {
-    AddTable(offsets);
+    AddSizedChild(offsets);
 }
 
 void CSTBLAtom::AddChild(CSTSZAtom* stsz)
 {
-    AddTable(stsz);
+    AddSizedChild(stsz);
 }
 
 void CSTBLAtom::AddChild(CSTSCAtom* stsc)
 {
-    AddTable(stsc);
+    AddSizedChild(stsc);
 }
 
 void CSTBLAtom::AddChild(CSTTSAtom* stts)
 {
-    AddTable(stts);
+    AddSizedChild(stts);
 }

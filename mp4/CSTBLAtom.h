@@ -78,12 +78,8 @@ public:
 
 private:
     CSTBLAtom(const CSTBLAtom& source, CContainerAtom* parent);
-    void AddTable(CAtom* table);
     // Forgets every link and the previous lookup.
     void Unlink();
-    // The one child with the code, as the class T.
-    template <class T>
-    T* SingleTable(uint32_t code) const;
 
     // Not owned: children of this box, set by Verify.
     CChunkOffsetAtomBase* m_chunkOffsets;

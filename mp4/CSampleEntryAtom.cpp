@@ -66,8 +66,5 @@ void CSampleEntryAtom::Write(CGeneralReader& stream)
 
 void CSampleEntryAtom::AddChild(CAtom* child)
 {
-    if (!child)
-        return;
-    CContainerAtom::AddChild(child);
-    m_size += child->GetSize();
+    AddSizedChild(child);
 }

@@ -19,6 +19,13 @@ void KvNeedBodyBytes(uint32_t code, uint64_t count, uint64_t needed)
     throw new Exception(text);
 }
 
+void KvTakeBodyBytes(uint32_t code, uint64_t& count, uint64_t& size, uint64_t needed)
+{
+    KvNeedBodyBytes(code, count, needed);
+    count -= needed;
+    size += needed;
+}
+
 void KvCheckEntryCount(CGeneralReader& stream, uint32_t code, uint64_t count, uint64_t entries, uint32_t entryBytes)
 {
     // entries is at most 2^32 - 1 and entryBytes small: no overflow.

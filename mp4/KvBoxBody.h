@@ -18,6 +18,11 @@ extern const wchar_t* const kMP4OutOfMemory;  // "Out of memory"
 // Throws unless at least needed bytes of the body are left (count).
 void KvNeedBodyBytes(uint32_t code, uint64_t count, uint64_t needed);
 
+// Takes needed bytes of fixed fields from the body: throws unless they are
+// there (KvNeedBodyBytes); count and size then account for them, and the
+// caller reads them next.
+void KvTakeBodyBytes(uint32_t code, uint64_t& count, uint64_t& size, uint64_t needed);
+
 // Throws unless entries of entryBytes each fit in the body bytes left
 // (count) and in the data left in the stream.
 void KvCheckEntryCount(CGeneralReader& stream, uint32_t code, uint64_t count, uint64_t entries, uint32_t entryBytes);

@@ -21,3 +21,7 @@ enum : uint32_t
     kMP4CodecRaw = 0xFF06,
     kMP4CodecULaw = 0xFF07
 };
+
+// The name of a codec type number ("MP4 AAC", "ALAC", "AVC1", ...);
+// "Unknown codec" for a number without one.
+const wchar_t* GetCodecName(uint32_t codecType);

@@ -26,6 +26,8 @@ PACKAGES=(
   sox flac python3-mutagen eyed3
   # ffmpeg and ffprobe make and check MP4 and DSD test files; numpy and scipy check the DSD filters
   ffmpeg python3-numpy python3-scipy
+  # the MP4 benchmark compares with libavformat's demuxer
+  libavformat-dev
   # the image library stand-in: drawing, text, picture files and its fixed font
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core
   # picture fixtures for the image tests; pixman for the drawing benchmark

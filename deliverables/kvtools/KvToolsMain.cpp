@@ -1,6 +1,8 @@
 // The shared tool library's application object, its start-up and its three
 // exports.
 #include "app/CKvToolsApp.h"
+#include "app/CPlaybackTypes.h"
+#include "mp4/KvMP4MediaKind.h"
 #include "ui/skin/KvSkinServices.h"
 
 #define KV_TOOLS_EXPORT extern "C" __attribute__((visibility("default")))
@@ -17,6 +19,18 @@ struct CToolsKeyInstaller
 {
     CToolsKeyInstaller() { KvInstallOptionsPublicKey(); }
 } g_keyInstaller;
+
+// The file-type service's look into MP4 files (is it audio only?) comes from
+// the MP4 library, which sits beside the application services.
+struct CPlaybackProbeInstaller
+{
+    CPlaybackProbeInstaller()
+    {
+        KvPlaybackProbes probes = KvGetPlaybackProbes();
+        probes.getMP4MediaKind = &KvGetMP4MediaKind;
+        KvSetPlaybackProbes(probes);
+    }
+} g_probeInstaller;
 
 // The services of the subsystems above the application services fill their
 // slots before the application object below can be asked for them.

@@ -69,6 +69,12 @@ inline std::string Hex(const std::string& bytes)
     return out;
 }
 
+// The bytes of a buffer as a string.
+inline std::string Bytes(const KvBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
+}
+
 inline std::string MessageOf(Exception* e)
 {
     std::unique_ptr<Exception> owned(e);
@@ -220,37 +226,6 @@ public:
 private:
     CAtomRegistry m_registry;
     const CAtomRegistry* m_previous;
-};
-
-// A plain container (children only) for the boxes above the sample tables
-// that the library does not type yet, so that real files reach their
-// sample tables.
-class CPlainContainer : public CContainerAtom
-{
-public:
-    CPlainContainer(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count) : CContainerAtom(header)
-    {
-        m_size += ReadChildren(stream, count, 0);
-    }
-    CAtom* Clone(CContainerAtom* parent) const override { return new CPlainContainer(*this, parent); }
-    void Write(CGeneralReader& stream) override
-    {
-        WriteHeader(stream);
-        WriteChildren(stream);
-    }
-
-private:
-    CPlainContainer(const CPlainContainer& source, CContainerAtom* parent) : CContainerAtom(source, parent) {}
-};
-
-// The movie, track, media and media-information boxes as plain containers.
-struct PlainMovieBoxes : ExtraRows
-{
-    PlainMovieBoxes()
-        : ExtraRows({CAtomRow("moov", &KvReadAtom<CPlainContainer>), CAtomRow("trak", &KvReadAtom<CPlainContainer>),
-                     CAtomRow("mdia", &KvReadAtom<CPlainContainer>), CAtomRow("minf", &KvReadAtom<CPlainContainer>)})
-    {
-    }
 };
 
 // Every box of class T in the trees, in file order.

@@ -118,7 +118,7 @@ TEST(BoxModel, ClonesAreDeepAndIndependent)
 {
     const std::string type(16, 't');
     std::unique_ptr<Tree> tree =
-        ReadTree(Box("udta", FullBox("meta", 1, 0x20304, Box("hdlr", "handler") + Box("ilst", "")) +
+        ReadTree(Box("udta", FullBox("meta", 1, 0x20304, Box("keys", "handler") + Box("ilst", "")) +
                                  Box("uuid", type + "xy") + std::string(4, '\0')));
     ASSERT_EQ(tree->Count(), 1) << tree->error;
     CUdtaAtom* source = static_cast<CUdtaAtom*>(tree->atoms[0]);

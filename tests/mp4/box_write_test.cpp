@@ -14,11 +14,6 @@ using namespace mp4test;
 
 namespace {
 
-std::string Bytes(const KvBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
-}
-
 // The bytes of just the header that the box's size field calls for.
 std::string HeaderOf(CAtom& atom)
 {
@@ -92,7 +87,9 @@ TEST(BoxWrite, WritingTwiceGivesTheSameBytes)
 {
     const std::string file = Box("ftyp", "M4A " + BE32(0) + "M4A mp42") + Box("free", "") +
                              Box("mdat", std::string(300, 'm')) +
-                             Box("udta", FullBox("meta", 0, 0, Box("hdlr", "h") + Box("ilst", "")) +
+                             Box("udta", FullBox("meta", 0, 0,
+                                                     FullBox("hdlr", 0, 0, BE32(0) + "mdirappl" + std::string(9, '\0')) +
+                                                         Box("ilst", "")) +
                                              std::string(4, '\0')) +
                              Box("uuid", std::string(reinterpret_cast<const char*>(kUITSUUID), 16) + "x");
     std::unique_ptr<Tree> tree = ReadTree(file);

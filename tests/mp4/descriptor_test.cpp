@@ -15,11 +15,6 @@ using namespace mp4test;
 
 namespace {
 
-std::string Bytes(const KvBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
-}
-
 std::string Config(CESDescriptorAtom& box)
 {
     KvBuffer config;

@@ -43,7 +43,7 @@ TEST_F(Mp4Dump, PrintsTheTreeOfAHandMadeFile)
                              " Atom: udta\tPosition: 40, length=47 \n"
                              "  META\n"
                              "   Atom: meta\tPosition: 48, length=24 \n"
-                             "    FREE\n"
+                             "    HDLR handler type 0 Name \n"
                              "     Atom: hdlr\tPosition: 60, length=12 \n"
                              "%s"
                              "  FREE\n"

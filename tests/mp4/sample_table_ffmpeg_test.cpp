@@ -3,83 +3,19 @@
 // codec, channels, rate and bit depth, the decoder configuration bytes, and
 // the offset, size and duration of every audio packet, walked in order and
 // backwards. The files still write back byte for byte.
+#include "FFprobeSupport.h"
 #include "SampleTableSupport.h"
 
 #include "mp4/CMDATAtom.h"
 #include "mp4/CSOUNAtom.h"
 #include "mp4/CSTSDAtom.h"
 
-#include <map>
-
 using namespace mp4test;
 
 namespace {
 
-typedef std::map<std::string, std::string> Fields;
-
-// ffprobe's flat output as key/value pairs, quotes taken off.
-Fields Probe(const std::string& path, const std::vector<std::string>& what, const std::string& out)
+class FFmpegTables : public FFmpegTest
 {
-    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", "a", "-of", "flat"};
-    args.insert(args.end(), what.begin(), what.end());
-    args.push_back(path);
-    Fields fields;
-    if (kvtest::RunQuiet(args, out) != 0)
-        return fields;
-    const std::string text = ReadFile(out);
-    size_t at = 0;
-    while (at < text.size())
-    {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        fields[line.substr(0, eq)] = value;
-    }
-    return fields;
-}
-
-// The bytes of ffprobe's hex dump ("\n00000000: 1210 56e5 00   ..V..\n").
-std::string DumpBytes(const std::string& dump)
-{
-    std::string bytes;
-    size_t at = 0;
-    while ((at = dump.find(": ", at)) != std::string::npos)
-    {
-        at += 2;
-        const size_t end = dump.find("  ", at);
-        std::string hex;
-        for (size_t i = at; i < end && i < dump.size(); ++i)
-        {
-            if (dump[i] != ' ')
-                hex += dump[i];
-        }
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-        at = end;
-    }
-    return bytes;
-}
-
-std::string Bytes(const KvBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetLength()));
-}
-
-class FFmpegTables : public MP4Test
-{
-protected:
-    void SetUp() override
-    {
-        MP4Test::SetUp();
-        if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe"))
-            GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh)";
-    }
 };
 
 struct Made
@@ -105,7 +41,6 @@ TEST_F(FFmpegTables, EveryPacketAndTheStreamAsFFprobeSeesThem)
         {"alac-stereo-96000-24.m4a", "alac", 2, 96000, "s32p", false},
         {"alac-mono-44100-24.m4a", "alac", 1, 44100, "s32p", false},
     };
-    PlainMovieBoxes movie;
     for (const Made& f : files)
     {
         const std::string path = File(f.name);
@@ -133,7 +68,7 @@ TEST_F(FFmpegTables, EveryPacketAndTheStreamAsFFprobeSeesThem)
         CSTBLAtom& stbl = *tables[0];
         ASSERT_EQ(ErrorText([&] { stbl.Verify(&mediaData, 0); }), "") << f.name;
 
-        const Fields stream0 = Probe(path, {"-show_streams", "-show_data"}, path + ".streams");
+        const Fields stream0 = Probe(path, "a", {"-show_streams", "-show_data"}, path + ".streams");
         const std::string prefix = "streams.stream.0.";
         ASSERT_FALSE(stream0.empty()) << f.name;
         const bool alac = std::string(f.codec) == "alac";
@@ -168,21 +103,17 @@ TEST_F(FFmpegTables, EveryPacketAndTheStreamAsFFprobeSeesThem)
             EXPECT_GT(stbl.GetAverageBitrate(), 0u) << f.name;
         }
 
-        const Fields packets =
-            Probe(path, {"-show_entries", "packet=pos,size,duration"}, path + ".packets");
+        const std::vector<Packet> packets = ProbePackets(path, "a", path + ".packets");
         std::vector<uint64_t> offsets;
-        for (uint32_t i = 0;; ++i)
+        for (uint32_t i = 0; i < packets.size(); ++i)
         {
-            const std::string key = "packets.packet." + std::to_string(i) + ".";
-            if (!packets.count(key + "pos"))
-                break;
-            offsets.push_back(std::stoull(packets.at(key + "pos")));
+            offsets.push_back(std::stoull(packets[i].pos));
             uint64_t offset = 0;
             uint32_t size = 0, duration = 0;
             stbl.GetSampleInfo(i, offset, size, duration);
-            EXPECT_EQ(std::to_string(offset), packets.at(key + "pos")) << f.name << " " << i;
-            EXPECT_EQ(std::to_string(size), packets.at(key + "size")) << f.name << " " << i;
-            EXPECT_EQ(std::to_string(duration), packets.at(key + "duration")) << f.name << " " << i;
+            EXPECT_EQ(std::to_string(offset), packets[i].pos) << f.name << " " << i;
+            EXPECT_EQ(std::to_string(size), packets[i].size) << f.name << " " << i;
+            EXPECT_EQ(std::to_string(duration), packets[i].duration) << f.name << " " << i;
         }
         EXPECT_GT(offsets.size(), 10u) << f.name;
         EXPECT_EQ(stbl.GetSampleCount(), offsets.size()) << f.name;

@@ -1,0 +1,255 @@
+#include "mp4/CMOOVAtom.h"
+
+#include "mp4/CGeneralReader.h"
+#include "mp4/CMVHDAtom.h"
+#include "mp4/CTRAKAtom.h"
+#include "mp4/CVIDEAtom.h"
+#include "mp4/MP4Exception.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+const uint64_t k4GiB = 0x100000000ULL;
+
+void AddTrack(KvPointerArray<CTRAKAtom>& list, CTRAKAtom* trak)
+{
+    if (list.Add(trak) < 0)
+        throw std::bad_alloc();
+}
+
+} // namespace
+
+CMOOVAtom::CMOOVAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count) : CContainerAtom(header)
+{
+    Unlink();
+    m_size += ReadChildren(stream, count, 0);
+}
+
+CMOOVAtom::CMOOVAtom(CContainerAtom* parent) : CContainerAtom(KvFourCC("moov"), parent)
+{
+    Unlink();
+}
+
+CMOOVAtom::CMOOVAtom(const CMOOVAtom& source, CContainerAtom* parent) : CContainerAtom(source, parent)
+{
+    Unlink();
+}
+
+CAtom* CMOOVAtom::Clone(CContainerAtom* parent) const
+{
+    std::unique_ptr<CMOOVAtom> copy(new CMOOVAtom(*this, parent));
+    copy->Verify(nullptr, 0);
+    return copy.release();
+}
+
+void CMOOVAtom::Unlink()
+{
+    m_currentAudio = nullptr;
+    m_video = nullptr;
+    m_mvhd = nullptr;
+    m_tracks.RemoveAll();
+    m_audioTracks.RemoveAll();
+    m_videoTracks.RemoveAll();
+}
+
+void CMOOVAtom::Write(CGeneralReader& stream)
+{
+    WriteHeader(stream);
+    WriteChildren(stream);
+}
+
+void CMOOVAtom::Print(int detail, int indent, FILE* out)
+{
+    PrintIndent(indent, out);
+    std::fputs("MOOV\n", out);
+    CContainerAtom::Print(detail, indent + 1, out);
+}
+
+void CMOOVAtom::Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck)
+{
+    // A second Verify starts the lists afresh instead of listing every
+    // track twice.
+    Unlink();
+    m_mvhd = GetSingleChildOf<CMVHDAtom>(KvFourCC("mvhd"), m_code);
+    const uint32_t trak = KvFourCC("trak");
+    for (int i = 0; i < m_children.GetCount(); ++i)
+    {
+        if (m_children[i]->GetCode() != trak)
+            continue;
+        // A "trak" read by another class (a test's own table) is not a track.
+        CTRAKAtom* track = dynamic_cast<CTRAKAtom*>(m_children[i]);
+        if (!track)
+            continue;
+        AddTrack(m_tracks, track);
+        track->Verify(mediaData, overlapCheck);
+        switch (track->GetMediaKind())
+        {
+        case 'a':
+            AddTrack(m_audioTracks, track);
+            if (!m_currentAudio)
+                m_currentAudio = track;
+            break;
+        case 'v':
+            AddTrack(m_videoTracks, track);
+            if (!m_video)
+                m_video = track;
+            break;
+        default:
+            break;
+        }
+    }
+    if (overlapCheck)
+        CheckOverlappingSamples();
+}
+
+void CMOOVAtom::AddChild(CMVHDAtom* mvhd)
+{
+    AddSizedChild(mvhd);
+}
+
+void CMOOVAtom::AddChild(CTRAKAtom* trak)
+{
+    AddSizedChild(trak);
+}
+
+void CMOOVAtom::CheckOverlappingSamples()
+{
+    CTRAKAtom* audio = m_currentAudio;
+    CTRAKAtom* video = m_video;
+    uint32_t end = 0;
+    for (;;)
+    {
+        const bool audioLeft = audio && audio->HasMoreSamples();
+        const bool videoLeft = video && video->HasMoreSamples();
+        if (!audioLeft && !videoLeft)
+            return;
+        CTRAKAtom* track;
+        if (audioLeft && videoLeft)
+            track = audio->GetCurrentSampleOffset() < video->GetCurrentSampleOffset() ? audio : video;
+        else
+            track = audioLeft ? audio : video;
+        uint64_t offset = 0;
+        uint32_t size = 0, duration = 0;
+        track->GetCurrentSampleInfo(offset, size, duration);
+        if (offset < k4GiB && end > offset)
+            throw new Exception(L"Overlapping samples");
+        track->SetSampleCursor(track->GetSampleCursor() + 1);
+        end = uint32_t(offset + size);
+    }
+}
+
+uint32_t CMOOVAtom::GetTimeScale() const
+{
+    return m_mvhd ? m_mvhd->GetTimeScale() : 0;
+}
+
+uint64_t CMOOVAtom::GetDuration() const
+{
+    return m_mvhd ? m_mvhd->GetDuration() : 0;
+}
+
+char CMOOVAtom::GetMediaKind() const
+{
+    if (m_video)
+        return 'v';
+    return m_currentAudio ? 'a' : 'o';
+}
+
+void CMOOVAtom::SelectAudioTrack(int index)
+{
+    if (index >= 0 && index < m_audioTracks.GetCount())
+        m_currentAudio = m_audioTracks[index];
+}
+
+uint32_t CMOOVAtom::GetAudioTrackCodecType(int index) const
+{
+    if (index < 0 || index >= m_audioTracks.GetCount())
+        return 0;
+    return m_audioTracks[index]->GetCodecType();
+}
+
+uint32_t CMOOVAtom::GetAudioSampleCount() const
+{
+    return m_currentAudio ? m_currentAudio->GetSampleCount() : 0;
+}
+
+bool CMOOVAtom::GetAudioSampleInfo(uint32_t index, uint64_t& offset, uint32_t& size, uint32_t& duration) const
+{
+    return m_currentAudio && m_currentAudio->GetSampleInfo(index, offset, size, duration);
+}
+
+uint32_t CMOOVAtom::GetChannels() const
+{
+    return m_currentAudio ? m_currentAudio->GetChannels() : 0;
+}
+
+uint32_t CMOOVAtom::GetBitsPerSample() const
+{
+    return m_currentAudio ? m_currentAudio->GetBitsPerSample() : 0;
+}
+
+uint32_t CMOOVAtom::GetSampleRate() const
+{
+    return m_currentAudio ? m_currentAudio->GetSampleRate() : 0;
+}
+
+uint32_t CMOOVAtom::GetCodecType() const
+{
+    return m_currentAudio ? m_currentAudio->GetCodecType() : 0;
+}
+
+uint32_t CMOOVAtom::GetAverageBitrate() const
+{
+    return m_currentAudio ? m_currentAudio->GetAverageBitrate() : 0;
+}
+
+uint32_t CMOOVAtom::GetMaxBitrate() const
+{
+    return m_currentAudio ? m_currentAudio->GetMaxBitrate() : 0;
+}
+
+bool CMOOVAtom::GetDecoderConfig(KvBuffer& config) const
+{
+    if (!m_currentAudio)
+    {
+        config.Empty();
+        return false;
+    }
+    return m_currentAudio->GetDecoderConfig(config);
+}
+
+uint32_t CMOOVAtom::GetVideoSampleCount() const
+{
+    return m_video ? m_video->GetSampleCount() : 0;
+}
+
+uint64_t CMOOVAtom::GetVideoDurationSeconds() const
+{
+    const uint32_t timeScale = GetTimeScale();
+    return m_video && timeScale ? m_video->GetDuration() / timeScale : 0;
+}
+
+double CMOOVAtom::GetFrameRate() const
+{
+    if (!m_video || m_video->GetDuration() == 0)
+        return 0.0;
+    return double(m_video->GetSampleCount()) * double(GetTimeScale()) / double(m_video->GetDuration());
+}
+
+uint32_t CMOOVAtom::GetVideoWidth() const
+{
+    return m_video ? m_video->GetVideoWidth() : 0;
+}
+
+uint32_t CMOOVAtom::GetVideoHeight() const
+{
+    return m_video ? m_video->GetVideoHeight() : 0;
+}
+
+uint32_t CMOOVAtom::GetVideoCodecType() const
+{
+    CVIDEAtom* entry = m_video ? m_video->GetVideoEntry() : nullptr;
+    return entry ? entry->GetCodecType() : 0;
+}
