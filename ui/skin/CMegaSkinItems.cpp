@@ -172,6 +172,7 @@ KvSize CMegaSkinItems::GetSize()
 
 KvSize CMegaSkinItems::GetScaledSize()
 {
+    KvMutexLock lock(ManagerLock());
     const KvSize size = GetSize();
     const double factor = GetSkinUIScale() / m_scale;
     return KvSize(RoundSkinValue(size.cx * factor), RoundSkinValue(size.cy * factor));
@@ -181,6 +182,24 @@ double CMegaSkinItems::GetDrawRatio() const
 {
     const double scale = GetSkinUIScale();
     return m_scale > scale ? scale / m_scale : 1.0;
+}
+
+int CMegaSkinItems::GetNumberImages()
+{
+    KvMutexLock lock(ManagerLock());
+    return m_cellCount;
+}
+
+double CMegaSkinItems::GetScale()
+{
+    KvMutexLock lock(ManagerLock());
+    return m_scale;
+}
+
+bool CMegaSkinItems::HasAlpha()
+{
+    KvMutexLock lock(ManagerLock());
+    return m_hasAlpha;
 }
 
 KvPoint CMegaSkinItems::GetPosition(int left, int top, int right, int bottom)

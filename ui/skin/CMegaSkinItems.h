@@ -1,7 +1,9 @@
 // One drawable element of a skin: a picture of N cells (states) side by side,
 // cut by a margin layout or a cell grid, recoloured, and drawn at a ratio.
 // The picture is loaded on first use; renderings of a cell at a size are kept
-// in a small timed cache so that repeated draws are one copy.
+// in a small timed cache so that repeated draws are one copy. Every operation
+// runs under the skin manager's lock, so any thread may draw while the UI
+// thread loads the skin again.
 #pragma once
 
 #include "core/KvArray.h"
@@ -45,10 +47,10 @@ public:
     IKvImage* GetImage() override;
     KvSize GetSize() override;
     KvSize GetScaledSize() override;
-    int GetNumberImages() override { return m_cellCount; }
-    double GetScale() override { return m_scale; }
+    int GetNumberImages() override;
+    double GetScale() override;
     bool IsLoaded() override;
-    bool HasAlpha() override { return m_hasAlpha; }
+    bool HasAlpha() override;
     KvPoint GetPosition(int left, int top, int right, int bottom) override;
     wchar_t* GetProperty(const wchar_t* name) override;
 
@@ -67,6 +69,7 @@ public:
     // item whose load failed stays failed.
     void UnloadImage();
 
+    // What the entry set (for the thread that loads the skin).
     const KvString& GetBitmapPath() const { return m_bitmap; }
     uint32_t GetTransparentColour() const { return m_transparentColour; }
     int GetDrawMode() const { return m_drawMode; }
