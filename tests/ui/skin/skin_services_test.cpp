@@ -73,7 +73,9 @@ protected:
     }
     void TearDown() override
     {
-        CKvSharedToolsHelper::GetInstance().UnloadAll(true);
+        // The library stays loaded (each test is a process of its own):
+        // unloading it would drop the process-lifetime objects of its own
+        // copies of the lower libraries, which the leak checker would count.
         KvSetToolsServiceHooks(KvToolsServiceHooks());
         SkinTest::TearDown();
     }
