@@ -1,6 +1,7 @@
 #include "app/KvApp.h"
 
 #include "core/KvStringGlobals.h"
+#include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
 
 #include <csignal>
@@ -224,6 +225,15 @@ void KvGraphicalApp::ShutdownGraphics()
     if (m_display && hooks.closeDisplay)
         hooks.closeDisplay(m_display);
     m_display = nullptr;
+}
+
+void KvGraphicalApp::RunMain()
+{
+    KvGraphicsHooks hooks = KvGetGraphicsHooks();
+    CProcessInfo* info = CProcessInfo::GetInstance(false);
+    const uint64_t window = info ? info->GetMainWindow() : 0;
+    if (hooks.runModalLoop && window)
+        hooks.runModalLoop(window);
 }
 
 void KvGraphicalApp::SetCurrentApp()

@@ -9,6 +9,7 @@
 #include "core/KvThread.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 class KvApp
@@ -87,6 +88,9 @@ struct KvGraphicsHooks
     // Opens the X display through the UI service; the display, null on failure.
     void* (*openDisplay)();
     void (*closeDisplay)(void* display);
+    // Runs the UI loop until the modal window (a native window id) has
+    // ended; at once for id 0 or without a display.
+    void (*runModalLoop)(uint64_t window);
 };
 void KvSetGraphicsHooks(const KvGraphicsHooks& hooks);
 KvGraphicsHooks KvGetGraphicsHooks();
@@ -124,6 +128,9 @@ public:
     bool InitGraphics() override;
     void ShutdownGraphics() override;
     void SetCurrentApp() override;
+    // The UI loop, for as long as the main window recorded in the process
+    // information lives (nothing when none is recorded).
+    void RunMain() override;
 
     void* GetDisplay() const { return m_display; }
     // The process's graphical application (null when none).

@@ -1,17 +1,16 @@
 #include "runtime/KvCommandManager.h"
 
 #include "runtime/KvCmdTarget.h"
+#include "runtime/KvClock.h"
 
-#include <ctime>
 #include <mutex>
 
 namespace {
 
+// The current clock's monotonic reading, so that tests can step timers.
 double MonotonicMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    return KvGetClock()->GetMonotonicMs();
 }
 
 // Dead records are purged at most this often.

@@ -40,7 +40,8 @@ public:
     virtual void RunTimers();
     void RunDueTimers() { RunTimers(); }
 
-    // Milliseconds since construction, from the monotonic clock.
+    // Milliseconds since construction, from the current clock's monotonic
+    // reading (KvGetClock).
     virtual double GetTime() const;
 
     // Records in the table, inactive ones not yet purged included.

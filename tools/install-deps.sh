@@ -32,6 +32,9 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core
   # picture fixtures for the image tests; pixman for the drawing benchmark
   imagemagick libpixman-1-dev
+  # window tests: key and pointer events, property read-back, a window manager,
+  # the server's cursor image; GTK 2 is the peer of the event-loop benchmark
+  xdotool x11-utils libxtst-dev openbox libxfixes-dev libgtk2.0-dev
 )
 
 SUDO=""

@@ -3,7 +3,10 @@
 #include "app/CKvToolsApp.h"
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
+#include "settings/CProductInfo.h"
 #include "ui/skin/KvSkinServices.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvUIHooks.h"
 
 #define KV_TOOLS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -31,9 +34,24 @@ struct CPlaybackProbeInstaller
         KvSetPlaybackProbes(probes);
     }
 } g_probeInstaller;
+// The window system fills its seams before the application object is made:
+// the UI service of slot 19, the main-frame operations of the product
+// definition, and this module's window hooks and timer source.
+struct CToolsUIInstaller
+{
+    CToolsUIInstaller()
+    {
+        KvToolsFactories factories = KvGetToolsFactories();
+        factories.ui = {&KvCreateUIService, &KvDestroyUIService};
+        factories.notifyMainFrame = &KvNotifyMainFrame;
+        KvSetToolsFactories(factories);
+        KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
+        KvInstallUIHooks();
+    }
+} g_uiInstaller;
 
-// The services of the subsystems above the application services fill their
-// slots before the application object below can be asked for them.
+// The skin module fills slots 8 and 12, the skin side of the product colour
+// table and of the control sizes, before the application object is made.
 struct CSkinServicesInstaller
 {
     CSkinServicesInstaller() { KvRegisterSkinServices(); }

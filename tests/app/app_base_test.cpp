@@ -127,7 +127,8 @@ TEST(KvGraphicalApp, NeedsTheWindowSystemToOpenADisplay)
                         [](void* shown) {
                             if (shown == &display)
                                 ++closed;
-                        }});
+                        },
+                        nullptr});
     EXPECT_TRUE(app.InitGraphics());
     EXPECT_EQ(&display, app.GetDisplay());
     app.ShutdownGraphics();

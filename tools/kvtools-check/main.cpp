@@ -51,7 +51,7 @@ const Service kServices[] = {
     KV_SERVICE("date-time helper", true, GetDateTimeHelper(true)),
     KV_SERVICE("object loader", true, GetComObjectLoader(true)),
     KV_SERVICE("file-system manager", true, GetFileSystemManager(true)),
-    KV_SERVICE("UI", false, GetUI(true)),
+    KV_SERVICE("UI", true, GetUI(true)),
     KV_SERVICE("power manager", true, GetSystemPowerManager(true)),
 };
 

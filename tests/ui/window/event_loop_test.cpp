@@ -1,0 +1,242 @@
+// The event loop on a real server: keys and buttons sent with xdotool (XTEST,
+// as a user types and clicks), exposures and size changes made by a second
+// client, and the order of timers and events in one pump.
+#include "UITestSupport.h"
+
+#include <thread>
+
+namespace {
+
+using kvtest::Log;
+using kvtest::LogWnd;
+using kvtest::Owned;
+
+class EventLoopTest : public kvtest::UIXTest
+{
+protected:
+    void SetUp() override
+    {
+        UIXTest::SetUp();
+        if (Stopped())
+            return;
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    // Types the key (an xdotool key name) into the focused window and waits
+    // for the sentinel behind it.
+    void Type(LogWnd* w, const std::string& key)
+    {
+        ASSERT_EQ(0, Xdotool({"key", key}));
+        ASSERT_TRUE(Sentinel(w)) << w->Joined();
+    }
+};
+
+TEST_F(EventLoopTest, KeysBecomeVirtualKeysAndCharacters)
+{
+    struct Case
+    {
+        const char* key;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"Delete", {"key down 46"}},
+        {"KP_Delete", {"key down 46"}},
+        {"a", {"key down 65", "char 97"}},
+        {"1", {"key down 49", "char 49"}},
+        {"comma", {"char 44"}},
+        {"Tab", {"key down 9"}},
+        {"F5", {"key down 116"}},
+        {"space", {"key down 32", "char 32"}},
+    };
+    Owned<LogWnd> w(MakeShownWindow());
+    Focus(w.get());
+    for (const Case& c : cases)
+    {
+        w->log->clear();
+        Type(w.get(), c.key);
+        Log got;
+        for (const std::string& line : *w->log)
+        {
+            // Key releases are not selected; only the press reaches the window.
+            if (line.compare(0, 4, "app ") != 0 && line != "set focus")
+                got.push_back(line);
+        }
+        EXPECT_EQ(c.events, got) << c.key;
+    }
+}
+
+TEST_F(EventLoopTest, ButtonsWheelAndContextMenu)
+{
+    Owned<LogWnd> w(MakeShownWindow(KvRect(30, 40, 230, 190)));
+    ASSERT_EQ(0, Xdotool({"mousemove", "--window", Hex(w->GetHandle()), "10", "20"}));
+    ASSERT_TRUE(Sentinel(w.get()));
+    const KvPoint origin = w->GetScreenOrigin();
+    struct Case
+    {
+        const char* button;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"1", {"l down 10,20", "l up 10,20"}},
+        // The context menu comes at the release point, in screen coordinates.
+        {"3",
+         {"r down 10,20", "r up 10,20",
+          "context menu " + std::to_string(origin.x + 10) + "," + std::to_string(origin.y + 20)}},
+        // The middle button and every wheel release reach no window.
+        {"2", {}},
+        {"4", {"wheel 120"}},
+        {"5", {"wheel -120"}},
+        {"8", {}},
+    };
+    for (const Case& c : cases)
+    {
+        w->log->clear();
+        ASSERT_EQ(0, Xdotool({"click", c.button}));
+        ASSERT_TRUE(Sentinel(w.get()));
+        Log got;
+        for (const std::string& line : *w->log)
+        {
+            if (line.compare(0, 4, "app ") != 0 && line.compare(0, 5, "move ") != 0)
+                got.push_back(line);
+        }
+        EXPECT_EQ(c.events, got) << "button " << c.button;
+    }
+}
+
+TEST_F(EventLoopTest, PreTranslateAndDeletionStopTheKey)
+{
+    Owned<LogWnd> w(MakeShownWindow());
+    Focus(w.get());
+    w->preTranslateKeys = true;
+    w->log->clear();
+    Type(w.get(), "a");
+    EXPECT_TRUE(w->Has("pretranslate")) << w->Joined();
+    EXPECT_EQ(0, w->Count("key down")) << w->Joined();
+    EXPECT_EQ(0, w->Count("char")) << w->Joined();
+
+    // Deleted in OnKeyDown: no OnChar, and the loop goes on.
+    w->preTranslateKeys = false;
+    w->deleteOn = "key down 65";
+    Owned<LogWnd> other(MakeShownWindow(KvRect(300, 20, 400, 120)));
+    ASSERT_EQ(0, Xdotool({"key", "a"}));
+    ASSERT_TRUE(PumpUntil([&] { return w.Gone(); }));
+    ASSERT_TRUE(Sentinel(other.get()));
+    EXPECT_EQ(0, std::count(w.GetLog().begin(), w.GetLog().end(), std::string("char 97")));
+}
+
+TEST_F(EventLoopTest, ExposeAndSizeFollowFreezing)
+{
+    Owned<LogWnd> w(MakeShownWindow(KvRect(10, 10, 110, 90)));
+    Display* other = Connect();
+    ASSERT_NE(nullptr, other);
+    auto expose = [&] {
+        XClearArea(other, w->GetHandle(), 5, 6, 20, 10, True);
+        XSync(other, False);
+    };
+
+    w->log->clear();
+    expose();
+    ASSERT_TRUE(Sentinel(w.get()));
+    EXPECT_TRUE(w->Has("paint 5,6,25,16")) << w->Joined();
+
+    // Frozen: dropped, and not replayed after unfreezing.
+    w->SetFrozen(true);
+    w->log->clear();
+    expose();
+    XResizeWindow(other, w->GetHandle(), 130, 70);
+    XSync(other, False);
+    ASSERT_TRUE(Sentinel(w.get()));
+    w->SetFrozen(false);
+    ASSERT_TRUE(Sentinel(w.get()));
+    EXPECT_EQ(0, w->Count("paint")) << w->Joined();
+    EXPECT_EQ(0, w->Count("size")) << w->Joined();
+
+    // One size change per new size; a move alone reports the old size.
+    w->log->clear();
+    const int layouts = w->GetLayoutCount();
+    XResizeWindow(other, w->GetHandle(), 140, 75);
+    XMoveWindow(other, w->GetHandle(), 33, 44);
+    XResizeWindow(other, w->GetHandle(), 150, 80);
+    XSync(other, False);
+    ASSERT_TRUE(Sentinel(w.get()));
+    Log sizes;
+    std::copy_if(w->log->begin(), w->log->end(), std::back_inserter(sizes),
+                 [](const std::string& line) { return line.compare(0, 5, "size ") == 0; });
+    EXPECT_EQ((Log{"size 140x75", "size 150x80"}), sizes) << w->Joined();
+    EXPECT_EQ(layouts + 2, w->GetLayoutCount());
+
+    // An override-redirect window's configure events are no size reports.
+    Owned<LogWnd> tip(MakeWindow(KV_WS_EX_TOOLWINDOW, KV_WS_VISIBLE, KvRect(0, 0, 30, 20)));
+    ASSERT_TRUE(Sentinel(tip.get()));
+    tip->log->clear();
+    XResizeWindow(other, tip->GetHandle(), 60, 40);
+    XSync(other, False);
+    ASSERT_TRUE(Sentinel(tip.get()));
+    EXPECT_EQ(0, tip->Count("size")) << tip->Joined();
+}
+
+TEST_F(EventLoopTest, TimersRunOnceBeforeABatch)
+{
+    // Unmapped, so that only the posted messages are queued; the deferred
+    // paint of its first layout pass is done first.
+    Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 50, 50)));
+    m_ui->GetCmdManager(true)->RunTimers();
+    w->log->clear();
+    w->SetTimer(77, 0);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(w->PostMessage(KV_WM_APP_MESSAGE, i, 0));
+    XSync(m_display, False);
+    ASSERT_EQ(3, XEventsQueued(m_display, QueuedAlready));
+    IKvUI::CMessageLoop* loop = m_ui->GetMessageLoop(true);
+    ASSERT_TRUE(loop->Pump(m_msg.get()));
+    EXPECT_EQ((std::vector<std::string>{"timer 77", "app 1 0", "app 2 0", "app 3 0"}), *w->log);
+    w->KillTimer(77);
+}
+
+TEST_F(EventLoopTest, AnIdlePumpRunsTimersUntilAnEventComes)
+{
+    Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 50, 50)));
+    w->SetTimer(78, 0);
+    LogWnd* target = w.get();
+    std::thread poster([target] {
+        usleep(150 * 1000);
+        target->PostMessage(KV_WM_APP_MESSAGE, 5, 6);
+    });
+    IKvUI::CMessageLoop* loop = m_ui->GetMessageLoop(true);
+    // Returns only once it dispatched something.
+    while (!w->Has("app 5 6"))
+        ASSERT_TRUE(loop->Pump(m_msg.get()));
+    poster.join();
+    w->KillTimer(78);
+    // 150 ms of 5 ms sleeps with the timer due each time.
+    EXPECT_GE(w->Count("timer 78"), 4) << w->Joined();
+}
+
+TEST_F(EventLoopTest, ANestedLoopTakingTheBatchEndsTheOuterOne)
+{
+    Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 50, 50)));
+    LogWnd* target = w.get();
+    target->onApp = [this, target](intptr_t command) {
+        if (command == 1)
+            PumpUntil([target] { return target->Has("app 3 0"); });
+    };
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(w->PostMessage(KV_WM_APP_MESSAGE, i, 0));
+    XSync(m_display, False);
+    // Without an event in time the outer pump would wait for this one.
+    std::atomic<bool> done{false};
+    std::thread watchdog([target, &done] {
+        for (int i = 0; i < 300 && !done; ++i)
+            usleep(10 * 1000);
+        if (!done)
+            target->PostMessage(KV_WM_APP_MESSAGE, 99, 0);
+    });
+    ASSERT_TRUE(m_ui->GetMessageLoop(true)->Pump(m_msg.get()));
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(w->Has("app 99 0")) << w->Joined();
+    EXPECT_TRUE(w->Has("app 3 0"));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "ui/window/KvUIMessageLoop.h"
+
+#include "app/KvApp.h"
+#include "runtime/KvCommandManager.h"
+#include "ui/window/KvMsg.h"
+#include "ui/window/KvWnd.h"
+#include "ui/window/KvWndDeleteProbe.h"
+#include "ui/window/KvWndFunctions.h"
+#include "ui/window/KvWndTools.h"
+
+#include <X11/Xlib.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Native ancestors are few; a parent cycle must not hang the loop.
+const int kMaxAncestors = 256;
+
+bool IsKeyMessage(unsigned message)
+{
+    return message >= 256 && message <= 265;
+}
+
+// The application object runs on the main thread.
+bool OnApplicationThread()
+{
+    return KvApp::GetCurrentApp() && syscall(SYS_gettid) == getpid();
+}
+
+}  // namespace
+
+KvUIMessageLoop::KvUIMessageLoop(IKvUI* ui, IKvUI::CWndPool* pool, KvCmdManager* cmdManager)
+    : m_ui(ui), m_pool(pool), m_cmdManager(cmdManager)
+{
+}
+
+bool KvUIMessageLoop::Pump(KvMsg* msg)
+{
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (!display)
+        return false;
+    int count = XEventsQueued(display, QueuedAfterReading);
+    if (count > 0)
+    {
+        if (m_cmdManager)
+            m_cmdManager->RunTimers();
+    }
+    else
+    {
+        // Flushing sends what other threads posted.
+        while ((count = XEventsQueued(display, QueuedAfterFlush)) <= 0)
+        {
+            if (m_cmdManager)
+                m_cmdManager->RunTimers();
+            Sleep(IdleSleepMs);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        // A handler that ran a nested loop may have taken the rest of the
+        // batch; waiting for it here would block until some new event came.
+        if (XEventsQueued(display, QueuedAlready) <= 0)
+            break;
+        XNextEvent(display, msg->GetEvent());
+        DispatchMessage(msg);
+    }
+    return true;
+}
+
+bool KvUIMessageLoop::PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, bool useFilter)
+{
+    if (!msg || !msg->GetEvent())
+        return false;
+    KvWndPtr candidate;
+    if (IsKeyMessage(msg->GetMessage()))
+    {
+        IKvUI::CFocus* focus = m_ui ? m_ui->GetFocus(true) : nullptr;
+        if (focus)
+            candidate = GetNativeAncestor(focus->GetFocus(false));
+    }
+    else
+    {
+        candidate.AttachHandle(msg->GetWindow(), true);
+    }
+    for (int depth = 0; depth < kMaxAncestors && candidate.GetMode() == KvWndPtr::ModeWeak && candidate.IsValid();
+         ++depth)
+    {
+        if (!candidate->IsCurrentThread())
+            break;
+        if (candidate->GetEvents()->PreTranslateMessage(msg->GetEvent()))
+            return true;
+        if (!candidate.IsValid() || candidate->GetHandle() == stopWindow)
+            break;
+        KvWndPtr next = candidate->GetNativeWindow(false);
+        candidate = next;
+    }
+    if (useFilter && OnApplicationThread())
+        return m_filter ? m_filter->FilterMessage(msg) : false;
+    return false;
+}
+
+void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
+{
+    if (PreTranslateMessage(msg, 0, true))
+        return;
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (!display || !m_pool)
+        return;
+    XEvent* event = msg->GetEvent();
+    KvNativeId id = event->xany.window;
+    if (event->type == DestroyNotify)
+        id = event->xdestroywindow.window;
+    else if (event->type == ConfigureNotify)
+        id = event->xconfigure.window;
+    KvWnd* window = m_pool->Find(id, true);
+    if (!window)
+        return;
+    KvWndEvents* events = window->GetEvents();
+    IKvUI::CScaler* scaler = m_ui ? m_ui->GetScaler(true) : nullptr;
+    auto pointOf = [scaler](int x, int y) {
+        const KvPoint p(x, y);
+        // Toolkit coordinates are X pixels times the system scale.
+        return scaler ? scaler->ScalePoint(p) : p;
+    };
+    switch (event->type)
+    {
+    case KeyPress:
+        DispatchKey(window, msg);
+        break;
+    case MotionNotify:
+    {
+        KvPoint p = pointOf(event->xmotion.x, event->xmotion.y);
+        events->OnMouseMoveRaw(&p);
+        break;
+    }
+    case ButtonPress:
+    {
+        KvPoint p = pointOf(event->xbutton.x, event->xbutton.y);
+        switch (event->xbutton.button)
+        {
+        case Button1:
+            events->OnLButtonDown(&p);
+            break;
+        case Button3:
+            events->OnRButtonDown(&p);
+            break;
+        case Button4:
+            events->OnMouseWheel(KV_WHEEL_DELTA, &p);
+            break;
+        case Button5:
+            events->OnMouseWheel(-KV_WHEEL_DELTA, &p);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case ButtonRelease:
+    {
+        KvPoint p = pointOf(event->xbutton.x, event->xbutton.y);
+        if (event->xbutton.button == Button1)
+        {
+            events->OnLButtonUp(&p);
+        }
+        else if (event->xbutton.button == Button3)
+        {
+            KvWndDeleteProbe probe(window);
+            events->OnRButtonUp(&p);
+            if (probe.IsDeleted() || !window->IsWindow())
+                break;
+            KvPoint screen = p;
+            window->ClientToScreen(&screen);
+            KvWndPtr self(window);
+            events->OnContextMenu(&self, &screen);
+        }
+        break;
+    }
+    case ClientMessage:
+        DispatchClientMessage(window, msg);
+        break;
+    case Expose:
+        if (!window->IsFrozen())
+        {
+            const XExposeEvent& e = event->xexpose;
+            events->OnPaint(display, e.window, DefaultGC(display, DefaultScreen(display)), e.x, e.y, e.x + e.width,
+                            e.y + e.height);
+        }
+        break;
+    case ConfigureNotify:
+        if (!event->xconfigure.override_redirect && !window->IsFrozen())
+            events->OnSize(0, event->xconfigure.width, event->xconfigure.height);
+        break;
+    case DestroyNotify:
+        if (m_ui)
+            m_ui->DropPostedMessages(id);
+        events->OnDestroy();
+        break;
+    default:
+        break;
+    }
+}
+
+void KvUIMessageLoop::DispatchKey(KvWnd* window, KvMsg* msg)
+{
+    int character = -1;
+    int virtualKey = -1;
+    if (!TranslateKeyMessage(msg->GetEvent(), &character, &virtualKey))
+        return;
+    if (virtualKey != -1)
+    {
+        KvWndDeleteProbe probe(window);
+        window->GetEvents()->OnKeyDown(virtualKey, 0, 0);
+        if (probe.IsDeleted() || !window->IsWindow())
+            return;
+    }
+    if (character != -1)
+        window->GetEvents()->OnChar(character, 0, 0);
+}
+
+void KvUIMessageLoop::DispatchClientMessage(KvWnd* window, KvMsg* msg)
+{
+    const XClientMessageEvent& message = msg->GetEvent()->xclient;
+    if (message.format != 32)
+        return;
+    Display* display = msg->GetDisplay();
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    if (message.message_type == protocols)
+    {
+        if (Atom(message.data.l[0]) == deleteWindow)
+            window->GetEvents()->OnClose();
+        return;
+    }
+    const unsigned long userAtom = m_ui ? m_ui->GetUserMessageAtom() : 0;
+    if (!userAtom || message.message_type != userAtom)
+        return;
+    KvPostedMessage entry;
+    if (!m_ui->TakePostedMessage(message.window, message.data.l[0], &entry))
+        return;
+    window->GetEvents()->OnMessage(entry.message, entry.wParam, entry.lParam);
+}

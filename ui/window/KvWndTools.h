@@ -1,0 +1,80 @@
+// The window tools: questions about windows that no single window object
+// answers (which window lies under a screen point, whether the pointer is
+// over a window, whether one window is another's ancestor), the translation
+// of X key events into characters and Win32 virtual keys, the key-state
+// query, and bounded waits that keep the event loop running. The display is
+// the UI service's; without one every operation answers false, 0 or empty.
+// Points are toolkit (logical) pixels unless a name says otherwise. UI thread.
+#pragma once
+
+#include "core/KvString.h"
+#include "ui/window/KvWndPtr.h"
+
+#include <cstdint>
+#include <functional>
+
+union _XEvent;
+class KvMsg;
+
+// A key press into its character and virtual key, each -1 when it has none:
+// a fixed table for the keys the toolkit knows (Tab, Return, arrows, F1-F12,
+// Delete, modifiers, ...); otherwise a keysym whose name is one character
+// gives that character and, when alphanumeric, its upper-case form as the
+// virtual key ("a": 'a' and 65); a longer name gives the keysym as the
+// character and no virtual key ("comma": ','). True when either was set;
+// false for every event that is not a key press.
+bool TranslateKeyMessage(_XEvent* event, int* character, int* virtualKey);
+bool TranslateKeyMessage(KvMsg* msg, int* character, int* virtualKey);
+// The virtual key of a key press; 0 when there is none (the key hook).
+int KvVirtualKeyOfEvent(_XEvent* event);
+
+// The deepest viewable X window at the screen point, as a handle; for a
+// composite window the control under the point when there is one. Right and
+// bottom edges lie outside. Empty without a display or a window there.
+KvWndPtr WindowFromPoint(const KvPoint& screen);
+// Whether the pointer (x = y = -1) or the point lies over the window or one
+// of its children (a tooltip there counts), within the same top-level
+// window, of this process unless anyProcess is 1, and not over a menu that
+// is no descendant of it.
+bool IsMouseOverWindow(const KvWndPtr& window, int x = -1, int y = -1, int anyProcess = 0);
+// The candidate is the window or one of its ancestors; with stopAtTopLevel
+// the walk ends at the first top-level window.
+bool IsSelfOrAncestor(const KvWndPtr& ancestor, const KvWndPtr& window, bool stopAtTopLevel = false);
+// The handle is valid and its window belongs to this process.
+bool IsWindowOfThisProcess(const KvWndPtr& window);
+// Compares by kind: two empty handles are equal, window objects by object,
+// wrappers of native windows by X id.
+bool IsSameWindow(const KvWndPtr& a, const KvWndPtr& b);
+// The pointer position on screen 0 in toolkit pixels; (0, 0) without a display.
+void GetCursorPosition(KvPoint* point);
+// The main frame recorded in the process information (CProcessInfo); the
+// search by window class finds nothing on X11. 0 when none is recorded.
+KvNativeId GetMainFrameWindow(const wchar_t* className = nullptr, bool searchClass = true);
+
+// Keeps the event loop running (timers every 5 ms while no event is queued)
+// until done answers true (true), the time-out passes (true; negative: none)
+// or the loop reports quit (false). True at once without an open display.
+bool KvPumpUntil(const std::function<bool()>& done, int timeoutMs);
+// The same until the byte flag is set; false as well when the guarded
+// window (a handle that was valid) is no longer a window.
+bool KvWaitForFlag(const volatile uint8_t* flag, const KvWndPtr* guarded, int timeoutMs);
+// Runs the loop while the native window is a window of the pool.
+void KvRunModalLoop(uint64_t window);
+
+// The key-state query: the key map of the display, bit (code mod 8) of byte
+// code / 8 for the key codes of Tab, Shift, Control, Alt and AltGr; every
+// other virtual key answers false.
+bool KvIsKeyDownNative(int virtualKey);
+// Bit n of a 32-byte key map; false outside 0..255.
+bool IsKeyBitSet(const char* keyMap, int n);
+
+namespace KvWndTools {
+// Sets the text only when it differs from the window's.
+void StringToWindowText(const KvString& text, const KvWndPtr& window);
+// Empty on X11 (with a trace line).
+KvString StringFromWindowClass(const KvWndPtr& window);
+KvString StringFromWindowText(const KvWndPtr& window);
+KvString StringFromDlgItem(const KvWndPtr& window, int item);
+void StringToComboBox(const KvString& text, const KvWndPtr& window);
+KvSize StringGetTextExtent(const KvString& text, const KvWndPtr& window);
+}  // namespace KvWndTools
