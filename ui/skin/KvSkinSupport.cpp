@@ -4,7 +4,7 @@
 #include "core/KvStringArray.h"
 #include "system/IKvImage.h"
 #include "system/KvSharedTools.h"
-#include "ui/window/KvWndHooks.h"
+#include "ui/window/KvUI.h"
 #include "web/KvXMLDocument.h"
 
 #include <cmath>
@@ -54,18 +54,8 @@ int RoundSkinValue(double value)
 
 double GetSkinUIScale()
 {
-    // The window hooks carry the scaler's integer scaling; a large probe
-    // gives its factor to well below a pixel's worth at any size an item
-    // has, and the last digits are rounded away so that factors such as 1.1
-    // come back exactly.
-    const KvWndHooks& hooks = KvGetWndHooks();
-    if (!hooks.scaleInt)
-        return 1.0;
-    const int probe = 1 << 24;
-    const double factor = double(hooks.scaleInt(probe)) / probe;
-    if (!(factor > 0))
-        return 1.0;
-    return std::round(factor * 1e6) / 1e6;
+    IKvUI::CScaler* scaler = KvGetUIScaler();
+    return scaler ? scaler->GetScale() : 1.0;
 }
 
 KvString ResolveSkinPicture(const KvString& folder, const wchar_t* name)

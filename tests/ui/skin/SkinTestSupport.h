@@ -14,6 +14,9 @@
 #include "core/KvString.h"
 #include "settings/KvOptionsKey.h"
 #include "system/KvSharedTools.h"
+#include "ui/window/IKvUI.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvWndHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,31 @@ inline std::string Skin(const std::string& body, const std::string& rootAttribut
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWMS " + rootAttributes + ">\n" + body + "\n</ZWMS>\n";
 }
+
+// A UI service of the test's own with the view size set (written to the
+// settings, as the options do), for one scope: the skin reads the UI scale
+// from its scaler, and the window code scales through the window hooks,
+// which ask the same scaler. Needs the fixture's settings.
+class ScopedUIScale
+{
+public:
+    explicit ScopedUIScale(double size) : m_scoped(&m_ui), m_hooks(Hooks())
+    {
+        m_ui.GetScaler(true)->SetSize(size);
+    }
+
+private:
+    static int ScaleInt(int value) { return KvGetUIScaler()->ScaleInt(value); }
+    static KvWndHooks Hooks()
+    {
+        KvWndHooks hooks;
+        hooks.scaleInt = &ScaleInt;
+        return hooks;
+    }
+    KvUI m_ui;
+    KvScopedUI m_scoped;
+    KvScopedWndHooks m_hooks;
+};
 
 // A new image of the image library (owned by the caller), transparent.
 inline IKvImage* NewImage(int width, int height, bool alpha = true)

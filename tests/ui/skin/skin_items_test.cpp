@@ -9,7 +9,6 @@
 #include "ui/skin/CAUIManager.h"
 #include "ui/skin/CMegaSkinItems.h"
 #include "ui/skin/KvSkinSupport.h"
-#include "ui/window/KvWndHooks.h"
 
 using namespace skintest;
 
@@ -18,35 +17,6 @@ namespace {
 const uint32_t kRed = 0xFFFF0000;
 const uint32_t kLime = 0xFF00FF00;
 const uint32_t kBlue = 0xFF0000FF;
-
-double g_uiScale = 1.0;
-
-int ScaleByFactor(int value)
-{
-    return RoundSkinValue(value * g_uiScale);
-}
-
-// The UI scaler's factor for one scope, through the window hooks.
-class ScopedUIScale
-{
-public:
-    explicit ScopedUIScale(double factor) : m_hooks(Hooks())
-    {
-        m_previous = g_uiScale;
-        g_uiScale = factor;
-    }
-    ~ScopedUIScale() { g_uiScale = m_previous; }
-
-private:
-    static KvWndHooks Hooks()
-    {
-        KvWndHooks hooks;
-        hooks.scaleInt = &ScaleByFactor;
-        return hooks;
-    }
-    KvScopedWndHooks m_hooks;
-    double m_previous;
-};
 
 // A monotonic clock the test moves.
 class StepClock : public CKvSystemClock

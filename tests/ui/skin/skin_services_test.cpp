@@ -13,6 +13,7 @@
 #include "ui/skin/KvSmallIconHelper.h"
 #include "ui/window/KvControlMetrics.h"
 #include "ui/window/KvControlWnd.h"
+#include "ui/window/KvUIScaler.h"
 
 using namespace skintest;
 
@@ -195,6 +196,20 @@ TEST_F(SkinServicesTest, TheFirstCompositeWindowMakesAndLoadsTheSkinManager)
     EXPECT_TRUE(skin->GetCreationFlag());
     first.DestroyWindow();
     second.DestroyWindow();
+}
+
+TEST_F(SkinServicesTest, TheSkinSaysWhetherScalingIsEnabled)
+{
+    KvUIScaler scaler;
+    EXPECT_FALSE(scaler.IsScalingEnabledBySkin()) << "no skin manager";
+    EXPECT_EQ(nullptr, GetSkinning(false)) << "and none is made";
+    IKvSkinning* skin = GetSkinning(true);
+    ASSERT_NE(nullptr, skin);
+    EXPECT_FALSE(scaler.IsScalingEnabledBySkin()) << "no skin";
+    ASSERT_TRUE(skin->LoadSkinFolder(K(WriteSkin("On", Skin(R"(<Scale Enabled="1"/>)")))));
+    EXPECT_TRUE(scaler.IsScalingEnabledBySkin());
+    ASSERT_TRUE(skin->LoadSkinFolder(K(WriteSkin("Off", Skin(R"(<Scale Enabled="0"/>)")))));
+    EXPECT_FALSE(scaler.IsScalingEnabledBySkin());
 }
 
 TEST_F(SkinServicesTest, ControlSizesAndGroupBoxBordersComeFromTheSkin)

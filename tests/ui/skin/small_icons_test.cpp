@@ -6,7 +6,6 @@
 #include "ui/skin/CSmallIconCache.h"
 #include "ui/skin/KvSkinSupport.h"
 #include "ui/skin/KvSmallIconHelper.h"
-#include "ui/window/KvWndHooks.h"
 
 using namespace skintest;
 
@@ -17,10 +16,6 @@ const uint32_t kLime = 0xFF00FF00;
 const uint32_t kBlue = 0xFF0000FF;
 const uint32_t kYellow = 0xFFFFFF00;
 
-int ScaleBy15(int value)
-{
-    return RoundSkinValue(value * 1.5);
-}
 
 class SmallIconsTest : public SkinTest
 {
@@ -158,9 +153,7 @@ TEST_F(SmallIconsTest, AddingIconsFromImagesFilesAndNothing)
 
 TEST_F(SmallIconsTest, CellsFollowTheUIScale)
 {
-    KvWndHooks hooks;
-    hooks.scaleInt = &ScaleBy15;
-    KvScopedWndHooks scoped(hooks);
+    ScopedUIScale scale(1.5);
     KvSmallIconHelper icons;
     EXPECT_EQ(KvSize(24, 24), icons.GetCache().GetIconSize());
     IKvImage* strip = icons.GetIconStrip();
