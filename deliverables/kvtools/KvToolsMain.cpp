@@ -4,6 +4,7 @@
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
 #include "settings/CProductInfo.h"
+#include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
 
@@ -48,6 +49,13 @@ struct CToolsUIInstaller
         KvInstallUIHooks();
     }
 } g_uiInstaller;
+
+// The skin module fills slots 8 and 12, the skin side of the product colour
+// table and of the control sizes, before the application object is made.
+struct CSkinServicesInstaller
+{
+    CSkinServicesInstaller() { KvRegisterSkinServices(); }
+} g_skinServicesInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the

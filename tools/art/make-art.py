@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the project's own default art as PNG files.
 
-    make-art.py OUTDIR
+    make-art.py OUTDIR [SKINDIR]
 
 Every picture is drawn here from code (no binary art is kept in the source
 tree). Each entry of ART maps a file name to a function returning
-(width, height, rows), where rows is a list of rows of (r, g, b, a) tuples.
-Add a picture by adding a function and an entry.
+(width, height, rows), where rows is a list of rows of (r, g, b, a) tuples;
+ART goes into OUTDIR (the "Default Art/English" folder) and SKIN_ART into
+SKINDIR (the default skin's folder), when it is given. Add a picture by
+adding a function and an entry.
 """
 import os
 import struct
@@ -89,15 +91,343 @@ def logo():
 ART = {
     "Logo.png": logo,
 }
+# File name (relative to SKINDIR) -> function drawing it.
+SKIN_ART = {}
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: make-art.py OUTDIR\n")
-        return 2
-    out = argv[1]
+class Canvas:
+    """A small RGBA drawing surface for the skin and icon pictures."""
+
+    def __init__(self, width, height, fill=(0, 0, 0, 0)):
+        self.width = width
+        self.height = height
+        self.rows = [[fill] * width for _ in range(height)]
+
+    def put(self, x, y, rgba):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = rgba
+
+    def rect(self, x0, y0, x1, y1, rgba):
+        """Fills [x0, x1) x [y0, y1)."""
+        for y in range(max(y0, 0), min(y1, self.height)):
+            for x in range(max(x0, 0), min(x1, self.width)):
+                self.rows[y][x] = rgba
+
+    def frame(self, x0, y0, x1, y1, rgba):
+        """The one-pixel outline of [x0, x1) x [y0, y1)."""
+        self.rect(x0, y0, x1, y0 + 1, rgba)
+        self.rect(x0, y1 - 1, x1, y1, rgba)
+        self.rect(x0, y0, x0 + 1, y1, rgba)
+        self.rect(x1 - 1, y0, x1, y1, rgba)
+
+    def disc(self, cx, cy, radius, rgba):
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius * radius:
+                    self.rows[y][x] = rgba
+
+    def ring(self, cx, cy, outer, inner, rgba):
+        for y in range(self.height):
+            for x in range(self.width):
+                d = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2
+                if inner * inner < d <= outer * outer:
+                    self.rows[y][x] = rgba
+
+    def polygon(self, points, rgba):
+        """Fills a convex or simple polygon by pixel centres."""
+        n = len(points)
+        for y in range(self.height):
+            for x in range(self.width):
+                px, py = x + 0.5, y + 0.5
+                inside = False
+                for i in range(n):
+                    (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+                    if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+                        inside = not inside
+                if inside:
+                    self.rows[y][x] = rgba
+
+    def line(self, x0, y0, x1, y1, rgba, width=1):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
+        for i in range(steps + 1):
+            t = i / steps
+            x = x0 + (x1 - x0) * t
+            y = y0 + (y1 - y0) * t
+            for dy in range(width):
+                for dx in range(width):
+                    self.put(int(x) + dx, int(y) + dy, rgba)
+
+    def paste(self, other, x0, y0):
+        for y in range(other.height):
+            for x in range(other.width):
+                self.put(x0 + x, y0 + y, other.rows[y][x])
+
+    def picture(self):
+        return self.width, self.height, self.rows
+
+
+def strip(cells):
+    """Canvases of one height side by side."""
+    width = sum(c.width for c in cells)
+    out = Canvas(width, cells[0].height)
+    x = 0
+    for c in cells:
+        out.paste(c, x, 0)
+        x += c.width
+    return out
+
+
+# ---- small icons and system icons (Default Art) ----
+
+INK = (48, 56, 64, 255)
+BLUE = (38, 110, 190, 255)
+GREEN = (46, 150, 70, 255)
+AMBER = (230, 170, 30, 255)
+RED = (200, 50, 45, 255)
+WHITE = (255, 255, 255, 255)
+PAPER = (250, 250, 246, 255)
+FOLDER = (235, 190, 80, 255)
+GREY = (150, 150, 150, 255)
+
+
+def icon_folder(c):
+    c.rect(1, 3, 7, 5, FOLDER)
+    c.rect(1, 5, 15, 14, FOLDER)
+    c.frame(1, 5, 15, 14, (180, 135, 40, 255))
+
+
+def icon_file(c):
+    c.rect(3, 1, 13, 15, PAPER)
+    c.frame(3, 1, 13, 15, INK)
+    for y in (5, 8, 11):
+        c.rect(5, y, 11, y + 1, GREY)
+
+
+def icon_play(c):
+    c.polygon([(4, 2), (13, 8), (4, 14)], GREEN)
+
+
+def icon_pause(c):
+    c.rect(4, 3, 7, 13, INK)
+    c.rect(9, 3, 12, 13, INK)
+
+
+def icon_stop(c):
+    c.rect(3, 3, 13, 13, RED)
+
+
+def icon_download(c):
+    c.rect(6, 1, 10, 8, BLUE)
+    c.polygon([(2, 7), (14, 7), (8, 13)], BLUE)
+    c.rect(2, 14, 14, 15, INK)
+
+
+def icon_refresh(c):
+    c.ring(8, 8, 6.5, 4, BLUE)
+    c.rect(8, 1, 16, 8, (0, 0, 0, 0))
+    c.polygon([(8, 0), (14, 4), (8, 8)], BLUE)
+
+
+def icon_settings(c):
+    c.disc(8, 8, 6, GREY)
+    for x, y in ((8, 1), (8, 15), (1, 8), (15, 8)):
+        c.disc(x, y, 1.6, GREY)
+    c.disc(8, 8, 2.5, (0, 0, 0, 0))
+
+
+def check_box(c, checked, mixed=False):
+    c.rect(2, 2, 14, 14, WHITE)
+    c.frame(2, 2, 14, 14, INK)
+    if checked:
+        c.line(4.5, 8, 7, 11, GREEN, 2)
+        c.line(7, 11, 11.5, 4.5, GREEN, 2)
+    if mixed:
+        c.rect(5, 5, 11, 11, GREY)
+
+
+def icon_checked(c):
+    check_box(c, True)
+
+
+def icon_unchecked(c):
+    check_box(c, False)
+
+
+def icon_grayedcheck(c):
+    check_box(c, False, True)
+
+
+def badge(c, size, kind):
+    """The information, warning, error and question signs at a size."""
+    s = size / 16.0
+    if kind == "warning":
+        c.polygon([(8 * s, 0.5 * s), (15.5 * s, 15 * s), (0.5 * s, 15 * s)], AMBER)
+        c.rect(int(7.2 * s), int(5 * s), int(8.8 * s) + 1, int(10.5 * s), INK)
+        c.rect(int(7.2 * s), int(12 * s), int(8.8 * s) + 1, int(13.5 * s), INK)
+        return
+    colour = {"information": BLUE, "error": RED, "question": GREEN}[kind]
+    c.disc(8 * s, 8 * s, 7.5 * s, colour)
+    if kind == "information":
+        c.rect(int(7 * s), int(3 * s), int(9 * s) + 1, int(5 * s), WHITE)
+        c.rect(int(7 * s), int(6.5 * s), int(9 * s) + 1, int(13 * s), WHITE)
+    elif kind == "error":
+        c.line(4.5 * s, 4.5 * s, 11 * s, 11 * s, WHITE, max(2, int(2 * s)))
+        c.line(11 * s, 4.5 * s, 4.5 * s, 11 * s, WHITE, max(2, int(2 * s)))
+    else:
+        c.ring(8 * s, 6 * s, 3.5 * s, 2 * s, WHITE)
+        c.rect(0, int(6 * s), int(7.5 * s), int(9 * s), colour)
+        c.rect(int(7.2 * s), int(8 * s), int(8.8 * s) + 1, int(11 * s), WHITE)
+        c.rect(int(7.2 * s), int(12 * s), int(8.8 * s) + 1, int(13.5 * s), WHITE)
+
+
+def icon_close(c):
+    c.line(3, 3, 12, 12, INK, 2)
+    c.line(12, 3, 3, 12, INK, 2)
+
+
+# The cell order of the strip; data/Images.xml names these cells.
+SMALL_ICONS = [
+    ("folder", icon_folder),
+    ("file", icon_file),
+    ("play", icon_play),
+    ("pause", icon_pause),
+    ("stop", icon_stop),
+    ("download", icon_download),
+    ("refresh", icon_refresh),
+    ("settings", icon_settings),
+    ("Checked", icon_checked),
+    ("Unchecked", icon_unchecked),
+    ("GrayedCheck", icon_grayedcheck),
+    ("information", lambda c: badge(c, 16, "information")),
+    ("warning", lambda c: badge(c, 16, "warning")),
+    ("error", lambda c: badge(c, 16, "error")),
+    ("question", lambda c: badge(c, 16, "question")),
+    ("close", icon_close),
+]
+
+
+def small_icons():
+    cells = []
+    for _, draw in SMALL_ICONS:
+        cell = Canvas(16, 16)
+        draw(cell)
+        cells.append(cell)
+    return strip(cells).picture()
+
+
+def system_icons():
+    cells = []
+    for kind in ("information", "warning", "error", "question"):
+        cell = Canvas(48, 48)
+        badge(cell, 48, kind)
+        cells.append(cell)
+    return strip(cells).picture()
+
+
+ART.update({
+    "SmallIcons.png": small_icons,
+    "SystemIcons.png": system_icons,
+})
+
+
+# ---- the default skin's pictures (SKIN_ART) ----
+
+FACE = (240, 240, 240, 255)
+EDGE = (160, 164, 170, 255)
+HOVER = (229, 241, 251, 255)
+HOVER_EDGE = (60, 127, 177, 255)
+PRESSED = (204, 228, 247, 255)
+DISABLED = (244, 244, 244, 255)
+DISABLED_EDGE = (200, 200, 200, 255)
+# A cell's state order: normal, under the pointer, pressed, disabled.
+STATES = [(FACE, EDGE), (HOVER, HOVER_EDGE), (PRESSED, HOVER_EDGE), (DISABLED, DISABLED_EDGE)]
+
+
+def button():
+    cells = []
+    for face, edge in STATES:
+        c = Canvas(24, 24)
+        c.rect(1, 1, 23, 23, face)
+        c.frame(0, 0, 24, 24, edge)
+        # The rounded look: the corner pixels stay transparent.
+        for x, y in ((0, 0), (23, 0), (0, 23), (23, 23)):
+            c.put(x, y, (0, 0, 0, 0))
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def toggle_states(draw):
+    """Cells unchecked then checked, each normal, under the pointer and
+    disabled: draw(canvas, edge, field, mark) paints one, mark None when it
+    is unchecked."""
+    cells = []
+    for checked in (False, True):
+        for face, edge in (STATES[0], STATES[1], STATES[3]):
+            enabled = face is not DISABLED
+            c = Canvas(14, 14)
+            mark = (GREEN if enabled else GREY) if checked else None
+            draw(c, edge, WHITE if enabled else DISABLED, mark)
+            cells.append(c)
+    return strip(cells).picture()
+
+
+def check_box_cell(c, edge, field, mark):
+    c.rect(0, 0, 14, 14, field)
+    c.frame(0, 0, 14, 14, edge)
+    if mark:
+        c.line(3, 7, 5.5, 9.5, mark, 2)
+        c.line(5.5, 9.5, 10, 3.5, mark, 2)
+
+
+def radio_button_cell(c, edge, field, mark):
+    c.disc(7, 7, 6.8, edge)
+    c.disc(7, 7, 5.8, field)
+    if mark:
+        c.disc(7, 7, 3, BLUE if mark is GREEN else mark)
+
+
+def edit_field():
+    cells = []
+    for face, edge in ((WHITE, EDGE), (DISABLED, DISABLED_EDGE)):
+        c = Canvas(12, 12)
+        c.rect(0, 0, 12, 12, face)
+        c.frame(0, 0, 12, 12, edge)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def combo_arrow():
+    cells = []
+    for face, edge in STATES:
+        c = Canvas(16, 16)
+        c.rect(0, 0, 16, 16, face)
+        c.polygon([(4, 6), (12, 6), (8, 11)], INK if face is not DISABLED else GREY)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def progress_bar():
+    back = Canvas(12, 12)
+    back.rect(0, 0, 12, 12, (230, 230, 230, 255))
+    back.frame(0, 0, 12, 12, EDGE)
+    bar = Canvas(12, 12)
+    bar.rect(0, 0, 12, 12, (6, 176, 37, 255))
+    return strip([back, bar]).picture()
+
+
+SKIN_ART.update({
+    "Button.png": button,
+    "CheckBox.png": lambda: toggle_states(check_box_cell),
+    "RadioButton.png": lambda: toggle_states(radio_button_cell),
+    "Edit.png": edit_field,
+    "ComboArrow.png": combo_arrow,
+    "ProgressBar.png": progress_bar,
+})
+
+
+def write_all(out, art):
     os.makedirs(out, exist_ok=True)
-    for name, draw in sorted(ART.items()):
+    for name, draw in sorted(art.items()):
         width, height, rows = draw()
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path) or out, exist_ok=True)
@@ -113,6 +443,15 @@ def main(argv):
         with open(tmp, "wb") as f:
             f.write(data)
         os.replace(tmp, path)
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        sys.stderr.write("usage: make-art.py OUTDIR [SKINDIR]\n")
+        return 2
+    write_all(argv[1], ART)
+    if len(argv) == 3:
+        write_all(argv[2], SKIN_ART)
     return 0
 
 

@@ -3,13 +3,15 @@
 // the plug-ins do, has it load the product definition (the folder's
 // "Default Resources/English/Options.xml", checked with the key built into
 // the library) and prints the product's name and version, asks for each
-// service and shuts down. Exit code 0 when the library loaded, the product
-// definition was accepted and the core services answered; a product
-// definition that is refused ends the program with 1 and the reason on
-// stderr.
+// service, loads the configured skin (the folder's default skin for a fresh
+// HOME) and shuts down. Exit code 0 when the library loaded, the product
+// definition was accepted, the required services answered and the skin
+// loaded; a product definition that is refused ends the program with 1 and
+// the reason on stderr.
 #include "app/KvApp.h"
 #include "core/KvTextConvert.h"
 #include "settings/CProductInfo.h"
+#include "system/IKvSkinning.h"
 #include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
@@ -38,11 +40,11 @@ const Service kServices[] = {
     KV_SERVICE("string helper", true, GetStringHelper(true)),
     KV_SERVICE("global lock manager", true, GetGlobalLockManager(true)),
     KV_SERVICE("translation helper", true, GetTranslationHelper(true)),
-    KV_SERVICE("skin manager", false, GetSkinManager(true)),
+    KV_SERVICE("skin manager", true, GetSkinManager(true)),
     KV_SERVICE("product definition", true, GetProductInfo(true)),
     KV_SERVICE("log manager", true, GetLogManager(true)),
     KV_SERVICE("message boxes", false, GetMessageBoxHelper(true)),
-    KV_SERVICE("small icons", false, GetSmallIconHelper(true)),
+    KV_SERVICE("small icons", true, GetSmallIconHelper(true)),
     KV_SERVICE("input plug-in owner", true, GetAudioInputPluginOwner(true)),
     KV_SERVICE("file-type settings", false, GetFileTypeSettings(true)),
     KV_SERVICE("main-thread messages", true, GetMainThreadMessageManager(true)),
@@ -110,6 +112,15 @@ int main(int argc, char** argv)
     {
         std::printf("  %-22s MISSING\n", "zlib factory");
         ++missing;
+    }
+    if (IKvSkinning* skin = tools->GetSkinManager(true))
+    {
+        const bool loaded = skin->LoadSkin();
+        wchar_t* folder = skin->GetSkinFolder();
+        std::printf("  %-22s %s\n", "skin", loaded ? KvSysToUtf8(folder ? folder : L"").c_str() : "NOT LOADED");
+        tools->Free(folder);
+        if (!loaded)
+            ++missing;
     }
     void* block = tools->Alloc(16);
     std::printf("  %-22s %s\n", "Alloc and Free", block ? "yes" : "MISSING");

@@ -5,6 +5,7 @@
 // KvCompositeWndFactory.cpp.
 #include "ui/window/KvCompositeWnd.h"
 
+#include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 #include "ui/window/KvControlWnd.h"
 
@@ -361,8 +362,16 @@ intptr_t KvCompositeWnd::OnTimer(unsigned id)
 void KvCompositeWnd::OnInitialize()
 {
     KvLayoutWnd::OnInitialize();
-    // Made on first use; its own loading steps belong to the skin module.
-    GetSkinning(true);
+    // The first composite window brings the skin: the manager is made and
+    // loads the configured skin; windows made from now on are no longer the
+    // program's first.
+    if (GetSkinning(false))
+        return;
+    if (IKvSkinning* skin = GetSkinning(true))
+    {
+        skin->LoadSkin();
+        skin->SetCreationFlag(false);
+    }
 }
 
 void KvCompositeWnd::OnTerminate()

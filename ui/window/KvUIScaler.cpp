@@ -2,6 +2,7 @@
 
 #include "core/KvString.h"
 #include "settings/KvOptionsKey.h"
+#include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 
 #include <climits>
@@ -50,11 +51,9 @@ KvUIScaler::KvUIScaler()
 
 bool KvUIScaler::IsScalingEnabledBySkin()
 {
+    // Asked without making the skin manager.
     IKvSkinning* skin = GetSkinning(false);
-    if (!skin)
-        return false;
-    // The skin module answers from its item "Scale" ("Enabled", default 0).
-    return false;
+    return skin && skin->GetValue(L"Scale", L"Enabled", 0, false, false) != 0;
 }
 
 bool KvUIScaler::SetSize(double size)
