@@ -368,9 +368,12 @@ bool CCueParser::Finish(FLAC::Metadata::CueSheet& block)
 
 int64_t CFileInfo::ParseCueTime(const KvString& text, uint32_t sampleRate)
 {
+    // Split drops a last empty piece, which a time may not have either.
+    if (text.IsEmpty() || text[text.GetLength() - 1] == L':' || sampleRate == 0)
+        return -1;
     KvStringArray parts;
     parts.Split(text, L":", false, true);
-    if (parts.GetCount() < 2 || parts.GetCount() > 3 || sampleRate == 0)
+    if (parts.GetCount() < 2 || parts.GetCount() > 3)
         return -1;
     const int64_t minutes = ParseCueNumber(parts[0]);
     const int64_t seconds = ParseCueNumber(parts[1]);
