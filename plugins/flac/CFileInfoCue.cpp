@@ -310,9 +310,10 @@ bool CCueParser::Remark(const KvString& line, int& position)
     {
         if (m_forcedLeadOut)
             return false;
+        // Track number 0 is the lead-in's: no block may carry it.
         const int64_t number = ParseCueNumber(Next(line, position));
         const int64_t offset = ParseCueNumber(Next(line, position));
-        if (number < 0 || number > kMaxByte || offset < 0 || uint64_t(offset) != m_leadOutOffset)
+        if (number < 1 || number > kMaxByte || offset < 0 || uint64_t(offset) != m_leadOutOffset)
             return false;
         m_leadOutNumber = int(number);
         m_forcedLeadOut = true;

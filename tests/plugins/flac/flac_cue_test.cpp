@@ -284,6 +284,7 @@ TEST(FlacCueSheet, EveryBrokenSheetFailsAsAWhole)
         {"a CD lead-in off the frames", "REM FLAC__lead-in 88201\n" + one, true},
         {"a lead-out at another place", one + "REM FLAC__lead-out 170 132299\n", false},
         {"a lead-out without an offset", one + "REM FLAC__lead-out 170\n", false},
+        {"a lead-out numbered 0", one + "REM FLAC__lead-out 0 132300\n", false},
         {"two lead-outs", one + "REM FLAC__lead-out 170 132300\nREM FLAC__lead-out 170 132300\n", false},
         {"no track at all", "REM GENRE x\nTITLE \"x\"\n", false},
         {"an empty file", "", false},
