@@ -13,10 +13,10 @@ namespace {
 // Fields whose value is a list: several comments of one key joined with
 // "; " on reading, split at ";" on writing.
 const wchar_t* const kMultiValueFields[] = {
-    L"Artist",   L"Genre",    L"Keywords",        L"People",   L"Places",      L"Events",
-    L"Country",  L"Producer", L"Language",        L"Composer", L"Conductor",   L"Soloists",
-    L"Director", L"Screenwriter", L"Actors",      L"Studios",  L"Credits",     L"Cinematographer",
-    L"Editor",   L"Distributor",  L"Prequel",     L"Sequel",   L"Music By",    L"Author",
+    L"Artist", L"Genre", L"Keywords", L"People", L"Places", L"Events", L"Country", L"Producer",
+    L"Language", L"Composer", L"Conductor", L"Soloists", L"Director", L"Screenwriter", L"Actors",
+    L"Studios", L"Credits", L"Cinematographer", L"Editor", L"Distributor", L"Prequel", L"Sequel",
+    L"Music By", L"Author",
 };
 
 // Keys tried last, for files written under other names.
