@@ -57,6 +57,10 @@ bool CCopyrightAtom::GetText(KvString& text)
 
 bool CCopyrightAtom::SetText(const wchar_t* text)
 {
+    KvString current;
+    GetText(current);
+    if (KvSameTextNoCase(current, text))
+        return false;
     KvBuffer notice;
     KvAppendItemText(notice, text, false);
     const KvByte zero = 0;

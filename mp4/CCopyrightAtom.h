@@ -24,7 +24,8 @@ public:
     // The notice up to its first zero byte; true when it is not empty.
     virtual bool GetText(KvString& text);
     // The notice becomes the UTF-8 text and one zero byte, without a length
-    // limit; the language stays. Always true.
+    // limit; the language stays. False, changing nothing, when the text
+    // equals the current one without regard to case.
     virtual bool SetText(const wchar_t* text);
 
     uint16_t GetLanguage() const { return m_language; }
