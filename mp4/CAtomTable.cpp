@@ -30,7 +30,7 @@
 #include "mp4/CMINFAtom.h"
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMVHDAtom.h"
-#include "mp4/CMeanAtom.h"
+#include "mp4/CFreeformTextAtom.h"
 #include "mp4/CMetaAtom.h"
 #include "mp4/CNMHDAtom.h"
 #include "mp4/CRTPAtom.h"
@@ -55,7 +55,6 @@
 #include "mp4/CUdtaAtom.h"
 #include "mp4/CVIDEAtom.h"
 #include "mp4/CVMHDAtom.h"
-#include "mp4/C__NameAtom.h"
 
 #include <iterator>
 #include <vector>

@@ -3,18 +3,6 @@
 #include "mp4/CTagDataAtom.h"
 #include "mp4/KvItemText.h"
 
-CByteTagAtomBase::CByteTagAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
-    : CTagAtomBase(stream, header, count)
-{
-}
-
-CByteTagAtomBase::CByteTagAtomBase(uint32_t code, CContainerAtom* parent) : CTagAtomBase(code, parent) {}
-
-CByteTagAtomBase::CByteTagAtomBase(const CByteTagAtomBase& source, CContainerAtom* parent)
-    : CTagAtomBase(source, parent)
-{
-}
-
 bool CByteTagAtomBase::IsFlag() const
 {
     return m_code == KvFourCC("cpil") || m_code == KvFourCC("pgap") || m_code == KvFourCC("pcst");

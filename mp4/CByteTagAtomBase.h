@@ -15,9 +15,8 @@ public:
     bool SetText(const wchar_t* text) override;
 
 protected:
-    CByteTagAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count);
-    CByteTagAtomBase(uint32_t code, CContainerAtom* parent);
-    CByteTagAtomBase(const CByteTagAtomBase& source, CContainerAtom* parent);
+    // The reading, create-empty and copy constructors of the base.
+    using CTagAtomBase::CTagAtomBase;
 
 private:
     bool IsFlag() const;

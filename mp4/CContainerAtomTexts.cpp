@@ -2,9 +2,8 @@
 #include "mp4/CContainerAtom.h"
 
 #include "mp4/CItemKinds.h"
-#include "mp4/CMeanAtom.h"
+#include "mp4/CFreeformTextAtom.h"
 #include "mp4/CTagDataAtom.h"
-#include "mp4/C__NameAtom.h"
 #include "mp4/KvBoxBody.h"
 #include "mp4/KvItemText.h"
 

@@ -33,7 +33,8 @@ void CFreeformTextAtom::Write(CGeneralReader& stream)
 void CFreeformTextAtom::Print(int detail, int indent, FILE* out)
 {
     PrintIndent(indent, out);
-    std::fprintf(out, "%s Length: %u\n", GetLabel(), unsigned(m_bytes.GetLength()));
+    std::fprintf(out, "%s Length: %u\n", m_code == KvFourCC("mean") ? "_MEAN" : "__NAME",
+                 unsigned(m_bytes.GetLength()));
     PrintPayloadBytes(m_bytes, indent + 2, out);
     CAtom::Print(detail, indent + 1, out);
 }

@@ -1,4 +1,4 @@
-// The base of the "mean" and "name" children of a freeform item "----":
+// The "mean" (namespace) and "name" children of a freeform item "----":
 // the body kept raw (normally version and flags, all 0, then UTF-8 text
 // without a terminator) and written back as it was.
 #pragma once
@@ -24,9 +24,27 @@ protected:
     CFreeformTextAtom(uint32_t code, CContainerAtom* parent);
     CFreeformTextAtom(const CFreeformTextAtom& source, CContainerAtom* parent);
 
-    // "_MEAN" or "__NAME".
-    virtual const char* GetLabel() const = 0;
-
 private:
     KvBuffer m_bytes;
 };
+
+// The class of each of the two codes.
+template <uint32_t Code>
+class CFreeformChildAtom final : public CFreeformTextAtom
+{
+public:
+    CFreeformChildAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
+        : CFreeformTextAtom(stream, header, count)
+    {
+    }
+    // An empty box: size 8, no body.
+    explicit CFreeformChildAtom(CContainerAtom* parent = nullptr) : CFreeformTextAtom(Code, parent) {}
+
+    CAtom* Clone(CContainerAtom* parent) const override { return new CFreeformChildAtom(*this, parent); }
+
+private:
+    CFreeformChildAtom(const CFreeformChildAtom& source, CContainerAtom* parent) : CFreeformTextAtom(source, parent) {}
+};
+
+using CMeanAtom = CFreeformChildAtom<KvFourCC("mean")>;
+using C__NameAtom = CFreeformChildAtom<KvFourCC("name")>;

@@ -3,18 +3,6 @@
 #include "mp4/CTagDataAtom.h"
 #include "mp4/KvItemText.h"
 
-CIntegerTagAtomBase::CIntegerTagAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
-    : CTagAtomBase(stream, header, count)
-{
-}
-
-CIntegerTagAtomBase::CIntegerTagAtomBase(uint32_t code, CContainerAtom* parent) : CTagAtomBase(code, parent) {}
-
-CIntegerTagAtomBase::CIntegerTagAtomBase(const CIntegerTagAtomBase& source, CContainerAtom* parent)
-    : CTagAtomBase(source, parent)
-{
-}
-
 bool CIntegerTagAtomBase::GetText(KvString& text)
 {
     text.Empty();

@@ -14,7 +14,6 @@ public:
     bool SetText(const wchar_t* text) override;
 
 protected:
-    CIntegerTagAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count);
-    CIntegerTagAtomBase(uint32_t code, CContainerAtom* parent);
-    CIntegerTagAtomBase(const CIntegerTagAtomBase& source, CContainerAtom* parent);
+    // The reading, create-empty and copy constructors of the base.
+    using CTagAtomBase::CTagAtomBase;
 };

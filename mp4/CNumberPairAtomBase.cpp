@@ -16,18 +16,6 @@ uint32_t ReadBE16(const KvByte* bytes)
 
 } // namespace
 
-CNumberPairAtomBase::CNumberPairAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
-    : CTagAtomBase(stream, header, count)
-{
-}
-
-CNumberPairAtomBase::CNumberPairAtomBase(uint32_t code, CContainerAtom* parent) : CTagAtomBase(code, parent) {}
-
-CNumberPairAtomBase::CNumberPairAtomBase(const CNumberPairAtomBase& source, CContainerAtom* parent)
-    : CTagAtomBase(source, parent)
-{
-}
-
 uint32_t CNumberPairAtomBase::GetValueBytes() const
 {
     return m_code == KvFourCC("disk") ? 6 : 8;

@@ -16,9 +16,8 @@ public:
     bool SetText(const wchar_t* text) override;
 
 protected:
-    CNumberPairAtomBase(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count);
-    CNumberPairAtomBase(uint32_t code, CContainerAtom* parent);
-    CNumberPairAtomBase(const CNumberPairAtomBase& source, CContainerAtom* parent);
+    // The reading, create-empty and copy constructors of the base.
+    using CTagAtomBase::CTagAtomBase;
 
 private:
     // 8 bytes for the track number, 6 for the disc number.

@@ -9,9 +9,8 @@
 #include "mp4/CILSTAtom.h"
 #include "mp4/CItemAtom.h"
 #include "mp4/CItemKinds.h"
-#include "mp4/CMeanAtom.h"
+#include "mp4/CFreeformTextAtom.h"
 #include "mp4/CTagDataAtom.h"
-#include "mp4/C__NameAtom.h"
 
 using namespace mp4test;
 
