@@ -125,8 +125,6 @@ public:
     bool SetFreeformItem(const wchar_t* name, const wchar_t* value, bool markModified, bool create);
     // Drops the item list; meta, its handler and udta stay.
     bool RemoveAllTags();
-    // The item code a property name stands for; 0 for none.
-    uint32_t GetItemCode(const wchar_t* propertyName) const;
     bool IsModified() const { return m_modified; }
 
     // --- saving and the UITS payload (CMP4FileSave.cpp) -------------------------
@@ -149,6 +147,8 @@ public:
     bool WriteAtoms(CGeneralReader& stream);
 
 private:
+    // The item code a property name stands for; 0 for none.
+    uint32_t GetItemCode(const wchar_t* propertyName) const;
     // FindItemList without the guard.
     CILSTAtom* LocateItemList(CContainerAtom** userData, bool create);
     bool SetCopyright(const wchar_t* value);

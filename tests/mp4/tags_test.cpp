@@ -94,6 +94,22 @@ TEST_F(Tags, SettingPropertiesByName)
     }
 }
 
+TEST_F(Tags, RatingsAreStoredOnATenPointScale)
+{
+    for (const auto& c : std::vector<std::pair<const wchar_t*, const char*>>{
+             {L"4", "8"}, {L"-3", "0"}, {L"abc", "0"}, {L"5", "10"}, {L"0", "0"}})
+    {
+        const std::string path = Make("rating.m4a", "");
+        OpenedFile f(path);
+        // The rating answers false even though it was stored.
+        EXPECT_FALSE(f.file.SetProperty(L"Rating", c.first));
+        EXPECT_TRUE(f.file.IsModified());
+        KvString stored;
+        EXPECT_TRUE(f.file.GetFreeformValue(L"RATING", stored));
+        EXPECT_EQ(U(stored), c.second) << U(c.first);
+    }
+}
+
 TEST_F(Tags, GenresMoveBetweenTheTwoItems)
 {
     const std::string path = Make("genre.m4a", MetaWithItems(Item("\xA9" "gen", 1, "Blues")));
