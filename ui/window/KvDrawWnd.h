@@ -74,8 +74,9 @@ public:
     // background; false.
     virtual bool PaintParentBackground(CGDIBuffer* buffer, const KvRect* rect, bool fallBack);
     // The skin item name::subName in the state over rect (the parent's
-    // background first when the item has transparency); the parent's
-    // background, falling back to the dialog background, without a valid item.
+    // background first when the item has transparency), answering the
+    // item's draw. Without a valid item: the parent's background, falling
+    // back to the dialog background, answering whether the parent painted.
     virtual bool PaintSkinBackground(CGDIBuffer* buffer, const KvRect* rect, const KvString* name,
                                      const KvString* subName, int state);
 

@@ -234,6 +234,11 @@ TEST_F(ControlsWndTest, TheDialogBackgroundIsRenderedOncePerSize)
     EXPECT_EQ(0x336699u, Capture(w.get()).At(60, 45));
     ASSERT_TRUE(w->PaintWindow(m_display, w->GetHandle(), Gc(), KvRect()));
     EXPECT_EQ(cache, w->GetBackgroundCache()) << "the same size reuses it";
+    // The buffer-level dialog background draws the item straight in.
+    CGDIBuffer plain(20, 20, nullptr, 0, nullptr, false);
+    EXPECT_TRUE(PaintDialogBackgroundInto(&plain, KvRect(5, 5, 15, 15)));
+    EXPECT_EQ(0xFF336699u, plain.GetImage()->GetPixel(10, 10));
+    EXPECT_EQ(0u, plain.GetImage()->GetPixel(4, 4));
 
     // A new size renders it again (the new one is made before the old goes).
     ASSERT_TRUE(w->SetWindowPos(0, 0, 150, 100, KV_SWP_NOMOVE | KV_SWP_NOACTIVATE, nullptr));
@@ -250,6 +255,66 @@ TEST_F(ControlsWndTest, TheDialogBackgroundIsRenderedOncePerSize)
     time.RunTimers();
     EXPECT_EQ(nullptr, w->FindBuffer());
     EXPECT_EQ(nullptr, w->GetBackgroundCache());
+}
+
+TEST_F(ControlsWndTest, ASkinBackgroundShowsTheParentThroughItsTransparentParts)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = Install() + "Skins/Standard View/Panels/";
+    fs::create_directories(folder);
+    // Opaque on the left, transparent on the right.
+    ASSERT_EQ(0, RunQuiet({"convert", "-size", "10x20", "xc:#112233", "-size", "10x20", "xc:none", "+append",
+                           "PNG32:" + folder + "panel.png"}));
+    WriteFile(folder + "main.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZWMS version="3"><Frame><Entry Name="Panel" Bitmap="panel.png"/></Frame></ZWMS>
+)");
+    std::unique_ptr<PaintWnd> parent(Make<PaintWnd>(kVisible, KvRect(0, 0, 200, 150)));
+    ASSERT_FALSE(Stopped());
+    parent->colour = kSkinGreen;
+    IKvSkinning* skin = GetSkinning(true);
+    ASSERT_NE(nullptr, skin);
+    ASSERT_TRUE(skin->LoadSkinFolder(Wide(folder).c_str()));
+
+    std::unique_ptr<PaintWnd> child(new PaintWnd());
+    KvString section = L"Frame", name = L"Panel";
+    bool answer = false;
+    child->draw = [&](CGDIBuffer* buffer, const KvRect& area) {
+        buffer->Erase(kSkinMagenta, 255);
+        answer = child->PaintSkinBackground(buffer, &area, &section, &name, 0);
+        return true;
+    };
+    SystemWindowParams params;
+    params.window = child.get();
+    params.style = KV_WS_CHILD | KV_WS_VISIBLE;
+    params.left = 20;
+    params.top = 20;
+    params.right = 100;
+    params.bottom = 60;
+    params.parent = KvWndPtr(parent.get());
+    ASSERT_TRUE(CreateSystemWindow(params));
+    Settle(child.get());
+    ASSERT_TRUE(child->PaintWindow(m_display, child->GetHandle(), Gc(), KvRect()));
+    EXPECT_TRUE(answer);
+    XCapture shot = Capture(child.get());
+    EXPECT_EQ(0x112233u, shot.At(10, 20));
+    EXPECT_EQ(RgbOf(kSkinGreen), shot.At(70, 20)) << "the parent through the transparent half";
+
+    // A missing item leaves the parent's background, and says the parent painted.
+    name = L"NoSuchPanel";
+    ASSERT_TRUE(child->PaintWindow(m_display, child->GetHandle(), Gc(), KvRect()));
+    EXPECT_TRUE(answer);
+    shot = Capture(child.get());
+    EXPECT_EQ(RgbOf(kSkinGreen), shot.At(10, 20));
+
+    // As a window background the item is drawn over the rectangle.
+    name = L"Panel";
+    KvWndBackground background;
+    background.SetSkinItem(section, name, 0);
+    CGDIBuffer buffer(40, 20, nullptr, 0, nullptr, false);
+    EXPECT_TRUE(DrawWindowBackground(background, nullptr, &buffer, KvRect(0, 0, 40, 20), 255, nullptr));
+    EXPECT_EQ(0xFF112233u, buffer.GetImage()->GetPixel(5, 10));
+    EXPECT_EQ(0u, buffer.GetImage()->GetPixel(35, 10) >> 24);
+    child->DestroyWindow();
 }
 
 TEST_F(ControlsWndTest, AChildDialogShowsItsParentBehindItsControls)
