@@ -17,9 +17,7 @@ KvDrawWnd::~KvDrawWnd()
     m_backgroundCache.reset();
     m_animator.reset();
     m_buffer.reset();
-    if (m_fontOwned)
-        delete m_font;
-    m_font = nullptr;
+    m_font.Set(nullptr, false);
 }
 
 CGDIBuffer* KvDrawWnd::GetBuffer()
@@ -181,17 +179,12 @@ void KvDrawWnd::StopAnimation()
 
 void KvDrawWnd::GetFont(KvOwnedPtr<IKvFont>* holder)
 {
-    if (holder)
-        holder->Set(m_font, 0);
+    m_font.Lend(holder);
 }
 
 void KvDrawWnd::SetFont(IKvFont* font, bool redraw, bool owned)
 {
-    // Taking the font held already only changes who owns it.
-    if (font != m_font && m_fontOwned)
-        delete m_font;
-    m_font = font;
-    m_fontOwned = owned && font != nullptr;
+    m_font.Set(font, owned);
     if (redraw)
         InvalidateRect(false, nullptr, 0);
 }

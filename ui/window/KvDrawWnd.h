@@ -13,15 +13,14 @@
 #pragma once
 
 #include "ui/window/KvSystemWnd.h"
+#include "ui/window/KvWndFont.h"
 
 #include <cstdint>
 #include <memory>
 
 class CGDIBuffer;
-class IKvFont;
 class IKvImage;
 class VAnimationHelper;
-template <class T> class KvOwnedPtr;
 
 // What a paint request (KV_WM_PAINT_INTO, KV_WM_PAINT_INTO_EX) asks for;
 // passed by address as wParam of SendMessage, so it never crosses a
@@ -101,7 +100,7 @@ public:
 
     // --- fonts ----------------------------------------------------------------
     // The window's font (not owned by the caller).
-    IKvFont* GetFont() override { return m_font; }
+    IKvFont* GetFont() override { return m_font.Get(); }
     // The window's font into the holder, not owned by it.
     virtual void GetFont(KvOwnedPtr<IKvFont>* holder);
     // Deletes the previous font when owned and takes the new one (owned only
@@ -128,8 +127,7 @@ public:
 private:
     intptr_t OnPaintRequest(const KvPaintRequest* request);
 
-    IKvFont* m_font = nullptr;  // owned when m_fontOwned
-    bool m_fontOwned = false;
+    KvWndFont m_font;
     std::unique_ptr<CGDIBuffer> m_buffer;
     std::unique_ptr<VAnimationHelper> m_animator;
     std::unique_ptr<IKvImage> m_backgroundCache;

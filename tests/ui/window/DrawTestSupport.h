@@ -20,14 +20,6 @@
 
 namespace kvtest {
 
-// Skin colours 0x00BBGGRR and the image colours (0x00RRGGBB) they give.
-const uint32_t kSkinRed = 0x0000FF, kSkinGreen = 0x00FF00, kSkinBlue = 0xFF0000, kSkinMagenta = 0xFF00FF;
-
-inline uint32_t RgbOf(uint32_t skin)
-{
-    return ((skin & 0xFF) << 16) | (skin & 0xFF00) | ((skin >> 16) & 0xFF);
-}
-
 template <class Base>
 class PaintWndT : public Base
 {
@@ -65,14 +57,8 @@ protected:
     void SetUp() override
     {
         UIXTest::SetUp();
-        if (Stopped())
-            return;
-#ifdef KV_IMAGE_LIB_DIR
-        setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
-        ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#else
-        GTEST_SKIP() << "the image library is not built";
-#endif
+        if (!Stopped())
+            LoadBuiltImageLibrary();
     }
 
     // A drawn window of the class made from the description; first painted
@@ -81,20 +67,19 @@ protected:
     T* Make(uint32_t style, const KvRect& r, const KvWndPtr& parent = KvWndPtr(), uint32_t exStyle = 0)
     {
         T* w = new T();
-        SystemWindowParams params;
-        params.window = w;
-        params.exStyle = exStyle;
-        params.className = L"KvDrawTest";
-        params.style = style;
-        params.left = r.left;
-        params.top = r.top;
-        params.right = r.right;
-        params.bottom = r.bottom;
-        params.parent = parent;
-        EXPECT_TRUE(CreateSystemWindow(params));
+        EXPECT_TRUE(CreateSystemWindow(Params(w, exStyle, style, r, KvString(), parent)));
         if (style & KV_WS_VISIBLE)
             Settle(w);
         return w;
+    }
+    // Creates the window as a shown child of the parent and settles it.
+    template <class T>
+    bool CreateChild(T* w, KvWnd* parent, const KvRect& r)
+    {
+        if (!CreateSystemWindow(Params(w, 0, KV_WS_CHILD | KV_WS_VISIBLE, r, KvString(), KvWndPtr(parent))))
+            return false;
+        Settle(w);
+        return true;
     }
 
     // Pumps until the window has drawn and nothing is left to do: every

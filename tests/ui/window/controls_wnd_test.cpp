@@ -11,6 +11,7 @@
 
 #include "app/KvApp.h"
 #include "system/IKvSkinning.h"
+#include "common/KvDefaultSkinSupport.h"
 #include "ui/window/KvDrawWnd.h"
 
 #include <cstdio>
@@ -93,14 +94,7 @@ protected:
     void InstallDefaultSkin()
     {
 #ifdef KV_TEST_DATA_DIR
-        namespace fs = std::filesystem;
-        const std::string data = KV_TEST_DATA_DIR;
-        fs::create_directories(Install() + "Skins/Standard View");
-        fs::create_symlink(data + "Skins/Standard View/Quorvane", Install() + "Skins/Standard View/Quorvane");
-        fs::create_symlink(data + "Data", Install() + "Data");
-        fs::create_symlink(data + "Default Art", Install() + "Default Art");
-        fs::create_symlink(data + "Default Resources/English/Images.xml",
-                           Install() + "Default Resources/English/Images.xml");
+        LinkDefaultSkin(KV_TEST_DATA_DIR, Install());
 #endif
     }
 
@@ -283,16 +277,7 @@ TEST_F(ControlsWndTest, ASkinBackgroundShowsTheParentThroughItsTransparentParts)
         answer = child->PaintSkinBackground(buffer, &area, &section, &name, 0);
         return true;
     };
-    SystemWindowParams params;
-    params.window = child.get();
-    params.style = KV_WS_CHILD | KV_WS_VISIBLE;
-    params.left = 20;
-    params.top = 20;
-    params.right = 100;
-    params.bottom = 60;
-    params.parent = KvWndPtr(parent.get());
-    ASSERT_TRUE(CreateSystemWindow(params));
-    Settle(child.get());
+    ASSERT_TRUE(CreateChild(child.get(), parent.get(), KvRect(20, 20, 100, 60)));
     ASSERT_TRUE(child->PaintWindow(m_display, child->GetHandle(), Gc(), KvRect()));
     EXPECT_TRUE(answer);
     XCapture shot = Capture(child.get());

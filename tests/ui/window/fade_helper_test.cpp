@@ -10,11 +10,12 @@
 using kvtest::Describe;
 using kvtest::HostWnd;
 using kvtest::ManualClock;
+using kvtest::kBluePixel;
+using kvtest::kRedPixel;
+using kvtest::kSkinBlue;
+using kvtest::kSkinRed;
 
 namespace {
-
-const uint32_t Red = 0x0000FF, Blue = 0xFF0000;  // skin colours 0x00BBGGRR
-const uint32_t RedPixel = 0xFFFF0000u, BluePixel = 0xFF0000FFu;
 
 class FadeTest : public kvtest::ImageLibraryTest
 {
@@ -26,7 +27,7 @@ protected:
             return;
         window.Create();
         ASSERT_TRUE(buffer.Create(40, 40, nullptr, 0, nullptr, false, false));
-        buffer.Erase(Blue, 255);
+        buffer.Erase(kSkinBlue, 255);
     }
 
     uint32_t Pixel(int x, int y) const { return buffer.GetImage()->GetPixel(x, y); }
@@ -77,10 +78,10 @@ TEST_F(FadeTest, ProgressIsTheRootOfTheElapsedShareAndOpacityFallsWithIt)
 TEST_F(FadeTest, EmptyRectanglesShortDurationsAndGoneWindowsAreRefused)
 {
     const KvRect rect(0, 0, 10, 10);
-    EXPECT_FALSE(fade.AddSolid(rect, Red, 0));
-    EXPECT_FALSE(fade.AddSolid(rect, Red, -5));
-    EXPECT_FALSE(fade.AddSolid(KvRect(10, 0, 10, 10), Red, 400));
-    EXPECT_FALSE(fade.AddSolid(KvRect(0, 10, 10, 5), Red, 400));
+    EXPECT_FALSE(fade.AddSolid(rect, kSkinRed, 0));
+    EXPECT_FALSE(fade.AddSolid(rect, kSkinRed, -5));
+    EXPECT_FALSE(fade.AddSolid(KvRect(10, 0, 10, 10), kSkinRed, 400));
+    EXPECT_FALSE(fade.AddSolid(KvRect(0, 10, 10, 5), kSkinRed, 400));
     EXPECT_FALSE(fade.AddImage(rect, nullptr, 400));
     EXPECT_FALSE(fade.AddSnapshot(nullptr, rect, 400));
     CGDIBuffer empty;
@@ -99,63 +100,63 @@ TEST_F(FadeTest, EmptyRectanglesShortDurationsAndGoneWindowsAreRefused)
 TEST_F(FadeTest, TheSameRectangleReusesItsEntryAndEachAddStartsTheTimer)
 {
     const KvRect rect(0, 0, 10, 10);
-    ASSERT_TRUE(fade.AddSolid(rect, Red, 400));
+    ASSERT_TRUE(fade.AddSolid(rect, kSkinRed, 400));
     ASSERT_EQ(1, fade.GetCount());
     EXPECT_EQ(30u, window.timers[KV_TIMER_CROSS_FADE]);
     window.timers.clear();
     clock.Advance(200);
-    ASSERT_TRUE(fade.AddSolid(rect, Blue, 800));
+    ASSERT_TRUE(fade.AddSolid(rect, kSkinBlue, 800));
     ASSERT_EQ(1, fade.GetCount());
     const VAnimationHelperInfo* entry = fade.GetEntry(0);
     EXPECT_EQ(800, entry->durationMs);
     EXPECT_DOUBLE_EQ(clock.monotonicMs, entry->startMs);
-    EXPECT_EQ(BluePixel, entry->image->GetPixel(5, 5));
+    EXPECT_EQ(kBluePixel, entry->image->GetPixel(5, 5));
     EXPECT_TRUE(window.HasTimer(KV_TIMER_CROSS_FADE));
 
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 11), Red, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 11), kSkinRed, 400));
     EXPECT_EQ(2, fade.GetCount());
 }
 
 TEST_F(FadeTest, ASnapshotCopiesTheBuffersRectangleAsItIs)
 {
-    buffer.FillSolidRect(KvRect(12, 12, 16, 14), Red);
+    buffer.FillSolidRect(KvRect(12, 12, 16, 14), kSkinRed);
     buffer.SetOrigin(KvPoint(10, 10));
     ASSERT_TRUE(fade.AddSnapshot(&buffer, KvRect(0, 0, 8, 6), 400));
     const IKvImage* image = fade.GetEntry(0)->image;
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(8, image->GetWidth());
     EXPECT_EQ(6, image->GetHeight());
-    EXPECT_EQ(BluePixel, image->GetPixel(1, 1));
-    EXPECT_EQ(RedPixel, image->GetPixel(2, 2));
-    EXPECT_EQ(RedPixel, image->GetPixel(5, 3));
-    EXPECT_EQ(BluePixel, image->GetPixel(6, 3));
+    EXPECT_EQ(kBluePixel, image->GetPixel(1, 1));
+    EXPECT_EQ(kRedPixel, image->GetPixel(2, 2));
+    EXPECT_EQ(kRedPixel, image->GetPixel(5, 3));
+    EXPECT_EQ(kBluePixel, image->GetPixel(6, 3));
     EXPECT_EQ(Describe(KvRect(0, 0, 8, 6)), Describe(fade.GetEntry(0)->rect));
 }
 
 TEST_F(FadeTest, TheFrameIsLaidOverAtTheOpacityOfNowWithinTheClip)
 {
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), Red, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
     clock.Advance(100);  // progress 0.5: opacity 127
     const KvRect clip(5, 0, 40, 40);
     buffer.SetClipBox(&clip);
     fade.Draw(&buffer);
-    EXPECT_EQ(BluePixel, Pixel(4, 4)) << "outside the clip";
+    EXPECT_EQ(kBluePixel, Pixel(4, 4)) << "outside the clip";
     const uint32_t p = Pixel(5, 4);
     EXPECT_NEAR(127, int((p >> 16) & 0xFF), 1) << std::hex << p;
     EXPECT_NEAR(128, int(p & 0xFF), 1) << std::hex << p;
-    EXPECT_EQ(BluePixel, Pixel(10, 4)) << "outside the entry";
+    EXPECT_EQ(kBluePixel, Pixel(10, 4)) << "outside the entry";
 
     // At the end the overlay has vanished.
     buffer.SetClipBox(nullptr);
-    buffer.Erase(Blue, 255);
+    buffer.Erase(kSkinBlue, 255);
     clock.Advance(300);
     fade.Draw(&buffer);
-    EXPECT_EQ(BluePixel, Pixel(5, 4));
+    EXPECT_EQ(kBluePixel, Pixel(5, 4));
 }
 
 TEST_F(FadeTest, SettingTheWallClockNeitherFreezesNorSkipsAFade)
 {
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), Red, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
     const VAnimationHelperInfo& entry = *fade.GetEntry(0);
     clock.wallMs -= 3600.0 * 1000;  // set back an hour
     clock.monotonicMs += 100;
@@ -167,8 +168,8 @@ TEST_F(FadeTest, SettingTheWallClockNeitherFreezesNorSkipsAFade)
 
 TEST_F(FadeTest, TicksRepaintTheRegionsUntilEveryFadeHasEnded)
 {
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), Red, 400));
-    ASSERT_TRUE(fade.AddSolid(KvRect(20, 20, 30, 25), Red, 800));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(20, 20, 30, 25), kSkinRed, 800));
     EXPECT_FALSE(fade.OnTimer(KV_TIMER_RELEASE_BUFFER));
     clock.Advance(100);
     window.invalidated.clear();
@@ -192,12 +193,12 @@ TEST_F(FadeTest, TicksRepaintTheRegionsUntilEveryFadeHasEnded)
 
 TEST_F(FadeTest, StoppingKillsTheTimerAndFreesTheEntries)
 {
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), Red, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
     fade.Stop();
     EXPECT_EQ(0, fade.GetCount());
     EXPECT_FALSE(window.HasTimer(KV_TIMER_CROSS_FADE));
     // A tick for a window that is gone stops the helper.
-    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), Red, 400));
+    ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
     window.Destroy();
     EXPECT_TRUE(fade.OnTimer(KV_TIMER_CROSS_FADE));
     EXPECT_EQ(0, fade.GetCount());

@@ -7,11 +7,14 @@
 #include "CompositeTestSupport.h"
 
 using kvtest::Describe;
+using kvtest::kBluePixel;
+using kvtest::kGreenPixel;
+using kvtest::kRedPixel;
+using kvtest::kSkinBlue;
+using kvtest::kSkinGreen;
+using kvtest::kSkinRed;
 
 namespace {
-
-const uint32_t Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;  // skin colours 0x00BBGGRR
-const uint32_t RedPixel = 0xFFFF0000u, BluePixel = 0xFF0000FFu, GreenPixel = 0xFF00FF00u;
 
 class GDIBufferTest : public kvtest::ImageLibraryTest
 {
@@ -33,10 +36,10 @@ TEST_F(GDIBufferTest, ANeverCreatedBufferHasNothingAndDrawsNothing)
     const KvRect r(0, 0, 10, 10);
     EXPECT_FALSE(buffer.RectVisible(&r));
     // None of these may touch an image that is not there.
-    buffer.DrawLine(0, 0, 5, 5, Red);
-    buffer.Erase(Red, 255);
-    buffer.Draw3dRect(r, Red, Blue);
-    buffer.FillSolidRect(r, Red);
+    buffer.DrawLine(0, 0, 5, 5, kSkinRed);
+    buffer.Erase(kSkinRed, 255);
+    buffer.Draw3dRect(r, kSkinRed, kSkinBlue);
+    buffer.FillSolidRect(r, kSkinRed);
     buffer.SetClipBox(&r);
     buffer.PaintTo(nullptr, 0, nullptr, r, true);
     EXPECT_EQ(nullptr, buffer.GetImage());
@@ -70,12 +73,12 @@ TEST_F(GDIBufferTest, WithoutADisplayTheBufferIsAPlainImage)
     const KvNativeTarget target = strip.GetDrawableInfo();
     EXPECT_EQ(nullptr, target.display);
     EXPECT_EQ(0ul, target.drawable);
-    const uint32_t colours[] = {Red, Green, Blue};
+    const uint32_t colours[] = {kSkinRed, kSkinGreen, kSkinBlue};
     for (int i = 0; i < 3; ++i)
         strip.FillSolidRect(i * 16, 0, 16, 16, colours[i]);
-    EXPECT_EQ(RedPixel, strip.GetImage()->GetPixel(15, 15));
-    EXPECT_EQ(GreenPixel, strip.GetImage()->GetPixel(16, 0));
-    EXPECT_EQ(BluePixel, strip.GetImage()->GetPixel(47, 8));
+    EXPECT_EQ(kRedPixel, strip.GetImage()->GetPixel(15, 15));
+    EXPECT_EQ(kGreenPixel, strip.GetImage()->GetPixel(16, 0));
+    EXPECT_EQ(kBluePixel, strip.GetImage()->GetPixel(47, 8));
 
     CGDIBuffer forRect(KvRect(100, 100, 120, 110), nullptr, 0, nullptr, false);
     ASSERT_TRUE(forRect.IsReady());
@@ -117,44 +120,44 @@ TEST_F(GDIBufferTest, DrawingTakesOriginRelativeCoordinatesAndKeepsToTheClip)
 {
     ASSERT_TRUE(buffer.Create(40, 40, nullptr, 0, nullptr, false, false));
     buffer.SetOrigin(KvPoint(5, 7));
-    buffer.FillSolidRect(0, 0, 4, 3, Red);
-    EXPECT_EQ(RedPixel, Pixel(5, 7));
-    EXPECT_EQ(RedPixel, Pixel(8, 9));
+    buffer.FillSolidRect(0, 0, 4, 3, kSkinRed);
+    EXPECT_EQ(kRedPixel, Pixel(5, 7));
+    EXPECT_EQ(kRedPixel, Pixel(8, 9));
     EXPECT_EQ(0u, Pixel(9, 9));
     EXPECT_EQ(0u, Pixel(4, 7));
 
     // The end point of a line is not drawn.
-    buffer.DrawLine(0, 5, 3, 5, Green);
-    EXPECT_EQ(GreenPixel, Pixel(5, 12));
-    EXPECT_EQ(GreenPixel, Pixel(7, 12));
+    buffer.DrawLine(0, 5, 3, 5, kSkinGreen);
+    EXPECT_EQ(kGreenPixel, Pixel(5, 12));
+    EXPECT_EQ(kGreenPixel, Pixel(7, 12));
     EXPECT_EQ(0u, Pixel(8, 12));
 
-    buffer.Draw3dRect(10, 10, 5, 4, Red, Blue);
-    EXPECT_EQ(RedPixel, Pixel(15, 17));   // top-left corner
-    EXPECT_EQ(RedPixel, Pixel(17, 17));   // top edge
-    EXPECT_EQ(BluePixel, Pixel(19, 20));  // bottom-right corner
-    EXPECT_EQ(BluePixel, Pixel(19, 18));  // right edge
+    buffer.Draw3dRect(10, 10, 5, 4, kSkinRed, kSkinBlue);
+    EXPECT_EQ(kRedPixel, Pixel(15, 17));   // top-left corner
+    EXPECT_EQ(kRedPixel, Pixel(17, 17));   // top edge
+    EXPECT_EQ(kBluePixel, Pixel(19, 20));  // bottom-right corner
+    EXPECT_EQ(kBluePixel, Pixel(19, 18));  // right edge
     EXPECT_EQ(0u, Pixel(17, 19));         // inside
 
     // Erase covers the whole image within the clip (relative to the origin too).
     const KvRect clip(20, 20, 25, 25);
     buffer.SetClipBox(&clip);
-    buffer.Erase(Blue, 255);
-    EXPECT_EQ(BluePixel, Pixel(25, 27));
-    EXPECT_EQ(BluePixel, Pixel(29, 31));
+    buffer.Erase(kSkinBlue, 255);
+    EXPECT_EQ(kBluePixel, Pixel(25, 27));
+    EXPECT_EQ(kBluePixel, Pixel(29, 31));
     EXPECT_EQ(0u, Pixel(30, 27));
-    EXPECT_EQ(RedPixel, Pixel(5, 7)) << "outside the clip";
+    EXPECT_EQ(kRedPixel, Pixel(5, 7)) << "outside the clip";
     buffer.SetClipBox(nullptr);
-    buffer.FillSolidRect(KvRect(-5, -7, 35, 33), Green);
-    EXPECT_EQ(GreenPixel, Pixel(0, 0));
-    EXPECT_EQ(GreenPixel, Pixel(39, 39));
+    buffer.FillSolidRect(KvRect(-5, -7, 35, 33), kSkinGreen);
+    EXPECT_EQ(kGreenPixel, Pixel(0, 0));
+    EXPECT_EQ(kGreenPixel, Pixel(39, 39));
 }
 
 TEST_F(GDIBufferTest, EraseBlendsAtItsOpacity)
 {
     ASSERT_TRUE(buffer.Create(4, 4, nullptr, 0, nullptr, false, false));
-    buffer.Erase(Blue, 255);
-    buffer.Erase(Red, 128);
+    buffer.Erase(kSkinBlue, 255);
+    buffer.Erase(kSkinRed, 128);
     const uint32_t p = Pixel(1, 1);
     EXPECT_EQ(0xFFu, p >> 24);
     EXPECT_NEAR(128, int((p >> 16) & 0xFF), 1);

@@ -10,16 +10,18 @@
 
 using kvtest::HostWnd;
 using kvtest::TestControl;
+using kvtest::kGreenPixel;
+using kvtest::kRedPixel;
+using kvtest::kSkinBlue;
+using kvtest::kSkinGreen;
+using kvtest::kSkinRed;
 
 namespace {
 
-const uint32_t Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;  // skin colours 0x00BBGGRR
-const uint32_t RedPixel = 0xFFFF0000u, GreenPixel = 0xFF00FF00u;
-
-// The image colour a skin colour gives, opaque.
+// The pixel a skin colour fills with.
 uint32_t PixelOf(uint32_t skin)
 {
-    return 0xFF000000u | ((skin & 0xFF) << 16) | (skin & 0xFF00) | ((skin >> 16) & 0xFF);
+    return 0xFF000000u | kvtest::RgbOf(skin);
 }
 
 class BackgroundTest : public kvtest::ImageLibraryTest
@@ -31,7 +33,7 @@ protected:
         if (Stopped())
             return;
         ASSERT_TRUE(buffer.Create(40, 40, nullptr, 0, nullptr, false, false));
-        buffer.Erase(Green, 255);  // what was there before
+        buffer.Erase(kSkinGreen, 255);  // what was there before
         host.Create();
         control.In(&host, KvRect(0, 0, 40, 40));
     }
@@ -44,7 +46,7 @@ protected:
         KvRect changed;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
-                if (Pixel(x, y) != GreenPixel)
+                if (Pixel(x, y) != kGreenPixel)
                     changed.Union(changed, KvRect(x, y, x + 1, y + 1));
         return changed;
     }
@@ -77,13 +79,13 @@ TEST_F(BackgroundTest, EachKindAtFullOpacity)
     };
     const Case cases[] = {
         {"nothing", [](KvWndBackground&) {}, nullptr, KvRect(), true, KvRect(), 0},
-        {"a colour", [](KvWndBackground& b) { b.SetColor(Red); }, nullptr, KvRect(), true, rect, RedPixel},
-        {"a colour with a clip fills the intersection", [](KvWndBackground& b) { b.SetColor(Red); }, nullptr,
-         KvRect(15, 0, 40, 20), true, KvRect(15, 5, 25, 20), RedPixel},
-        {"a colour with a clip outside fills nothing", [](KvWndBackground& b) { b.SetColor(Red); }, nullptr,
+        {"a colour", [](KvWndBackground& b) { b.SetColor(kSkinRed); }, nullptr, KvRect(), true, rect, kRedPixel},
+        {"a colour with a clip fills the intersection", [](KvWndBackground& b) { b.SetColor(kSkinRed); }, nullptr,
+         KvRect(15, 0, 40, 20), true, KvRect(15, 5, 25, 20), kRedPixel},
+        {"a colour with a clip outside fills nothing", [](KvWndBackground& b) { b.SetColor(kSkinRed); }, nullptr,
          KvRect(30, 30, 40, 40), true, KvRect(), 0},
-        {"an image ignores the clip", [](KvWndBackground& b) { b.SetImage(SolidImage(Red), true); }, nullptr,
-         KvRect(15, 0, 40, 20), true, rect, RedPixel},
+        {"an image ignores the clip", [](KvWndBackground& b) { b.SetImage(SolidImage(kSkinRed), true); }, nullptr,
+         KvRect(15, 0, 40, 20), true, rect, kRedPixel},
         {"no image", [](KvWndBackground& b) { b.SetImage(nullptr, true); }, nullptr, KvRect(), false, KvRect(), 0},
         {"a missing skin item", [](KvWndBackground& b) { b.SetSkinItem(L"Frame", L"NoSuchItem", 0); }, nullptr,
          KvRect(), false, KvRect(), 0},
@@ -99,7 +101,7 @@ TEST_F(BackgroundTest, EachKindAtFullOpacity)
     };
     for (const Case& c : cases)
     {
-        buffer.Erase(Green, 255);
+        buffer.Erase(kSkinGreen, 255);
         KvWndBackground background;
         c.set(background);
         EXPECT_EQ(c.result, DrawWindowBackground(background, c.window, &buffer, rect, 255, &c.clip)) << c.what;
@@ -115,13 +117,13 @@ TEST_F(BackgroundTest, RectanglesAreRelativeToTheBuffersOrigin)
 {
     buffer.SetOrigin(KvPoint(10, 20));
     KvWndBackground background;
-    background.SetColor(Red);
+    background.SetColor(kSkinRed);
     const KvRect rect(0, 0, 5, 5);
     const KvRect clip(2, 0, 10, 10);
     EXPECT_TRUE(DrawWindowBackground(background, nullptr, &buffer, rect, 255, &clip));
     EXPECT_EQ(kvtest::Describe(KvRect(12, 20, 15, 25)), kvtest::Describe(Changed()));
     background.SetDialogBackground();
-    buffer.Erase(Green, 255);
+    buffer.Erase(kSkinGreen, 255);
     EXPECT_TRUE(PaintDialogBackgroundInto(&buffer, rect));
     EXPECT_EQ(kvtest::Describe(KvRect(10, 20, 15, 25)), kvtest::Describe(Changed()));
 }
@@ -129,9 +131,9 @@ TEST_F(BackgroundTest, RectanglesAreRelativeToTheBuffersOrigin)
 TEST_F(BackgroundTest, BelowFullOpacityTheBackgroundIsBlendedIntoWhatIsThere)
 {
     const KvRect rect(0, 0, 10, 10);
-    buffer.FillSolidRect(rect, Blue);
+    buffer.FillSolidRect(rect, kSkinBlue);
     KvWndBackground background;
-    background.SetColor(Red);
+    background.SetColor(kSkinRed);
     // A clip does not cut a blended background.
     const KvRect clip(0, 0, 1, 1);
     EXPECT_TRUE(DrawWindowBackground(background, nullptr, &buffer, rect, 128, &clip));
@@ -140,7 +142,7 @@ TEST_F(BackgroundTest, BelowFullOpacityTheBackgroundIsBlendedIntoWhatIsThere)
     EXPECT_NEAR(128, int((p >> 16) & 0xFF), 1) << std::hex << p;  // red half in
     EXPECT_EQ(0u, (p >> 8) & 0xFF);
     EXPECT_NEAR(127, int(p & 0xFF), 1) << std::hex << p;           // blue half kept
-    EXPECT_EQ(GreenPixel, Pixel(10, 10));
+    EXPECT_EQ(kGreenPixel, Pixel(10, 10));
 
     // Nothing stays nothing; a failed inner paint is the answer.
     KvWndBackground none;
@@ -148,10 +150,10 @@ TEST_F(BackgroundTest, BelowFullOpacityTheBackgroundIsBlendedIntoWhatIsThere)
     KvWndBackground noImage;
     noImage.SetImage(nullptr, false);
     EXPECT_FALSE(DrawWindowBackground(noImage, nullptr, &buffer, KvRect(20, 20, 30, 30), 128, nullptr));
-    EXPECT_EQ(GreenPixel, Pixel(25, 25));
+    EXPECT_EQ(kGreenPixel, Pixel(25, 25));
     // Opacity 0 lays the background over invisibly.
     EXPECT_TRUE(DrawWindowBackground(background, nullptr, &buffer, KvRect(20, 20, 30, 30), 0, nullptr));
-    EXPECT_EQ(GreenPixel, Pixel(25, 25));
+    EXPECT_EQ(kGreenPixel, Pixel(25, 25));
 }
 
 TEST_F(BackgroundTest, EverySetterStartsFromNothing)
@@ -163,20 +165,20 @@ TEST_F(BackgroundTest, EverySetterStartsFromNothing)
     EXPECT_EQ(KvWndBackground::KindSkinItem, background.GetKind());
     EXPECT_EQ(L"Button", background.GetSubName());
     EXPECT_EQ(3, background.GetState());
-    background.SetImage(SolidImage(Red), true);  // owned: deleted by the next setter
+    background.SetImage(SolidImage(kSkinRed), true);  // owned: deleted by the next setter
     EXPECT_EQ(KvWndBackground::KindImage, background.GetKind());
     EXPECT_TRUE(background.GetName().IsEmpty());
     EXPECT_EQ(0, background.GetState());
-    background.SetColor(Blue);
+    background.SetColor(kSkinBlue);
     EXPECT_EQ(nullptr, background.GetImage());
-    EXPECT_EQ(Blue, background.GetColor());
+    EXPECT_EQ(kSkinBlue, background.GetColor());
     // Not owned: the caller's to delete.
-    std::unique_ptr<IKvImage> kept(SolidImage(Red));
+    std::unique_ptr<IKvImage> kept(SolidImage(kSkinRed));
     background.SetImage(kept.get(), false);
     background.SetParentBackground();
     EXPECT_EQ(KvWndBackground::KindParent, background.GetKind());
     EXPECT_EQ(0u, background.GetColor());
-    EXPECT_EQ(RedPixel, kept->GetPixel(0, 0));
+    EXPECT_EQ(kRedPixel, kept->GetPixel(0, 0));
 }
 
 }  // namespace
