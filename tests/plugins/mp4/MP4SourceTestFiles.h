@@ -133,9 +133,10 @@ inline std::string AlacStsd(const std::string& cookie, unsigned channels, unsign
 // A whole M4A file: ftyp, a free box that puts the media data at mdatAt (0:
 // right after ftyp), the media data (the packets, then zeros up to
 // payloadSize when that is larger) and a movie of one sound track whose
-// samples all last delta.
+// samples all last delta, or as the runs of (count, duration) say.
 inline std::string HandMadeM4a(const std::string& stsd, const std::vector<std::string>& packets, uint32_t delta,
-                               uint32_t timeScale = 44100, uint32_t mdatAt = 0, size_t payloadSize = 0)
+                               uint32_t timeScale = 44100, uint32_t mdatAt = 0, size_t payloadSize = 0,
+                               std::vector<std::pair<uint32_t, uint32_t>> runs = {})
 {
     const std::string ftyp = mp4test::Ftyp();
     std::string free;
@@ -152,11 +153,15 @@ inline std::string HandMadeM4a(const std::string& stsd, const std::vector<std::s
     }
     if (media.size() < payloadSize)
         media.resize(payloadSize, '\0');
-    const uint64_t duration = uint64_t(delta) * packets.size();
-    const std::string moov =
-        mp4test::Box("moov", mp4test::Mvhd(timeScale, duration) +
-                                 mp4test::Track(1, duration, timeScale, "soun", mp4test::Smhd(),
-                                                mp4test::ChunkTables(stsd, offsets, sizes, delta)));
+    if (runs.empty())
+        runs.push_back({uint32_t(packets.size()), delta});
+    uint64_t duration = 0;
+    for (const auto& run : runs)
+        duration += uint64_t(run.first) * run.second;
+    const std::string tables = stsd + mp4test::Stts(runs) + mp4test::Stsc({{1, 1, 1}}) +
+                               mp4test::Stsz(0, uint32_t(sizes.size()), sizes) + mp4test::StcoOf(offsets);
+    const std::string moov = mp4test::Box(
+        "moov", mp4test::Mvhd(timeScale, duration) + mp4test::Track(1, duration, timeScale, "soun", mp4test::Smhd(), tables));
     return ftyp + free + mp4test::Box("mdat", media) + moov;
 }
 
