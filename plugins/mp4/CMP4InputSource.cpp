@@ -60,6 +60,16 @@ int64_t SaturatingProduct(int64_t a, int64_t b)
     return a > INT64_MAX / b ? INT64_MAX : a * b;
 }
 
+// Twice the value, held at the 64-bit limits instead of wrapping.
+int64_t Doubled(int64_t value)
+{
+    if (value > INT64_MAX / 2)
+        return INT64_MAX;
+    if (value < INT64_MIN / 2)
+        return INT64_MIN;
+    return value * 2;
+}
+
 } // namespace
 
 CMP4InputSource::CMP4InputSource(IKvAudioInputOwner* owner)
@@ -156,9 +166,10 @@ int CMP4InputSource::OpenMP4(const wchar_t* path)
     m_sampleRate = int32_t(m_outputFormat.sampleRate);
     m_channels = m_outputFormat.channels;
     m_bitsPerSample = m_outputFormat.bitsPerSample;
-    m_sampleCount = m_movie->GetAudioSampleCount();
+    // Without a packet length nothing can be counted or played.
     if (m_frameLength <= 0)
         return 0;
+    m_sampleCount = m_movie->GetAudioSampleCount();
     m_totalSamples = SaturatingProduct(m_sampleCount, m_frameLength);
     if (BytesPerSecond() > 0)
     {
@@ -256,8 +267,8 @@ int CMP4InputSource::OpenAAC()
         m_gapless = KvParseGaplessInfo(smpb.GetString());
     if (parsed && info.sbrPresent)
     {
-        m_gapless.delay = SaturatingProduct(m_gapless.delay, 2);
-        m_gapless.padding = SaturatingProduct(m_gapless.padding, 2);
+        m_gapless.delay = Doubled(m_gapless.delay);
+        m_gapless.padding = Doubled(m_gapless.padding);
     }
     const int64_t skip = m_gapless.delay - m_frameLength;
     m_startSkip = ClampToInt32(skip > 0 ? skip : 0);

@@ -178,6 +178,7 @@ public:
     int32_t EndTrim() const { return m_endTrim; }
     const KvGaplessInfo& Gapless() const { return m_gapless; }
     int64_t TotalSamples() const { return m_totalSamples; }
+    int64_t BufferFill() const { return m_bufferFill; }
 };
 
 // Sets one tag through the MP4 library and saves; false when it did not.
