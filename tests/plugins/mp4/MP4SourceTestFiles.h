@@ -133,10 +133,11 @@ inline std::string AlacStsd(const std::string& cookie, unsigned channels, unsign
 // A whole M4A file: ftyp, a free box that puts the media data at mdatAt (0:
 // right after ftyp), the media data (the packets, then zeros up to
 // payloadSize when that is larger) and a movie of one sound track whose
-// samples all last delta, or as the runs of (count, duration) say.
+// samples all last delta, or as the runs of (count, duration) say. A wide
+// media-data box has the 16-byte header of a 64-bit size.
 inline std::string HandMadeM4a(const std::string& stsd, const std::vector<std::string>& packets, uint32_t delta,
                                uint32_t timeScale = 44100, uint32_t mdatAt = 0, size_t payloadSize = 0,
-                               std::vector<std::pair<uint32_t, uint32_t>> runs = {})
+                               std::vector<std::pair<uint32_t, uint32_t>> runs = {}, bool wide = false)
 {
     const std::string ftyp = mp4test::Ftyp();
     std::string free;
@@ -144,7 +145,7 @@ inline std::string HandMadeM4a(const std::string& stsd, const std::vector<std::s
         free = mp4test::Box("free", std::string(mdatAt - ftyp.size() - 8, '\0'));
     std::string media;
     std::vector<uint32_t> offsets, sizes;
-    const uint32_t first = uint32_t(ftyp.size() + free.size() + 8);
+    const uint32_t first = uint32_t(ftyp.size() + free.size() + (wide ? 16 : 8));
     for (const std::string& packet : packets)
     {
         offsets.push_back(first + uint32_t(media.size()));
@@ -162,7 +163,7 @@ inline std::string HandMadeM4a(const std::string& stsd, const std::vector<std::s
                                mp4test::Stsz(0, uint32_t(sizes.size()), sizes) + mp4test::StcoOf(offsets);
     const std::string moov = mp4test::Box(
         "moov", mp4test::Mvhd(timeScale, duration) + mp4test::Track(1, duration, timeScale, "soun", mp4test::Smhd(), tables));
-    return ftyp + free + mp4test::Box("mdat", media) + moov;
+    return ftyp + free + (wide ? mp4test::Box64("mdat", media) : mp4test::Box("mdat", media)) + moov;
 }
 
 // The input source of the test program, its state in view.
