@@ -38,6 +38,7 @@ void KvRedrawThread::OnPainted(int extraDelayMs)
 {
     m_extraDelayMs.store(extraDelayMs);
     m_painted.Set();
+    GetWakeEvent().Set();  // the paint wait notices it at once
 }
 
 bool KvRedrawThread::SetFrameRate(float frameRate)
@@ -66,9 +67,14 @@ int KvRedrawThread::Run()
             if (delay > 0)
                 Wait(delay);  // a stop ends it at once
         }
-        const double elapsed = KvGetClock()->GetMonotonicMs() - start;
-        const double rest = std::trunc(double(interval) - elapsed);
-        Wait(rest > MinimumSleepMs ? int(rest) : int(MinimumSleepMs));
+        const double now = KvGetClock()->GetMonotonicMs();
+        const double rest = std::trunc(double(interval) - (now - start));
+        // Waited against the fine clock: the thread's wait counts whole
+        // milliseconds and could wake up to one early.
+        const double until = now + (rest > MinimumSleepMs ? rest : double(MinimumSleepMs));
+        for (double left = until - now; left > 0 && !GetStopFlag();
+             left = until - KvGetClock()->GetMonotonicMs())
+            Wait(int(std::ceil(left)));
     }
     return 0;
 }
