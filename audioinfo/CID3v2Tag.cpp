@@ -10,13 +10,9 @@
 #include "web/CZLib.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -179,33 +175,7 @@ KvString PathExtension(const KvString& path)
 // a device would let a tag value reach the network or block the reader.
 bool LoadLocalImage(const KvString& path, KvBuffer& out)
 {
-    if (path.IsEmpty() || path.Find(L"://") >= 0)
-        return false;
-    KvUTF8Text name(path);
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= ID3MaxImageFileSize;
-    if (ok)
-    {
-        KvBuffer bytes((int64_t)st.st_size, false);
-        int64_t done = 0;
-        while (ok && done < (int64_t)st.st_size)
-        {
-            ssize_t n = ::read(fd, bytes.GetData() + done, (size_t)(st.st_size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ok = false;
-            else
-                done += n;
-        }
-        if (ok)
-            out.Swap(bytes);
-    }
-    ::close(fd);
-    return ok;
+    return out.LoadRegularFile(path, ID3MaxImageFileSize);
 }
 
 // The zlib service: the tool library's when it is loaded, else our own.

@@ -103,6 +103,11 @@ public:
     // when limit > 0. Goes through the installed loader; without one only
     // local files are read. On failure the buffer is left unchanged.
     bool LoadFile(const KvString& fileName, int64_t limit = -1, int flags = 0);
+    // Replaces the contents by the bytes of a local regular file of 1 to
+    // maxSize bytes, never through the installed loader: a URL, a folder, a
+    // device or a pipe is refused, so a name from outside cannot reach the
+    // network or block. On failure the buffer is left unchanged.
+    bool LoadRegularFile(const KvString& fileName, int64_t maxSize);
     static void SetLoadFileHandler(KvBufferLoadFileFn fn);
 
     // Pads with zero bytes to a multiple of 32 and enciphers in place with

@@ -76,6 +76,37 @@ bool KvLoadLocalFile(const std::string& path, int64_t limit, KvBuffer& out)
     return true;
 }
 
+bool KvLoadRegularFile(const std::string& path, int64_t maxSize, KvBuffer& out)
+{
+    if (path.empty() || path.find("://") != std::string::npos)
+        return false;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (int64_t)st.st_size <= maxSize &&
+              (int64_t)st.st_size <= KvBuffer::MaxSize;
+    KvBuffer buf;
+    ok = ok && buf.AddSpace(st.st_size, false, 0, true) != nullptr;
+    // Exactly the size fstat gave: a file that shrinks meanwhile is refused,
+    // one that grows is read only as far as it was checked.
+    int64_t done = 0;
+    while (ok && done < (int64_t)st.st_size) {
+        ssize_t n = read(fd, buf.GetData() + done, (size_t)(st.st_size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
+    }
+    close(fd);
+    if (ok)
+        out.Swap(buf);
+    return ok;
+}
+
 KvBufferLoadFileFn KvGetLoadFileHandler() { return g_loadFileHandler.load(); }
 
 void KvBuffer::SetLoadFileHandler(KvBufferLoadFileFn fn) { g_loadFileHandler.store(fn); }

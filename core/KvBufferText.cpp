@@ -221,6 +221,11 @@ bool KvBuffer::LoadFile(const KvString& fileName, int64_t limit, int flags)
     return KvLoadLocalFile(PathBytes(fileName), limit, *this);
 }
 
+bool KvBuffer::LoadRegularFile(const KvString& fileName, int64_t maxSize)
+{
+    return KvLoadRegularFile(PathBytes(fileName), maxSize, *this);
+}
+
 void KvBuffer::DeriveKey(const KvString& password, KvByte key16[16])
 {
     // MD5 of the UTF-8 text: every character counts, whatever its size.

@@ -243,6 +243,9 @@ public:
     void SetUTF8(const char* text);
     void SetUTF8(const char* text, int bytes);
     void SetUTF8Length(const char* text, int bytes) { SetUTF8(text, bytes); }
+    // The same, but every byte of an ill-formed part is the Latin-1
+    // character of its value (UTF8OrLatin1ToWide): text of unknown encoding.
+    void SetUTF8OrLatin1(const char* text, int bytes);
     static KvString FromUTF8(const char* text);
     // Each byte one character; length -1 stops at a zero byte.
     void SetNarrow(const char* text, int length = -1, bool stopAtZero = true);
@@ -304,6 +307,7 @@ private:
     void SetLengthInternal(int length);
     // Gives back the unused capacity of an unshared block when it is large.
     void ShrinkBuffer();
+    void SetUTF8Impl(const char* text, int bytes, bool latin1);
     void Release();
     void Adopt(KvStringHeader* header);
     int ReplaceImpl(const wchar_t* from, const wchar_t* to, bool caseSensitive, int maxCount);

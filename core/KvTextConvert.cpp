@@ -562,7 +562,7 @@ void KvString::SetUTF8(const char* text)
     SetUTF8(text, -1);
 }
 
-void KvString::SetUTF8(const char* text, int bytes)
+void KvString::SetUTF8Impl(const char* text, int bytes, bool latin1)
 {
     if (!text) {
         Empty();
@@ -579,8 +579,8 @@ void KvString::SetUTF8(const char* text, int bytes)
     wchar_t* out = result.GetBuffer((int)n, true, false);
     if (!out)
         return;
-    const size_t count =
-        DecodeUTF8Run<true, false>(reinterpret_cast<const unsigned char*>(text), n, out);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const size_t count = latin1 ? DecodeUTF8Run<true, true>(p, n, out) : DecodeUTF8Run<true, false>(p, n, out);
     result.ReleaseBuffer((int)count);
     if (count == 0) {
         Empty();
@@ -588,6 +588,16 @@ void KvString::SetUTF8(const char* text, int bytes)
     }
     result.ShrinkBuffer();
     *this = static_cast<KvString&&>(result);
+}
+
+void KvString::SetUTF8(const char* text, int bytes)
+{
+    SetUTF8Impl(text, bytes, false);
+}
+
+void KvString::SetUTF8OrLatin1(const char* text, int bytes)
+{
+    SetUTF8Impl(text, bytes, true);
 }
 
 KvString KvString::FromUTF8(const char* text)

@@ -2,37 +2,17 @@
 // information reads the metadata blocks, answers every field (the byte range
 // decodes the whole input), takes a payload and fails to write it; the input
 // source decodes a few frames, seeks and decodes again.
-#include "FuzzReader.h"
+#include "FuzzPluginOwner.h"
 
 #include "plugins/flac/CFileInfo.h"
 #include "plugins/flac/CFlacDecoder.h"
-#include "settings/KvOptionsKey.h"
 #include "settings/KvDllString.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-// Every reader it opens reads the same bytes; none can be written.
-class CFuzzOwner : public IKvAudioInputOwner
-{
-public:
-    CFuzzOwner(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    IKvReader* OpenReader(const wchar_t*) override { return new fuzzing::CFuzzReader(m_data, m_size); }
-    int GetProgramDirectory(wchar_t*, int) override { return 0; }
-    int GetTemporaryFilename(wchar_t*, int, const wchar_t*, const wchar_t*, bool) override { return 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-};
-
-// No settings file: every setting keeps its default.
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
+using fuzzing::CFuzzOwner;
 
 // A folder that does not exist, so that no rewrite can make a file.
 const wchar_t kPath[] = L"/nonexistent-fuzz-folder/fuzz.flac";
@@ -76,11 +56,8 @@ void ExerciseDecoder(CFuzzOwner& owner)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    KvSetOptionsHelperFactory(&NoSettings);
-    // Nothing the plug-in code reaches may touch the real home folder.
     static char home[] = "/tmp/kvflac-fuzz-XXXXXX";
-    if (mkdtemp(home))
-        setenv("HOME", home, 1);
+    fuzzing::StartPluginFuzzing(home);
     return 0;
 }
 

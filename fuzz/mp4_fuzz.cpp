@@ -1,92 +1,46 @@
 // Feeds arbitrary bytes to the MP4 box reader through a reader in memory.
 // The first byte picks the form: the bytes as a file, the body of one box
-// under the parent that gives its code its meaning, or the bodies of the
-// sample tables of a whole one-track movie; the fuzzer then need not find
-// the codes itself. Every box read is then asked what it knows (sample
-// tables verified and walked, with the walk in order checked against fresh
-// lookups), sized, dumped, cloned and written. The same bytes then go
-// through the file object: scan, validation with and without the overlap
-// check, every stream question, the file information and a walk over the
-// audio samples.
+// under the parent that gives its code its meaning (metadata items too), or
+// the bodies of the sample tables (or the item list) of a whole one-track
+// movie; the fuzzer then need not find the codes itself. Every box read is
+// then asked what it knows (sample tables verified and walked, with the
+// walk in order checked against fresh lookups), sized, dumped, cloned and
+// written. The same bytes then go through the file object: scan,
+// validation with and without the overlap check, every stream question,
+// the file information, a walk over the audio samples, every tag read,
+// properties set, and the save's offset, size and layout passes with a
+// write into a sink.
+#include "fuzz/FuzzReader.h"
 #include "mp4/CAtom.h"
 #include "mp4/CChunkOffsetAtomBase.h"
+#include "mp4/CCopyrightAtom.h"
 #include "mp4/CESDescriptorAtom.h"
 #include "mp4/CGeneralReader.h"
 #include "mp4/CMDATAtom.h"
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMP4File.h"
+#include "mp4/CItemKinds.h"
 #include "mp4/CSOUNAtom.h"
 #include "mp4/CSTBLAtom.h"
 #include "mp4/CSTSCAtom.h"
 #include "mp4/CSTSDAtom.h"
+#include "mp4/CTagAtomBase.h"
 #include "mp4/CVIDEAtom.h"
 #include "mp4/CTRAKAtom.h"
 #include "mp4/MP4Exception.h"
 #include "settings/KvPropertyMap.h"
-#include "system/IKvReader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class CFuzzReader : public IKvReader
-{
-public:
-    CFuzzReader(const uint8_t* data, size_t size) : m_data(data), m_size(int64_t(size)) {}
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void* buffer, int count) override
-    {
-        if (count <= 0 || m_position >= m_size)
-            return 0;
-        const int64_t n = std::min<int64_t>(count, m_size - m_position);
-        std::memcpy(buffer, m_data + m_position, size_t(n));
-        m_position += n;
-        return int(n);
-    }
-    int Write(const void*, int count) override { return count; }
-    int64_t GetSize() override { return m_size; }
-    int64_t GetSizeOrZero() override { return m_size; }
-    int64_t Tell() override { return m_position; }
-    int64_t Seek(int64_t offset, int origin) override
-    {
-        const int64_t base = origin == 1 ? m_position : origin == 2 ? m_size : 0;
-        if (offset > INT64_MAX - base || base + offset < 0)
-            return -1;
-        m_position = base + offset;
-        return m_position;
-    }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
-    bool IsOpen() override { return true; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
-
-private:
-    const uint8_t* m_data;
-    int64_t m_size;
-    int64_t m_position = 0;
-};
-
-// Writes go nowhere but are counted, so the write path runs in full.
-class CNullSink : public CFuzzReader
-{
-public:
-    CNullSink() : CFuzzReader(nullptr, 0) {}
-    bool OpenForWrite() override { return true; }
-};
+using fuzzing::CFuzzReader;
 
 std::string BE32(uint32_t v)
 {
@@ -100,6 +54,19 @@ std::string Box(const char* code, const std::string& body)
 const std::string kSoundFields = std::string(6, '\0') + std::string("\0\1", 2) + std::string(8, '\0') +
                                  std::string("\0\2\0\x10", 4) + std::string(4, '\0') + std::string("\xAC\x44\0\0", 4);
 const std::string kStsdHeader = std::string(4, '\0') + BE32(1);
+
+// An item whose code the first byte picks among the item codes, with the
+// rest as the body of its data box.
+std::string ItemOfInput(const std::string& body)
+{
+    int count = 0;
+    const CItemKind* kinds = KvGetItemKinds(count);
+    if (body.empty() || count == 0)
+        return Box("data", body);
+    const uint32_t code = kinds[uint8_t(body[0]) % count].code;
+    const char name[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+    return Box(name, Box("data", body.substr(1)));
+}
 
 // The rest of the input as the body of one box, placed where its code means it.
 std::string OneBox(int form, const std::string& body)
@@ -133,10 +100,14 @@ std::string OneBox(int form, const std::string& body)
     case 25: return Box("tref", Box("hint", body));
     case 26: return Box("minf", Box("smhd", body) + Box("vmhd", body) + Box("hmhd", body));
     case 27: return Box("trak", body);
+    case 28: return Box("ilst", body);
+    case 29: return Box("ilst", Box("----", body));
+    case 30: return Box("udta", Box("cprt", body));
+    case 31: return Box("ilst", ItemOfInput(body));
     default: return Box("moov", body);
     }
 }
-const int kForms = 30;
+const int kForms = 34;
 
 // A table box whose entries are the bytes given, its count fitting them.
 std::string Table(const char* code, const std::string& entries, size_t entryBytes)
@@ -147,8 +118,9 @@ std::string Table(const char* code, const std::string& entries, size_t entryByte
 
 // A file of one track whose sample table holds slices of the input: a
 // flags byte (co64 instead of stco, a video entry, an stsz with a default
-// size, a second copy of the track), four lengths in 4-byte steps, then
-// the slices; the rest of the input follows the tables.
+// size, a second copy of the track, the rest as an item list), four lengths
+// in 4-byte steps, then the slices; the rest of the input follows the
+// tables, or is the body of the movie's item list.
 std::string WholeMovie(const std::string& in)
 {
     if (in.size() < 5)
@@ -172,9 +144,11 @@ std::string WholeMovie(const std::string& in)
                                  ? Box("stsz", std::string(4, '\0') + parts[2].substr(0, 8))
                                  : Box("stsz", std::string(8, '\0') + BE32(uint32_t(sizes)) +
                                                    parts[2].substr(0, sizes * 4));
+    const bool tags = (flags & 16) != 0;
     const std::string stbl =
         Box("stbl", Box("stsd", kStsdHeader + entry) + Table("stts", parts[0], 8) + Table("stsc", parts[1], 12) +
-                        stsz + Table((flags & 1) ? "co64" : "stco", parts[3], (flags & 1) ? 8 : 4) + in.substr(at));
+                        stsz + Table((flags & 1) ? "co64" : "stco", parts[3], (flags & 1) ? 8 : 4) +
+                        (tags ? std::string() : in.substr(at)));
     const std::string zeros(4, '\0');
     // Version 0 headers: times, time scale 1000, duration 10000.
     const std::string times = zeros + zeros + BE32(1000) + BE32(10000);
@@ -185,8 +159,12 @@ std::string WholeMovie(const std::string& in)
     const std::string mdhd = Box("mdhd", zeros + times + BE32(0x55C40000));
     const std::string hdlr = Box("hdlr", zeros + zeros + ((flags & 2) ? "vide" : "soun") + std::string(13, '\0'));
     const std::string trak = Box("trak", tkhd + Box("mdia", mdhd + hdlr + Box("minf", stbl)));
+    const std::string udta =
+        tags ? Box("udta", Box("meta", zeros + Box("hdlr", zeros + zeros + "mdir" + std::string(14, '\0')) +
+                                           Box("ilst", in.substr(at))))
+             : std::string();
     return Box("ftyp", "M4A " + zeros) + Box("mdat", std::string(256, '\0')) +
-           Box("moov", mvhd + trak + ((flags & 8) ? trak : std::string()));
+           Box("moov", mvhd + trak + ((flags & 8) ? trak : std::string()) + udta);
 }
 
 // Verifies a sample table and walks it; the walk in order must answer what
@@ -332,6 +310,76 @@ void AskFile(const std::string& input, bool overlapCheck, FILE* devNull)
     }
 }
 
+// Every text of the item boxes of a tree.
+void ReadTexts(CAtom* atom)
+{
+    KvString text;
+    if (CTagAtomBase* item = dynamic_cast<CTagAtomBase*>(atom))
+    {
+        // The cover's text is a file it writes; the file object's cover
+        // question below asks it once.
+        if (item->GetCode() != KvItemCode::CoverArt)
+            item->GetText(text);
+    }
+    else if (CCopyrightAtom* copyright = dynamic_cast<CCopyrightAtom*>(atom))
+    {
+        copyright->GetText(text);
+    }
+    if (CContainerAtom* box = dynamic_cast<CContainerAtom*>(atom))
+    {
+        box->GetMeanText(text);
+        box->GetNameText(text);
+        box->GetDataText(text);
+        for (int i = 0; i < box->GetChildCount(); ++i)
+            ReadTexts(box->GetChild(i));
+    }
+}
+
+// The tags of the file object: every tag read, properties of every rule
+// set, then the save's offset, size and layout passes and the write into a
+// sink. Without a file name the object never saves to disk.
+void AskTags(const std::string& input, bool removeFirst)
+{
+    CFuzzReader reader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    CMP4File file(false);
+    if (!file.Attach(&reader, L"", false))
+        return;
+    if (!file.ReadTopLevelAtoms() && file.GetTopLevelCount() == 0)
+        return;
+    file.Validate();
+    for (int i = 0; i < file.GetTopLevelCount(); ++i)
+        ReadTexts(file.GetTopLevelAtom(i));
+    KvPropertyMap tags;
+    file.GetTags(tags);
+    KvString value;
+    file.GetFreeformValue(L"iTunSMPB", value);
+    if (file.GetCoverArtFile(value))
+        unlink(KvUTF8Text(value).GetText());
+    if (removeFirst)
+        file.RemoveAllTags();
+    static const wchar_t* const kProperties[][2] = {
+        {L"Name", L"fuzz"},      {L"Genre", L"Jazz"},          {L"Genre", L"Chillout"},   {L"Track #", L"3/4"},
+        {L"Disc #", L"2"},       {L"BPM", L"120"},             {L"Rating", L"4"},         {L"Date", L"44928.5"},
+        {L"Copyright", L"(c)"},  {L"Season", L"2"},            {L"Replay Gain", L"-1,5"}, {L"Peak Level", L""},
+        {L"Mood", L"calm"},      {L"Media Sub Type", L"Movie"}, {L"Media Sub Type", L"x"}, {L"Lyrics", L""},
+        {L"Tool Name", L"kv"},   {L"UITS Payload", L"<u/>"},   {L"Album", L""},
+    };
+    for (const auto& property : kProperties)
+        file.SetProperty(property[0], property[1]);
+    file.GetTags(tags);
+    if (!file.MakeOffsetsRelative() || !file.CalculateSizes() || !file.LayOutAtoms())
+        return;
+    uint64_t wrapped = 0;
+    for (int i = 0; i < file.GetTopLevelCount(); ++i)
+        wrapped += KvCountOverflowingChunkOffsets(file.GetTopLevelAtom(i));
+    CFuzzReader sink(nullptr, 0, true);
+    CGeneralReader out;
+    if (out.AttachForWriting(&sink, false))
+        file.WriteAtoms(out);
+    out.Close(false);
+    (void)wrapped;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -344,6 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FILE* devNull = std::fopen("/dev/null", "w");
     AskFile(input, false, devNull);
     AskFile(input, true, nullptr);
+    AskTags(input, (data[0] & 0x80) != 0);
     CFuzzReader reader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     CGeneralReader stream;
     if (!stream.Attach(&reader, false))
@@ -368,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (std::unique_ptr<CAtom>& atom : atoms)
         Ask(atom.get(), mediaData);
-    CNullSink sink;
+    CFuzzReader sink(nullptr, 0, true);
     CGeneralReader out;
     out.AttachForWriting(&sink, false);
     for (std::unique_ptr<CAtom>& atom : atoms)

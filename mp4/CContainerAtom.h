@@ -2,6 +2,7 @@
 // child reader, the lookups other boxes use and the merge protocol.
 #pragma once
 
+#include "core/KvString.h"
 #include "mp4/CAtom.h"
 
 class CContainerAtom : public CAtom
@@ -68,6 +69,23 @@ public:
     // Delete a child, closing the gap; false when there is none.
     bool RemoveChildByCode(uint32_t code);
     bool RemoveChildAt(int index);
+
+    // --- child texts of a freeform item (CContainerAtomTexts.cpp) -------------
+    // The UTF-8 text after the first 4 body bytes of the first "mean" or
+    // "name" child, or after the locale word of the first "data" child, up
+    // to a zero byte. False without the child or for an empty text.
+    bool GetMeanText(KvString& text) const;
+    bool GetNameText(KvString& text) const;
+    bool GetDataText(KvString& text) const;
+    // The "data" child's value becomes the text (at most 255 UTF-8 bytes,
+    // cut after a whole character); a child with flags 1 is appended when
+    // missing. False, changing nothing, when the text equals the current
+    // one without regard to case.
+    bool SetDataText(const wchar_t* text);
+    // The "name" or "mean" child's body becomes 4 zero bytes and the text
+    // (as cut for the data); a child is appended when missing. Always true.
+    bool SetNameText(const wchar_t* text);
+    bool SetMeanText(const wchar_t* text);
 
 protected:
     explicit CContainerAtom(const CAtomHeader& header);

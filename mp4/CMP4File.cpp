@@ -14,8 +14,10 @@ const wchar_t kFailedToOpen[] = L"Failed to open file";
 } // namespace
 
 CMP4File::CMP4File(bool overlapCheck)
-    : m_overlapCheck(overlapCheck), m_fileType(nullptr), m_movie(nullptr), m_uitsAtom(nullptr), m_fileSize(0)
+    : m_overlapCheck(overlapCheck), m_fileType(nullptr), m_movie(nullptr), m_uitsAtom(nullptr),
+      m_itemList(nullptr), m_modified(false), m_validated(false), m_fileSize(0)
 {
+    FillPropertyNames();
 }
 
 CMP4File::~CMP4File()
@@ -31,6 +33,8 @@ void CMP4File::ForgetReferences()
     m_fileType = nullptr;
     m_movie = nullptr;
     m_uitsAtom = nullptr;
+    m_itemList = nullptr;
+    m_validated = false;
     m_mediaData.RemoveAll();
 }
 
@@ -158,14 +162,17 @@ bool CMP4File::Validate()
         m_errorText = L"Missing MDAT Atom";
         return false;
     }
-    return Guarded(false, [&] {
+    m_validated = Guarded(false, [&] {
         m_movie->Verify(&m_mediaData, m_overlapCheck ? 1 : 0);
         return true;
     });
+    return m_validated;
 }
 
 bool CMP4File::Close()
 {
+    if (m_modified)
+        return Save();
     if (m_stream.HasReader())
         m_stream.Close(false);
     return true;

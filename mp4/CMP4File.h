@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/KvArray.h"
+#include "core/KvMap.h"
 #include "core/KvString.h"
 #include "mp4/CGeneralReader.h"
 #include "mp4/MP4Exception.h"
@@ -17,7 +18,9 @@
 #include <memory>
 
 class CAtom;
+class CContainerAtom;
 class CFTYPAtom;
+class CILSTAtom;
 class CMDATAtom;
 class CMOOVAtom;
 class CUUIDAtom;
@@ -30,7 +33,7 @@ public:
     // overlapCheck: validation also has the movie box check that audio
     // and video samples do not overlap in the file.
     explicit CMP4File(bool overlapCheck = false);
-    // Close first, then the tree and the stream.
+    // Close first (which saves a modified file), then the tree and the stream.
     ~CMP4File();
 
     CMP4File(const CMP4File&) = delete;
@@ -49,7 +52,8 @@ public:
     // One "ftyp", one "moov", at least one "mdat", at most one UITS payload
     // box, and a movie box whose tracks link; false with the reason.
     bool Validate();
-    // Releases the stream's reader (finishing its writes). Always true.
+    // Saves a modified file (the result is the save's); otherwise releases
+    // the stream's reader, finishing its writes, and answers true.
     bool Close();
 
     // The payload range of the first media-data box; false without one.
@@ -95,7 +99,70 @@ public:
     // false, writing nothing, unless the file has audio or video.
     bool GetFileInfo(KvPropertyMap& map);
 
+    // --- tags (CMP4FileTags.cpp) ----------------------------------------------
+    // The item list under moov/udta/meta and the user-data box that holds
+    // it (or, without a list, the user-data box a list would go into). With
+    // create the missing udta, meta with its "mdir" handler and ilst are
+    // made. Null without a movie box.
+    CILSTAtom* FindItemList(CContainerAtom** userData, bool create);
+    // Every tag under its property name, the copyright of the user-data box
+    // and the UITS payload included; false, the map unchanged, when the
+    // file has none.
+    bool GetTags(KvPropertyMap& map);
+    // The value of the first freeform item "com.apple.iTunes" whose name is
+    // the name, case counting.
+    bool GetFreeformValue(const wchar_t* name, KvString& value);
+    // The first cover picture, written to a temporary file for the caller.
+    bool GetCoverArtFile(KvString& path);
+    // Sets one property by name (compared without case): the item of the
+    // name, the copyright, the UITS payload, the freeform items, with the
+    // conversions of dates, genres, ratings and media kinds. The file is
+    // marked modified when it changed; the disk changes on saving.
+    bool SetProperty(const wchar_t* name, const wchar_t* value);
+    // The item of the code from the value (removed for an empty value).
+    // These three let the box code's exceptions through.
+    bool SetItemValue(uint32_t code, const wchar_t* value);
+    bool SetFreeformItem(const wchar_t* name, const wchar_t* value, bool markModified, bool create);
+    // Drops the item list; meta, its handler and udta stay.
+    bool RemoveAllTags();
+    bool IsModified() const { return m_modified; }
+
+    // --- saving and the UITS payload (CMP4FileSave.cpp) -------------------------
+    // The UITS payload box; with create, a new one is appended after the
+    // last top-level box when the file has none.
+    CUUIDAtom* GetUITSAtom(bool create);
+    // Writes the whole file anew beside it, checks the copy (every byte
+    // written, the size laid out, a read-back that validates) and only then
+    // lets it take the file's place; the copy is deleted on every failure.
+    // A file that did not validate is not saved. Afterwards the object has
+    // no reader.
+    bool Save();
+    // The passes of the save, each stopping at the first box that throws:
+    // chunk offsets relative to their media data, the sizes (the file size
+    // is their sum), the new places of the media data with the offsets made
+    // absolute again, and the write of every box.
+    bool MakeOffsetsRelative();
+    bool CalculateSizes();
+    bool LayOutAtoms();
+    bool WriteAtoms(CGeneralReader& stream);
+
 private:
+    // The item code a property name stands for; 0 for none.
+    uint32_t GetItemCode(const wchar_t* propertyName) const;
+    // FindItemList without the guard.
+    CILSTAtom* LocateItemList(CContainerAtom** userData, bool create);
+    bool SetCopyright(const wchar_t* value);
+    bool SetDate(const wchar_t* value);
+    bool SetGenre(const wchar_t* value);
+    bool SetMediaSubType(const wchar_t* value);
+    // The save after its first checks.
+    bool SaveThroughCopy();
+    // Puts the tree back over the file on disk after a layout that was not
+    // written: the chunk offsets and the media data's old places.
+    // offsetsAbsolute: the layout's last step, which made them absolute for
+    // the new places, had run.
+    void RestoreLayout(const KvNumberArray<unsigned long long>& dataOffsets, bool offsetsAbsolute);
+    void FillPropertyNames();
     // Forgets the boxes validation found.
     void ForgetReferences();
     // Runs f; an Exception's message (or "Unknown error") becomes the error
@@ -112,7 +179,15 @@ private:
     CMOOVAtom* m_movie;
     KvPointerArray<CMDATAtom> m_mediaData;
     CUUIDAtom* m_uitsAtom;
+    // Not owned: the list of the tags, found or created on demand.
+    CILSTAtom* m_itemList;
     KvString m_errorText;
+    // Property names to item codes.
+    KvNoCaseStringMap<unsigned int, unsigned int> m_propertyNames;
+    bool m_modified;
+    // True after a validation that succeeded: only such a tree is saved,
+    // since its chunk offsets are tied to their media data.
+    bool m_validated;
     uint64_t m_fileSize;
 };
 

@@ -63,20 +63,6 @@ int FindNameEnd(const KvString& line)
     return -1;
 }
 
-void SetUTF8OrLatin1(KvString& text, const KvByte* bytes, int count)
-{
-    const char* from = reinterpret_cast<const char*>(bytes);
-    const int length = UTF8OrLatin1ToWide(from, count, nullptr);
-    wchar_t* to = text.GetBuffer(length, true, false);
-    if (!to)
-    {
-        text.Empty();
-        return;
-    }
-    UTF8OrLatin1ToWide(from, count, to);
-    text.ReleaseBuffer(length);
-}
-
 bool StampTimeNotAfter(const struct timespec& t, int64_t sec, int64_t nsec)
 {
     return int64_t(t.tv_sec) < sec || (int64_t(t.tv_sec) == sec && int64_t(t.tv_nsec) <= nsec);
@@ -345,7 +331,7 @@ void CSettingsFile::Parse(const KvByte* bytes, int64_t length, int64_t start, bo
             continue; // no sane settings line is that long
         KvString line;
         if (latin1Fallback)
-            SetUTF8OrLatin1(line, bytes + lineOffset, int(lineBytes));
+            line.SetUTF8OrLatin1(reinterpret_cast<const char*>(bytes) + lineOffset, int(lineBytes));
         else
             line.SetUTF8(reinterpret_cast<const char*>(bytes + lineOffset), int(lineBytes));
         if (line.IsEmpty())

@@ -45,7 +45,8 @@ struct KvNativeTarget
 
 enum
 {
-    KV_IMAGE_INTERFACE_VERSION = 1,
+    // 2: IKvImage::SaveJPEG.
+    KV_IMAGE_INTERFACE_VERSION = 2,
 
     KV_IMAGE_MAX_SIDE = 32767,
 
@@ -268,6 +269,15 @@ public:
     virtual void BlendInactive(uint32_t colour) = 0;
     // One of KV_IMAGE_FILTER_...; other values do nothing.
     virtual void ApplyFilter(int filter) = 0;
+
+    // ---- saving ----
+
+    // The pixels as a baseline JPEG of quality 1 to 100 (libjpeg's scale)
+    // written to path. JPEG has no transparency: the pixels are laid over
+    // white. A file at path is replaced only by a complete new one and keeps
+    // its permission bits. False when not ready, for another quality, or
+    // when encoding or writing failed.
+    virtual bool SaveJPEG(const wchar_t* path, int quality) const = 0;
 
 protected:
     IKvImage() = default;

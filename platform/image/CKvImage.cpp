@@ -1,9 +1,11 @@
 #include "platform/image/CKvImage.h"
 
 #include "platform/image/KvImageDecoder.h"
+#include "platform/image/KvImageEncoder.h"
 #include "platform/image/KvImageLimits.h"
 
 #include "core/KvBuffer.h"
+#include "system/KvSysUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -537,6 +539,11 @@ void CKvImage::BlendInactive(uint32_t colour)
 void CKvImage::ApplyFilter(int filter)
 {
     Filter([=](const PixelView& view) { kvimage::ApplyFilter(view, filter); });
+}
+
+bool CKvImage::SaveJPEG(const wchar_t* path, int quality) const
+{
+    return path && SaveJpegFile(Pixels(), KvSysToUtf8(path).c_str(), quality);
 }
 
 } // namespace kvimage

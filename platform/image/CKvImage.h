@@ -75,6 +75,8 @@ public:
     void BlendInactive(uint32_t colour) override;
     void ApplyFilter(int filter) override;
 
+    bool SaveJPEG(const wchar_t* path, int quality) const override;
+
 private:
     CKvImage(const CKvImage&) = delete;
     CKvImage& operator=(const CKvImage&) = delete;

@@ -7,6 +7,26 @@ namespace {
 const wchar_t kTrackMark[] = L".flac;";
 const int kTrackMarkLength = 6;
 
+struct KeyMapping
+{
+    const wchar_t* name;
+    const wchar_t* key;
+};
+// In this order, each on the result of the one before.
+const KeyMapping kKeyMap[] = {
+    {L"Name", L"TITLE"},
+    {L"Track #", L"TRACKNUMBER"},
+    {L"Replay Gain", L"replaygain_track_gain"},
+    {L"Peak Level", L"replaygain_track_peak"},
+    {L"Disc #", L"DISCNUMBER"},
+    {L"ORGANIZATION", L"KV_ORGANIZATION"},
+    {L"Publisher", L"ORGANIZATION"},
+    {L"Embedded CUE", L"cuesheet"},
+};
+
+const wchar_t* const kPerTrackKeys[] = {L"Name", L"Track #", L"Artist", L"Genre", L"Lyrics", L"TITLE",
+                                        L"TRACKNUMBER"};
+
 template <int Width>
 void Interleave(const int32_t* const channels[], uint32_t samples, uint32_t channelCount, int32_t bias, KvByte* out)
 {
@@ -68,6 +88,23 @@ bool CDecoderCommon::SplitTrackPath(const KvString& text, KvString& path, int& t
     trackNumber = text.MidFrom(at + kTrackMarkLength).ToInt();
     path = text.Left(at + kTrackMarkLength - 1);
     return true;
+}
+
+KvString CDecoderCommon::MapFieldToKey(const KvString& name)
+{
+    KvString key = name;
+    for (const KeyMapping& mapping : kKeyMap)
+        if (key.CompareNoCase(mapping.name) == 0)
+            key = mapping.key;
+    return key;
+}
+
+KvString CDecoderCommon::AddTrackSuffix(const KvString& key, int trackNumber)
+{
+    for (const wchar_t* perTrack : kPerTrackKeys)
+        if (key.CompareNoCase(perTrack) == 0)
+            return key + KvString::MakeFormatted(L"[%d]", trackNumber);
+    return key;
 }
 
 } // namespace flacsource

@@ -1,6 +1,6 @@
 // What the FLAC plug-in's input source and file information share: the PCM
-// packing of decoded frames and the track part of a path. No data, nothing
-// virtual.
+// packing of decoded frames, the track part of a path and the comment keys
+// of the host's field names. No data, nothing virtual.
 #pragma once
 
 #include "core/KvString.h"
@@ -30,6 +30,18 @@ public:
     // trackNumber the number after it. Without it path is the whole text and
     // trackNumber -1. True when a track was named.
     static bool SplitTrackPath(const KvString& text, KvString& path, int& trackNumber);
+
+    // The comment key of a host field name (any letter case): "Name" TITLE,
+    // "Track #" TRACKNUMBER, "Replay Gain" replaygain_track_gain, "Peak
+    // Level" replaygain_track_peak, "Disc #" DISCNUMBER, "ORGANIZATION"
+    // KV_ORGANIZATION, "Publisher" ORGANIZATION, "Embedded CUE" cuesheet;
+    // any other name is its own key. Each test takes the result of the one
+    // before, so Publisher ends at ORGANIZATION, not KV_ORGANIZATION.
+    static KvString MapFieldToKey(const KvString& name);
+    // A track's own key in a file of several tracks: "Name", "Track #",
+    // "Artist", "Genre", "Lyrics", "TITLE" and "TRACKNUMBER" (any letter
+    // case) get "[trackNumber]"; every other key is shared by the tracks.
+    static KvString AddTrackSuffix(const KvString& key, int trackNumber);
 };
 
 } // namespace flacsource

@@ -75,7 +75,9 @@ int CFileInfo::Open(const wchar_t* path)
         m_bitrateKbps = TruncateToUInt32(double(m_fileSize - int64_t(m_metadataEnd)) * 8.0 / double(m_durationMs));
     if (!AddMissingBlocks())
         return 0;
-    // The cue sheet beside a named track comes with the cue-sheet support.
+    if (m_trackMode)
+        ImportCueFile();
+    // What Open added is written only along with a change.
     m_modified = false;
     return 1;
 }
@@ -220,21 +222,29 @@ int CFileInfo::GetField(const wchar_t* name, IKvDllString& out)
         return KvSetFieldNumber(out, m_stream.sampleRate);
     if (IsNameNoCase(name, L"Bit Depth"))
         return KvSetFieldNumber(out, m_stream.bitsPerSample);
+    if (IsNameNoCase(name, L"Image File"))
+        return ExportCoverArt(out);
+    if (IsNameNoCase(name, L"Date"))
+        return GetDateField(out);
     if (WideStringEqual(name, L"UITS Media Hash Byte Range"))
         return KvSetFieldText(out, GetHashByteRange());
     if (WideStringEqual(name, L"UITS Application Block"))
         return KvSetFieldText(out, GetUITSBlock());
     if (IsNameNoCase(name, L"Compression"))
         return KvSetFieldText(out, KvString(L"FLAC"));
-    // Pictures, the date and the tag fields come with the tag support.
-    return 0;
+    return GetTagField(name, out);
 }
 
 int CFileInfo::SetField(const wchar_t* name, const wchar_t* value)
 {
-    if (name && IsNameNoCase(name, L"UITS Payload"))
-        return SetUITSPayload(value ? value : L"");
-    return 0;
+    if (!name)
+        return 0;
+    const KvString text(value ? value : L"");
+    if (IsNameNoCase(name, L"UITS Payload"))
+        return SetUITSPayload(text);
+    if (IsNameNoCase(name, L"Image File"))
+        return ImportCoverArt(text);
+    return SetTagField(name, text);
 }
 
 int CFileInfo::Command(int type)

@@ -2,9 +2,10 @@
 // read through the host's reader into libFLAC's metadata chain, kept for the
 // operations that edit them and written back on Close, in place when the
 // blocks still fit, else through a new file that replaces the old one only
-// when it is complete. Technical fields, the UITS payload as a "UITS"
-// APPLICATION block, and the byte range of the audio frames that the UITS
-// media hash covers.
+// when it is complete. Technical fields, the tags as FLAC comments, the front
+// cover, the cue sheet beside a file opened for one track, the description
+// of the blocks, the UITS payload as a "UITS" APPLICATION block, and the byte
+// range of the audio frames that the UITS media hash covers.
 #pragma once
 
 #include "plugins/common/KvAudioFileInfoBase.h"
@@ -14,6 +15,7 @@
 
 #include "core/KvArray.h"
 #include "core/KvString.h"
+#include "core/KvTypes.h"
 
 #include <FLAC++/metadata.h>
 
@@ -33,12 +35,21 @@ public:
 
     // "Bitrate", "Duration", "Channels", "Sample Rate", "Bit Depth" and
     // "Compression" (any letter case); "UITS Media Hash Byte Range" and
-    // "UITS Application Block" (exactly), always answered. Other names: 0.
+    // "UITS Application Block" (exactly), always answered; "Image File": a
+    // new file holding the front cover, which the host deletes; "Date": the
+    // host's day number, always answered. Any other name is a tag: the
+    // comments of its key, several joined with "; ". 0 when not answered.
     int GetField(const wchar_t* name, IKvDllString& out) override;
     // "UITS Payload" (any letter case) adds the APPLICATION block: 0 when
-    // the file has one already. Other names: 0.
+    // the file has one already. "Image File": a local picture file becomes
+    // the front cover (as JPEG), an empty value turns it into padding. Any
+    // other name replaces the comments of its key ("Year" is refused); an
+    // empty value removes them. Nothing is written before Close.
     int SetField(const wchar_t* name, const wchar_t* value) override;
-    // path: a plain path or an XMLFN text, "<file>.flac;<n>" naming track n.
+    // The blocks and their main values, one per line.
+    int GetFormatText(IKvDllString& out) override;
+    // path: a plain path or an XMLFN text, "<file>.flac;<n>" naming track n
+    // (its cue sheet "<file>.cue" is then read in, in memory only).
     // 1 when the file opened and holds a FLAC stream with STREAMINFO.
     int Open(const wchar_t* path) override;
     // Writes the changed blocks: 1, also with nothing to write; 0 when the
@@ -48,6 +59,17 @@ public:
     // pictures), written at Close: 0, -1 without a comment block; 1: 0;
     // 2: whether there is a comment block; 3: 1; others -1.
     int Command(int type) override;
+
+    // Reads the bytes of a cue file into block (which has no tracks yet):
+    // lead-in, CD flag, catalog number, the tracks with their index points
+    // and a last lead-out track at leadOutOffset. With cd the rules of an
+    // audio CD hold. text gets the file's lines, each ended by a line feed.
+    // False, with text empty, when any line breaks a rule.
+    static bool ParseCueSheet(const KvByte* file, size_t size, FLAC::Metadata::CueSheet& block,
+                              uint64_t leadOutOffset, bool cd, uint32_t sampleRate, KvString& text);
+    // "mm:ss[:ff]" (frames of 1/75 s; seconds 0 to 59, frames 0 to 74) in
+    // samples at sampleRate; -1 for any other text.
+    static int64_t ParseCueTime(const KvString& text, uint32_t sampleRate);
 
     bool IsTrackMode() const { return m_trackMode; }
     int GetTrackNumber() const { return m_trackNumber; }
@@ -72,6 +94,26 @@ protected:
     int RewriteThroughNewFile(bool usePadding);
     // The bytes the metadata blocks take in the chain as it is now.
     uint64_t ChainLength();
+
+    // The comments whose key is key (any letter case), joined with "; ";
+    // name (the host's field) says whether the value is a list. False when
+    // there is none.
+    bool CollectComments(const KvString& name, const KvString& key, KvString& out);
+    // Removes every comment of key, then adds value under the key in upper
+    // case (a list field: one comment per ";"-separated piece; an empty
+    // value: none). 0 without a comment block or for a key no comment can
+    // carry.
+    int ReplaceComments(const KvString& name, const KvString& key, const KvString& value);
+    int GetTagField(const KvString& name, IKvDllString& out);
+    int SetTagField(const KvString& name, const KvString& value);
+    int GetDateField(IKvDllString& out);
+    int SetDateField(const KvString& name, const KvString& value);
+    int ExportCoverArt(IKvDllString& out);
+    int ImportCoverArt(const KvString& path);
+    // The first front cover becomes padding; 1 also when there is none.
+    int RemoveCoverArt();
+    // The cue sheet beside a track's file into the chain, in memory only.
+    void ImportCueFile();
 
     FLAC__IOCallbacks m_ioCallbacks;
     FLAC::Metadata::Chain m_chain;

@@ -4,6 +4,7 @@
 #include "MP4TestSupport.h"
 
 #include "mp4/CAtomRegistry.h"
+#include "mp4/CCopyrightAtom.h"
 #include "mp4/CFREEAtom.h"
 #include "mp4/CFTYPAtom.h"
 #include "mp4/CMDATAtom.h"
@@ -32,6 +33,8 @@ std::string Kind(const CAtom* atom)
         return "meta";
     if (dynamic_cast<const CUUIDAtom*>(atom))
         return "uuid";
+    if (dynamic_cast<const CCopyrightAtom*>(atom))
+        return "cprt";
     if (dynamic_cast<const CFREEAtom*>(atom))
         return "raw";
     return "other";
@@ -241,7 +244,8 @@ TEST(BoxRead, TheCodeTableAndItsParents)
         {"uuid", Box("uuid", std::string(16, 'u')), "uuid", ""},
         {"an unknown code", Box("abcd", "1"), "raw", ""},
         {"alac at the top level", Box("alac", Box("alac", "")), "raw", ""},
-        {"alac and cprt under udta", Box("udta", Box("alac", "") + Box("cprt", "")), "udta", "alac:raw cprt:raw"},
+        {"alac and cprt under udta", Box("udta", Box("alac", "") + FullBox("cprt", 0, 0, BE16(0x55C4) + "(c)\0")),
+         "udta", "alac:raw cprt:cprt"},
         {"cprt under meta", FullBox("meta", 0, 0, Box("cprt", "")), "meta", "cprt:raw"},
         {"an item code under udta", Box("udta", Box(nam, BE32(1))), "udta", "\xA9nam:raw"},
         {"meta inside udta", Box("udta", FullBox("meta", 0, 0, "")), "udta", "meta:meta"},

@@ -177,6 +177,8 @@ TEST_F(ProcessInfoTest, BlockLeftByAnEarlierProcessIsReplaced)
     if (pid == 0)
     {
         KvString name = CProcessInfo::GetBlockName(getpid());
+        // A block of a killed earlier process with this id may be there already.
+        CSharedMemoryFile::Unlink(name);
         {
             // Same id, different start: what a crashed process of this id leaves.
             CSharedMemoryFile stale;

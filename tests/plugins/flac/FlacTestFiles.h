@@ -202,6 +202,30 @@ inline bool FlacTestPasses(const std::string& path)
     return RunQuiet({"flac", "-s", "-t", path}) == 0;
 }
 
+// The comments as metaflac exports them: "NAME=value" lines in block order.
+inline std::string MetaflacTags(const std::string& path)
+{
+    const std::string out = path + ".tags";
+    const std::string tags =
+        RunQuiet({"metaflac", "--no-utf8-convert", "--export-tags-to=-", path}, out) == 0 ? ReadFile(out)
+                                                                                          : "metaflac failed";
+    unlink(out.c_str());
+    return tags;
+}
+
+// The comments as mutagen reads them, in the same form as MetaflacTags.
+inline std::string MutagenTags(const std::string& path)
+{
+    const std::string out = path + ".mutagen";
+    const std::string script = "import sys\nfrom mutagen.flac import FLAC\n"
+                               "for key, value in FLAC(sys.argv[1]).tags or []:\n"
+                               "    sys.stdout.buffer.write((key + '=' + value + '\\n').encode('utf-8'))\n";
+    const std::string tags =
+        RunQuiet({"/usr/bin/python3", "-c", script, path}, out) == 0 ? ReadFile(out) : "mutagen failed";
+    unlink(out.c_str());
+    return tags;
+}
+
 // The fixture of the FLAC tests over any plug-in test fixture: files made
 // in the test's folder, objects of the loaded plug-in opened on them, and
 // the plug-in's settings, back to their defaults after each test.

@@ -6,6 +6,7 @@
 #include "plugins/flac/CFileInfo.h"
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace plugintest;
 using namespace flactest;
@@ -47,11 +48,12 @@ TEST_F(FlacFileInfoTest, TechnicalFields)
     EXPECT_EQ("16", Field(*info, L"BIT DEPTH"));
     EXPECT_EQ("FLAC", Field(*info, L"Compression"));
     EXPECT_EQ(Range(path), Field(*info, L"UITS Media Hash Byte Range"));
-    // The UITS names match exactly; the tag fields are not there yet.
+    // The UITS names match exactly; in other letter case they are tags.
     EXPECT_EQ("<0>", Field(*info, L"uits media hash byte range"));
     EXPECT_EQ("", Field(*info, L"UITS Application Block"));
-    EXPECT_EQ("<0>", Field(*info, L"Title"));
-    EXPECT_EQ(0, info->SetField(L"Title", L"x"));
+    ASSERT_EQ(1, info->SetField(L"uits media hash byte range", L"x"));
+    EXPECT_EQ("x", Field(*info, L"uits media hash byte range"));
+    EXPECT_EQ(Range(path), Field(*info, L"UITS Media Hash Byte Range"));
 
     const std::string half = MakeStereo("h.flac", {}, "0.25");
     std::unique_ptr<IKvAudioFileInfo> second = OpenInfo(half);
@@ -274,6 +276,30 @@ TEST_F(FlacFileInfoTest, TheByteRangeIsTheAudioFrames)
         // Asked again, the same: the decode starts from the beginning.
         EXPECT_EQ(Range(path), Field(*info, L"UITS Media Hash Byte Range")) << path;
     }
+}
+
+// This program's install tree has no image library (the cover tests link
+// one into theirs), so the plug-in cannot read a picture file.
+TEST_F(FlacFileInfoTest, WithoutTheImageLibraryAPictureImportFailsAndTheCoverStays)
+{
+    ASSERT_FALSE(std::filesystem::exists(Tree().Install() + "libKvImage.so"));
+    const std::string old = File("old.png");
+    const std::string png = File("new.png");
+    ASSERT_EQ(0, RunQuiet({"convert", "-size", "8x8", "xc:red", "PNG24:" + old}));
+    ASSERT_EQ(0, RunQuiet({"convert", "-size", "8x8", "xc:blue", "PNG24:" + png}));
+    const std::string path = MakeStereo("covered.flac");
+    ASSERT_EQ(0, RunQuiet({"metaflac", "--import-picture-from=3||||" + old, path}));
+    const std::string before = ReadFile(path);
+    {
+        std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(path);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(0, info->SetField(L"Image File", Wide(png)));
+        const std::string exported = Field(*info, L"Image File");
+        EXPECT_TRUE(ReadFile(exported) == ReadFile(old));
+        unlink(exported.c_str());
+        EXPECT_EQ(1, info->Close());
+    }
+    EXPECT_TRUE(ReadFile(path) == before);
 }
 
 } // namespace

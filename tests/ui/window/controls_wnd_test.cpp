@@ -323,6 +323,17 @@ TEST_F(ControlsWndTest, AChildDialogShowsItsParentBehindItsControls)
     EXPECT_EQ(RgbOf(kSkinRed), shot.At(29, 19));
     EXPECT_EQ(RgbOf(kSkinGreen), shot.At(30, 19));
     child->DestroyWindow();
+
+    // Under a window that does not paint on request it is the dialog background.
+    std::unique_ptr<LogWnd> plain(MakeWindow(0, kVisible, KvRect(0, 0, 200, 150)));
+    std::unique_ptr<PaintWndT<KvControlsWnd>> orphan(new PaintWndT<KvControlsWnd>());
+    orphan->colour = 0;
+    ASSERT_TRUE(CreateControlsWindow(orphan.get(), KvWndPtr(plain.get()), KvString(), L"KvDialogTest",
+                                     KV_WS_CHILD | KV_WS_VISIBLE, 50, 40, 130, 100));
+    Settle(orphan.get());
+    ASSERT_TRUE(orphan->PaintWindow(m_display, orphan->GetHandle(), Gc(), KvRect()));
+    EXPECT_EQ(RgbOf(uint32_t(GetSkinColor(4))), Capture(orphan.get()).At(40, 30));
+    orphan->DestroyWindow();
 }
 
 TEST_F(ControlsWndTest, OnDrawAnswersTrueWhenTheBackgroundCannotBePainted)
