@@ -124,12 +124,14 @@ void CTransparentPopupWnd::Redraw()
     if (opacity > 0)
     {
         SetScreenOpacity(opacity);
-        if (!IsWindowVisible(false, false))
+        // Placed only when it moved or was hidden: a move lays the window
+        // out again, which would invalidate it and come back here.
+        if (!IsWindowVisible(false, false) || m_placedRect != m_rect)
+        {
+            m_placedRect = m_rect;
             SetWindowPos(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom,
                          KV_SWP_SHOWWINDOW | KV_SWP_NOACTIVATE, nullptr);
-        else
-            SetWindowPos(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom,
-                         KV_SWP_NOZORDER | KV_SWP_NOACTIVATE, nullptr);
+        }
         KvWndDeleteProbe probe(this);
         Display* display = KvGetUIDisplay();
         if (display)
@@ -142,6 +144,7 @@ void CTransparentPopupWnd::Redraw()
         if (IsWindowVisible(false, false))
             GiveFocusToParent();
         ShowWindow(KV_SW_HIDE);
+        m_placedRect = KvRect();
     }
     m_lastOpacity = opacity;
 }
@@ -194,6 +197,7 @@ bool CTransparentPopupWnd::OnDraw(CGDIBuffer* buffer, int left, int top, int rig
 void CTransparentPopupWnd::OnTerminate()
 {
     m_rect = KvRect();
+    m_placedRect = KvRect();
     m_screenOpacity = -1;
     KvControlsWnd::OnTerminate();
 }

@@ -88,6 +88,7 @@ private:
     CTransparentWindowHelper m_helper;
     bool m_transparent = true;
     KvRect m_rect;
+    KvRect m_placedRect;  // where Redraw last placed the shown window
     KvFadeValue m_fade;
     double m_tickMs = 0;  // the monotonic clock at the last fade tick
     int m_lastOpacity = 0;

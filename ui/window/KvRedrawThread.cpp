@@ -50,6 +50,15 @@ bool KvRedrawThread::SetFrameRate(float frameRate)
     return true;
 }
 
+void KvRedrawThread::SleepFor(double ms)
+{
+    // Against the fine clock: the thread's wait counts whole milliseconds
+    // and could wake up to one early. A stop ends it at once.
+    const double until = KvGetClock()->GetMonotonicMs() + ms;
+    for (double left = ms; left > 0 && !GetStopFlag(); left = until - KvGetClock()->GetMonotonicMs())
+        Wait(int(std::ceil(left)));
+}
+
 int KvRedrawThread::Run()
 {
     while (!GetStopFlag())
@@ -65,16 +74,10 @@ int KvRedrawThread::Run()
                 break;
             const int delay = m_extraDelayMs.load();
             if (delay > 0)
-                Wait(delay);  // a stop ends it at once
+                SleepFor(delay);
         }
-        const double now = KvGetClock()->GetMonotonicMs();
-        const double rest = std::trunc(double(interval) - (now - start));
-        // Waited against the fine clock: the thread's wait counts whole
-        // milliseconds and could wake up to one early.
-        const double until = now + (rest > MinimumSleepMs ? rest : double(MinimumSleepMs));
-        for (double left = until - now; left > 0 && !GetStopFlag();
-             left = until - KvGetClock()->GetMonotonicMs())
-            Wait(int(std::ceil(left)));
+        const double rest = std::trunc(double(interval) - (KvGetClock()->GetMonotonicMs() - start));
+        SleepFor(rest > MinimumSleepMs ? rest : double(MinimumSleepMs));
     }
     return 0;
 }

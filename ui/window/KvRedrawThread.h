@@ -59,6 +59,9 @@ private:
     using KvThread::Start;
     using KvThread::Stop;
 
+    // Waits ms on the wake event (ends at a stop).
+    void SleepFor(double ms);
+
     std::atomic<float> m_frameRate{30.0f};
     std::atomic<bool> m_waitForPaint{false};
     KvWndPtr m_window;  // weak; read and written on the UI thread only
