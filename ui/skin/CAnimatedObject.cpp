@@ -194,42 +194,37 @@ int CAnimatedObject::RubberBandTo(const KvVector3& target, float speed, float sn
     return 1;
 }
 
-int CAnimatedObject::ScaleTo(float target, float speed)
+int CAnimatedObject::ValueBandTo(int type, float current, float target, float speed)
 {
     KvMutexLock lock(m_mutex);
-    if (target == m_scale)
+    if (target == current)
     {
-        RemoveActionsUnlocked(KV_ACTION_RUBBER_BAND_SCALE);
+        RemoveActionsUnlocked(type);
         return 1;
     }
-    if (IPositionAction* found = FindAction(KV_ACTION_RUBBER_BAND_SCALE))
+    // The alpha's band is a scale band on another value.
+    if (IPositionAction* found = FindAction(type))
     {
         CPositionActionRubberBandScale* band = static_cast<CPositionActionRubberBandScale*>(found);
         band->target = target;
         band->speed = speed;
         return 1;
     }
-    m_actions.Add(new CPositionActionRubberBandScale(target, speed));
+    if (type == KV_ACTION_RUBBER_BAND_ALPHA)
+        m_actions.Add(new CPositionActionRubberBandAlpha(target, speed));
+    else
+        m_actions.Add(new CPositionActionRubberBandScale(target, speed));
     return 1;
+}
+
+int CAnimatedObject::ScaleTo(float target, float speed)
+{
+    return ValueBandTo(KV_ACTION_RUBBER_BAND_SCALE, m_scale, target, speed);
 }
 
 int CAnimatedObject::AlphaTo(float target, float speed)
 {
-    KvMutexLock lock(m_mutex);
-    if (target == m_alpha)
-    {
-        RemoveActionsUnlocked(KV_ACTION_RUBBER_BAND_ALPHA);
-        return 1;
-    }
-    if (IPositionAction* found = FindAction(KV_ACTION_RUBBER_BAND_ALPHA))
-    {
-        CPositionActionRubberBandAlpha* band = static_cast<CPositionActionRubberBandAlpha*>(found);
-        band->target = target;
-        band->speed = speed;
-        return 1;
-    }
-    m_actions.Add(new CPositionActionRubberBandAlpha(target, speed));
-    return 1;
+    return ValueBandTo(KV_ACTION_RUBBER_BAND_ALPHA, m_alpha, target, speed);
 }
 
 int CAnimatedObject::SmoothMoveTo(const KvVector3& target)

@@ -98,6 +98,8 @@ public:
 
 private:
     void CopyValues(const CAnimatedObject& other);
+    // ScaleTo and AlphaTo: the band of the type pulls the value.
+    int ValueBandTo(int type, float current, float target, float speed);
     // RemoveActions without taking the lock.
     int RemoveActionsUnlocked(int type);
 
