@@ -62,6 +62,7 @@ enum
 // Window styles; a control starts child and visible.
 enum : uint32_t
 {
+    KV_WS_POPUP = 0x80000000,
     KV_WS_CHILD = 0x40000000,
     KV_WS_VISIBLE = 0x10000000,
     KV_WS_CONTROL_DEFAULT = KV_WS_CHILD | KV_WS_VISIBLE,

@@ -2,6 +2,9 @@
 // operation that needs the display does nothing and answers false, empty or 0.
 #include "UITestSupport.h"
 
+#include "ui/window/KvClipboard.h"
+#include "ui/window/KvMonitor.h"
+
 namespace {
 
 using kvtest::LogWnd;
@@ -89,6 +92,26 @@ TEST_F(NoDisplayTest, EveryOperationAnswersSafely)
     KvGraphicalApp app;
     EXPECT_FALSE(app.InitGraphics());
     app.RunMain();
+}
+
+
+TEST_F(NoDisplayTest, ClipboardAndMonitorsAnswerFalseOrEmpty)
+{
+    KvString text(L"left");
+    EXPECT_FALSE(GetClipboardText(text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(SetClipboardText(L"new", false));
+    EXPECT_FALSE(SetClipboardText(L"new", true));
+    EXPECT_FALSE(ClearClipboard());
+    EXPECT_FALSE(SetClipboardHTML(L"<b>x</b>", false));
+
+    KvMonitor monitor;
+    EXPECT_EQ(0, monitor.GetCount());
+    EXPECT_FALSE(monitor.Select(0));
+    EXPECT_EQ(KvRect(), monitor.GetMonitorRect());
+    EXPECT_EQ(0.0f, monitor.GetMonitorHeight());
+    EXPECT_EQ(KvRect(), monitor.FitRect(KvRect(0, 0, 10, 10), KvSize(50, 50)));
+    EXPECT_EQ(KvSize(0, 0), monitor.GetAllMonitorsSize());
 }
 
 }  // namespace
