@@ -8,6 +8,9 @@
 namespace {
 
 const wchar_t kImageField[] = L"Image File";
+const wchar_t kPayloadField[] = L"UITS Payload";
+// The FLAC plug-in answers the payload it wrote under this name.
+const wchar_t kPayloadBlockField[] = L"UITS Application Block";
 
 } // namespace
 
@@ -48,7 +51,12 @@ bool KvTagAnalyzer::Save(uint8_t* saved)
 bool KvTagAnalyzer::GetField(const wchar_t* name, IKvDllString& out)
 {
     KvString value;
-    if (!m_access || !name || !m_access->GetField(name, value))
+    if (!m_access || !name)
+        return false;
+    bool answered = m_access->GetField(name, value);
+    if (!answered && KvString(name).CompareNoCase(kPayloadField) == 0)
+        answered = m_access->GetField(kPayloadBlockField, value) && !value.IsEmpty();
+    if (!answered)
         return false;
     out.Set(value.GetString(), value.GetLength());
     return true;

@@ -153,7 +153,7 @@ TEST_F(PlayerConvertTest, ToolsReadTheValidBitsOfPaddedSamples)
     const std::string aiff = File("padded.aiff");
     ASSERT_EQ(1, Convert(*encoder, download, aiff, L"AIFF Encoder", progress));
     const std::string bits = File("bits.txt");
-    ASSERT_EQ(0, RunQuiet({"python3", "-c", "import sys, mutagen.aiff; print(mutagen.aiff.AIFF(sys.argv[1]).info.bits_per_sample)",
+    ASSERT_EQ(0, RunQuiet({"/usr/bin/python3", "-c", "import sys, mutagen.aiff; print(mutagen.aiff.AIFF(sys.argv[1]).info.bits_per_sample)",
                            aiff},
                           bits));
     EXPECT_EQ("20\n", ReadFile(bits));
