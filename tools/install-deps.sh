@@ -30,6 +30,8 @@ PACKAGES=(
   libavformat-dev
   # the encoder plug-in's Apple Lossless encoder
   libavcodec-dev
+  # the MP4 plug-in decodes AAC with FAAD2; faad's output checks it
+  libfaad-dev faad
   # the image library stand-in: drawing, text, picture files and its fixed font
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core
   # picture fixtures for the image tests; pixman for the drawing benchmark

@@ -114,9 +114,14 @@ int KvPlayerConverter::Convert(const wchar_t* source, const wchar_t* destination
             }
         }
     }
-    // Less audio than the source declared is a damaged source, not a shorter track.
-    if (total > 0 && done < total)
-        return Fail(L"The source ended before all its audio was read.", encoder.get());
+    // Less audio than the source declared is a damaged source (a cut-off
+    // FLAC ends early without an error), not a shorter track.
+    if (input.IsLengthExact() && total > 0 && done < total)
+    {
+        KvString text;
+        text.AppendFormat(L"The source ended after %d of its %d bytes of audio.", done, total);
+        return Fail(text, encoder.get());
+    }
     if (done == 0)
         return Fail(L"The source holds no audio.", encoder.get());
     if (!encoder->Finish())

@@ -14,7 +14,7 @@ const int kMaxChannels = 32;
 
 } // namespace
 
-KvPlayerSource::KvPlayerSource() : m_input(nullptr), m_shift(0), m_totalBytes(0)
+KvPlayerSource::KvPlayerSource() : m_input(nullptr), m_shift(0), m_totalBytes(0), m_exactLength(true)
 {
     std::memset(&m_format, 0, sizeof(m_format));
 }
@@ -34,7 +34,8 @@ bool KvPlayerSource::Fail(const KvString& text)
 
 bool KvPlayerSource::Open(const KvFilename& file)
 {
-    const KvString type = file.GetExtension(true);
+    const KvString type = NormalizePluginExtension(file.GetExtension(true));
+    m_exactLength = !(type == L"m4a" || type == L"mp4" || type == L"m4b" || type == L"aac");
     const KvString path = FindInputPluginPath(type);
     if (path.IsEmpty())
     {

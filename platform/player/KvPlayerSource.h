@@ -29,6 +29,9 @@ public:
     const KvEncoderWaveFormatExtensible& GetFormat() const { return m_format; }
     // The PCM bytes the source declares; 0 when it does not say.
     int64_t GetTotalBytes() const { return m_totalBytes; }
+    // Whether that count is the exact length. MP4 sources count whole
+    // packets of the nominal length, which the last packet may not fill.
+    bool IsLengthExact() const { return m_exactLength; }
     // The next PCM bytes into buffer (whole samples, left-justified); the
     // count, 0 at the end, -1 when the plug-in failed.
     int Read(std::vector<uint8_t>& buffer);
@@ -49,6 +52,7 @@ private:
     // samples unshifted in the smallest container of whole bytes.
     int m_shift;
     int64_t m_totalBytes;
+    bool m_exactLength;
     // Bytes of a sample split between two plug-in reads.
     std::vector<uint8_t> m_carry;
     KvString m_error;

@@ -117,7 +117,8 @@ TEST_F(PlayerConvertTest, EverySourceToEveryEncoderKeepsTheSamples)
             ASSERT_TRUE(encoder);
             const std::string output = File(std::string("out-") + source.kind + "." + kEncoders[e].extension);
             Progress progress;
-            ASSERT_EQ(1, Convert(*encoder, download, output, kEncoders[e].name, progress));
+            ASSERT_EQ(1, Convert(*encoder, download, output, kEncoders[e].name, progress))
+                << Property(*encoder, L"Last Error");
             EXPECT_EQ(output, Property(*encoder, L"Output Filename"));
             EXPECT_EQ(expected, PcmMd5(output));
             EXPECT_EQ(source.probes[e], Probe(output));

@@ -35,6 +35,14 @@ entry of that path in a JSON script (--script), whose keys are the same
   stall=S         length of that pause (default 30, at most 120)
   lastmod=DATE    Last-Modified; If-Modified-Since not older gives 304
   location=URL    Location header (use with status=302 and the like)
+  file=PATH       the body is the bytes of that file
+  icy=N           the body goes as an ICY stream: after every N bytes of it a
+                  metadata block (a length byte L, then L x 16 bytes), and
+                  the reply says icy-metaint: N; Range counts the stream's
+                  bytes, metadata included
+  icytitle=TEXT   the title of the next block, StreamTitle='TEXT';
+                  (repeatable; blocks after the last title are empty)
+  icyname=NAME    icy-name: NAME
 
 The path /echo (any method) answers with the request as it arrived: the
 request line, the header lines and, after an empty line, the body. Chunked
@@ -61,6 +69,25 @@ STOP = threading.Event()
 
 def pattern(n, shift=0):
     return bytes((i + shift) % 251 for i in range(n))
+
+
+def icy_stream(body, interval, titles):
+    """body with a metadata block after every interval bytes."""
+    out = bytearray()
+    block = 0
+    for start in range(0, len(body), interval):
+        piece = body[start:start + interval]
+        out += piece
+        if len(piece) < interval:
+            break
+        text = b""
+        if block < len(titles):
+            text = ("StreamTitle='%s';" % titles[block]).encode("latin-1", "replace")
+        units = (len(text) + 15) // 16
+        out.append(units)
+        out += text.ljust(units * 16, b"\0")
+        block += 1
+    return bytes(out)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -147,12 +174,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "body" in p:
             body = one("body").encode("utf-8")
+        elif "file" in p:
+            with open(one("file"), "rb") as f:
+                body = f.read()
         else:
             body = pattern(int(one("size", "0")), shift)
         extra = []
         for item in p.get("header", []):
             name, _, value = item.partition(":")
             extra.append((name.strip(), value.strip()))
+        if one("icy"):
+            interval = max(1, int(one("icy")))
+            body = icy_stream(body, interval, p.get("icytitle", []))
+            extra.append(("icy-metaint", str(interval)))
+            if one("icyname"):
+                extra.append(("icy-name", one("icyname")))
 
         lastmod = one("lastmod")
         if lastmod:

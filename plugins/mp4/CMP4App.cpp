@@ -1,0 +1,5 @@
+#include "plugins/mp4/CMP4App.h"
+
+CMP4App::CMP4App() {}
+
+CMP4App::~CMP4App() {}
