@@ -350,15 +350,37 @@ void ToolsFree(void* block)
 
 namespace {
 
-void* ReaderExport(const char* name)
+// An export of a library of the module table, loaded first when needed.
+void* ModuleExport(int module, const char* name)
 {
     CKvSharedToolsHelper& helper = CKvSharedToolsHelper::GetInstance();
-    if (!helper.LoadModule(KV_MODULE_READER, L""))
+    if (!helper.LoadModule(module, L""))
         return nullptr;
-    void* proc = helper.GetModuleProc(KV_MODULE_READER, name);
+    void* proc = helper.GetModuleProc(module, name);
     if (!proc)
-        KvSysLog(L"CKvSharedToolsHelper", L"The reader library has no %s", name);
+        KvSysLog(L"CKvSharedToolsHelper", L"The library of module %d has no %s", module, name);
     return proc;
+}
+
+void* ReaderExport(const char* name)
+{
+    return ModuleExport(KV_MODULE_READER, name);
+}
+
+// The application interface an export answers, when it has the version
+// this build speaks; null otherwise.
+template <class App, class Proc>
+App* ModuleApp(int module, const char* name, int version)
+{
+    Proc proc = reinterpret_cast<Proc>(ModuleExport(module, name));
+    App* app = proc ? proc() : nullptr;
+    if (app && app->GetInterfaceVersion() != version)
+    {
+        KvSysLog(L"CKvSharedToolsHelper", L"The library of module %d answers interface version %d", module,
+                 app->GetInterfaceVersion());
+        return nullptr;
+    }
+    return app;
 }
 
 } // namespace
@@ -391,19 +413,25 @@ IKvReader* CreateBufferedReaderDLL(IKvReader* inner)
 
 IKvImageApp* GetImageApp()
 {
-    CKvSharedToolsHelper& helper = CKvSharedToolsHelper::GetInstance();
-    if (!helper.LoadModule(KV_MODULE_IMAGE, L""))
-        return nullptr;
-    KvGetKvImageDLLProc proc =
-        reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));
-    IKvImageApp* app = proc ? proc() : nullptr;
-    if (app && app->GetInterfaceVersion() != KV_IMAGE_INTERFACE_VERSION)
-    {
-        KvSysLog(L"CKvSharedToolsHelper", L"The image library answers interface version %d",
-                 app->GetInterfaceVersion());
-        return nullptr;
-    }
-    return app;
+    return ModuleApp<IKvImageApp, KvGetKvImageDLLProc>(KV_MODULE_IMAGE, "GetKvImageDLL", KV_IMAGE_INTERFACE_VERSION);
+}
+
+IKvPlayerApp* GetPlayerApp()
+{
+    return ModuleApp<IKvPlayerApp, KvGetKvPlayerDLLProc>(KV_MODULE_PLAYER, "GetKvPlayerDLL",
+                                                         KV_PLAYER_INTERFACE_VERSION);
+}
+
+IKvPlayerEncoder* CreatePlayerEncoder()
+{
+    IKvPlayerApp* app = GetPlayerApp();
+    return app ? app->CreateEncoder() : nullptr;
+}
+
+IKvPlayerTagAnalyzer* CreatePlayerTagAnalyzer()
+{
+    IKvPlayerApp* app = GetPlayerApp();
+    return app ? app->CreateTagAnalyzer() : nullptr;
 }
 
 IKvImage* CreateImage()
