@@ -75,6 +75,16 @@ void CMDATAtom::Append(CAtom* other)
     m_payloadLength += theirs->m_payloadLength;
 }
 
+void CMDATAtom::GrowLastSpan(uint64_t count)
+{
+    const int last = m_ends.GetCount() - 1;
+    if (last < 0)
+        return;
+    m_ends[last] += count;
+    m_payloadLength += count;
+    m_size += count;
+}
+
 uint64_t CMDATAtom::GetDataOffset()
 {
     return m_dataOffset;

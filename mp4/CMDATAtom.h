@@ -21,6 +21,9 @@ public:
     void Print(int detail, int indent, FILE* out) override;
     // Appends the other box's spans after this box's own.
     void Append(CAtom* other) override;
+    // The last span, the payload and the size grow by count bytes: a new
+    // file's frames were written at the span's end.
+    void GrowLastSpan(uint64_t count);
 
     // Offset of the first payload byte in the file the box belongs to.
     virtual uint64_t GetDataOffset();

@@ -104,6 +104,24 @@ void CMOOVAtom::Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck)
         CheckOverlappingSamples();
 }
 
+void CMOOVAtom::AppendRoot(CAtom* /*other*/) {}
+
+void CMOOVAtom::AppendMultiple(CAtom* otherChild)
+{
+    const uint32_t code = otherChild ? otherChild->GetCode() : 0u;
+    if (code != KvFourCC("trak"))
+    {
+        KvString text;
+        text.Format(L"MOOVAtom Append not finished %s", KvFourCCText(code));
+        throw new Exception(text);
+    }
+    const CTRAKAtom* theirs = dynamic_cast<const CTRAKAtom*>(otherChild);
+    const char kind = theirs ? theirs->GetMediaKind() : 'o';
+    CTRAKAtom* ours = kind == 'a' ? m_currentAudio : kind == 'v' ? m_video : nullptr;
+    if (ours)
+        ours->Append(otherChild);
+}
+
 void CMOOVAtom::AddChild(CMVHDAtom* mvhd)
 {
     AddSizedChild(mvhd);

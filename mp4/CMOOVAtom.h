@@ -29,6 +29,13 @@ public:
     // then runs CheckOverlappingSamples. Throws on a missing or repeated
     // movie header and on a track's error; the tracks sorted before stay.
     void Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck) override;
+    // The movie box has no fields of its own to merge.
+    void AppendRoot(CAtom* other) override;
+    // A track of the other movie goes to this movie's track of its media
+    // kind: the current audio track or the video track (left out when this
+    // movie has none, or for another kind). Any other code whose counts do
+    // not pair throws "MOOVAtom Append not finished <code>".
+    void AppendMultiple(CAtom* otherChild) override;
 
     // Append the child and add its current size to this box's.
     void AddChild(CMVHDAtom* mvhd);

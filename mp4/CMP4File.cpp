@@ -15,7 +15,9 @@ const wchar_t kFailedToOpen[] = L"Failed to open file";
 
 CMP4File::CMP4File(bool overlapCheck)
     : m_overlapCheck(overlapCheck), m_fileType(nullptr), m_movie(nullptr), m_uitsAtom(nullptr),
-      m_itemList(nullptr), m_modified(false), m_validated(false), m_fileSize(0)
+      m_itemList(nullptr), m_modified(false), m_validated(false), m_fileSize(0), m_newSTSD(nullptr),
+      m_newSTTS(nullptr), m_newSTSC(nullptr), m_newSTSZ(nullptr), m_newSTCO(nullptr), m_newMVHD(nullptr),
+      m_newMDHD(nullptr), m_newTKHD(nullptr), m_newMDAT(nullptr), m_chunkStart(0), m_chunkFrames(0), m_nextChunk(1)
 {
     FillPropertyNames();
 }
@@ -24,6 +26,7 @@ CMP4File::~CMP4File()
 {
     Close();
     ForgetReferences();
+    ForgetNewFile();
     // The boxes go before the stream their media-data spans refer to.
     m_atoms.RemoveAll();
 }
@@ -68,6 +71,7 @@ bool CMP4File::ReadTopLevelAtoms()
     // The references point into the list: both go, and the scan starts
     // from the beginning again.
     ForgetReferences();
+    ForgetNewFile();
     m_atoms.RemoveAll();
     m_stream.Seek(0);
     try

@@ -22,10 +22,34 @@ class CContainerAtom;
 class CFTYPAtom;
 class CILSTAtom;
 class CMDATAtom;
+class CMDHDAtom;
 class CMOOVAtom;
+class CMVHDAtom;
+class CChunkOffsetAtomBase;
+class CSTSCAtom;
+class CSTSDAtom;
+class CSTSZAtom;
+class CSTTSAtom;
+class CTKHDAtom;
 class CUUIDAtom;
 class IKvReader;
 class KvPropertyMap;
+struct CALACCookie;
+
+#pragma pack(push, 1)
+// The PCM format a new file is made from, laid out like the body of a WAVE
+// format chunk; only channels, rate and bits are read.
+struct KvPCMFormatRecord
+{
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSec;
+    uint32_t avgBytesPerSec;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+};
+#pragma pack(pop)
+static_assert(sizeof(KvPCMFormatRecord) == 16, "the format record is the 16 bytes of a WAVE format body");
 
 class CMP4File
 {
@@ -146,6 +170,32 @@ public:
     bool LayOutAtoms();
     bool WriteAtoms(CGeneralReader& stream);
 
+    // --- new Apple Lossless files (CMP4FileCreate.cpp) --------------------------
+    // Saves what is open, then builds the tree of a one-track ALAC file in
+    // memory and opens the target for writing; the frames go straight to it
+    // from its first byte. False, the tree kept, when the target cannot be
+    // opened.
+    bool CreateALACFile(const wchar_t* fileName, const KvPCMFormatRecord& format);
+    // One encoded frame of duration samples, in playing order; chunks of
+    // five frames. Nothing for no bytes.
+    void AddSample(const void* bytes, uint32_t count, uint32_t duration);
+    // Closes the last chunk, sets the durations and the cookie (with the
+    // average bit rate of totalBytes over the duration) and saves: the file
+    // is written anew beside the target and replaces it. False when a frame
+    // did not reach the target or the save failed.
+    bool FinishALACFile(const CALACCookie& cookie, uint64_t totalBytes);
+
+    // --- joining files (CMP4FileJoin.cpp) -----------------------------------
+    // Copies of every top-level box of the other (validated) file are
+    // appended, then this file validates. Their media data is still read
+    // from the other file, which must stay open until this one is saved.
+    void AdoptAtoms(CMP4File& other);
+    // Merges the other file's file-type and movie boxes into this one's,
+    // box by box; its free space and media data are skipped, any other
+    // top-level box ends the merge. A failed merge leaves the tree partly
+    // merged, and such a tree is not saved.
+    void Append(CMP4File& other);
+
 private:
     // The item code a property name stands for; 0 for none.
     uint32_t GetItemCode(const wchar_t* propertyName) const;
@@ -163,6 +213,14 @@ private:
     // the new places, had run.
     void RestoreLayout(const KvNumberArray<unsigned long long>& dataOffsets, bool offsetsAbsolute);
     void FillPropertyNames();
+    // Builds the new file's tree and sets the new-file references.
+    void BuildALACTree(const KvPCMFormatRecord& format);
+    // The open chunk of a new file, closed with its frames.
+    void CloseChunk();
+    // The movie header and the media header take the media duration.
+    void SetNewFileDurations();
+    // Forgets the new file's boxes and chunk.
+    void ForgetNewFile();
     // Forgets the boxes validation found.
     void ForgetReferences();
     // Runs f; an Exception's message (or "Unknown error") becomes the error
@@ -189,6 +247,23 @@ private:
     // since its chunk offsets are tied to their media data.
     bool m_validated;
     uint64_t m_fileSize;
+
+    // A new ALAC file being built (not owned: boxes of the tree; null when
+    // no new file is open).
+    CSTSDAtom* m_newSTSD;
+    CSTTSAtom* m_newSTTS;
+    CSTSCAtom* m_newSTSC;
+    CSTSZAtom* m_newSTSZ;
+    CChunkOffsetAtomBase* m_newSTCO;
+    CMVHDAtom* m_newMVHD;
+    CMDHDAtom* m_newMDHD;
+    CTKHDAtom* m_newTKHD;
+    CMDATAtom* m_newMDAT;
+    // Where the open chunk starts in the target, its frames, and the
+    // 1-based number it will have.
+    uint64_t m_chunkStart;
+    uint32_t m_chunkFrames;
+    uint32_t m_nextChunk;
 };
 
 template <class T, class F>

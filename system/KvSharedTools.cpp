@@ -406,6 +406,35 @@ IKvImageApp* GetImageApp()
     return app;
 }
 
+IKvPlayerApp* GetPlayerApp()
+{
+    CKvSharedToolsHelper& helper = CKvSharedToolsHelper::GetInstance();
+    if (!helper.LoadModule(KV_MODULE_PLAYER, L""))
+        return nullptr;
+    KvGetKvPlayerDLLProc proc =
+        reinterpret_cast<KvGetKvPlayerDLLProc>(helper.GetModuleProc(KV_MODULE_PLAYER, "GetKvPlayerDLL"));
+    IKvPlayerApp* app = proc ? proc() : nullptr;
+    if (app && app->GetInterfaceVersion() != KV_PLAYER_INTERFACE_VERSION)
+    {
+        KvSysLog(L"CKvSharedToolsHelper", L"The player library answers interface version %d",
+                 app->GetInterfaceVersion());
+        return nullptr;
+    }
+    return app;
+}
+
+IKvPlayerEncoder* CreatePlayerEncoder()
+{
+    IKvPlayerApp* app = GetPlayerApp();
+    return app ? app->CreateEncoder() : nullptr;
+}
+
+IKvPlayerTagAnalyzer* CreatePlayerTagAnalyzer()
+{
+    IKvPlayerApp* app = GetPlayerApp();
+    return app ? app->CreateTagAnalyzer() : nullptr;
+}
+
 IKvImage* CreateImage()
 {
     IKvImageApp* app = GetImageApp();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "system/IKvImage.h"
+#include "system/IKvPlayer.h"
 #include "system/IKvReader.h"
 #include "system/IKvTools.h"
 #include "system/KvLibrary.h"
@@ -168,6 +169,13 @@ IKvImage* LoadImage(const wchar_t* name, uint32_t transparentColour = KV_IMAGE_D
 IKvFontManager* GetFontManager();
 // Whether the image library recognises path as a file it can open.
 bool IsImageLibraryFile(const wchar_t* path);
+
+// The player library (loaded when needed through the module table); each
+// accessor answers null when it cannot be loaded or answers another interface
+// version. Encoders and analyzers belong to the caller, who deletes them.
+IKvPlayerApp* GetPlayerApp();
+IKvPlayerEncoder* CreatePlayerEncoder();
+IKvPlayerTagAnalyzer* CreatePlayerTagAnalyzer();
 
 // Seams through which the forwarders call the services' own operations; the
 // subsystems that own those services fill them when they start (a null member

@@ -28,6 +28,8 @@ PACKAGES=(
   ffmpeg python3-numpy python3-scipy
   # the MP4 benchmark compares with libavformat's demuxer
   libavformat-dev
+  # the encoder plug-in's Apple Lossless encoder
+  libavcodec-dev
   # the image library stand-in: drawing, text, picture files and its fixed font
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core
   # picture fixtures for the image tests; pixman for the drawing benchmark

@@ -51,6 +51,9 @@ protected:
     bool RewriteHeader(const uint8_t* header, size_t count);
     // The writer closes the file itself from now on.
     FILE* TakeFile();
+    // The private output file (UTF-8) while an output is open: a writer
+    // that opens the file itself writes here, never under the target name.
+    const std::string& GetOutputPath() const { return m_temporary; }
 
     FILE* m_file;
     KvEncoderWaveFormat m_format;

@@ -184,40 +184,6 @@ private:
     std::vector<uint8_t> m_swap;
 };
 
-// Kept registered so that purchases in this format find their extension;
-// it cannot encode until the MP4 writer is part of the build.
-class CAlacEncoder : public CKvEncoderBase
-{
-public:
-    explicit CAlacEncoder(IKvEncoderCallback* owner)
-        : CKvEncoderBase(L"Apple Lossless Audio Codec (ALAC)", L"m4a", owner)
-    {
-        SetError(kNotAvailable);
-    }
-    bool IsValid() override { return false; }
-    bool EncodeFile() override
-    {
-        SetError(kNotAvailable);
-        return false;
-    }
-
-protected:
-    std::wstring CheckFormat(const KvEncoderWaveFormat&) override { return kNotAvailable; }
-    bool OpenOutput() override
-    {
-        SetError(kNotAvailable);
-        return false;
-    }
-    bool WriteFrames(const uint8_t*, int64_t) override { return false; }
-    bool FinishOutput() override { return false; }
-
-private:
-    static const wchar_t* const kNotAvailable;
-};
-
-const wchar_t* const CAlacEncoder::kNotAvailable =
-    L"Apple Lossless encoding is not available: this build has no MP4 writer.";
-
 } // namespace
 
 IKvEncoder* KvNewWaveEncoder(IKvEncoderCallback* owner)
@@ -228,9 +194,4 @@ IKvEncoder* KvNewWaveEncoder(IKvEncoderCallback* owner)
 IKvEncoder* KvNewAiffEncoder(IKvEncoderCallback* owner)
 {
     return new CAiffEncoder(owner);
-}
-
-IKvEncoder* KvNewAlacEncoder(IKvEncoderCallback* owner)
-{
-    return new CAlacEncoder(owner);
 }

@@ -329,7 +329,7 @@ TEST_F(EncoderHostTest, EncoderMainRegistersItsFourEncoders)
         {L"FLAC Encoder", L"flac", true, false},
         {L"Uncompressed Wave", L"wav", true, true},
         {L"AIFF Encoder", L"aiff", true, false},
-        {L"Apple Lossless Audio Codec (ALAC)", L"m4a", false, false},
+        {L"Apple Lossless Audio Codec (ALAC)", L"m4a", true, false},
     };
     for (const Case& c : cases)
     {
@@ -341,13 +341,6 @@ TEST_F(EncoderHostTest, EncoderMainRegistersItsFourEncoders)
         EXPECT_EQ(c.uncompressedWav, EncoderPropertyIsTrue(plugin.GetProperty(L"Uncompressed WAV Output")));
         EXPECT_FALSE(IsEncoderConfigurable(plugin));
     }
-
-    // ALAC says why it cannot encode.
-    CEncoderPlugin alac(L"Apple Lossless Audio Codec (ALAC)");
-    ASSERT_TRUE(alac.Load(nullptr, true));
-    EXPECT_EQ(-1, alac.BeginBufferEncoding(Wide(m_work + "a"), false, nullptr, 0, true));
-    EXPECT_NE(std::wstring::npos, std::wstring(alac.GetProperty(L"Last Error")).find(L"not available"));
-    EXPECT_FALSE(std::filesystem::exists(m_work + "a.m4a"));
 }
 
 // ---- encoder settings and convert modes ----
@@ -490,9 +483,11 @@ TEST_F(EncoderSettingsTest, SavingWithNothingSelectedKeepsTheStoredName)
 
 TEST_F(EncoderSettingsTest, EnsureValidEncoderFallsBack)
 {
+    // Registered, but its library makes no encoder object.
+    RegisterFixture(L"Null Encoder", kNoObject);
     {
         KvOptionsKey key(L"Options", false);
-        key.WriteString(L"Encoder Name", L"Apple Lossless Audio Codec (ALAC)");
+        key.WriteString(L"Encoder Name", L"Null Encoder");
     }
     CEncoderSettings settings(L"", 0, L"Options", nullptr, false);
     EXPECT_FALSE(settings.EnsureValidEncoder(false));
@@ -501,7 +496,7 @@ TEST_F(EncoderSettingsTest, EnsureValidEncoderFallsBack)
     EXPECT_TRUE(settings.EnsureValidEncoder(false));
 
     CEncoderSettings named(L"FLAC Encoder", 0, L"Other", nullptr, false);
-    named.SelectEncoderByName(L"Apple Lossless Audio Codec (ALAC)");
+    named.SelectEncoderByName(L"Null Encoder");
     EXPECT_TRUE(named.EnsureValidEncoder(true));
     EXPECT_EQ(L"FLAC Encoder", std::wstring(named.GetCurrentEncoderName()));
 }

@@ -1,0 +1,244 @@
+// "Apple Lossless Audio Codec (ALAC)": integer PCM of 16 or 24 bits, 1 to 8
+// channels, encoded by libavcodec's ALAC encoder into frames that the MP4
+// library writes as a new M4A. The frames go to the base's private output
+// file, which the library's finish turns into the complete file; only then
+// does the base move it under the target name.
+#include "platform/encoder/KvEncoderBase.h"
+
+#include "core/KvString.h"
+#include "mp4/CALACDesc.h"
+#include "mp4/CMP4File.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The decoder configuration libavcodec puts in front of the cookie: the
+// size, "alac" and the version and flags of the cookie box.
+const int kExtradataPrefixBytes = 12;
+
+class CAlacEncoder : public CKvEncoderBase
+{
+public:
+    explicit CAlacEncoder(IKvEncoderCallback* owner)
+        : CKvEncoderBase(L"Apple Lossless Audio Codec (ALAC)", L"m4a", owner), m_codec(nullptr), m_frame(nullptr),
+          m_packet(nullptr), m_filled(0), m_bytes(0)
+    {
+        std::memset(&m_cookie, 0, sizeof(m_cookie));
+    }
+    ~CAlacEncoder() override { DiscardOutput(); }
+
+protected:
+    std::wstring CheckFormat(const KvEncoderWaveFormat& f) override
+    {
+        if (f.formatTag != 1 || (f.bitsPerSample != 16 && f.bitsPerSample != 24))
+            return L"Apple Lossless takes integer PCM of 16 or 24 bits.";
+        if (f.channels < 1 || f.channels > 8)
+            return L"Apple Lossless takes 1 to 8 channels.";
+        return std::wstring();
+    }
+
+    bool OpenOutput() override
+    {
+        if (!OpenCodec())
+            return false;
+        // The MP4 library writes the private file through its own stream.
+        if (FILE* file = TakeFile())
+            std::fclose(file);
+        KvPCMFormatRecord record;
+        record.formatTag = m_format.formatTag;
+        record.channels = m_format.channels;
+        record.samplesPerSec = m_format.samplesPerSec;
+        record.avgBytesPerSec = m_format.avgBytesPerSec;
+        record.blockAlign = m_format.blockAlign;
+        record.bitsPerSample = m_format.bitsPerSample;
+        m_mp4.reset(new CMP4File(false));
+        if (!m_mp4->CreateALACFile(KvString::FromUTF8(GetOutputPath().c_str()), record))
+        {
+            SetError(L"The output file could not be created.");
+            return false;
+        }
+        m_filled = 0;
+        m_bytes = 0;
+        return true;
+    }
+
+    bool WriteFrames(const uint8_t* bytes, int64_t frames) override
+    {
+        const int frameSize = m_codec->frame_size;
+        while (frames > 0)
+        {
+            // The encoder may still hold the last frame's buffers.
+            if (m_filled == 0 && av_frame_make_writable(m_frame) < 0)
+                return Failed(L"The audio could not be encoded.");
+            const int take = int(frames < frameSize - m_filled ? frames : frameSize - m_filled);
+            Deinterleave(bytes, take);
+            bytes += size_t(take) * m_format.blockAlign;
+            frames -= take;
+            m_filled += take;
+            if (m_filled == frameSize)
+            {
+                m_frame->nb_samples = frameSize;
+                m_filled = 0;
+                if (!Encode(m_frame))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool FinishOutput() override
+    {
+        if (m_filled > 0)
+        {
+            m_frame->nb_samples = m_filled;
+            m_filled = 0;
+            if (!Encode(m_frame))
+                return false;
+        }
+        if (!Encode(nullptr))
+            return false;
+        const bool done = m_mp4->FinishALACFile(m_cookie, m_bytes);
+        if (!done)
+        {
+            std::wstring text = L"The Apple Lossless file could not be completed";
+            if (!m_mp4->GetErrorText().IsEmpty())
+                text += std::wstring(L": ") + m_mp4->GetErrorText().GetString();
+            SetError(text + L".");
+        }
+        // Done or not, the file object lets go of the private file now.
+        m_mp4.reset();
+        FreeCodec();
+        return done;
+    }
+
+    void DiscardOutput() override
+    {
+        // Not modified, so closing only releases the private file.
+        m_mp4.reset();
+        FreeCodec();
+    }
+
+private:
+    bool Failed(const wchar_t* text)
+    {
+        SetError(text);
+        return false;
+    }
+
+    bool OpenCodec()
+    {
+        FreeCodec();
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ALAC);
+        if (!codec)
+            return Failed(L"This build has no Apple Lossless encoder.");
+        m_codec = avcodec_alloc_context3(codec);
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        if (!m_codec || !m_frame || !m_packet)
+            return Failed(L"Out of memory.");
+        const bool wide = m_format.bitsPerSample == 24;
+        m_codec->sample_fmt = wide ? AV_SAMPLE_FMT_S32P : AV_SAMPLE_FMT_S16P;
+        m_codec->bits_per_raw_sample = m_format.bitsPerSample;
+        m_codec->sample_rate = int(m_format.samplesPerSec);
+        m_codec->time_base = AVRational{1, int(m_format.samplesPerSec)};
+        // The encoder's own layout of that many channels: it knows the
+        // channel order of Apple Lossless for those.
+        const AVChannelLayout* layout = codec->ch_layouts;
+        while (layout && layout->nb_channels != 0 && layout->nb_channels != m_format.channels)
+            ++layout;
+        if (layout && layout->nb_channels == m_format.channels)
+            av_channel_layout_copy(&m_codec->ch_layout, layout);
+        else
+            av_channel_layout_default(&m_codec->ch_layout, m_format.channels);
+        if (m_format.samplesPerSec > 0x7FFFFFFF || avcodec_open2(m_codec, codec, nullptr) < 0 ||
+            m_codec->frame_size <= 0)
+            return Failed(L"The Apple Lossless encoder does not take this audio format.");
+        if (m_codec->extradata_size < kExtradataPrefixBytes + int(sizeof(m_cookie)))
+            return Failed(L"The Apple Lossless encoder gave no decoder configuration.");
+        // The cookie is the last 24 bytes of the configuration.
+        std::memcpy(&m_cookie, m_codec->extradata + m_codec->extradata_size - sizeof(m_cookie), sizeof(m_cookie));
+        m_frame->format = m_codec->sample_fmt;
+        m_frame->nb_samples = m_codec->frame_size;
+        if (av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 ||
+            av_frame_get_buffer(m_frame, 0) < 0)
+            return Failed(L"Out of memory.");
+        return true;
+    }
+
+    void FreeCodec()
+    {
+        avcodec_free_context(&m_codec);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        m_filled = 0;
+    }
+
+    // Little-endian interleaved frames into the planes at the fill position.
+    void Deinterleave(const uint8_t* bytes, int frames)
+    {
+        const int channels = m_format.channels;
+        const size_t block = m_format.blockAlign;
+        if (m_format.bitsPerSample == 16)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                int16_t* plane = reinterpret_cast<int16_t*>(m_frame->extended_data[c]) + m_filled;
+                const uint8_t* in = bytes + 2 * c;
+                for (int i = 0; i < frames; ++i, in += block)
+                    plane[i] = int16_t(uint16_t(in[0] | in[1] << 8));
+            }
+            return;
+        }
+        // 24-bit samples in the top bits of 32, as the encoder takes them.
+        for (int c = 0; c < channels; ++c)
+        {
+            int32_t* plane = reinterpret_cast<int32_t*>(m_frame->extended_data[c]) + m_filled;
+            const uint8_t* in = bytes + 3 * c;
+            for (int i = 0; i < frames; ++i, in += block)
+                plane[i] = int32_t(uint32_t(in[0]) << 8 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 24);
+        }
+    }
+
+    // Sends a frame (null: the end) and hands every packet to the file.
+    bool Encode(AVFrame* frame)
+    {
+        if (avcodec_send_frame(m_codec, frame) < 0)
+            return Failed(L"The audio could not be encoded.");
+        for (;;)
+        {
+            const int got = avcodec_receive_packet(m_codec, m_packet);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0)
+                return Failed(L"The audio could not be encoded.");
+            const uint32_t duration = m_packet->duration > 0 ? uint32_t(m_packet->duration)
+                                                             : uint32_t(frame ? frame->nb_samples : 0);
+            m_mp4->AddSample(m_packet->data, uint32_t(m_packet->size), duration);
+            m_bytes += uint64_t(m_packet->size);
+            av_packet_unref(m_packet);
+        }
+    }
+
+    AVCodecContext* m_codec;
+    AVFrame* m_frame;
+    AVPacket* m_packet;
+    int m_filled;
+    uint64_t m_bytes;
+    CALACCookie m_cookie;
+    std::unique_ptr<CMP4File> m_mp4;
+};
+
+} // namespace
+
+IKvEncoder* KvNewAlacEncoder(IKvEncoderCallback* owner)
+{
+    return new CAlacEncoder(owner);
+}
