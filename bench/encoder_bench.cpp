@@ -1,6 +1,8 @@
-// FLAC encoding of a 10-minute 24-bit 96 kHz stereo WAV: through the encoder
-// host (emulator thread feeding encodermain's "FLAC Encoder") against the
-// flac command line tool at the same level (-5), alternating over 5 rounds.
+// Encoding a 10-minute 24-bit 96 kHz stereo WAV through the encoder host
+// (emulator thread feeding encodermain's encoders) against the command line
+// tools, alternating over 5 rounds: "FLAC Encoder" against flac at the same
+// level (-5), and "Apple Lossless Audio Codec (ALAC)" against ffmpeg's ALAC
+// encoder writing its own .m4a.
 #include "bench/KvBenchRounds.h"
 #include "downloader/CEncoderHost.h"
 #include "runtime/CMainThreadMessageManager.h"
@@ -75,12 +77,12 @@ bool Prepare()
 
 bool g_failed = false;
 
-void HostFlac(CMainThreadMessageManager& messages)
+void HostEncode(CMainThreadMessageManager& messages, const wchar_t* encoder, const char* extension)
 {
-    const std::string target = g_work + "host.flac";
+    const std::string target = g_work + "host." + extension;
     std::filesystem::remove(target);
     Owner owner;
-    CEncoderPlugin plugin(L"FLAC Encoder", L"File Conversion");
+    CEncoderPlugin plugin(encoder, L"File Conversion");
     if (!plugin.Load(&owner, true) ||
         plugin.EncodeFile(KvString::FromUTF8(g_source.c_str()), KvString::FromUTF8((g_work + "host").c_str()), true) !=
             0)
@@ -103,18 +105,31 @@ void FlacCommand()
         g_failed = true;
 }
 
+void FFmpegAlac()
+{
+    if (kvtest::RunQuiet({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", g_source, "-c:a",
+                          "alac", g_work + "cli.m4a"}) != 0)
+        g_failed = true;
+}
+
 } // namespace
 
 int main()
 {
     if (!Prepare())
     {
-        std::fprintf(stderr, "encoder_bench: could not prepare (sox, encodermain.so or libKvReader.so missing)\n");
+        std::fprintf(stderr,
+                     "encoder_bench: could not prepare (sox, ffmpeg, encodermain.so or libKvReader.so missing)\n");
         return 1;
     }
     CMainThreadMessageManager messages;
     KvBenchRun("FLAC of 10 minutes of 24-bit 96 kHz stereo",
-               {"encoder host", [&messages] { HostFlac(messages); }}, {"flac -5", [] { FlacCommand(); }}, 5, 1);
+               {"encoder host", [&messages] { HostEncode(messages, L"FLAC Encoder", "flac"); }},
+               {"flac -5", [] { FlacCommand(); }}, 5, 1);
+    KvBenchRun("ALAC of 10 minutes of 24-bit 96 kHz stereo",
+               {"encoder host",
+                [&messages] { HostEncode(messages, L"Apple Lossless Audio Codec (ALAC)", "m4a"); }},
+               {"ffmpeg -c:a alac", [] { FFmpegAlac(); }}, 5, 1);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     if (g_failed)

@@ -110,6 +110,8 @@ public:
     KvString GetKeyPath() const;
     // "Settings", or "Settings (<variant>)".
     KvString GetSettingsValueName() const;
+    // The stored settings text of that value (empty when there is none).
+    KvString ReadStoredSettings() const;
 
 private:
     CEncoderPlugin(const CEncoderPlugin&) = delete;
@@ -117,7 +119,6 @@ private:
 
     void DeleteEmulator();
     void DeleteEncoder();
-    KvString ReadStoredSettings() const;
 
     KvString m_name;
     KvString m_path;

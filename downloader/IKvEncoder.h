@@ -25,6 +25,29 @@ static_assert(sizeof(KvEncoderWaveFormat) == 18, "the wave format record is 18 b
 static_assert(offsetof(KvEncoderWaveFormat, samplesPerSec) == 4, "rate at 4");
 static_assert(offsetof(KvEncoderWaveFormat, blockAlign) == 12, "block align at 12");
 
+#pragma pack(push, 1)
+// The record with its extensible tail (formatTag 0xFFFE, extraSize 22), as
+// WAVE_FORMAT_EXTENSIBLE lays it out: samples sit left-justified in their
+// containers with validBitsPerSample bits that count, channelMask names the
+// speakers (0: not given) and the subformat's first two bytes are the tag
+// (1 or 3) of the samples.
+struct KvEncoderWaveFormatExtensible
+{
+    KvEncoderWaveFormat format;
+    uint16_t validBitsPerSample;
+    uint32_t channelMask;
+    uint8_t subFormat[16];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(KvEncoderWaveFormatExtensible) == 40, "the extensible record is 40 bytes");
+
+enum
+{
+    KV_ENCODER_FORMAT_EXTENSIBLE = 0xFFFE,
+    KV_ENCODER_EXTENSIBLE_EXTRA = 22
+};
+
 // 16-bit stereo at 44100 Hz: what buffer encoding assumes without a record.
 inline KvEncoderWaveFormat KvCDAudioWaveFormat()
 {

@@ -33,7 +33,7 @@ wchar_t* KvEncoderAllocText(const std::wstring& text)
 }
 
 CKvEncoderBase::CKvEncoderBase(const wchar_t* name, const wchar_t* extension, IKvEncoderCallback* owner)
-    : m_file(nullptr), m_totalBytes(0), m_streaming(L"0"), m_uncompressedOutput(L"0"), m_name(name),
+    : m_file(nullptr), m_validBits(0), m_channelMask(0), m_totalBytes(0), m_streaming(L"0"), m_uncompressedOutput(L"0"), m_name(name),
       m_extension(extension), m_addExtension(false), m_owner(owner), m_open(false)
 {
     std::memset(&m_format, 0, sizeof(m_format));
@@ -166,13 +166,32 @@ bool CKvEncoderBase::Begin(const KvEncoderWaveFormat* format, int64_t totalBytes
         SetError(L"No audio format was given.");
         return false;
     }
-    const KvEncoderWaveFormat& f = *format;
-    if (f.channels == 0 || f.samplesPerSec == 0 || f.bitsPerSample == 0 || f.bitsPerSample % 8 != 0 ||
-        f.blockAlign != uint32_t(f.channels) * f.bitsPerSample / 8)
+    KvEncoderWaveFormat f = *format;
+    int validBits = f.bitsPerSample;
+    uint32_t channelMask = 0;
+    bool valid = true;
+    if (f.formatTag == KV_ENCODER_FORMAT_EXTENSIBLE)
+    {
+        // The tail follows the 18 bytes, as its extra size says.
+        const KvEncoderWaveFormatExtensible* extensible = reinterpret_cast<const KvEncoderWaveFormatExtensible*>(format);
+        valid = f.extraSize >= KV_ENCODER_EXTENSIBLE_EXTRA;
+        if (valid)
+        {
+            f.formatTag = uint16_t(extensible->subFormat[0] | extensible->subFormat[1] << 8);
+            if (extensible->validBitsPerSample != 0)
+                validBits = extensible->validBitsPerSample;
+            channelMask = extensible->channelMask;
+        }
+    }
+    f.extraSize = 0;
+    if (!valid || f.channels == 0 || f.samplesPerSec == 0 || f.bitsPerSample == 0 || f.bitsPerSample % 8 != 0 ||
+        f.blockAlign != uint32_t(f.channels) * f.bitsPerSample / 8 || validBits > f.bitsPerSample)
     {
         SetError(L"The audio format is not valid.");
         return false;
     }
+    m_validBits = validBits;
+    m_channelMask = channelMask;
     const std::wstring refusal = CheckFormat(f);
     if (!refusal.empty())
     {

@@ -29,7 +29,8 @@ public:
     bool SetProperty(const wchar_t* name, const wchar_t* value) override;
 
 protected:
-    // Why the format cannot be written; empty when it can.
+    // Why the format cannot be written; empty when it can. m_validBits is
+    // already set.
     virtual std::wstring CheckFormat(const KvEncoderWaveFormat& format) = 0;
     // Starts the output on the open file; false with SetError on failure.
     virtual bool OpenOutput() = 0;
@@ -56,7 +57,12 @@ protected:
     const std::string& GetOutputPath() const { return m_temporary; }
 
     FILE* m_file;
+    // Always tag 1 or 3 without extra bytes: an extensible record given to
+    // Begin is unpacked into it and the two members below.
     KvEncoderWaveFormat m_format;
+    // Bits that count in each sample (left-justified in bitsPerSample).
+    int m_validBits;
+    uint32_t m_channelMask;
     int64_t m_totalBytes;
     std::wstring m_settings;
     std::wstring m_streaming;
@@ -85,3 +91,15 @@ IKvEncoder* KvNewWaveEncoder(IKvEncoderCallback* owner);
 IKvEncoder* KvNewAiffEncoder(IKvEncoderCallback* owner);
 IKvEncoder* KvNewFlacEncoder(IKvEncoderCallback* owner);
 IKvEncoder* KvNewAlacEncoder(IKvEncoderCallback* owner);
+
+// The encoders of this folder; an entry's index is its registered "Index".
+struct KvEncoderEntry
+{
+    const wchar_t* name;
+    IKvEncoder* (*create)(IKvEncoderCallback* owner);
+};
+int KvGetEncoderCount();
+// Null for an index out of range.
+const KvEncoderEntry* KvGetEncoderEntry(int index);
+// A new encoder of that name (compared exactly), null for an unknown name.
+IKvEncoder* KvCreateEncoderByName(const wchar_t* name, IKvEncoderCallback* owner);

@@ -16,21 +16,6 @@
 
 namespace {
 
-struct EncoderEntry
-{
-    const wchar_t* name;
-    IKvEncoder* (*create)(IKvEncoderCallback* owner);
-};
-
-// The index of an entry is its registered "Index".
-const EncoderEntry kEncoders[] = {
-    {L"FLAC Encoder", KvNewFlacEncoder},
-    {L"Uncompressed Wave", KvNewWaveEncoder},
-    {L"AIFF Encoder", KvNewAiffEncoder},
-    {L"Apple Lossless Audio Codec (ALAC)", KvNewAlacEncoder},
-};
-const int kEncoderCount = int(sizeof(kEncoders) / sizeof(kEncoders[0]));
-
 // This library's own file, as the loader opened it.
 KvString OwnPath()
 {
@@ -76,9 +61,9 @@ KvString EncoderKeyPath(const wchar_t* name)
 
 KV_ENCODER_EXPORT IKvEncoder* CreateEncoder(int32_t index, IKvEncoderCallback* owner)
 {
-    if (index < 0 || index >= kEncoderCount)
+    if (index < 0 || index >= KvGetEncoderCount())
         return nullptr;
-    return kEncoders[index].create(owner);
+    return KvGetEncoderEntry(index)->create(owner);
 }
 
 KV_ENCODER_EXPORT int DllRegisterServer()
@@ -88,9 +73,9 @@ KV_ENCODER_EXPORT int DllRegisterServer()
     if (path.IsEmpty())
         return -1;
     int result = 0;
-    for (int i = 0; i < kEncoderCount; ++i)
+    for (int i = 0; i < KvGetEncoderCount(); ++i)
     {
-        KvOptionsKey key(EncoderKeyPath(kEncoders[i].name), true);
+        KvOptionsKey key(EncoderKeyPath(KvGetEncoderEntry(i)->name), true);
         if (!key.WriteString(L"Path", path) || !key.WriteInt(L"Index", i) ||
             !key.WriteInt(L"IVersion", KV_ENCODER_INTERFACE_VERSION))
             result = -1;
@@ -105,16 +90,16 @@ KV_ENCODER_EXPORT int DllUnregisterServer()
     KvOptionsKey encoders(L"Plugins\\Encoders", true);
     if (!encoders.IsOpen())
         return -1;
-    for (int i = 0; i < kEncoderCount; ++i)
+    for (int i = 0; i < KvGetEncoderCount(); ++i)
     {
         // Only registrations that name this library are ours to remove.
         bool ours;
         {
-            KvOptionsKey key(EncoderKeyPath(kEncoders[i].name), true);
+            KvOptionsKey key(EncoderKeyPath(KvGetEncoderEntry(i)->name), true);
             ours = key.ReadString(L"Path", L"") == path;
         }
         if (ours)
-            encoders.DeleteSubKey(kEncoders[i].name);
+            encoders.DeleteSubKey(KvGetEncoderEntry(i)->name);
     }
     return 0;
 }

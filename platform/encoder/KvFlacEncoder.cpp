@@ -64,6 +64,8 @@ protected:
     {
         if (f.formatTag != 1 || (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24))
             return L"FLAC takes integer PCM of 8, 16 or 24 bits.";
+        if (m_validBits < int(FLAC__MIN_BITS_PER_SAMPLE))
+            return L"FLAC takes samples of at least 4 bits.";
         if (f.channels > 8)
             return L"FLAC takes at most 8 channels.";
         if (f.samplesPerSec > FLAC__MAX_SAMPLE_RATE)
@@ -73,7 +75,7 @@ protected:
     bool OpenOutput() override
     {
         m_stream.reset(new CFlacStream(m_file));
-        bool ok = m_stream->set_channels(m_format.channels) && m_stream->set_bits_per_sample(m_format.bitsPerSample) &&
+        bool ok = m_stream->set_channels(m_format.channels) && m_stream->set_bits_per_sample(unsigned(m_validBits)) &&
                   m_stream->set_sample_rate(m_format.samplesPerSec) &&
                   m_stream->set_compression_level(CompressionLevel(m_settings));
         if (ok && m_totalBytes > 0)
@@ -89,6 +91,8 @@ protected:
     bool WriteFrames(const uint8_t* bytes, int64_t frames) override
     {
         const int width = m_format.bitsPerSample / 8;
+        // Left-justified samples come back down to the bits that count.
+        const int shift = m_format.bitsPerSample - m_validBits;
         const size_t samples = size_t(frames) * m_format.channels;
         m_samples.resize(samples);
         for (size_t i = 0; i < samples; ++i, bytes += width)
@@ -99,6 +103,7 @@ protected:
                 m_samples[i] = int16_t(uint16_t(bytes[0] | (bytes[1] << 8)));
             else
                 m_samples[i] = int32_t(uint32_t(bytes[0] << 8 | bytes[1] << 16 | uint32_t(bytes[2]) << 24)) >> 8;
+            m_samples[i] >>= shift;
         }
         if (!m_stream->process_interleaved(m_samples.data(), uint32_t(frames)))
         {

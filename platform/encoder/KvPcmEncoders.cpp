@@ -67,9 +67,11 @@ protected:
     bool OpenOutput() override
     {
         m_data = 0;
-        uint8_t header[44] = {};
-        FillHeader(header);
-        return WriteBytes(header, sizeof(header));
+        // Players read more than two channels, or samples that do not fill
+        // their containers, only from the extensible layout.
+        m_extensible = m_format.channels > 2 || m_validBits != m_format.bitsPerSample || m_channelMask != 0;
+        uint8_t header[kExtensibleHeader] = {};
+        return WriteBytes(header, FillHeader(header));
     }
     bool WriteFrames(const uint8_t* bytes, int64_t frames) override
     {
@@ -84,31 +86,49 @@ protected:
     }
     bool FinishOutput() override
     {
-        uint8_t header[44] = {};
+        uint8_t header[kExtensibleHeader] = {};
         if (!PadToEvenLength(m_data))
             return false;
-        FillHeader(header);
-        return RewriteHeader(header, sizeof(header));
+        return RewriteHeader(header, FillHeader(header));
     }
 
 private:
-    void FillHeader(uint8_t* h) const
+    static const size_t kPlainHeader = 44;
+    static const size_t kExtensibleHeader = 68;
+
+    // The header's size.
+    size_t FillHeader(uint8_t* h) const
     {
         const uint64_t padded = m_data + (m_data & 1);
+        const uint32_t fmtSize = m_extensible ? 40 : 16;
         std::memcpy(h, "RIFF", 4);
-        Put32LE(h + 4, uint32_t(36 + padded));
+        Put32LE(h + 4, uint32_t(20 + fmtSize + padded));
         std::memcpy(h + 8, "WAVEfmt ", 8);
-        Put32LE(h + 16, 16);
-        Put16LE(h + 20, m_format.formatTag);
+        Put32LE(h + 16, fmtSize);
+        Put16LE(h + 20, m_extensible ? uint32_t(KV_ENCODER_FORMAT_EXTENSIBLE) : m_format.formatTag);
         Put16LE(h + 22, m_format.channels);
         Put32LE(h + 24, m_format.samplesPerSec);
         Put32LE(h + 28, m_format.samplesPerSec * m_format.blockAlign);
         Put16LE(h + 32, m_format.blockAlign);
         Put16LE(h + 34, m_format.bitsPerSample);
-        std::memcpy(h + 36, "data", 4);
-        Put32LE(h + 40, uint32_t(m_data));
+        uint8_t* data = h + 36;
+        if (m_extensible)
+        {
+            static const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+            Put16LE(h + 36, KV_ENCODER_EXTENSIBLE_EXTRA);
+            Put16LE(h + 38, uint32_t(m_validBits));
+            Put32LE(h + 40, m_channelMask);
+            Put16LE(h + 44, m_format.formatTag);
+            std::memcpy(h + 46, kGuidTail, sizeof(kGuidTail));
+            data = h + 60;
+        }
+        std::memcpy(data, "data", 4);
+        Put32LE(data + 4, uint32_t(m_data));
+        return m_extensible ? kExtensibleHeader : kPlainHeader;
     }
 
+    bool m_extensible = false;
     uint64_t m_data;
 };
 
@@ -172,7 +192,8 @@ private:
         Put32BE(h + 16, 18);
         Put16BE(h + 20, m_format.channels);
         Put32BE(h + 22, frames);
-        Put16BE(h + 26, m_format.bitsPerSample);
+        // Samples are left-justified; the size says how many bits count.
+        Put16BE(h + 26, uint32_t(m_validBits));
         PutExtended(h + 28, m_format.samplesPerSec);
         std::memcpy(h + 38, "SSND", 4);
         Put32BE(h + 42, uint32_t(8 + m_data));

@@ -98,6 +98,13 @@ void FillArea(const PixelView& view, const KvRect& area, uint32_t rgb, int opaci
     for (int y = area.top; y < area.bottom; ++y)
     {
         uint32_t* row = view.Row(y);
+        // Opaque fills replace the pixels: a plain fill, as drawn windows
+        // repaint their whole area with them.
+        if (alpha == 255)
+        {
+            std::fill(row + area.left, row + area.right, 0xFF000000u | rgb);
+            continue;
+        }
         for (int x = area.left; x < area.right; ++x)
             BlendPixel(row[x], rgb, alpha);
     }

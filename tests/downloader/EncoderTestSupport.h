@@ -1,7 +1,8 @@
 // Helpers of the encoder host, emulator and installer tests: a throw-away
 // HOME with the direct settings files, the built plug-ins and reader
 // library, a main-thread message manager pumped by the test, WAV files made
-// with sox, and programs run with an argument vector.
+// with sox, programs run with an argument vector, and the built encoder
+// plug-in loaded and registered.
 #pragma once
 
 #include "core/KvString.h"
@@ -9,6 +10,7 @@
 #include "runtime/CMainThreadMessageManager.h"
 #include "runtime/KvCommandManager.h"
 #include "settings/KvOptionsKey.h"
+#include "system/KvLibrary.h"
 
 #include "common/KvTestSupport.h"
 
@@ -95,6 +97,14 @@ inline std::string WavChunk(const std::string& file, const char* id)
         pos += 8 + size + (size & 1);
     }
     return std::string();
+}
+
+// The MD5 of a WAV file's PCM bytes.
+inline std::string DataMd5(const std::string& wav)
+{
+    const std::string raw = wav + ".pcm";
+    WriteFile(raw, WavChunk(ReadFile(wav), "data"));
+    return Md5(raw);
 }
 
 // Records what an encoder tells its owner.
@@ -203,6 +213,24 @@ protected:
     std::string m_work;
     KvCmdManager m_timers;
     std::unique_ptr<CMainThreadMessageManager> m_messages;
+};
+
+// The host's test with the built encoder plug-in loaded and registered.
+class EncoderMainTest : public EncoderTest
+{
+protected:
+    void SetUp() override
+    {
+        EncoderTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
+        auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(m_library.GetProcAddress("DllRegisterServer"));
+        ASSERT_NE(nullptr, registerServer);
+        ASSERT_EQ(0, registerServer());
+    }
+
+    KvLibrary m_library;
 };
 
 } // namespace encodertest

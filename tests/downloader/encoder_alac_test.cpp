@@ -31,19 +31,9 @@ i = MP4(sys.argv[1]).info
 print(i.codec, i.bits_per_sample, i.channels, i.sample_rate)
 )";
 
-class EncoderAlacTest : public EncoderTest
+class EncoderAlacTest : public EncoderMainTest
 {
 protected:
-    void SetUp() override
-    {
-        EncoderTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
-        auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(m_library.GetProcAddress("DllRegisterServer"));
-        ASSERT_NE(nullptr, registerServer);
-        ASSERT_EQ(0, registerServer());
-    }
     // Files in the work folder other than the ones named.
     std::vector<std::string> Others(const std::vector<std::string>& keep)
     {
@@ -66,14 +56,6 @@ protected:
             return "ffmpeg failed";
         return Md5(raw);
     }
-    std::string DataMd5(const std::string& wav)
-    {
-        const std::string raw = wav + ".pcm";
-        WriteFile(raw, WavChunk(ReadFile(wav), "data"));
-        return Md5(raw);
-    }
-
-    KvLibrary m_library;
 };
 
 TEST_F(EncoderAlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)

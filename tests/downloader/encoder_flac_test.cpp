@@ -7,26 +7,9 @@ using namespace encodertest;
 
 namespace {
 
-class EncoderFlacTest : public EncoderTest
+class EncoderFlacTest : public EncoderMainTest
 {
 protected:
-    void SetUp() override
-    {
-        EncoderTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
-        auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(m_library.GetProcAddress("DllRegisterServer"));
-        ASSERT_NE(nullptr, registerServer);
-        ASSERT_EQ(0, registerServer());
-    }
-    // The MD5 of a WAV file's PCM bytes.
-    std::string DataMd5(const std::string& wav)
-    {
-        const std::string raw = wav + ".pcm";
-        WriteFile(raw, WavChunk(ReadFile(wav), "data"));
-        return Md5(raw);
-    }
     std::vector<std::string> StrayFiles()
     {
         std::vector<std::string> names;
@@ -35,8 +18,6 @@ protected:
                 names.push_back(entry.path().filename().string());
         return names;
     }
-
-    KvLibrary m_library;
 };
 
 TEST_F(EncoderFlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)

@@ -136,6 +136,10 @@ public:
 
     const KvSize& GetLastSize() const { return m_lastSize; }
     const KvRect& GetInvalidRect() const { return m_invalid; }
+    // Bounds every copy of a drawn window's picture to the X window (client
+    // coordinates); all -1: no bound.
+    void SetBlitLimit(const KvRect& limit) { m_blitLimit = limit; }
+    const KvRect& GetBlitLimit() const { return m_blitLimit; }
 
 protected:
     // The creating thread and process (system windows record them at creation).
@@ -146,6 +150,8 @@ protected:
     bool HasStoredParent() { return KvCallbackWnd::GetParent().IsValid(); }
     // XDestroyWindow and AttachHandle(0); true when there was an id.
     bool DestroyNativeWindow();
+    // A paint is under way: what was invalid is being painted.
+    void ClearInvalidRect() { m_invalid = KvRect(); }
 
 private:
     void ApplyStacking(uint32_t flags, unsigned* mask, int* stackMode);
@@ -156,6 +162,7 @@ private:
     bool m_hasParent = false;
     KvThreadId m_thread;
     pid_t m_pid = 0;
+    KvRect m_blitLimit{-1, -1, -1, -1};
     KvSize m_lastSize{0, 0};
     KvRect m_invalid;
     bool m_skipTaskbar = false;

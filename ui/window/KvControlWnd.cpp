@@ -5,12 +5,7 @@
 
 #include <unistd.h>
 
-KvControlWnd::~KvControlWnd()
-{
-    if (m_fontOwned)
-        delete m_font;
-    m_font = nullptr;
-}
+KvControlWnd::~KvControlWnd() = default;
 
 bool KvControlWnd::Create(const KvWndPtr& parent)
 {
@@ -28,17 +23,12 @@ bool KvControlWnd::Create(const KvWndPtr& parent)
 
 void KvControlWnd::GetFont(KvOwnedPtr<IKvFont>* holder)
 {
-    if (holder)
-        holder->Set(m_font, 0);
+    m_font.Lend(holder);
 }
 
 void KvControlWnd::SetFont(IKvFont* font, bool redraw, bool owned)
 {
-    // Taking the font held already only changes who owns it.
-    if (font != m_font && m_fontOwned)
-        delete m_font;
-    m_font = font;
-    m_fontOwned = owned && font != nullptr;
+    m_font.Set(font, owned);
     if (redraw)
         InvalidateRect(false, nullptr, 0);
 }

@@ -12,6 +12,7 @@
 
 #include "ui/window/KvCallbackWnd.h"
 #include "ui/window/KvTooltipHelper.h"
+#include "ui/window/KvWndFont.h"
 
 class KvControlWnd : public KvCallbackWnd
 {
@@ -50,8 +51,8 @@ public:
     virtual KvString GetTooltipText();
 
     // The control's own font (null: the drawer's default) and whether it owns it.
-    IKvFont* GetControlFont() const { return m_font; }
-    bool IsFontOwned() const { return m_fontOwned; }
+    IKvFont* GetControlFont() const { return m_font.Get(); }
+    bool IsFontOwned() const { return m_font.IsOwned(); }
     const KvTooltipHelper& GetTooltip() const { return m_tooltip; }
     void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
     bool IsTabStop() const { return m_tabStop; }
@@ -107,8 +108,7 @@ private:
     // (the windowless ones keep their own flags).
     static void ShowNativeChildren(KvCompositeWnd* composite, bool show);
 
-    IKvFont* m_font = nullptr;  // owned when m_fontOwned
-    bool m_fontOwned = false;
+    KvWndFont m_font;
     KvRect m_rect;
     bool m_enabled = true;
     uint32_t m_style = KV_WS_CONTROL_DEFAULT;

@@ -21,6 +21,9 @@ public:
     // The callback table's answer; KV_WM_GET_WINDOW_OBJECT answers this object.
     virtual intptr_t WindowProc(unsigned message, intptr_t wParam, intptr_t lParam);
     virtual bool DefWindowProc() { return DefaultHandler() != 0; }
+    // The window manager's close request destroys the window (every native
+    // window class below inherits this).
+    void OnClose() override { DestroyWindow(); }
     // Sets the pointer shape for the point under the pointer; false here.
     virtual bool UpdateCursor() { return false; }
     // Attaches an id made elsewhere.

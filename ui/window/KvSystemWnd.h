@@ -57,6 +57,10 @@ struct SystemWindowParams
     int32_t right = 0;
     int32_t bottom = 0;
     KvWndPtr parent;
+    // Two creation flags some callers set (the controls dialog sets both);
+    // creation does not read them.
+    bool creationFlag1 = false;
+    bool creationFlag2 = false;
 };
 
 // Creates the X window of the description; false at once when the window

@@ -6,6 +6,8 @@
 // art, and texts handed out in the tool library's allocator.
 #include "SkinTestSupport.h"
 
+#include "common/KvDefaultSkinSupport.h"
+
 #include "app/KvApp.h"
 #include "ui/skin/CAUIManager.h"
 #include "ui/skin/KvSkinSelection.h"
@@ -81,17 +83,7 @@ protected:
         SkinTest::TearDown();
     }
     // The build's own default skin, its default items, art and icon list.
-    void InstallDefaultSkin()
-    {
-        namespace fs = std::filesystem;
-        const std::string data = KV_TEST_DATA_DIR;
-        fs::create_directories(Install() + "Skins/Standard View");
-        fs::create_symlink(data + "Skins/Standard View/Quorvane", Install() + "Skins/Standard View/Quorvane");
-        fs::create_symlink(data + "Data", Install() + "Data");
-        fs::create_symlink(data + "Default Art", Install() + "Default Art");
-        fs::create_symlink(data + "Default Resources/English/Images.xml",
-                           Install() + "Default Resources/English/Images.xml");
-    }
+    void InstallDefaultSkin() { kvtest::LinkDefaultSkin(KV_TEST_DATA_DIR, Install()); }
     static void StoreSkinPath(const std::string& path)
     {
         SetSkinPath(KV_SKIN_VIEW_STANDARD, K(path));

@@ -61,20 +61,32 @@ inline ::testing::Environment* const g_windowEnv = ::testing::AddGlobalTestEnvir
 // build defines KV_IMAGE_LIB_DIR for such programs); skipped when the
 // library is not built. A subclass's SetUp calls this one first and stops
 // when it skipped or failed.
+// Loads it from the build (the caller's test skips when it is not built).
+inline void LoadBuiltImageLibrary()
+{
+#ifdef KV_IMAGE_LIB_DIR
+    setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
+    ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
+#else
+    GTEST_SKIP() << "the image library is not built";
+#endif
+}
+
 class ImageLibraryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-#ifdef KV_IMAGE_LIB_DIR
-        setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
-        ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#else
-        GTEST_SKIP() << "the image library is not built";
-#endif
-    }
+    void SetUp() override { LoadBuiltImageLibrary(); }
     bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
 };
+
+// Skin colours 0x00BBGGRR, the pixels (0xAARRGGBB) they fill with, and the
+// image colour (0x00RRGGBB) of any skin colour.
+const uint32_t kSkinRed = 0x0000FF, kSkinGreen = 0x00FF00, kSkinBlue = 0xFF0000, kSkinMagenta = 0xFF00FF;
+const uint32_t kRedPixel = 0xFFFF0000u, kGreenPixel = 0xFF00FF00u, kBluePixel = 0xFF0000FFu;
+inline uint32_t RgbOf(uint32_t skin)
+{
+    return ((skin & 0xFF) << 16) | (skin & 0xFF00) | ((skin >> 16) & 0xFF);
+}
 
 inline std::string Describe(const KvRect& r)
 {

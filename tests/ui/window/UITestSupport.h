@@ -257,11 +257,10 @@ protected:
 
     bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
 
-    // A logging system window of the description (owned by the caller).
-    LogWnd* MakeWindow(uint32_t exStyle, uint32_t style, const KvRect& r, const KvString& title = KvString(),
-                       const KvWndPtr& parent = KvWndPtr())
+    // The creation description of a test window.
+    static SystemWindowParams Params(KvSystemWnd* w, uint32_t exStyle, uint32_t style, const KvRect& r,
+                                     const KvString& title = KvString(), const KvWndPtr& parent = KvWndPtr())
     {
-        LogWnd* w = new LogWnd();
         SystemWindowParams params;
         params.window = w;
         params.exStyle = exStyle;
@@ -273,7 +272,15 @@ protected:
         params.right = r.right;
         params.bottom = r.bottom;
         params.parent = parent;
-        EXPECT_TRUE(CreateSystemWindow(params));
+        return params;
+    }
+
+    // A logging system window of the description (owned by the caller).
+    LogWnd* MakeWindow(uint32_t exStyle, uint32_t style, const KvRect& r, const KvString& title = KvString(),
+                       const KvWndPtr& parent = KvWndPtr())
+    {
+        LogWnd* w = new LogWnd();
+        EXPECT_TRUE(CreateSystemWindow(Params(w, exStyle, style, r, title, parent)));
         return w;
     }
 

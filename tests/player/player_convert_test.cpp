@@ -1,0 +1,260 @@
+// Conversion through the player library as the download worker drives it:
+// every source kind to every encoder, checked with ffmpeg and ffprobe; the
+// progress reports, a stop, and the failures that must leave no file.
+#include "PlayerTestSupport.h"
+
+#include "settings/KvDllString.h"
+#include "system/KvSharedTools.h"
+
+using namespace playertest;
+
+namespace {
+
+struct Progress
+{
+    std::vector<int> percents;
+    std::vector<std::string> messages;
+    int stopAt = 101;
+};
+
+bool OnProgress(const wchar_t* message, int percent, void* context)
+{
+    Progress& progress = *static_cast<Progress*>(context);
+    if (message)
+    {
+        progress.messages.push_back(Text(KvString(message)));
+        return false;
+    }
+    progress.percents.push_back(percent);
+    return percent < progress.stopAt;
+}
+
+std::string Property(IKvPlayerEncoder& encoder, const wchar_t* name)
+{
+    KvString text;
+    KvDllString out(text);
+    return encoder.GetProperty(name, out) ? Text(text) : "<none>";
+}
+
+// The files in a folder whose name starts with prefix.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+class PlayerConvertTest : public PlayerTest
+{
+protected:
+    EncoderPtr NewEncoder()
+    {
+        EncoderPtr encoder(CreatePlayerEncoder());
+        EXPECT_TRUE(encoder);
+        if (encoder)
+        {
+            EXPECT_TRUE(encoder->Initialize(0));
+        }
+        return encoder;
+    }
+    int Convert(IKvPlayerEncoder& encoder, const std::string& source, const std::string& output,
+                const wchar_t* encoderName, Progress& progress)
+    {
+        return encoder.Convert(Wide(source), Wide(output), 2, &OnProgress, &progress, encoderName,
+                               L"File Conversion", 0);
+    }
+};
+
+struct EncoderCase
+{
+    const wchar_t* name;
+    const char* extension;
+};
+const EncoderCase kEncoders[] = {
+    {L"FLAC Encoder", "flac"},
+    {L"Uncompressed Wave", "wav"},
+    {L"AIFF Encoder", "aiff"},
+    {L"Apple Lossless Audio Codec (ALAC)", "m4a"},
+};
+
+struct SourceCase
+{
+    const char* kind;
+    const char* type;
+    // What ffprobe reports of the output of each encoder, in kEncoders' order.
+    const char* probes[4];
+};
+const SourceCase kSources[] = {
+    {"flac16", "flac", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
+    {"flac20", "flac", {"flac 44100 2 20", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
+    {"wav16", "wav", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
+    {"wav24", "wav", {"flac 44100 2 24", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
+    {"wav6", "wav", {"flac 44100 6 16", "pcm_s16le 44100 6 16", "pcm_s16be 44100 6 16", "alac 44100 6 16"}},
+    {"aiff", "aiff", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
+#ifdef KV_TEST_MP4SOURCE
+    {"m4a", "m4a", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
+#endif
+};
+
+} // namespace
+
+TEST_F(PlayerConvertTest, EverySourceToEveryEncoderKeepsTheSamples)
+{
+    for (const SourceCase& source : kSources)
+    {
+        const std::string original = MakeSource(source.kind);
+        const std::string expected = PcmMd5(original);
+        const std::string download = AsDownload(original, source.type);
+        for (size_t e = 0; e < 4; ++e)
+        {
+            SCOPED_TRACE(std::string(source.kind) + " -> " + kEncoders[e].extension);
+            EncoderPtr encoder = NewEncoder();
+            ASSERT_TRUE(encoder);
+            const std::string output = File(std::string("out-") + source.kind + "." + kEncoders[e].extension);
+            Progress progress;
+            ASSERT_EQ(1, Convert(*encoder, download, output, kEncoders[e].name, progress));
+            EXPECT_EQ(output, Property(*encoder, L"Output Filename"));
+            EXPECT_EQ(expected, PcmMd5(output));
+            EXPECT_EQ(source.probes[e], Probe(output));
+            EXPECT_TRUE(progress.messages.empty());
+            ASSERT_FALSE(progress.percents.empty());
+            EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+            EXPECT_EQ(100, progress.percents.back());
+            EXPECT_EQ(std::vector<std::string>{}, FilesStartingWith(m_work, "out-" + std::string(source.kind) + "." +
+                                                                              kEncoders[e].extension + ".part"));
+        }
+    }
+}
+
+TEST_F(PlayerConvertTest, ToolsReadTheValidBitsOfPaddedSamples)
+{
+    // A 20-bit source in 24-bit containers: the WAV's extensible header and
+    // the AIFF's sample size say 20, and flac reads the WAV back as 20-bit.
+    const std::string download = AsDownload(MakeSource("flac20"), "flac");
+    EncoderPtr encoder = NewEncoder();
+    ASSERT_TRUE(encoder);
+    Progress progress;
+    const std::string wav = File("padded.wav");
+    ASSERT_EQ(1, Convert(*encoder, download, wav, L"Uncompressed Wave", progress));
+    const std::string bytes = ReadFile(wav);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(0, bytes.compare(20, 2, "\xFE\xFF", 2));
+    EXPECT_EQ(20, uint8_t(bytes[38]));
+    ASSERT_EQ(0, RunQuiet({"flac", "-s", "-f", wav, "-o", File("again.flac")}));
+    const std::string bps = File("bps.txt");
+    ASSERT_EQ(0, RunQuiet({"metaflac", "--show-bps", File("again.flac")}, bps));
+    EXPECT_EQ("20\n", ReadFile(bps));
+
+    const std::string aiff = File("padded.aiff");
+    ASSERT_EQ(1, Convert(*encoder, download, aiff, L"AIFF Encoder", progress));
+    const std::string bits = File("bits.txt");
+    ASSERT_EQ(0, RunQuiet({"/usr/bin/python3", "-c", "import sys, mutagen.aiff; print(mutagen.aiff.AIFF(sys.argv[1]).info.bits_per_sample)",
+                           aiff},
+                          bits));
+    EXPECT_EQ("20\n", ReadFile(bits));
+}
+
+TEST_F(PlayerConvertTest, FloatSourcesStayFloatInWavAndAreRefusedByIntegerEncoders)
+{
+    const std::string original = MakeSource("wavfloat");
+    const std::string download = AsDownload(original, "wav");
+    EncoderPtr encoder = NewEncoder();
+    ASSERT_TRUE(encoder);
+    Progress progress;
+    const std::string wav = File("float.wav");
+    ASSERT_EQ(1, Convert(*encoder, download, wav, L"Uncompressed Wave", progress));
+    EXPECT_EQ("pcm_f32le 44100 2 32", Probe(wav));
+    EXPECT_EQ(PcmMd5(original), PcmMd5(wav));
+
+    for (const wchar_t* name : {L"FLAC Encoder", L"AIFF Encoder", L"Apple Lossless Audio Codec (ALAC)"})
+    {
+        Progress refused;
+        const std::string output = File("float.out");
+        EXPECT_EQ(0, Convert(*encoder, download, output, name, refused));
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(1u, refused.messages.size());
+        EXPECT_EQ("", Property(*encoder, L"Output Filename"));
+    }
+}
+
+TEST_F(PlayerConvertTest, AStopMidwayFailsAndLeavesNoFile)
+{
+    const std::string download = AsDownload(MakeSource("wav16"), "wav");
+    for (const EncoderCase& target : kEncoders)
+    {
+        SCOPED_TRACE(target.extension);
+        EncoderPtr encoder = NewEncoder();
+        ASSERT_TRUE(encoder);
+        Progress progress;
+        progress.stopAt = 30;
+        const std::string output = File(std::string("stopped.") + target.extension);
+        EXPECT_EQ(0, Convert(*encoder, download, output, target.name, progress));
+        ASSERT_FALSE(progress.percents.empty());
+        EXPECT_GE(progress.percents.back(), 30);
+        EXPECT_LT(progress.percents.back(), 100);
+        EXPECT_EQ(1u, progress.messages.size());
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(std::vector<std::string>{}, FilesStartingWith(m_work, "stopped."));
+        EXPECT_EQ("", Property(*encoder, L"Output Filename"));
+    }
+}
+
+TEST_F(PlayerConvertTest, UnknownEncodersSourceTypesAndDamagedSourcesFailCleanly)
+{
+    const std::string wav = MakeSource("wav16");
+    const std::string truncated = File("cut.flac");
+    const std::string flac = ReadFile(MakeSource("flac16"));
+    WriteFile(truncated, flac.substr(0, flac.size() / 2));
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        const wchar_t* encoder;
+    } cases[] = {
+        {"unknown encoder", AsDownload(wav, "wav"), L"MP3 Encoder"},
+        {"no plug-in for the type", AsDownload(wav, "xyz"), L"FLAC Encoder"},
+        {"missing source", AsDownload(wav, "wav") + "-gone", L"FLAC Encoder"},
+        {"truncated FLAC", AsDownload(truncated, "flac"), L"Uncompressed Wave"},
+    };
+    cases[2].source = Utf8(KvFilename(Wide(File("nothing.wav"))).GetXMLFNText());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EncoderPtr encoder = NewEncoder();
+        ASSERT_TRUE(encoder);
+        Progress progress;
+        const std::string output = File("failed.out");
+        EXPECT_EQ(0, Convert(*encoder, c.source, output, c.encoder, progress));
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(std::vector<std::string>{}, FilesStartingWith(m_work, "failed.out"));
+        EXPECT_NE("", Property(*encoder, L"Last Error"));
+        EXPECT_EQ(1u, progress.messages.size());
+    }
+}
+
+TEST_F(PlayerConvertTest, TheStoredFileConversionSettingsApply)
+{
+    const std::string download = AsDownload(MakeSource("wav16"), "wav");
+    // The block size tells the levels apart: 1152 at level 0, 4096 at 8.
+    for (const auto& level : {std::make_pair("0", "1152\n"), std::make_pair("8", "4096\n")})
+    {
+        {
+            KvOptionsKey key(L"Plugins\\Encoders\\FLAC Encoder", false);
+            ASSERT_TRUE(
+                key.WriteString(L"Settings (File Conversion)", Wide(std::string("Compression Level=") + level.first)));
+        }
+        EncoderPtr encoder = NewEncoder();
+        ASSERT_TRUE(encoder);
+        Progress progress;
+        const std::string output = File(std::string("level") + level.first + ".flac");
+        ASSERT_EQ(1, Convert(*encoder, download, output, L"FLAC Encoder", progress));
+        const std::string blocks = File("blocksize.txt");
+        ASSERT_EQ(0, RunQuiet({"metaflac", "--show-max-blocksize", output}, blocks));
+        EXPECT_EQ(level.second, ReadFile(blocks)) << level.first;
+    }
+}
