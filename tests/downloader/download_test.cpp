@@ -17,6 +17,20 @@ namespace {
 class DownloadTest : public DownloadFixture
 {
 protected:
+    // sha256sum of a WAV file's "data" chunk payload.
+    std::string DataChunkHash(const std::string& file, const std::string& bytes)
+    {
+        size_t at = 12;
+        while (at + 8 <= bytes.size())
+        {
+            const uint32_t size = uint32_t(uint8_t(bytes[at + 4])) | uint32_t(uint8_t(bytes[at + 5])) << 8 |
+                                  uint32_t(uint8_t(bytes[at + 6])) << 16 | uint32_t(uint8_t(bytes[at + 7])) << 24;
+            if (bytes.compare(at, 4, "data") == 0)
+                return Sha256OfRange(file, at + 8, at + 8 + size, m_work);
+            at += 8 + size + (size & 1);
+        }
+        return std::string();
+    }
     // Runs one host over the client; the results by download id order.
     std::vector<CHeadlessDownloader::Result> RunHost()
     {
@@ -85,18 +99,26 @@ TEST_F(DownloadTest, AnOrderIsDownloadedConvertedTaggedSignedAndReported)
     {
         EXPECT_EQ(Status(results, 1), "Finished");
         EXPECT_EQ(Status(results, 2), "Finished");
+#ifdef KV_HAVE_MP4SOURCE
+        // The M4A's tags and payload go through the MP4 plug-in.
         const std::string m4aBytes = ReadFile(m4a);
         uint64_t from = 0, to = 0;
         ASSERT_TRUE(MdatPayload(m4aBytes, from, to));
         ASSERT_TRUE(PayloadVerifies(FindPayload(m4aBytes), m_work, &signedText));
         EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"),
                   Sha256OfRange(m4a, from, to, m_work));
+#endif
         EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", m4a},
                            m_work.File("codec")),
                   0);
         EXPECT_EQ(ReadFile(m_work.File("codec")), "alac\n");
         EXPECT_EQ(RunQuiet({"sox", "--i", wav}), 0);
-        EXPECT_TRUE(PayloadVerifies(FindPayload(ReadFile(wav)), m_work));
+        const std::string wavBytes = ReadFile(wav);
+        ASSERT_TRUE(PayloadVerifies(FindPayload(wavBytes), m_work, &signedText));
+        EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"), DataChunkHash(wav, wavBytes))
+            << "the hash covers the audio data";
+        EXPECT_FALSE(std::filesystem::exists(album + "02-Wave.track_qvdownload"));
+        EXPECT_FALSE(std::filesystem::exists(album + "03-Air.track_qvdownload"));
         EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1) << "the order is reported once";
     }
     else
@@ -214,6 +236,43 @@ TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->m_failed);
     EXPECT_FALSE(record->m_done);
+}
+
+// Stops a worker from its own report once its conversion has begun.
+class StopWhenProcessing : public CHeadlessDownloader
+{
+public:
+    using CHeadlessDownloader::CHeadlessDownloader;
+    void RefreshDownload(int downloadId) override
+    {
+        QuorvanDownloadThread* thread = FindThread(downloadId);
+        if (thread && thread->GetStatusText() == L"Processing..." && !thread->GetStopFlag())
+        {
+            thread->SetStopFlag(true);
+            m_stopped = true;
+        }
+    }
+    bool m_stopped = false;
+};
+
+TEST_F(DownloadTest, AStopInAConversionEndsCanceledAndLeavesNoOutput)
+{
+    if (!DownloadTree::Shared().HasPlayer())
+        GTEST_SKIP() << "the player library is not part of this build";
+    ASSERT_TRUE(MakeTrack(m_work.File("long.wav"), "wav", 120));
+    StartStore(State("A", "B", Track(m_work.File("long.wav"), "Long.wav", "wav", "flac", 0, 1, Metadata("T9"))));
+    StopWhenProcessing host(m_client, FromUTF8(m_folder));
+    ASSERT_TRUE(host.Run());
+    EXPECT_TRUE(host.m_stopped);
+    ASSERT_EQ(host.GetResults().size(), 1u);
+    EXPECT_EQ(Narrow(host.GetResults()[0].status), "Canceled");
+    for (const char* gone : {"/A/B/01-Long.flac", "/A/B/01-Long.qvconvert"})
+        EXPECT_FALSE(std::filesystem::exists(m_folder + gone)) << gone;
+    EXPECT_EQ(CountRequests("orderComplete.php"), 0);
+    KvMutexLock lock(m_client.GetRecordLock());
+    const CQuorvane::CDownload* record = m_client.FindDownload(host.GetResults()[0].downloadId);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->m_failed) << "a stop marks nothing";
 }
 
 } // namespace

@@ -41,6 +41,14 @@ TEST(RunDemo, TheDemoCatalogueIsDownloadedConvertedAndSigned)
             EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", file}), 0);
         else
             EXPECT_EQ(RunQuiet({"sox", "--i", file}), 0);
+#ifndef KV_HAVE_MP4SOURCE
+        // The M4A's payload goes through the MP4 plug-in.
+        if (ext == ".m4a")
+        {
+            ++checked;
+            continue;
+        }
+#endif
         EXPECT_TRUE(PayloadVerifiesWith(FindPayload(ReadFile(file)), work, demo + "/uits-public.pem", keyId));
         ++checked;
     }
