@@ -10,7 +10,6 @@
 #include "tests/common/KvTestSupport.h"
 #include "web/CFileLoader.h"
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,16 +21,6 @@ namespace {
 
 const int64_t TrackSize = 200LL * 1024 * 1024;
 const int Tracks = 3;
-
-std::string BuildDir()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? (size_t)n : 0);
-    for (int i = 0; i < 2; ++i)
-        path = path.substr(0, path.rfind('/'));
-    return path;
-}
 
 std::string Narrow(const KvString& text)
 {
@@ -67,7 +56,7 @@ struct Fixture
                                kvtest::OutTo("", true));
         port = kvtest::WaitForPortFile(server, dir.File("port"));
         fs::create_directories(dir.File("install"));
-        fs::create_symlink(BuildDir() + "/lib/libKvReader.so", dir.File("install/libKvReader.so"));
+        fs::create_symlink(std::string(KV_BUILD_LIB_DIR) + "libKvReader.so", dir.File("install/libKvReader.so"));
         setenv("QUORVANE_INSTALL_DIR", (dir.File("install") + "/").c_str(), 1);
         setenv("HOME", dir.Path().c_str(), 1);
         kvtest::UnsetProxies();
