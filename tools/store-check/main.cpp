@@ -1,13 +1,21 @@
 // store-check: logs in to the store the downloader would use (the default
 // web service, or the override file of the install folder), lists the open
-// orders with their tracks, and reports nothing back to the store.
+// orders with their tracks, and reports nothing back to the store. With
+// --download it is the downloader without a window: it downloads, converts,
+// tags and signs every new track into the folder, reports finished orders
+// and lists the files.
 //
 //   store-check --user NAME [--install DIR]
+//               [--download FOLDER [--uits-key FILE --uits-key-id HEX]]
 //
 // The password is read from QUORVANE_STORE_PASSWORD, else from the first
 // line of standard input, so that it never shows in the process list.
+#include "downloader/CConsolePrompt.h"
+#include "downloader/CHeadlessDownloader.h"
 #include "downloader/CQuorvane.h"
-#include "downloader/IStorePrompt.h"
+#include "downloader/KvDownloaderServices.h"
+#include "system/KvFileSystem.h"
+#include "system/KvSharedTools.h"
 #include "web/CFileLoader.h"
 
 #include <cstdio>
@@ -15,21 +23,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
-
-// No one to ask: the store's note goes to stderr and the prompt counts as
-// cancelled, which ends the check.
-class CNoPrompt : public IStorePrompt
-{
-public:
-    int AskCredentials(const KvString&, const KvString&, const KvString& note, KvString&, KvString&) override
-    {
-        if (!note.IsEmpty())
-            std::fprintf(stderr, "store-check: %s\n", KvUTF8Text(note).GetText());
-        return 2;
-    }
-};
 
 std::string Utf8(const KvString& text)
 {
@@ -39,25 +35,98 @@ std::string Utf8(const KvString& text)
 int Usage()
 {
     std::fprintf(stderr, "usage: store-check --user NAME [--install DIR]\n"
+                         "                   [--download FOLDER [--uits-key FILE --uits-key-id HEX]]\n"
                          "  the password comes from QUORVANE_STORE_PASSWORD or the first line of stdin\n");
     return 2;
+}
+
+int ProgramHostId()
+{
+    return 1;
+}
+
+KvString Wide(const std::string& text)
+{
+    return KvString::FromUTF8(text.c_str());
+}
+
+// An absolute form of a folder given on the command line.
+std::string AbsoluteFolder(const std::string& folder)
+{
+    if (!folder.empty() && folder[0] == '/')
+        return folder;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return std::string();
+    return std::string(cwd) + "/" + folder;
+}
+
+// The downloader's job without a window; 0 when every track finished.
+int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId)
+{
+    KvSetCurrentHostIdProc(&ProgramHostId);
+    // Settings and the plug-ins' owner object come from the tool library.
+    if (!CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""))
+    {
+        std::fprintf(stderr, "store-check: libKvTools.so does not load from %s\n",
+                     Utf8(KvFileSystem::GetDirectoryInstall()).c_str());
+        return 1;
+    }
+    KvDownloaderServicesOptions options;
+    options.uitsKeyFile = Wide(keyFile);
+    options.uitsKeyId = Wide(keyId);
+    KvString problem;
+    if (!KvStartDownloaderServices(options, &problem))
+    {
+        std::fprintf(stderr, "store-check: %s\n", Utf8(problem).c_str());
+        return 2;
+    }
+    const KvString downloadFolder = Wide(AbsoluteFolder(folder));
+    if (!KvFileSystem::CreateDirectory(downloadFolder))
+    {
+        std::fprintf(stderr, "store-check: cannot make the download folder %s\n", folder.c_str());
+        return 1;
+    }
+    CHeadlessDownloader downloader(client, downloadFolder);
+    if (!downloader.Run())
+    {
+        std::fprintf(stderr, "store-check: the check failed (log-in refused or store not reached)\n");
+        return 1;
+    }
+    std::printf("Download folder: %s\n", Utf8(downloadFolder).c_str());
+    bool allFinished = true;
+    if (downloader.GetResults().empty())
+        std::printf("No new downloads.\n");
+    for (const CHeadlessDownloader::Result& result : downloader.GetResults())
+    {
+        std::printf("  %d. %s: %s\n", result.downloadId, Utf8(result.status).c_str(),
+                    result.finalPath.IsEmpty() ? "(no file name)" : Utf8(result.finalPath).c_str());
+        allFinished = allFinished && result.status == Translate(L"Finished");
+    }
+    return allFinished ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string user;
+    std::string user, download, keyFile, keyId;
     for (int i = 1; i < argc; ++i)
     {
         if (!std::strcmp(argv[i], "--user") && i + 1 < argc)
             user = argv[++i];
+        else if (!std::strcmp(argv[i], "--download") && i + 1 < argc)
+            download = argv[++i];
+        else if (!std::strcmp(argv[i], "--uits-key") && i + 1 < argc)
+            keyFile = argv[++i];
+        else if (!std::strcmp(argv[i], "--uits-key-id") && i + 1 < argc)
+            keyId = argv[++i];
         else if (!std::strcmp(argv[i], "--install") && i + 1 < argc)
             setenv("QUORVANE_INSTALL_DIR", argv[++i], 1);
         else
             return Usage();
     }
-    if (user.empty())
+    if (user.empty() || (download.empty() && !(keyFile.empty() && keyId.empty())))
         return Usage();
     // The override file and the replies load through the loader, as in the program.
     KvInstallFileLoaderSeams();
@@ -72,13 +141,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    CNoPrompt prompt;
+    CConsolePrompt prompt("store-check");
     CQuorvane client;
     client.SetPrompt(&prompt);
     KvString name, pass;
     name.SetUTF8(user.c_str());
     pass.SetUTF8(password.c_str());
     client.SetCredentials(name, pass);
+
+    if (!download.empty())
+        return Download(client, download, keyFile, keyId);
 
     std::printf("Web service: %s\n", Utf8(client.GetWebServiceURL()).c_str());
     std::printf("Orders reported complete: %s\n", client.GetCloseOrders() ? "yes" : "no");

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Makes a small demo catalogue for the store simulator: short generated tone
-tracks as FLAC, WAV and AIFF (with sox and flac) and a state file with one
-customer and a few open orders.
+tracks as FLAC, WAV and AIFF (with sox and flac), tagged as a store delivers
+them (Vorbis comments with metaflac, ID3 with mutagen for WAV and AIFF), and
+a state file with one customer and a few open orders. The purchases ask for
+other formats too (a WAV bought as Apple Lossless, an AIFF as WAV), and every
+track carries a UITS metadata fragment for the payload.
 
   gen-catalog.py --out DIR [--user demo --password demo] [--seconds 2]
                  [--orders 2] [--first-order 1001]
@@ -16,7 +19,20 @@ import shutil
 import subprocess
 import sys
 
-FORMATS = [("flac", "flac"), ("wav", "wav"), ("aif", "aiff")]
+try:
+    from mutagen.aiff import AIFF
+    from mutagen.id3 import ID3, TALB, TCON, TDRC, TIT2, TPE1, TPOS, TRCK
+    from mutagen.wave import WAVE
+except ImportError:
+    # The Debian package installs mutagen for the system's interpreter.
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" and \
+            not os.environ.get("GEN_CATALOG_REEXEC"):
+        os.environ["GEN_CATALOG_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    sys.exit("gen-catalog: mutagen is needed (Debian package python3-mutagen)")
+
+# File extension, format on the server, and the format the customer bought.
+FORMATS = [("flac", "flac", "flac"), ("wav", "wav", "alac"), ("aif", "aiff", "wav")]
 ALBUMS = [
     ("Harbor Lights", "Mira Calder", "Ambient", "2021"),
     ("Northern Field Recordings", "The Low Tides", "Folk", "2019"),
@@ -44,6 +60,35 @@ def make_track(folder, name, kind, seconds, frequency):
     return out
 
 
+def tag_track(path, kind, tags):
+    if kind == "flac":
+        run(["metaflac", "--remove-all-tags"] + ["--set-tag=%s=%s" % (k, v) for k, v in tags] + [path])
+        return
+    audio = WAVE(path) if kind == "wav" else AIFF(path)
+    if audio.tags is None:
+        audio.add_tags()
+    frames = {"TITLE": TIT2, "ARTIST": TPE1, "ALBUM": TALB, "GENRE": TCON, "DATE": TDRC, "TRACKNUMBER": TRCK,
+              "DISCNUMBER": TPOS}
+    for key, value in tags:
+        audio.tags.add(frames[key](encoding=3, text=value))
+    audio.save()
+
+
+def uits_metadata(order_id, track_index, title):
+    """The purchase record the store sends with a track; the downloader adds
+    the media hash and signs it."""
+    return ("<metadata><nonce>%08d</nonce><Distributor>Demo Store</Distributor>"
+            "<Time>2024-01-01T12:00:00Z</Time><ProductID type=\"UPC\" completed=\"true\">%012d</ProductID>"
+            "<AssetID type=\"ISRC\">XXDEM24%05d</AssetID><TID version=\"1\">T%d-%d</TID>"
+            "<UID version=\"1\">demo</UID><Copyright value=\"allrightsreserved\">%s</Copyright></metadata>"
+            % (order_id * 100 + track_index, order_id, order_id % 1000 * 10 + track_index, order_id, track_index,
+               escape_xml(title)))
+
+
+def escape_xml(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
 def main():
     parser = argparse.ArgumentParser(description="Demo catalogue for the store simulator")
     parser.add_argument("--out", required=True)
@@ -55,7 +100,7 @@ def main():
     parser.add_argument("--first-order", type=int, default=1001)
     args = parser.parse_args()
 
-    for tool in ("sox", "flac"):
+    for tool in ("sox", "flac", "metaflac"):
         if not shutil.which(tool):
             sys.exit("gen-catalog: %s is needed (Debian packages sox and flac)" % tool)
 
@@ -66,21 +111,25 @@ def main():
         title, artist, genre, year = ALBUMS[o % len(ALBUMS)]
         tracks = []
         for t in range(max(1, args.tracks)):
-            ext, fmt = FORMATS[(o + t) % len(FORMATS)]
+            ext, fmt, bought = FORMATS[(o + t) % len(FORMATS)]
             name = "o%d-t%d" % (o + 1, t + 1)
             path = make_track(tracks_dir, name, ext, args.seconds, 220 + 110 * t + 55 * o)
+            song = "Movement %d" % (t + 1)
+            tag_track(path, ext, [("TITLE", song), ("ARTIST", artist), ("ALBUM", title), ("GENRE", genre),
+                                  ("DATE", year), ("TRACKNUMBER", str(t + 1)), ("DISCNUMBER", "1")])
             seconds = int(round(args.seconds))
+            order_id = args.first_order + o
             tracks.append({
                 "file": os.path.relpath(path, args.out),
-                "file_name": "%02d Movement %d" % (t + 1, t + 1),
+                "file_name": "%s.%s" % (song, ext),
                 "format": fmt,
-                "convert": fmt,
+                "convert": bought,
                 "duration": "%d:%02d" % (seconds // 60, seconds % 60),
                 "track_number": t + 1,
                 "disc_number": 1,
                 "valbum_title": title,
                 "vsong_title": "Movement %d" % (t + 1),
-                "uits_metadata": "",
+                "uits_metadata": uits_metadata(order_id, t + 1, song),
             })
         orders.append({
             "id": args.first_order + o,

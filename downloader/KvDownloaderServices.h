@@ -1,0 +1,26 @@
+// The start-up every downloader process runs before its first check: the
+// loader behind the file seams, the UITS file access through the input
+// plug-ins, the UITS signing key and key id, and the registrations of the
+// install tree's plug-ins that are still missing.
+#pragma once
+
+#include "core/KvString.h"
+
+struct KvDownloaderServicesOptions
+{
+    // A PKCS#8 DER private key; empty leaves the stored key as it is.
+    KvString uitsKeyFile;
+    // 40 hexadecimal digits; empty leaves the key id as it is.
+    KvString uitsKeyId;
+};
+
+// False, with the reason in problem, when the key file cannot be read or
+// the key id is not 40 hexadecimal digits; the other services are started
+// in every case.
+bool KvStartDownloaderServices(const KvDownloaderServicesOptions& options, KvString* problem = nullptr);
+
+// Registers each plug-in library of the install folder's "Plugins" that no
+// registration names yet: the encoder plug-in through its own
+// "DllRegisterServer", input plug-ins through the installer. The number of
+// libraries registered now.
+int KvRegisterInstalledPlugins();

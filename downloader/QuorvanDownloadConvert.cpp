@@ -1,0 +1,144 @@
+// The conversion step of the download worker: the purchased format through
+// an encoder of the player library with the tags and the payload copied, or
+// the payload alone for a file kept as it came.
+#include "downloader/QuorvanDownloadThread.h"
+
+#include "audioinfo/CUITSPayload.h"
+#include "audioinfo/CUITSSettings.h"
+#include "core/KvBuffer.h"
+#include "runtime/KvLog.h"
+#include "settings/KvDllString.h"
+#include "system/KvFileSystem.h"
+#include "system/KvFilename.h"
+#include "system/KvSharedTools.h"
+
+#include <memory>
+
+namespace {
+
+const wchar_t kConvertScope[] = L"QuorvanDownloadThread::Convert";
+
+// The fields copied from the source to the converted file, in this order.
+const wchar_t* const kCopiedFields[] = {L"Artist", L"Album",  L"Name",     L"Date",        L"Genre",
+                                        L"Track #", L"Disc #", L"Composer", L"Album Artist"};
+
+KvFilename TypedName(const KvString& path, const KvString& fileType)
+{
+    KvFilename name;
+    name.Set(path, 0, KvFilename::ParsePlain);
+    KvString type = fileType;
+    type.MakeLower();
+    name.SetProperty(L"FileType", type);
+    return name;
+}
+
+} // namespace
+
+KvString QuorvanDownloadThread::BuildUITSPayload(const KvFilename& file, const CQuorvane::CDownload& record)
+{
+    if (file.IsEmpty() || record.m_uitsMetadata.IsEmpty())
+        return KvString();
+    KvBuffer key;
+    DecryptUITSSigningKey(CUITSSettings::GetStoredKeyText(), key);
+    // The record keeps its metadata as the store sent it, so a retry signs a
+    // fresh hash.
+    KvString metadata(record.m_uitsMetadata.GetString());
+    AddUITSMediaHash(file, metadata);
+    return CreateUITSPayload(metadata, key, CUITSSettings::GetKeyId());
+}
+
+bool QuorvanDownloadThread::OnConvertProgress(const wchar_t* message, int percent, void* context)
+{
+    QuorvanDownloadThread* self = static_cast<QuorvanDownloadThread*>(context);
+    if (message || !self)
+        return false;
+    {
+        KvMutexLock lock(self->GetLock());
+        self->m_conversionFraction = float(percent) / 100.0f;
+    }
+    self->PostToMainThread(MessageStateChanged, 0);
+    return !self->GetStopFlag();
+}
+
+bool QuorvanDownloadThread::Convert(const CQuorvane::CDownload& record, bool convert,
+                                    const KvString& temporaryDownload, const KvString& conversionOutput,
+                                    KvString& produced)
+{
+    CLogScope scope(1, kConvertScope);
+    if (convert)
+        return ConvertWithPlayer(record, temporaryDownload, conversionOutput, produced, scope);
+
+    scope.Log(L"no conversion needed");
+    produced = temporaryDownload;
+    if (record.m_status == 1)
+    {
+        scope.Log(L"setting UITS payload");
+        const KvFilename file = TypedName(temporaryDownload, record.m_format);
+        const KvString payload = BuildUITSPayload(file, record);
+        if (!payload.IsEmpty())
+            SetUITSPayloadInFile(file, payload);
+    }
+    return true;
+}
+
+bool QuorvanDownloadThread::ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
+                                              const KvString& conversionOutput, KvString& produced, CLogScope& scope)
+{
+    SetStatus(L"Processing...");
+    std::unique_ptr<IKvPlayerEncoder> encoder(CreatePlayerEncoder());
+    if (!encoder)
+    {
+        scope.Log(L"no encoder: the player library is not there");
+        return false;
+    }
+    encoder->Initialize(0);
+    // The temporary name does not end in the real extension.
+    const KvFilename source = TypedName(temporaryDownload, record.m_format);
+    KvFileSystem::DeleteFile(conversionOutput);
+    const KvString encoderName = GetEncoderName();
+    scope.LogFormat(L"running conversion with %s encoder", encoderName);
+    if (encoder->Convert(source.GetXMLFNText(), conversionOutput, 2, &QuorvanDownloadThread::OnConvertProgress, this,
+                         encoderName, L"File Conversion", 0) != 1)
+        return false;
+
+    KvDllString producedOut(produced);
+    encoder->GetProperty(L"Output Filename", producedOut);
+    scope.LogFormat(L"convert success, output=%s", produced);
+    if (produced.IsEmpty())
+        return false;
+    const KvFilename output = TypedName(produced, GetOutputExtension());
+    const KvString payload = BuildUITSPayload(output, record);
+
+    std::unique_ptr<IKvPlayerTagAnalyzer> sourceAnalyzer(CreatePlayerTagAnalyzer());
+    std::unique_ptr<IKvPlayerTagAnalyzer> outputAnalyzer(CreatePlayerTagAnalyzer());
+    if (!sourceAnalyzer || !outputAnalyzer || sourceAnalyzer->Open(source.GetXMLFNText()) != 1 ||
+        outputAnalyzer->Open(output.GetXMLFNText()) != 1)
+        return true;
+    scope.Log(L"created analyzers");
+    IKvPlayerTag* from = sourceAnalyzer->GetTags(0);
+    IKvPlayerTag* to = outputAnalyzer->GetTags(0);
+    if (!from || !to)
+        return true;
+    scope.Log(L"analyzers are valid, setting tags and UITS payload");
+    for (const wchar_t* field : kCopiedFields)
+    {
+        KvString value;
+        KvDllString valueOut(value);
+        if (from->GetField(field, valueOut) && !value.IsEmpty())
+            to->SetField(field, value, 1, 0);
+    }
+    if (!payload.IsEmpty())
+        to->SetField(L"UITS Payload", payload, 1, 0);
+    KvString image;
+    KvDllString imageOut(image);
+    bool temporaryImage = false;
+    if (from->GetImage(imageOut, &temporaryImage) && !image.IsEmpty())
+    {
+        to->SetImage(image);
+        if (temporaryImage)
+            KvFileSystem::DeleteFile(image);
+    }
+    uint8_t saved = 0;
+    to->Save(&saved);
+    return true;
+}

@@ -1,0 +1,146 @@
+#include "downloader/QuorvanDownloadPaths.h"
+
+#include "system/KvFileSystem.h"
+#include "system/KvFilename.h"
+#include "system/KvSharedTools.h"
+
+const wchar_t* const QuorvanDownloadPaths::DownloadSuffix = L"_qvdownload";
+const wchar_t* const QuorvanDownloadPaths::TrackExtension = L".track";
+const wchar_t* const QuorvanDownloadPaths::ConvertSuffix = L".qvconvert";
+
+namespace {
+
+// Room the path shortening keeps: at least this much of the name, the
+// length of the longest temporary suffix ("track_qvdownload"), and folder
+// parts never cut below this.
+const int kNameRoom = 50;
+const int kSuffixReserve = 16;
+const int kMinimumComponent = 30;
+
+// The longest file name the file system takes, in bytes of UTF-8.
+const int kNameBytes = 255;
+
+int Utf8Length(const KvString& text)
+{
+    return KvUTF8Text(text).GetLength();
+}
+
+// Position of the extension's dot in the last component; -1 without one.
+int ExtensionDot(const KvString& path)
+{
+    const int dot = path.ReverseFind(L'.');
+    return dot > path.ReverseFind(L'/') ? dot : -1;
+}
+
+} // namespace
+
+KvString QuorvanDownloadPaths::MakeComponent(const KvString& text)
+{
+    KvString part = KvFileSystem::MakeValidFilename(text, false, L'_', false, KvFileSystem::ValidOutsideName);
+    if (part.IsEmpty())
+        part = L"_";
+    return part;
+}
+
+bool QuorvanDownloadPaths::IsInsideFolder(const KvString& path, const KvString& folder)
+{
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'/' || !path.StartsWith(folder) ||
+        path.GetLength() == folder.GetLength())
+        return false;
+    int start = folder.GetLength();
+    while (start <= path.GetLength())
+    {
+        int end = path.Find(L'/', start);
+        if (end < 0)
+            end = path.GetLength();
+        const KvString part = path.Mid(start, end - start);
+        if (part.IsEmpty() || part == L"." || part == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+KvString QuorvanDownloadPaths::URLForLog(const KvString& url)
+{
+    KvString text = url;
+    const int query = text.Find(L'?');
+    if (query >= 0)
+        text.TruncateAt(query, true);
+    const int fragment = text.Find(L'#');
+    if (fragment >= 0)
+        text.TruncateAt(fragment, true);
+    return text;
+}
+
+bool QuorvanDownloadPaths::Build(const KvString& downloadFolder, const CQuorvane::CDownload& record,
+                                 const KvString& outputExtension)
+{
+    *this = QuorvanDownloadPaths();
+    KvString base = downloadFolder;
+    base.TrimRightChar(L'/');
+    if (!downloadFolder.StartsWith(L"/"))
+        return false;
+    base += L"/";
+
+    const KvString artist = MakeComponent(record.m_artist.IsEmpty() ? Translate(L"Unknown Artist") : record.m_artist);
+    const KvString album =
+        MakeComponent(record.m_albumTitle.IsEmpty() ? Translate(L"Unknown Album") : record.m_albumTitle);
+
+    KvString name = record.m_fileName;
+    if (record.m_trackNumber > 0)
+    {
+        const KvString disc = record.m_discNumber > 0 ? KvString::MakeFormatted(L"%02d-", record.m_discNumber) : KvString();
+        name = KvString::MakeFormatted(L"%s%02d-%s", disc, record.m_trackNumber, record.m_fileName);
+    }
+    // The extension is the file name's own: a dot in a folder name ("Vol. 2")
+    // is no extension. Blanks before the dot go.
+    const int nameDot = name.ReverseFind(L'.');
+    const KvString extension = nameDot >= 0 ? name.MidFrom(nameDot) : KvString();
+    if (nameDot >= 0)
+        name.TruncateAt(nameDot, true);
+    name.TrimRight();
+    name = MakeComponent(name + extension);
+    // The temporary names are longer than the final one: the name leaves
+    // room for the longest of them (or the output extension), or the
+    // transfer could never create its file.
+    const int cleanDot = name.ReverseFind(L'.');
+    KvString stem = cleanDot > 0 ? name.Left(cleanDot) : name;
+    const KvString cleanExtension = cleanDot > 0 ? name.MidFrom(cleanDot) : KvString();
+    int longestTail = Utf8Length(KvString(TrackExtension) + DownloadSuffix);
+    for (const KvString& tail : {cleanExtension + DownloadSuffix, KvString(ConvertSuffix), L"." + outputExtension})
+        if (Utf8Length(tail) > longestTail)
+            longestTail = Utf8Length(tail);
+    while (stem.GetLength() > 1 && Utf8Length(stem) + longestTail > kNameBytes)
+        stem.DeleteFromEnd(1);
+    stem.TrimRight();
+    name = stem + cleanExtension;
+
+    KvFilename limited;
+    limited.Set(base + artist + L"/" + album + L"/" + name, 0, KvFilename::ParsePlain);
+    limited.LimitPathLength(false, kNameRoom, kSuffixReserve, kMinimumComponent);
+    const KvString path = limited.GetPath();
+
+    const int dot = ExtensionDot(path);
+    const KvString withoutExtension = dot >= 0 ? path.Left(dot) : path;
+    const KvString ownExtension = dot >= 0 ? path.MidFrom(dot) : KvString();
+
+    KvString format = record.m_format;
+    format.MakeLower();
+    const bool convert =
+        record.m_status == 1 && !outputExtension.IsEmpty() && outputExtension.CompareNoCase(format) != 0;
+
+    KvString finalName = convert ? withoutExtension + L"." + outputExtension : path;
+    KvString temporary = withoutExtension + (record.m_status == 1 ? KvString(TrackExtension) : ownExtension) +
+                         DownloadSuffix;
+    KvString conversion = withoutExtension + ConvertSuffix;
+    for (const KvString* candidate : {&finalName, &temporary, &conversion})
+        if (!IsInsideFolder(*candidate, base) || candidate->Find(L'/', base.GetLength()) < 0)
+            return false;
+    folder = base;
+    finalPath = finalName;
+    temporaryDownload = temporary;
+    conversionOutput = conversion;
+    this->convert = convert;
+    return true;
+}

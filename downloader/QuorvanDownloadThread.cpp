@@ -1,0 +1,288 @@
+#include "downloader/QuorvanDownloadThread.h"
+
+#include "downloader/CEncoderHost.h"
+#include "downloader/IDownloadThreadOwner.h"
+
+#include "runtime/KvLog.h"
+#include "system/KvFileSystem.h"
+#include "system/KvFilename.h"
+#include "system/KvSharedTools.h"
+
+namespace {
+
+const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
+const int kLogType = 1;
+
+struct ConversionTarget
+{
+    const wchar_t* convert;
+    const wchar_t* encoder;
+};
+const ConversionTarget kTargets[] = {
+    {L"flac", L"FLAC Encoder"},
+    {L"alac", L"Apple Lossless Audio Codec (ALAC)"},
+    {L"aiff", L"AIFF Encoder"},
+    {L"wav", L"Uncompressed Wave"},
+};
+
+KvFilename PlainName(const KvString& path)
+{
+    KvFilename name;
+    name.Set(path, 0, KvFilename::ParsePlain);
+    return name;
+}
+
+} // namespace
+
+KvString QuorvanDownloadThread::EncoderNameForConvert(const KvString& convert)
+{
+    for (const ConversionTarget& target : kTargets)
+        if (convert.CompareNoCase(target.convert) == 0)
+            return KvString(target.encoder);
+    return KvString();
+}
+
+QuorvanDownloadThread::QuorvanDownloadThread(IDownloadThreadOwner* owner, CQuorvane* client, int downloadId)
+    : CFileLoaderThreadBase(false, true), m_owner(owner), m_client(client), m_downloadId(downloadId),
+      m_downloadFraction(0), m_conversionFraction(0), m_statusText(Translate(L"Ready to download"))
+{
+    if (m_client)
+    {
+        KvMutexLock records(m_client->GetRecordLock());
+        if (const CQuorvane::CDownload* record = m_client->FindDownload(m_downloadId))
+            m_encoderName = EncoderNameForConvert(record->m_convert);
+    }
+    if (!m_encoderName.IsEmpty())
+    {
+        CEncoderPlugin plugin(m_encoderName, L"File Conversion");
+        if (plugin.Load(nullptr, true))
+            m_outputExtension = plugin.GetProperty(L"Extension");
+    }
+}
+
+QuorvanDownloadThread::~QuorvanDownloadThread()
+{
+    // The KvThread part would wait only after these members are gone.
+    SetStopFlag(true);
+    SetDefaultStopTimeout(-1);
+    Stop(-1);
+    WaitForExit();
+}
+
+KvString QuorvanDownloadThread::GetStatusText()
+{
+    KvMutexLock lock(GetLock());
+    return KvString(m_statusText.GetString());
+}
+
+float QuorvanDownloadThread::GetDownloadFraction()
+{
+    KvMutexLock lock(GetLock());
+    return m_downloadFraction;
+}
+
+float QuorvanDownloadThread::GetConversionFraction()
+{
+    KvMutexLock lock(GetLock());
+    return m_conversionFraction;
+}
+
+KvString QuorvanDownloadThread::GetOutputExtension()
+{
+    KvMutexLock lock(GetLock());
+    return KvString(m_outputExtension.GetString());
+}
+
+KvString QuorvanDownloadThread::GetEncoderName()
+{
+    KvMutexLock lock(GetLock());
+    return KvString(m_encoderName.GetString());
+}
+
+KvString QuorvanDownloadThread::GetFinalPath()
+{
+    KvMutexLock lock(GetLock());
+    return KvString(m_finalPath.GetString());
+}
+
+void QuorvanDownloadThread::SetStatus(const wchar_t* text)
+{
+    const KvString translated = Translate(text);
+    {
+        KvMutexLock lock(GetLock());
+        m_statusText = translated;
+    }
+    PostToMainThread(MessageStateChanged, 0);
+}
+
+bool QuorvanDownloadThread::IsCanceled()
+{
+    return GetStopFlag();
+}
+
+void QuorvanDownloadThread::OnProgress(float fraction)
+{
+    {
+        KvMutexLock lock(GetLock());
+        m_downloadFraction = fraction;
+    }
+    PostToMainThread(MessageStateChanged, 0);
+}
+
+int QuorvanDownloadThread::OnMainThreadMessage(KvWParam type, KvLParam)
+{
+    if (type == MessageEnded)
+    {
+        const bool stopped = GetStopFlag();
+        Stop(-1);
+        if (m_owner)
+        {
+            m_owner->RefreshDownload(m_downloadId);
+            if (!stopped)
+                m_owner->OnThreadFinished();
+        }
+    }
+    else if (type == MessageStateChanged && m_owner)
+    {
+        m_owner->RefreshDownload(m_downloadId);
+    }
+    return 1;
+}
+
+bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
+                                     CLogScope& scope)
+{
+    const int64_t expected = record.m_size;
+    if (record.m_path.IsEmpty())
+        return false;
+    // A file longer than the track cannot be the start of it: it is fetched
+    // again once. A short one stays for the next resume.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        int64_t have = KvFileSystem::GetFileSize(temporaryDownload);
+        if (expected > 0 && have == expected)
+            return true;
+        if (expected > 0 && have > expected)
+        {
+            scope.LogFormat(L"partial file of %lld bytes is longer than the track, fetching it again", have);
+            KvFileSystem::DeleteFile(temporaryDownload);
+        }
+        m_loader.SetProgressCallback(this);
+        m_loader.SetTimeout(TransferTimeoutMs);
+        CQuorvane::SetTrackSizeLimit(m_loader, expected);
+        KvFilename destination = PlainName(temporaryDownload);
+        if (!m_loader.LoadToFile(PlainName(record.m_path), destination, CFileLoader::ModeResumeKeep))
+            return false;
+        have = KvFileSystem::GetFileSize(temporaryDownload);
+        if (expected <= 0)
+            return have > 0;
+        if (have == expected)
+            return true;
+        scope.LogFormat(L"transfer gave %lld of %lld bytes", have, expected);
+        if (have < expected)
+            return false;
+        KvFileSystem::DeleteFile(temporaryDownload);
+    }
+    return false;
+}
+
+int QuorvanDownloadThread::Run()
+{
+    CLogScope scope(kLogType, kBodyScope);
+    bool ok = false;
+    CQuorvane::CDownload record(0, nullptr);
+    bool found = false;
+    if (m_client)
+    {
+        KvMutexLock records(m_client->GetRecordLock());
+        if (const CQuorvane::CDownload* known = m_client->FindDownload(m_downloadId))
+        {
+            record = *known;
+            found = true;
+        }
+    }
+
+    QuorvanDownloadPaths paths;
+    if (found)
+    {
+        SetStatus(L"Downloading...");
+        const KvString folder = m_owner ? m_owner->GetDownloadFolder() : KvString();
+        if (!paths.Build(folder, record, GetOutputExtension()))
+        {
+            scope.LogFormat(L"no file name inside the download folder %s", folder);
+            found = false;
+        }
+    }
+    if (found)
+    {
+        {
+            KvMutexLock lock(GetLock());
+            m_finalPath = paths.finalPath;
+        }
+        scope.LogFormat(L"checking url=%s, final filename=%s, bConvert=%d", QuorvanDownloadPaths::URLForLog(record.m_path),
+                        paths.finalPath, paths.convert ? 1 : 0);
+        if (KvFileSystem::FileExists(paths.finalPath))
+        {
+            scope.Log(L"already downloaded (and converted if needed)");
+            m_client->MarkDownload(m_downloadId, false);
+            ok = true;
+        }
+        else
+        {
+            scope.LogFormat(L"downloading to %s", paths.temporaryDownload);
+            KvString produced;
+            if (!Transfer(record, paths.temporaryDownload, scope))
+            {
+                scope.Log(L"Download function returned false");
+            }
+            else
+            {
+                scope.Log(L"download completed successfully, calling convert...");
+                if (!Convert(record, paths.convert, paths.temporaryDownload, paths.conversionOutput, produced))
+                {
+                    scope.Log(L"Convert function returned false");
+                }
+                else
+                {
+                    SetStatus(L"Finishing");
+                    const bool moved = KvFileSystem::SafeReplaceFile(paths.finalPath, produced, 1, false, false);
+                    scope.LogFormat(L"Successful completion, renamed %s to %s with result=%d", paths.finalPath,
+                                    produced, moved ? 1 : 0);
+                    if (moved)
+                    {
+                        scope.Log(L"good result, deleting temp file");
+                        if (KvFileSystem::FileExists(paths.temporaryDownload))
+                            KvFileSystem::DeleteFile(paths.temporaryDownload);
+                        m_client->MarkDownload(m_downloadId, false);
+                        ok = true;
+                    }
+                }
+            }
+            KvFileSystem::DeleteFile(paths.conversionOutput);
+            // An encoder may have written under a name of its own.
+            if (!ok && !produced.IsEmpty() && produced != paths.temporaryDownload &&
+                QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
+                KvFileSystem::DeleteFile(produced);
+        }
+    }
+
+    if (ok)
+    {
+        SetStatus(L"Finished");
+        PostToMainThread(MessageEnded, 1);
+        return 1;
+    }
+    if (GetStopFlag())
+    {
+        SetStatus(L"Canceled");
+    }
+    else
+    {
+        SetStatus(L"Failed");
+        // The next check offers it again.
+        if (m_client)
+            m_client->MarkDownload(m_downloadId, true);
+    }
+    PostToMainThread(MessageEnded, 0);
+    return 0;
+}

@@ -1,0 +1,85 @@
+// The worker of one track of a store order: downloads it on its own thread
+// (resuming what is on disk), converts it to the purchased format, gives it
+// its tags and the signed UITS payload, moves it into the download folder
+// and marks the download done, which may report the order complete. Its
+// reports reach the owner on the UI thread as main-thread messages, handled
+// there by the same object.
+#pragma once
+
+#include "downloader/CQuorvane.h"
+#include "downloader/QuorvanDownloadPaths.h"
+
+#include "core/KvString.h"
+#include "web/CFileLoaderThread.h"
+
+class IDownloadThreadOwner;
+class KvFilename;
+class CLogScope;
+
+class QuorvanDownloadThread : public CFileLoaderThreadBase, public IFileLoaderProgressCallback
+{
+public:
+    enum
+    {
+        TransferTimeoutMs = 900000,
+        // Main-thread messages: (StateChanged, 0); (Ended, 1 success or 0 failure).
+        MessageEnded = 1,
+        MessageStateChanged = 2
+    };
+
+    // On the UI thread; not started. Learns the extension of the conversion
+    // encoder from the encoder plug-in host.
+    QuorvanDownloadThread(IDownloadThreadOwner* owner, CQuorvane* client, int downloadId);
+    // Cancels the transfer, sets the stop flag (a conversion ends at its next
+    // progress report) and waits for the body however long it takes.
+    ~QuorvanDownloadThread() override;
+
+    int GetDownloadId() const { return m_downloadId; }
+    // Copies taken under the thread's lock; the worker changes them.
+    KvString GetStatusText();
+    float GetDownloadFraction();
+    float GetConversionFraction();
+    KvString GetOutputExtension();
+    KvString GetEncoderName();
+    // The final name once the body has built it; empty before.
+    KvString GetFinalPath();
+
+    // The encoder name of a "convert" text ("flac", "alac", "aiff", "wav",
+    // any case); empty for anything else.
+    static KvString EncoderNameForConvert(const KvString& convert);
+
+    // The loader's observer.
+    bool IsCanceled() override;
+    void OnProgress(float fraction) override;
+
+    // The encoder's progress report: a non-null message answers 0 and
+    // changes nothing; otherwise the conversion fraction becomes percent/100
+    // and the answer is whether the conversion may go on.
+    static bool OnConvertProgress(const wchar_t* message, int percent, void* context);
+
+protected:
+    int Run() override;
+    int OnMainThreadMessage(KvWParam type, KvLParam argument) override;
+
+    // The conversion step: produced receives the file to move into place.
+    bool Convert(const CQuorvane::CDownload& record, bool convert, const KvString& temporaryDownload,
+                 const KvString& conversionOutput, KvString& produced);
+    // The signed payload for the file, empty without metadata or a key.
+    KvString BuildUITSPayload(const KvFilename& file, const CQuorvane::CDownload& record);
+
+private:
+    bool Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload, CLogScope& scope);
+    bool ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
+                           const KvString& conversionOutput, KvString& produced, CLogScope& scope);
+    void SetStatus(const wchar_t* text);
+
+    IDownloadThreadOwner* m_owner; // not owned
+    CQuorvane* m_client;           // not owned
+    const int m_downloadId;
+    float m_downloadFraction;
+    float m_conversionFraction;
+    KvString m_statusText;
+    KvString m_encoderName;
+    KvString m_outputExtension;
+    KvString m_finalPath;
+};

@@ -1,0 +1,165 @@
+// The names a download worker builds from the store's texts: the final name,
+// the temporary names of the transfer and the conversion, the conversion
+// decision, and the refusals that keep every name inside the download folder.
+#include "downloader/QuorvanDownloadPaths.h"
+#include "downloader/QuorvanDownloadThread.h"
+
+#include "common/KvStringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using kvtest::Narrow;
+
+struct Record
+{
+    const char* artist;
+    const char* album;
+    int disc;
+    int track;
+    const char* fileName;
+    const char* format;
+    int status;
+};
+
+CQuorvane::CDownload MakeRecord(const Record& r)
+{
+    CQuorvane::CDownload d(1, nullptr);
+    d.m_artist = KvString::FromUTF8(r.artist);
+    d.m_albumTitle = KvString::FromUTF8(r.album);
+    d.m_discNumber = r.disc;
+    d.m_trackNumber = r.track;
+    d.m_fileName = KvString::FromUTF8(r.fileName);
+    d.m_format = KvString::FromUTF8(r.format);
+    d.m_status = r.status;
+    return d;
+}
+
+struct Case
+{
+    const char* what;
+    const char* folder;
+    Record record;
+    const char* outputExtension;
+    const char* finalPath;
+    const char* temporary;
+    const char* conversion;
+    bool convert;
+};
+
+TEST(DownloadPaths, NamesFollowTheStoreTextsAndStayInsideTheFolder)
+{
+    const Case cases[] = {
+        {"the worked example", "/m", {"A", "B", 1, 5, "Song.flac", "flac", 1}, "flac", "/m/A/B/01-05-Song.flac",
+         "/m/A/B/01-05-Song.track_qvdownload", "/m/A/B/01-05-Song.qvconvert", false},
+        {"folder with its own slashes", "/m///", {"A", "B", 1, 5, "Song.flac", "FLAC", 1}, "flac",
+         "/m/A/B/01-05-Song.flac", "/m/A/B/01-05-Song.track_qvdownload", "/m/A/B/01-05-Song.qvconvert", false},
+        {"track 0: no prefix, whatever the disc", "/m", {"A", "B", 3, 0, "Song.flac", "flac", 1}, "flac",
+         "/m/A/B/Song.flac", "/m/A/B/Song.track_qvdownload", "/m/A/B/Song.qvconvert", false},
+        {"disc 0, track 7", "/m", {"A", "B", 0, 7, "Song.flac", "flac", 1}, "flac", "/m/A/B/07-Song.flac",
+         "/m/A/B/07-Song.track_qvdownload", "/m/A/B/07-Song.qvconvert", false},
+        {"empty artist and album", "/m", {"", "", 0, 0, "Song.flac", "flac", 1}, "flac",
+         "/m/Unknown Artist/Unknown Album/Song.flac", "/m/Unknown Artist/Unknown Album/Song.track_qvdownload",
+         "/m/Unknown Artist/Unknown Album/Song.qvconvert", false},
+        {"a blank before the dot goes", "/m", {"A", "B", 0, 0, "Song .flac", "flac", 1}, "flac", "/m/A/B/Song.flac",
+         "/m/A/B/Song.track_qvdownload", "/m/A/B/Song.qvconvert", false},
+        {"WAV bought as ALAC", "/m", {"A", "B", 0, 2, "Song.wav", "wav", 1}, "m4a", "/m/A/B/02-Song.m4a",
+         "/m/A/B/02-Song.track_qvdownload", "/m/A/B/02-Song.qvconvert", true},
+        {"no encoder extension: kept", "/m", {"A", "B", 0, 2, "Song.wav", "wav", 1}, "", "/m/A/B/02-Song.wav",
+         "/m/A/B/02-Song.track_qvdownload", "/m/A/B/02-Song.qvconvert", false},
+        {"unsupported format keeps its extension", "/m", {"A", "B", 0, 1, "Song.mp3", "mp3", 2}, "flac",
+         "/m/A/B/01-Song.mp3", "/m/A/B/01-Song.mp3_qvdownload", "/m/A/B/01-Song.qvconvert", false},
+        {"a dot in the album is no extension", "/m", {"A", "Vol. 2", 0, 0, "Song", "wav", 1}, "aiff",
+         "/m/A/Vol. 2/Song.aiff", "/m/A/Vol. 2/Song.track_qvdownload", "/m/A/Vol. 2/Song.qvconvert", true},
+        {"climbing artist and rooted album", "/m", {"../../x", "/etc", 0, 1, "../passwd.mp3", "mp3", 2}, "",
+         "/m/.._.._x/_etc/01-.._passwd.mp3", "/m/.._.._x/_etc/01-.._passwd.mp3_qvdownload",
+         "/m/.._.._x/_etc/01-.._passwd.qvconvert", false},
+        {"dot parts", "/m", {".", "..", 0, 0, "..", "mp3", 2}, "", "/m/_/_/_", "/m/_/_/__qvdownload",
+         "/m/_/_/_.qvconvert", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QuorvanDownloadPaths paths;
+        ASSERT_TRUE(paths.Build(KvString::FromUTF8(c.folder), MakeRecord(c.record),
+                                KvString::FromUTF8(c.outputExtension)));
+        EXPECT_EQ(Narrow(paths.finalPath), c.finalPath);
+        EXPECT_EQ(Narrow(paths.temporaryDownload), c.temporary);
+        EXPECT_EQ(Narrow(paths.conversionOutput), c.conversion);
+        EXPECT_EQ(paths.convert, c.convert);
+        for (const KvString* name : {&paths.finalPath, &paths.temporaryDownload, &paths.conversionOutput})
+            EXPECT_TRUE(QuorvanDownloadPaths::IsInsideFolder(*name, L"/m/")) << Narrow(*name);
+    }
+}
+
+TEST(DownloadPaths, FoldersThatAreNotAbsoluteAreRefused)
+{
+    for (const char* folder : {"", "m", "./m", "~/m"})
+    {
+        QuorvanDownloadPaths paths;
+        EXPECT_FALSE(paths.Build(KvString::FromUTF8(folder), MakeRecord({"A", "B", 0, 0, "s.flac", "flac", 1}), L""))
+            << folder;
+        EXPECT_TRUE(paths.finalPath.IsEmpty());
+    }
+}
+
+TEST(DownloadPaths, LongTextsAreShortenedWithRoomForTheSuffixes)
+{
+    const std::string longText(300, 'a');
+    QuorvanDownloadPaths paths;
+    ASSERT_TRUE(paths.Build(L"/m", MakeRecord({longText.c_str(), longText.c_str(), 0, 0, (longText + ".flac").c_str(),
+                                               "flac", 1}),
+                            L"flac"));
+    EXPECT_TRUE(paths.finalPath.StartsWith(L"/m/"));
+    EXPECT_EQ(Narrow(paths.finalPath).substr(Narrow(paths.finalPath).size() - 5), ".flac");
+    // Each part fits a file name even with the longest temporary suffix.
+    std::string temporary = Narrow(paths.temporaryDownload);
+    size_t start = 1;
+    while (start < temporary.size())
+    {
+        size_t end = temporary.find('/', start);
+        if (end == std::string::npos)
+            end = temporary.size();
+        EXPECT_LE(end - start, 255u) << temporary;
+        start = end + 1;
+    }
+}
+
+TEST(DownloadPaths, InsideFolderCheck)
+{
+    struct
+    {
+        const char* path;
+        bool inside;
+    } cases[] = {{"/m/a/b/c", true},  {"/m/", false},     {"/m/a/../../x", false}, {"/m/a/./b", false},
+                 {"/m/a//b", false},  {"/mx/a", false},   {"/m/..", false},        {"/m/a/b/", false},
+                 {"/m/a b/c.d", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QuorvanDownloadPaths::IsInsideFolder(KvString::FromUTF8(c.path), L"/m/"), c.inside) << c.path;
+}
+
+TEST(DownloadPaths, TheLogGetsTheURLWithoutItsQuery)
+{
+    EXPECT_EQ(Narrow(QuorvanDownloadPaths::URLForLog(L"https://h/files/1/2?token=secret&x=1")), "https://h/files/1/2");
+    EXPECT_EQ(Narrow(QuorvanDownloadPaths::URLForLog(L"https://h/f#frag")), "https://h/f");
+    EXPECT_EQ(Narrow(QuorvanDownloadPaths::URLForLog(L"https://h/f")), "https://h/f");
+}
+
+TEST(DownloadPaths, ConversionTargets)
+{
+    const std::pair<const char*, const char*> cases[] = {{"flac", "FLAC Encoder"},
+                                                         {"ALAC", "Apple Lossless Audio Codec (ALAC)"},
+                                                         {"aiff", "AIFF Encoder"},
+                                                         {"Wav", "Uncompressed Wave"},
+                                                         {"mp3", ""},
+                                                         {"", ""},
+                                                         {"aif", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(QuorvanDownloadThread::EncoderNameForConvert(KvString::FromUTF8(c.first))), c.second)
+            << c.first;
+}
+
+} // namespace
