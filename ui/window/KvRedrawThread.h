@@ -57,7 +57,9 @@ protected:
 
 private:
     using KvThread::Start;
-    using KvThread::Stop;
+    // KvThread's own stop stays reachable for the base only; a using
+    // declaration would make Stop() ambiguous with its defaulted argument.
+    KvByte Stop(int timeoutMs) override { return KvThread::Stop(timeoutMs); }
 
     // Waits ms on the wake event (ends at a stop).
     void SleepFor(double ms);
