@@ -54,6 +54,8 @@ protected:
     int OnMainThreadMessage(KvWParam wparam, KvLParam lparam) override;
 
 private:
+    // The thread's own start is for Start(source) only.
+    using KvThread::Start;
     void HandleEnd(bool complete);
 
     CEncoderPlugin* m_plugin;

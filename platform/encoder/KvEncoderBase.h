@@ -78,7 +78,7 @@ private:
     std::wstring m_destination;
     bool m_addExtension;
     std::wstring m_lastError;
-    IKvEncoderCallback* m_owner;
+    [[maybe_unused]] IKvEncoderCallback* m_owner;  // the host; the encoders report through their return values
 
     std::string m_temporary;
     std::string m_target;
