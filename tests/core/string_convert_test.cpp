@@ -7,6 +7,8 @@
 
 #include "common/KvTestSupport.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,10 +21,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 std::string Utf8Of(const std::wstring& text)
 {
