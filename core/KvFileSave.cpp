@@ -1,4 +1,5 @@
 #include "core/KvFileSave.h"
+#include "core/KvWriteAll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,24 +14,6 @@
 namespace {
 
 const char kPrivateFolder[] = ".tavrin";
-
-bool WriteAll(int fd, const unsigned char* p, int64_t count)
-{
-    while (count > 0) {
-        const size_t chunk = count > (1 << 30) ? (size_t)1 << 30 : (size_t)count;
-        const ssize_t n = write(fd, p, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        p += n;
-        count -= n;
-    }
-    return true;
-}
 
 uint64_t RandomBits()
 {
@@ -130,7 +113,7 @@ bool KvSaveFileAtomically(const std::string& path, const void* data, int64_t cou
     struct stat old;
     if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ok = fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, static_cast<const unsigned char*>(data), count);
+    ok = ok && count >= 0 && KvWriteAll(fd, data, size_t(count));
     ok = ok && fsync(fd) == 0;
     struct stat st;
     ok = ok && fstat(fd, &st) == 0 && (int64_t)st.st_size == count;

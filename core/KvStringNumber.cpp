@@ -41,21 +41,24 @@ int MagnitudeDigits(uint64_t magnitude, int base, bool lower, wchar_t* out)
     return n;
 }
 
+// Past leading white space and one sign; negative when that sign is '-'.
+const wchar_t* SkipSpaceAndSign(const wchar_t* p, bool& negative)
+{
+    while (*p && IsSpaceChar(*p))
+        ++p;
+    negative = *p == L'-';
+    if (*p == L'-' || *p == L'+')
+        ++p;
+    return p;
+}
 
 // Hexadecimal digits after white space, a sign and "0x"; saturates at max.
 uint64_t ParseHex(const wchar_t* text, uint64_t max)
 {
     if (!text)
         return 0;
-    const wchar_t* p = text;
-    while (*p && IsSpaceChar(*p))
-        ++p;
     bool negative = false;
-    if (*p == L'-' || *p == L'+')
-    {
-        negative = *p == L'-';
-        ++p;
-    }
+    const wchar_t* p = SkipSpaceAndSign(text, negative);
     if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && KvHexDigitValue(p[2]) >= 0)
         p += 2;
     uint64_t value = 0;
@@ -81,15 +84,8 @@ int64_t ParseInt64(const wchar_t* text)
 {
     if (!text)
         return 0;
-    const wchar_t* p = text;
-    while (*p && IsSpaceChar(*p))
-        ++p;
     bool negative = false;
-    if (*p == L'-' || *p == L'+')
-    {
-        negative = *p == L'-';
-        ++p;
-    }
+    const wchar_t* p = SkipSpaceAndSign(text, negative);
     const uint64_t limit = negative ? (uint64_t(1) << 63) : uint64_t(INT64_MAX);
     uint64_t value = 0;
     for (;; ++p)
@@ -135,15 +131,8 @@ int WideTextToInt64(const wchar_t* text, int* consumed)
             *consumed = 0;
         return 0;
     }
-    const wchar_t* p = text;
-    while (*p && IsSpaceChar(*p))
-        ++p;
     bool negative = false;
-    if (*p == L'-' || *p == L'+')
-    {
-        negative = *p == L'-';
-        ++p;
-    }
+    const wchar_t* p = SkipSpaceAndSign(text, negative);
     int value = 0;
     for (;; ++p)
     {

@@ -96,7 +96,7 @@ void CSOUNAtom::PrintSound(const char* label, int detail, int indent, FILE* out)
     CContainerAtom::Print(detail, indent + 2, out);
 }
 
-void CSOUNAtom::CheckSameFormat(CAtom* other) const
+void CSOUNAtom::AppendRoot(CAtom* other)
 {
     const CSOUNAtom* theirs = dynamic_cast<const CSOUNAtom*>(other);
     if (!theirs)

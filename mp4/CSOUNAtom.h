@@ -21,6 +21,9 @@ public:
     // True when a decoder configuration was copied into config.
     virtual bool GetDecoderConfig(KvBuffer& config) = 0;
 
+    // Channels, sample size and rate must agree, in that order.
+    void AppendRoot(CAtom* other) override;
+
     // The entry's own fields, as read or built.
     uint16_t GetEntryChannels() const { return m_channels; }
     uint16_t GetEntrySampleSize() const { return m_sampleSize; }
@@ -46,8 +49,6 @@ protected:
     void WriteChildrenAndTrailing(CGeneralReader& stream);
     // The dump line with the label, then the container dump two levels deeper.
     void PrintSound(const char* label, int detail, int indent, FILE* out);
-    // Channels, sample size and rate must agree, in that order.
-    void CheckSameFormat(CAtom* other) const;
 
     KvByte m_versionBytes[8];
     bool m_hasVersionBytes;

@@ -46,11 +46,6 @@ void CSOUNAtomGeneral::Print(int detail, int indent, FILE* out)
     PrintSound("SOUN", detail, indent, out);
 }
 
-void CSOUNAtomGeneral::AppendRoot(CAtom* other)
-{
-    CheckSameFormat(other);
-}
-
 CESDescriptorAtom* CSOUNAtomGeneral::FindDescriptor() const
 {
     int count = 0;

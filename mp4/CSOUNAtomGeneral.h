@@ -22,8 +22,6 @@ public:
     void Write(CGeneralReader& stream) override;
     // "SOUN channels %u, sample size %u sample rate %u", then the children.
     void Print(int detail, int indent, FILE* out) override;
-    // Channels, sample size and rate must agree.
-    void AppendRoot(CAtom* other) override;
 
     // The descriptor's channels, bits and rate when it gives them (the ALAC
     // cookie), else the entry's own. For an "esds" whose AudioSpecificConfig

@@ -49,11 +49,6 @@ void CSWOTAtom::Print(int detail, int indent, FILE* out)
     PrintSound("SOWT", detail, indent, out);
 }
 
-void CSWOTAtom::AppendRoot(CAtom* other)
-{
-    CheckSameFormat(other);
-}
-
 uint32_t CSWOTAtom::GetChannels()
 {
     return m_channels;

@@ -21,8 +21,6 @@ public:
     void Write(CGeneralReader& stream) override;
     // "SOWT channels %u, sample size %u sample rate %u", then the children.
     void Print(int detail, int indent, FILE* out) override;
-    // Channels, sample size and rate must agree.
-    void AppendRoot(CAtom* other) override;
 
     // The entry's own fields; the codec type comes from the code.
     uint32_t GetChannels() override;

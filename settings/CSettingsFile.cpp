@@ -162,13 +162,20 @@ bool CSettingsFile::ReadStamp(const char* path, FileStamp& stamp)
     struct stat st;
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    stamp = FileStamp::Of(st);
+    return true;
+}
+
+CSettingsFile::FileStamp CSettingsFile::FileStamp::Of(const struct ::stat& st)
+{
+    FileStamp stamp;
     stamp.exists = true;
     stamp.size = int64_t(st.st_size);
     stamp.mtimeSec = int64_t(st.st_mtim.tv_sec);
     stamp.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
     stamp.inode = uint64_t(st.st_ino);
     stamp.device = uint64_t(st.st_dev);
-    return true;
+    return stamp;
 }
 
 void CSettingsFile::RecordStamp()
@@ -238,13 +245,7 @@ bool CSettingsFile::Load(bool force)
             ::close(fd);
             return false;
         }
-        FileStamp stamp;
-        stamp.exists = true;
-        stamp.size = int64_t(st.st_size);
-        stamp.mtimeSec = int64_t(st.st_mtim.tv_sec);
-        stamp.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-        stamp.inode = uint64_t(st.st_ino);
-        stamp.device = uint64_t(st.st_dev);
+        const FileStamp stamp = FileStamp::Of(st);
 
         KvBuffer bytes;
         bool ok = true;

@@ -18,6 +18,7 @@
 #include "system/KvFilename.h"
 
 class KvBuffer;
+struct stat;
 
 // One value: its text and its type (CSettingsFile::TypeString ...).
 class CSettingsValue
@@ -116,6 +117,8 @@ private:
         uint64_t inode = 0;
         uint64_t device = 0;
         bool operator==(const FileStamp& o) const;
+        // The stamp of an existing file, from its status.
+        static FileStamp Of(const struct ::stat& st);
     };
     class ScopedLock;
 

@@ -16,6 +16,7 @@
 
 #include "core/KvFileSave.h"
 #include "core/KvThread.h"
+#include "core/KvWriteAll.h"
 #include "system/IKvReader.h"
 #include "system/KvPathUtil.h"
 #include "system/KvProcessInfo.h"
@@ -281,22 +282,7 @@ bool KvFileSystem::WriteDataToFile(const wchar_t* fileName, const void* bytes, i
     int fd = ::open(N(U::W(name.GetLocalPath())).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = count > 0 && bytes != nullptr;
-    const char* p = static_cast<const char*>(bytes);
-    int64_t left = ok ? count : 0;
-    while (ok && left > 0)
-    {
-        ssize_t w = ::write(fd, p, static_cast<size_t>(std::min<int64_t>(left, 1 << 30)));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            ok = false;
-        else
-        {
-            p += w;
-            left -= w;
-        }
-    }
+    bool ok = count > 0 && bytes != nullptr && KvWriteAll(fd, bytes, static_cast<size_t>(count));
     if (::close(fd) != 0)
         ok = false;
     return ok;

@@ -1,6 +1,8 @@
 #include "system/KvPathUtil.h"
 #include "system/KvSysUtf8.h"
 
+#include "core/KvWriteAll.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -397,25 +399,6 @@ int KvPathUtil::CreateExclusive(const std::wstring& folder, const std::wstring& 
     return -1;
 }
 
-static bool WriteFully(int fd, const char* data, size_t count)
-{
-    while (count > 0)
-    {
-        ssize_t w = ::write(fd, data, count);
-        if (w < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (w == 0)
-            return false;
-        data += w;
-        count -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 std::wstring KvPathUtil::CopyBeside(const std::wstring& from, const std::wstring& target)
 {
     int in = ::open(ToUTF8(from).c_str(), O_RDONLY | O_CLOEXEC);
@@ -449,7 +432,7 @@ std::wstring KvPathUtil::CopyBeside(const std::wstring& from, const std::wstring
         }
         if (r == 0)
             break;
-        if (!WriteFully(out, buf, static_cast<size_t>(r)))
+        if (!KvWriteAll(out, buf, static_cast<size_t>(r)))
         {
             ok = false;
             break;

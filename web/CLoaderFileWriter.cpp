@@ -1,5 +1,6 @@
 #include "web/CLoaderFileWriter.h"
 
+#include "core/KvWriteAll.h"
 #include "runtime/KvClock.h"
 #include "system/KvFileSystem.h"
 #include "system/KvFilename.h"
@@ -20,24 +21,6 @@ namespace {
 
 const char* const SiblingSuffix = ".part"; // as CreateSibling writes it
 const size_t SiblingRandomDigits = 8;
-
-bool WriteFully(int fd, const void* data, int count)
-{
-    const char* p = static_cast<const char*>(data);
-    while (count > 0)
-    {
-        ssize_t n = ::write(fd, p, (size_t)count);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        count -= (int)n;
-    }
-    return true;
-}
 
 // ".<name>.<8 hex digits>.part", as CreateSibling names them.
 bool IsSiblingOf(const char* entry, const std::string& name)
@@ -141,7 +124,7 @@ int CLoaderFileWriter::Write(const void* buffer, int count)
 {
     if (m_fd < 0 || count < 0)
         return -1;
-    if (!WriteFully(m_fd, buffer, count))
+    if (!KvWriteAll(m_fd, buffer, size_t(count)))
     {
         m_failed = true;
         return -1;

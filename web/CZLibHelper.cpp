@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/KvWriteAll.h"
 #include "system/KvFileSystem.h"
 #include "system/KvPath.h"
 #include "system/KvSharedTools.h"
@@ -23,23 +24,6 @@ bool IsCanceled(const CancelHelper* cancel)
 {
     // Set by a cancel request on another thread.
     return cancel && __atomic_load_n(&cancel->canceled, __ATOMIC_RELAXED);
-}
-
-bool WriteAll(int fd, const KvByte* data, int count)
-{
-    while (count > 0)
-    {
-        ssize_t n = ::write(fd, data, static_cast<size_t>(count));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<int>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -158,7 +142,7 @@ bool CZLibHelper::DecompressFile(const wchar_t* path, const wchar_t* destination
         if (got < 0)
             break;
         total += got;
-        if (total > limit || !WriteAll(fd, piece, got))
+        if (total > limit || !KvWriteAll(fd, piece, size_t(got)))
             break;
         if (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0)
             break;

@@ -279,6 +279,26 @@ bool KvXMLDocument::DepthAllowsElement(uint32_t parent) const
 
 // --- insertion -----------------------------------------------------------------------------------
 
+void KvXMLDocument::ChooseInsertPlace(int flags, uint32_t& P, uint32_t& R, InsertRequest& request) const
+{
+    if (flags & AsChild)
+    {
+        P = m_current;
+        R = m_child;
+    }
+    else
+    {
+        P = m_parent;
+        R = m_current;
+        if (m_nodeLength)
+        {
+            request.kind = m_kind;
+            request.offset = m_nodeOffset;
+            request.length = m_nodeLength;
+        }
+    }
+}
+
 int KvXMLDocument::InsertNodeText(uint32_t P, uint32_t R, InsertRequest& request)
 {
     const int flags = request.flags;
@@ -422,22 +442,7 @@ bool KvXMLDocument::AddElement(const wchar_t* name, const wchar_t* value, int fl
     }
 
     uint32_t P, R;
-    if (flags & AsChild)
-    {
-        P = m_current;
-        R = m_child;
-    }
-    else
-    {
-        P = m_parent;
-        R = m_current;
-        if (m_nodeLength)
-        {
-            request.kind = m_kind;
-            request.offset = m_nodeOffset;
-            request.length = m_nodeLength;
-        }
-    }
+    ChooseInsertPlace(flags, P, R, request);
 
     if (!DepthAllowsElement(P))
         return false;
@@ -562,22 +567,7 @@ bool KvXMLDocument::AddSubDoc(const wchar_t* fragment, int flags)
     const KvString text(fragment);
     uint32_t P, R;
     InsertRequest request;
-    if (flags & AsChild)
-    {
-        P = m_current;
-        R = m_child;
-    }
-    else
-    {
-        P = m_parent;
-        R = m_current;
-        if (m_nodeLength)
-        {
-            request.kind = m_kind;
-            request.offset = m_nodeOffset;
-            request.length = m_nodeLength;
-        }
-    }
+    ChooseInsertPlace(flags, P, R, request);
     bool ok = false;
     const uint32_t scratch = InsertFragment(text, P ? (uint32_t)Node(P).depth + 1 : 0, &ok);
     if (!scratch)

@@ -16,6 +16,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include "core/KvWriteAll.h"
 #include "runtime/KvDate.h"
 #include "system/KvFile.h"
 #include "system/KvFileInfo.h"
@@ -124,23 +125,6 @@ bool EnsureFoldersInside(const std::string& root, const std::vector<KvString>& p
         cur = next;
     }
     folder = cur;
-    return true;
-}
-
-bool WriteAllToDescriptor(int fd, const char* data, int count)
-{
-    while (count > 0)
-    {
-        ssize_t n = ::write(fd, data, static_cast<size_t>(count));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<int>(n);
-    }
     return true;
 }
 
@@ -573,7 +557,7 @@ bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
         if (got == 0)
             break;
         total += static_cast<uint64_t>(got);
-        if (total > expectedSize || !WriteAllToDescriptor(fd, piece.data(), got))
+        if (total > expectedSize || !KvWriteAll(fd, piece.data(), size_t(got)))
             ok = false;
     }
     // Closing checks the CRC once the whole entry was read.

@@ -7,6 +7,8 @@
 #include "app/CFileTypeSettings.h"
 #include "app/CPlaybackTypes.h"
 #include "core/KvTextConvert.h"
+
+#include "common/KvStringTestSupport.h"
 #include "settings/KvDllString.h"
 #include "web/CFormData.h"
 
@@ -17,16 +19,11 @@ using namespace fttest;
 namespace
 {
 
-std::wstring Take(wchar_t* block)
-{
-    std::wstring text = block ? block : L"";
-    SysFreeString(block);
-    return text;
-}
+using kvtest::TakeText;
 
 std::wstring Value(IFileTypeSettings* settings, const wchar_t* name, int zone = 0)
 {
-    return Take(settings->GetValue(name, zone));
+    return TakeText(settings->GetValue(name, zone));
 }
 
 class FileTypeServiceTest : public FileTypesTest
@@ -93,11 +90,11 @@ TEST_F(FileTypeServiceTest, BuildsSortedTypesPerOfferedCategory)
     EXPECT_EQ(nullptr, service.GetAt(-1));
 
     std::unique_ptr<IFileTypeSettings> other(service.GetAt(5));
-    EXPECT_EQ(L"Other", Take(other->GetCategoryName(false)));
+    EXPECT_EQ(L"Other", TakeText(other->GetCategoryName(false)));
     EXPECT_TRUE(other->IsPlaybackTypeAvailable(19));
     std::unique_ptr<IFileTypeSettings> video(service.GetAt(4));
-    EXPECT_EQ(L"Video", Take(video->GetCategoryName(true)));
-    EXPECT_EQ(L"Automatic", Take(video->GetPlaybackTypeName()));
+    EXPECT_EQ(L"Video", TakeText(video->GetCategoryName(true)));
+    EXPECT_EQ(L"Automatic", TakeText(video->GetPlaybackTypeName()));
     EXPECT_TRUE(video->IsPlaybackTypeAvailable(18));
     EXPECT_FALSE(video->IsPlaybackTypeAvailable(1));
 }
@@ -107,7 +104,7 @@ TEST_F(FileTypeServiceTest, ValuesZonesAndDefaults)
     CFileTypeSettings settings;
     EXPECT_EQ(L"-1", Value(&settings, L"Category"));
     EXPECT_EQ(-1, settings.GetIntValue(L"Category", 0));
-    EXPECT_EQ(L"", Take(settings.GetCategoryName(true)));
+    EXPECT_EQ(L"", TakeText(settings.GetCategoryName(true)));
     EXPECT_EQ(L"\"[Filename]\"", Value(&settings, L"External Program Arguments"));
     EXPECT_EQ(L"0", Value(&settings, L"playback type"));
 
@@ -377,12 +374,12 @@ TEST_F(FileTypeServiceTest, UpdateFileAssociationsWritesOnlyChanges)
 TEST_F(FileTypeServiceTest, ForwardedQuestions)
 {
     CFileTypeSettingsArray service;
-    EXPECT_EQ(L"Audio", Take(service.GetMediaGroup(L".MP3")));
-    EXPECT_EQ(L"Unknown", Take(service.GetMediaGroup(L"wav")));
-    EXPECT_EQ(L"jpg", Take(service.GetExtensionForMimeType(L"image/pjpeg")));
-    EXPECT_EQ(L"", Take(service.GetExtensionForMimeType(L"image/png")));
-    EXPECT_EQ(L"image/*", Take(service.GetMimeType(L"jpg", L"x/y", true)));
-    EXPECT_EQ(L"x/y", Take(service.GetMimeType(L"png", L"x/y", false)));
+    EXPECT_EQ(L"Audio", TakeText(service.GetMediaGroup(L".MP3")));
+    EXPECT_EQ(L"Unknown", TakeText(service.GetMediaGroup(L"wav")));
+    EXPECT_EQ(L"jpg", TakeText(service.GetExtensionForMimeType(L"image/pjpeg")));
+    EXPECT_EQ(L"", TakeText(service.GetExtensionForMimeType(L"image/png")));
+    EXPECT_EQ(L"image/*", TakeText(service.GetMimeType(L"jpg", L"x/y", true)));
+    EXPECT_EQ(L"x/y", TakeText(service.GetMimeType(L"png", L"x/y", false)));
     EXPECT_TRUE(service.IsExtensionInGroup(L"JPEG", FA_GROUP_IMG));
     EXPECT_FALSE(service.IsExtensionInGroup(L"jp", FA_GROUP_IMG));
     EXPECT_TRUE(service.IsTextFileExtension(L"TXT"));

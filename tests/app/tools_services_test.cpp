@@ -9,6 +9,8 @@
 #include "core/CStringHelper.h"
 #include "core/KvTextConvert.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -19,12 +21,7 @@ using namespace fttest;
 namespace
 {
 
-std::wstring Take(wchar_t* block)
-{
-    std::wstring text = block ? block : L"";
-    SysFreeString(block);
-    return text;
-}
+using kvtest::TakeText;
 
 class ToolsServicesTest : public FileTypesTest
 {
@@ -62,9 +59,9 @@ TEST_F(ToolsServicesTest, FileTypeServiceIsTheLibrarysOwnAndGoesAtShutdown)
     EXPECT_EQ(2, face->GetCount());
     IFileTypeSettings* flac = face->FindFileType(L"flac", L"");
     ASSERT_NE(nullptr, flac);
-    EXPECT_EQ(L"FLAC Audio (flac)", Take(flac->GetValue(L"Name", 0)));
-    EXPECT_EQ(L"flac", Take(face->GetExtensionForMimeType(L"audio/x-flac")));
-    EXPECT_EQ(L"Audio", Take(face->GetMediaGroup(L".flac")));
+    EXPECT_EQ(L"FLAC Audio (flac)", TakeText(flac->GetValue(L"Name", 0)));
+    EXPECT_EQ(L"flac", TakeText(face->GetExtensionForMimeType(L"audio/x-flac")));
+    EXPECT_EQ(L"Audio", TakeText(face->GetMediaGroup(L".flac")));
     EXPECT_TRUE(face->IsExtensionInGroup(L"mp3", FA_GROUP_ZW));
 
     // The service goes through the registered destroyer at Shutdown.

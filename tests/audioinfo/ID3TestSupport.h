@@ -4,12 +4,14 @@
 
 #include "runtime/CDateTimeHelper.h"
 #include "runtime/KvClock.h"
+#include "web/CZLib.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace id3test {
@@ -37,6 +39,19 @@ inline Bytes BigEndian(uint32_t v)
 inline Bytes Syncsafe(uint32_t v)
 {
     return {(uint8_t)((v >> 21) & 0x7F), (uint8_t)((v >> 14) & 0x7F), (uint8_t)((v >> 7) & 0x7F), (uint8_t)(v & 0x7F)};
+}
+
+// The bytes zlib-compressed at level 9, as a compressed frame holds them.
+inline Bytes Deflate(const Bytes& plain)
+{
+    CZLib zlib;
+    std::unique_ptr<IZLibBufferCompressor> c(zlib.CreateBufferCompressor(9, true));
+    int capacity = c->GetCompressBound((int)plain.size());
+    Bytes out((size_t)capacity);
+    int length = capacity;
+    EXPECT_TRUE(c->Compress(plain.data(), (int)plain.size(), out.data(), &length));
+    out.resize((size_t)length);
+    return out;
 }
 
 // Installs a date helper for the suite and takes it away again.

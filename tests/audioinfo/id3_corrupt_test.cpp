@@ -50,17 +50,7 @@ bool ReadExact(CID3v2Tag& tag, const Bytes& bytes)
     return tag.Read(copy.get(), (int64_t)bytes.size(), 0);
 }
 
-Bytes Deflate(const Bytes& plain)
-{
-    CZLib zlib;
-    std::unique_ptr<IZLibBufferCompressor> c(zlib.CreateBufferCompressor(9, true));
-    int capacity = c->GetCompressBound((int)plain.size());
-    Bytes out((size_t)capacity);
-    int length = capacity;
-    EXPECT_TRUE(c->Compress(plain.data(), (int)plain.size(), out.data(), &length));
-    out.resize((size_t)length);
-    return out;
-}
+using id3test::Deflate;
 
 const CID3v2Frame* FindFrame(const CID3v2Tag& tag, const char* id)
 {

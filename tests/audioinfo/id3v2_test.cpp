@@ -642,17 +642,7 @@ TEST_F(Id3v2, UITSPayloadLeavesOtherOwnersPrivateFrames)
     EXPECT_EQ(KvString(L"<new>\u00e9</new>"), tag.GetValue(L"UITS Payload"));
 }
 
-Bytes Deflate(const Bytes& plain)
-{
-    CZLib zlib;
-    std::unique_ptr<IZLibBufferCompressor> c(zlib.CreateBufferCompressor(9, true));
-    int capacity = c->GetCompressBound((int)plain.size());
-    Bytes out((size_t)capacity);
-    int length = capacity;
-    EXPECT_TRUE(c->Compress(plain.data(), (int)plain.size(), out.data(), &length));
-    out.resize((size_t)length);
-    return out;
-}
+using id3test::Deflate;
 
 TEST_F(Id3v2, CompressedFramesInflate)
 {

@@ -4,9 +4,8 @@
 // reader that is not open; every read's size is logged.
 #pragma once
 
-#include "system/IKvReader.h"
+#include "KvStubReader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -15,7 +14,7 @@
 
 namespace kvtest {
 
-class MemoryReader : public IKvReader
+class MemoryReader : public StubReader
 {
 public:
     explicit MemoryReader(const std::string& bytes = std::string()) : m_bytes(bytes) {}
@@ -28,20 +27,12 @@ public:
     // This write call (counted from 0) takes one byte less; -1 for none.
     int shortWriteCall = -1;
 
-    int GetReaderKind() override { return 0; }
     bool OpenForWrite() override { return writable; }
-    bool Open() override { return true; }
-    void Close() override {}
     int Read(void* buffer, int count) override
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_reads.push_back(count);
-        if (count <= 0 || m_position >= int64_t(m_bytes.size()))
-            return 0;
-        const int64_t n = std::min<int64_t>(count, int64_t(m_bytes.size()) - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, size_t(n));
-        m_position += n;
-        return int(n);
+        return ReadBytes(m_bytes.data(), int64_t(m_bytes.size()), &m_position, buffer, count);
     }
     int Write(const void* buffer, int count) override
     {
@@ -61,7 +52,6 @@ public:
         std::lock_guard<std::mutex> hold(m_mutex);
         return int64_t(m_bytes.size());
     }
-    int64_t GetSizeOrZero() override { return GetSize(); }
     int64_t Tell() override
     {
         std::lock_guard<std::mutex> hold(m_mutex);
@@ -70,23 +60,14 @@ public:
     int64_t Seek(int64_t offset, int origin) override
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        const int64_t base = origin == 1 ? m_position : origin == 2 ? int64_t(m_bytes.size()) : 0;
-        if (offset > INT64_MAX - base || base + offset < 0)
+        const int64_t target = SeekTarget(offset, origin, m_position, int64_t(m_bytes.size()));
+        if (target < 0)
             return -1;
-        m_position = base + offset;
+        m_position = target;
         m_seeks.push_back(m_position);
         return m_position == missSeekTo ? m_position + 1 : m_position;
     }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
     bool IsOpen() override { return open; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
 
     // What was written (or the bytes given), once the writer has finished.
     std::string Bytes()

@@ -181,6 +181,61 @@ inline int RunQuiet(const std::vector<std::string>& args, const std::string& out
     return RunProgram(args, OutTo(outFile, true));
 }
 
+// Runs a program to its end (no shell, looked up on PATH) with input on its
+// stdin and gives what it printed on stdout; "<spawn failed>" when it did not
+// start. The input is fed from a second thread so that a tool that answers
+// while it reads cannot fill both pipes.
+inline std::string RunOutput(const std::vector<std::string>& args, const std::string& input = std::string())
+{
+    if (args.empty())
+        return "<spawn failed>";
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int out[2], in[2];
+    if (pipe(out) != 0)
+        return "<pipe failed>";
+    if (pipe(in) != 0)
+    {
+        close(out[0]);
+        close(out[1]);
+        return "<pipe failed>";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(in[0]);
+    std::thread feeder([&] {
+        size_t done = 0;
+        while (rc == 0 && done < input.size())
+        {
+            const ssize_t n = write(in[1], input.data() + done, input.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        close(in[1]);
+    });
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(out[0]);
+    feeder.join();
+    if (rc == 0)
+        waitpid(pid, nullptr, 0);
+    return rc == 0 ? text : "<spawn failed>";
+}
+
 // Stops a started program with SIGTERM and reaps it; pid becomes -1.
 inline void Stop(pid_t& pid)
 {

@@ -2,12 +2,12 @@
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
 
+#include "common/KvTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -282,55 +280,18 @@ void WriteAllTo(const std::string& path, const std::string& bytes)
 }
 
 // Runs a program with an argument vector (no shell) and gives its output.
-std::string RunTool(std::vector<std::string> args)
+std::string RunTool(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0)
-        return "<pipe failed>";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, (size_t)n);
-    close(out[0]);
-    if (rc == 0)
-        waitpid(pid, nullptr, 0);
-    return rc == 0 ? text : "<spawn failed>";
+    return kvtest::RunOutput(args);
 }
 
-class TempDir
+// A throw-away folder that lists what was left in it.
+class TempDir : public kvtest::TempDir
 {
 public:
-    TempDir()
-    {
-        char t[] = "/tmp/kvbuffer_test_XXXXXX";
-        path = mkdtemp(t) ? t : "";
-    }
-    ~TempDir() { RunTool({"rm", "-rf", path}); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-    std::string path;
+    TempDir() : kvtest::TempDir("kvbuffer_test"), path(Path()) {}
+    std::vector<std::string> Names() const { return kvtest::ListFolder(path); }
+    const std::string path;
 };
 
 KvString Wide(const std::string& s)

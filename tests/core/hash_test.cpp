@@ -2,12 +2,9 @@
 #include "core/KvHash.h"
 #include "core/KvString.h"
 
-#include <gtest/gtest.h>
+#include "common/KvTestSupport.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,42 +26,11 @@ std::string Hex(const KvByte* p, int n)
     return s;
 }
 
-// Runs a tool on a file holding the bytes and returns the first word it prints.
+// Runs a tool over the bytes and returns the first word it prints.
 std::string ToolDigest(const char* tool, const std::vector<KvByte>& bytes)
 {
-    char path[] = "/tmp/kvhash_test_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return "mkstemp failed";
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += (size_t)n;
-    }
-    close(fd);
-    int out[2];
-    if (pipe(out) != 0)
-        return "pipe failed";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    char* argv[] = {const_cast<char*>(tool), path, nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, tool, &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, (size_t)n);
-    close(out[0]);
-    if (rc == 0)
-        waitpid(pid, nullptr, 0);
-    unlink(path);
+    const std::string text =
+        kvtest::RunOutput({tool}, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return text.substr(0, text.find(' '));
 }
 

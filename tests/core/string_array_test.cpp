@@ -2,6 +2,8 @@
 #include "core/KvStringArray.h"
 #include "core/KvStringGlobals.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -19,10 +21,7 @@ std::vector<std::wstring> V(const KvStringArray& a)
     return out;
 }
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 using List = std::vector<std::wstring>;
 

@@ -5,30 +5,23 @@
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"
 
+#include "common/KvTestSupport.h"
+
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 std::string Utf8Of(const std::wstring& text)
 {
@@ -44,78 +37,22 @@ std::wstring FromUtf8(const std::string& bytes)
     return W(s);
 }
 
+using kvtest::ReadFile;
+using kvtest::WriteFile;
+
 // Runs a program with an argument vector and gives its standard output.
-std::string RunTool(std::vector<std::string> args, const std::string& input = std::string())
+std::string RunTool(const std::vector<std::string>& args, const std::string& input = std::string())
 {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0)
-        return "<pipe failed>";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(in[0]);
-    if (rc == 0 && !input.empty())
-        (void)!write(in[1], input.data(), input.size());
-    close(in[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, (size_t)n);
-    close(out[0]);
-    if (rc == 0)
-        waitpid(pid, nullptr, 0);
-    return rc == 0 ? text : "<spawn failed>";
+    return kvtest::RunOutput(args, input);
 }
 
-class TempDir
+// A throw-away folder that counts what was left in it.
+class TempDir : public kvtest::TempDir
 {
 public:
-    TempDir()
-    {
-        char t[] = "/tmp/kvstrconvXXXXXX";
-        path = mkdtemp(t) ? t : "";
-    }
-    ~TempDir() { RunTool({"rm", "-rf", path}); }
-    std::string File(const char* name) const { return path + "/" + name; }
-    int CountEntries() const
-    {
-        int n = 0;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    ++n;
-            closedir(d);
-        }
-        return n;
-    }
-    std::string path;
+    TempDir() : kvtest::TempDir("kvstrconv") {}
+    int CountEntries() const { return int(kvtest::ListFolder(Path()).size()); }
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 KvString Path(const std::string& p)
 {

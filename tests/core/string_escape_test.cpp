@@ -1,6 +1,8 @@
 // XML, backslash, URL and HTML-entity forms of KvString.
 #include "core/KvString.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +10,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(static_cast<const wchar_t*>(s), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 KvString S(const std::wstring& w)
 {

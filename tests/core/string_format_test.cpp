@@ -1,6 +1,8 @@
 // printf-like formatting of KvString from typed argument records.
 #include "core/KvString.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -15,10 +17,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(static_cast<const wchar_t*>(s), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 class FormatTest : public ::testing::Test
 {

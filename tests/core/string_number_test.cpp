@@ -1,6 +1,8 @@
 // Integer and double texts of KvString, and number parsing.
 #include "core/KvString.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -11,10 +13,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(static_cast<const wchar_t*>(s), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 wchar_t CommaMark()
 {

@@ -2,6 +2,8 @@
 #include "core/KvRegex.h"
 #include "core/KvString.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +11,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(static_cast<const wchar_t*>(s), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 TEST(Regex, MatchIsWhole)
 {

@@ -4,6 +4,8 @@
 #include "core/KvStringArray.h"
 #include "core/KvStringGlobals.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -13,10 +15,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 intptr_t Refs(const KvString& s)
 {

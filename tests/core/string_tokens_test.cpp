@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,10 +16,7 @@
 namespace
 {
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(static_cast<const wchar_t*>(s), static_cast<size_t>(s.GetLength()));
-}
+using kvtest::W;
 
 TEST(AppendToken, LengthPrefixedForms)
 {

@@ -2,8 +2,9 @@
 // and in order, the result is true only when every byte arrived.
 #include "runtime/CFileBufferer.h"
 
-#include "system/IKvReader.h"
 #include "system/KvFile.h"
+
+#include "common/KvStubReader.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,14 @@ std::vector<KvByte> Pattern(size_t n, uint32_t seed)
 }
 
 // A reader that keeps what it is given; it can be slow or short by one byte.
-class MemorySink : public IKvReader
+class MemorySink : public kvtest::StubReader
 {
 public:
     bool open = true;
     int delayMs = 0;
     int shortOnCall = -1; // that call takes one byte less
 
-    int GetReaderKind() override { return 0; }
     bool OpenForWrite() override { return true; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void*, int) override { return 0; }
     int Write(const void* buffer, int count) override
     {
         if (delayMs > 0)
@@ -57,19 +54,8 @@ public:
         return take;
     }
     int64_t GetSize() override { return (int64_t)data.size(); }
-    int64_t GetSizeOrZero() override { return GetSize(); }
     int64_t Tell() override { return GetSize(); }
-    int64_t Seek(int64_t, int) override { return -1; }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
     bool IsOpen() override { return open; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
 
     size_t BlockCount()
     {

@@ -8,6 +8,8 @@
 #include "system/KvProgram.h"
 #include "system/KvSysLog.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,12 +54,7 @@ std::string Utf8(const wchar_t* text)
     return out;
 }
 
-std::wstring Take(wchar_t* block)
-{
-    std::wstring s = block ? block : L"";
-    SysFreeString(block);
-    return s;
-}
+using kvtest::TakeText;
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -271,7 +268,7 @@ TEST_F(LogTest, TypeNamesAndUnknownTypes)
         {4096, L"CD"},     {8192, L"Podcast"}, {3, L"Unknown"},   {0, L"Unknown"},
         {16384, L"Unknown"}, {-1, L"Unknown"}, {0x7fffffff, L"Unknown"}};
     for (const auto& n : names)
-        EXPECT_EQ(Take(Manager().GetTypeName(n.first)), n.second) << n.first;
+        EXPECT_EQ(TakeText(Manager().GetTypeName(n.first)), n.second) << n.first;
 
     Capture capture;
     Manager().AddCustomOutput(&capture);
@@ -385,10 +382,10 @@ TEST_F(LogTest, UnopenableSettingsLeaveEverythingOff)
 TEST_F(LogTest, FileNames)
 {
     std::wstring folder = KvString::FromUTF8(m_folder.c_str()).GetString();
-    EXPECT_EQ(Take(Manager().GetLogFileName()), folder + L"Log.txt");
-    EXPECT_EQ(Take(Manager().GetPreviousLogFileName()), folder + L"Previous Log.txt");
-    EXPECT_EQ(Take(Manager().GetCrashFileName()), folder + L"Crash.dmp");
-    EXPECT_EQ(Take(Manager().GetPreviousCrashFileName()), folder + L"Previous Crash.dmp");
+    EXPECT_EQ(TakeText(Manager().GetLogFileName()), folder + L"Log.txt");
+    EXPECT_EQ(TakeText(Manager().GetPreviousLogFileName()), folder + L"Previous Log.txt");
+    EXPECT_EQ(TakeText(Manager().GetCrashFileName()), folder + L"Crash.dmp");
+    EXPECT_EQ(TakeText(Manager().GetPreviousCrashFileName()), folder + L"Previous Crash.dmp");
     // Reading the settings makes the folder.
     EXPECT_TRUE(Exists(m_folder));
 }

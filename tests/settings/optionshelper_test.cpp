@@ -8,6 +8,8 @@
 #include "settings/KvDllBuffer.h"
 #include "settings/KvSettingsDefaults.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,18 +21,8 @@
 
 namespace
 {
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
-
-// Takes a text block from the helper and frees it.
-std::wstring T(wchar_t* block)
-{
-    std::wstring text = block ? block : L"";
-    SysFreeString(block);
-    return text;
-}
+using kvtest::TakeText;
+using kvtest::W;
 
 std::set<std::wstring> SplitSet(const std::wstring& list)
 {
@@ -109,10 +101,10 @@ TEST_F(OptionsHelperTest, IndexedNamesAddressNumberedValues)
     auto helper = Helper(L"List");
     for (const Case& c : cases)
     {
-        EXPECT_EQ(c.expected, T(helper->GetIndexedName(L"Name", c.index)));
+        EXPECT_EQ(c.expected, TakeText(helper->GetIndexedName(L"Name", c.index)));
         EXPECT_TRUE(helper->WriteString(L"Name", c.expected, c.index, nullptr, 0));
         EXPECT_EQ(c.expected, Stored(L"List", c.expected));
-        EXPECT_EQ(c.expected, T(helper->ReadString(L"Name", L"", c.index, nullptr, 0)));
+        EXPECT_EQ(c.expected, TakeText(helper->ReadString(L"Name", L"", c.index, nullptr, 0)));
     }
 }
 
@@ -120,7 +112,7 @@ TEST_F(OptionsHelperTest, TrailingBackslashesNameTheSameKey)
 {
     auto plain = Helper(L"Plugins\\Input");
     auto trailing = Helper(L"Plugins\\Input\\\\");
-    EXPECT_EQ(L"Plugins\\Input", T(trailing->GetKeyPath()));
+    EXPECT_EQ(L"Plugins\\Input", TakeText(trailing->GetKeyPath()));
     EXPECT_TRUE(trailing->WriteInt(L"IVersion", 4, 0, 0));
     EXPECT_EQ(4, plain->ReadInt(L"IVersion", -1, 0, 0));
     EXPECT_EQ(L"4", Stored(L"Plugins\\Input", L"IVersion"));
@@ -151,8 +143,8 @@ TEST_F(OptionsHelperTest, ProtectedValuesRoundTripAndStoreWholeCipherBlocks)
         {
             EXPECT_EQ(44u, stored.size());
         }
-        EXPECT_EQ(text, T(helper->ReadString(L"Password", L"", 0, password, 0)));
-        std::wstring wrong = T(helper->ReadString(L"Password", L"", 0, L"other", 0));
+        EXPECT_EQ(text, TakeText(helper->ReadString(L"Password", L"", 0, password, 0)));
+        std::wstring wrong = TakeText(helper->ReadString(L"Password", L"", 0, L"other", 0));
         if (*text)
         {
             EXPECT_NE(std::wstring(text), wrong);
@@ -164,12 +156,12 @@ TEST_F(OptionsHelperTest, ProtectedReadsOfMissingOrShortValues)
 {
     auto helper = Helper(L"Properties");
     // A missing value gives the default as given, not deciphered.
-    EXPECT_EQ(L"not base64 !", T(helper->ReadString(L"Missing", L"not base64 !", 0, L"pw", 0)));
+    EXPECT_EQ(L"not base64 !", TakeText(helper->ReadString(L"Missing", L"not base64 !", 0, L"pw", 0)));
     // Fewer than 32 decoded bytes read as the empty text, not the default.
     ASSERT_TRUE(helper->WriteString(L"Short", L"QUJD", 0, nullptr, 0));
-    EXPECT_EQ(L"", T(helper->ReadString(L"Short", L"dflt", 0, L"pw", 0)));
+    EXPECT_EQ(L"", TakeText(helper->ReadString(L"Short", L"dflt", 0, L"pw", 0)));
     // The plain text stays readable without a password.
-    EXPECT_EQ(L"QUJD", T(helper->ReadString(L"Short", L"", 0, nullptr, 0)));
+    EXPECT_EQ(L"QUJD", TakeText(helper->ReadString(L"Short", L"", 0, nullptr, 0)));
 }
 
 TEST_F(OptionsHelperTest, UnprotectedNoiseIsKeptWellFormed)
@@ -199,11 +191,11 @@ TEST_F(OptionsHelperTest, PassphrasesAreSettingsWithDefaults)
     ASSERT_TRUE(KvSetPassphrase(KvPassphraseReleaseChannel, L"Zq1!"));
     EXPECT_EQ(L"Zq1!", W(KvGetPassphrase(KvPassphraseReleaseChannel)));
     helper->WriteString(L"Release Channel - Password", L"beta42", 0, KvGetPassphrase(KvPassphraseReleaseChannel), 0);
-    EXPECT_EQ(L"beta42", T(helper->ReadString(L"Release Channel - Password", L"", 0,
+    EXPECT_EQ(L"beta42", TakeText(helper->ReadString(L"Release Channel - Password", L"", 0,
                                               KvGetPassphrase(KvPassphraseReleaseChannel), 0)));
     ASSERT_TRUE(KvSetPassphrase(KvPassphraseReleaseChannel, nullptr));
     EXPECT_EQ(W(KvGetDefaultPassphrase(KvPassphraseReleaseChannel)), W(KvGetPassphrase(KvPassphraseReleaseChannel)));
-    EXPECT_NE(L"beta42", T(helper->ReadString(L"Release Channel - Password", L"", 0,
+    EXPECT_NE(L"beta42", TakeText(helper->ReadString(L"Release Channel - Password", L"", 0,
                                               KvGetPassphrase(KvPassphraseReleaseChannel), 0)));
 }
 
@@ -311,19 +303,19 @@ TEST_F(OptionsHelperTest, SubKeyNamesAndDeletion)
     for (const wchar_t* section : {L"A\\x", L"A\\X\\y", L"a\\z", L"B", L"Bx\\q"})
         ASSERT_TRUE(m_file->SetValue(section, L"v", L"1", 0));
     auto a = Helper(L"A");
-    std::set<std::wstring> names = SplitSet(T(a->GetSubKeyNames(L"\x0001")));
+    std::set<std::wstring> names = SplitSet(TakeText(a->GetSubKeyNames(L"\x0001")));
     ASSERT_EQ(2u, names.size());
     EXPECT_TRUE(names.count(L"x") || names.count(L"X"));
     EXPECT_TRUE(names.count(L"z"));
 
     auto root = Helper(L"");
-    names = SplitSet(T(root->GetSubKeyNames(L"\x0001")));
+    names = SplitSet(TakeText(root->GetSubKeyNames(L"\x0001")));
     ASSERT_EQ(3u, names.size());
     EXPECT_TRUE(names.count(L"A") || names.count(L"a"));
     EXPECT_TRUE(names.count(L"B"));
     EXPECT_TRUE(names.count(L"Bx"));
     // The separator is the caller's.
-    std::wstring joined = T(root->GetSubKeyNames(L", "));
+    std::wstring joined = TakeText(root->GetSubKeyNames(L", "));
     EXPECT_NE(std::wstring::npos, joined.find(L", "));
 
     // Only the one section goes; the deeper one keeps X listed.
@@ -331,14 +323,14 @@ TEST_F(OptionsHelperTest, SubKeyNamesAndDeletion)
     EXPECT_TRUE(a->GetModified());
     EXPECT_EQ(L"<missing>", Stored(L"A\\x", L"v"));
     EXPECT_EQ(L"1", Stored(L"A\\X\\y", L"v"));
-    names = SplitSet(T(a->GetSubKeyNames(L"\x0001")));
+    names = SplitSet(TakeText(a->GetSubKeyNames(L"\x0001")));
     EXPECT_TRUE(names.count(L"X"));
     EXPECT_FALSE(a->DeleteSubKey(L"none"));
 
     auto b = Helper(L"B");
     ASSERT_TRUE(b->WriteString(L"w", L"2", 0, nullptr, 0));
     EXPECT_TRUE(b->DeleteAllValues());
-    EXPECT_EQ(L"", T(b->GetValueNames(L"\x0001")));
+    EXPECT_EQ(L"", TakeText(b->GetValueNames(L"\x0001")));
     EXPECT_TRUE(root->DeleteAllSubKeys());
     // First-level sections are gone; deeper ones stay.
     KvStringArray sections;
@@ -355,12 +347,12 @@ TEST_F(OptionsHelperTest, ValueNamesAndDeleteValue)
     auto helper = Helper(L"History");
     helper->WriteString(L"One", L"1", 0, nullptr, 0);
     helper->WriteInt(L"Two", 2, 0, 0);
-    std::set<std::wstring> names = SplitSet(T(helper->GetValueNames(L"\x0001")));
+    std::set<std::wstring> names = SplitSet(TakeText(helper->GetValueNames(L"\x0001")));
     EXPECT_EQ((std::set<std::wstring>{L"One", L"Two"}), names);
     EXPECT_TRUE(helper->DeleteValue(L"ONE"));
     EXPECT_TRUE(helper->GetModified());
     EXPECT_EQ(-1, helper->GetValueType(L"One"));
-    EXPECT_EQ(L"", T(Helper(L"Nowhere")->GetValueNames(L"\x0001")));
+    EXPECT_EQ(L"", TakeText(Helper(L"Nowhere")->GetValueNames(L"\x0001")));
 }
 
 TEST_F(OptionsHelperTest, ModifiedFollowsTheLastWrite)
@@ -369,7 +361,7 @@ TEST_F(OptionsHelperTest, ModifiedFollowsTheLastWrite)
     EXPECT_FALSE(helper->GetModified());
     helper->WriteString(L"Language", L"English", 0, nullptr, 0);
     EXPECT_TRUE(helper->GetModified());
-    T(helper->ReadString(L"Language", L"", 0, nullptr, 0));
+    TakeText(helper->ReadString(L"Language", L"", 0, nullptr, 0));
     EXPECT_TRUE(helper->GetModified());
     helper->WriteString(L"Language", L"English", 0, nullptr, 0);
     EXPECT_FALSE(helper->GetModified());
@@ -383,7 +375,7 @@ TEST_F(OptionsHelperTest, ModifiedFollowsTheLastWrite)
 TEST_F(OptionsHelperTest, HelperWithoutFileAnswersDefaultsAndFails)
 {
     CSettingsFileOptionsHelper helper(nullptr, L"Key", nullptr);
-    EXPECT_EQ(L"dflt", T(helper.ReadString(L"v", L"dflt", 0, L"pw", 0)));
+    EXPECT_EQ(L"dflt", TakeText(helper.ReadString(L"v", L"dflt", 0, L"pw", 0)));
     EXPECT_EQ(3, helper.ReadInt(L"v", 3, 0, 0));
     EXPECT_FALSE(helper.WriteString(L"v", L"x", 0, nullptr, 0));
     EXPECT_FALSE(helper.WriteInt(L"v", 1, 0, 0));

@@ -8,6 +8,8 @@
 #include "settings/CSettingsFileOptionsHelper.h"
 #include "settings/KvSettingsDefaults.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +19,7 @@
 
 namespace
 {
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
+using kvtest::W;
 
 std::set<std::wstring> AsSet(const KvStringArray& a)
 {

@@ -1,5 +1,7 @@
 #include "settings/KvPropertyMap.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,10 +9,7 @@
 
 namespace
 {
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
+using kvtest::W;
 
 std::wstring Serialized(const KvPropertyMap& map)
 {

@@ -7,6 +7,8 @@
 #include "settings/CSettingsFileOptionsHelper.h"
 #include "system/KvFileSystem.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +17,7 @@
 
 namespace
 {
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
+using kvtest::W;
 
 KvString K(const std::string& utf8)
 {

@@ -2,6 +2,8 @@
 
 #include "core/KvBuffer.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include "settings_test_home.h"
 
 #include <sys/stat.h>
@@ -12,10 +14,7 @@ namespace
 const std::string kMark = "\xEF\xBB\xBF";
 const std::string kPad(256, ' ');
 
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
+using kvtest::W;
 } // namespace
 
 class SettingsFileTest : public SettingsHomeTest

@@ -7,6 +7,8 @@
 #include "settings/CSettingsFileOptionsHelper.h"
 #include "system/KvFileSystem.h"
 
+#include "common/KvStringTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,17 +19,8 @@
 
 namespace
 {
-std::wstring W(const KvString& s)
-{
-    return std::wstring(s.GetString(), size_t(s.GetLength()));
-}
-
-std::wstring T(wchar_t* block)
-{
-    std::wstring text = block ? block : L"";
-    SysFreeString(block);
-    return text;
-}
+using kvtest::TakeText;
+using kvtest::W;
 
 class TokensTest : public ::testing::Test
 {
@@ -78,7 +71,7 @@ protected:
     }
     std::wstring Read(const wchar_t* name, int flags, const wchar_t* def = L"")
     {
-        return T(m_helper->ReadString(name, def, 0, nullptr, flags));
+        return TakeText(m_helper->ReadString(name, def, 0, nullptr, flags));
     }
 
     std::string m_home, m_oldHome, m_oldInstall;
@@ -201,7 +194,7 @@ TEST_F(TokensTest, HelperWithoutReplacerKeepsTextsAsTheyAre)
     ASSERT_TRUE(plain.WriteString(L"Folder", (m_music + L"Jazz").c_str(), 0, nullptr, 0));
     EXPECT_EQ(m_music + L"Jazz", Stored(L"Folder"));
     m_file->SetValue(L"Properties", L"Token", L"[Music Path]", 0);
-    EXPECT_EQ(L"[Music Path]", T(plain.ReadString(L"Token", L"", 0, nullptr, 0)));
+    EXPECT_EQ(L"[Music Path]", TakeText(plain.ReadString(L"Token", L"", 0, nullptr, 0)));
 }
 
 TEST_F(TokensTest, ProtectedValuesAreNeverCollapsed)
@@ -225,13 +218,13 @@ TEST_F(TokensTest, ProtectedValuesAreNeverCollapsed)
 
     ASSERT_TRUE(m_helper->WriteString(L"Password", text, 0, password, 0));
     EXPECT_EQ(W(stored), Stored(L"Password"));
-    EXPECT_EQ(W(text), T(m_helper->ReadString(L"Password", L"", 0, password, 0)));
+    EXPECT_EQ(W(text), TakeText(m_helper->ReadString(L"Password", L"", 0, password, 0)));
 
     // Copies keep the stored form as well.
     CSettingsFileOptionsHelper other(m_replacer.get(), L"Copy", m_file.get());
     ASSERT_TRUE(m_helper->CopyValue(L"Password", &other, true, false));
     EXPECT_EQ(W(stored), W(m_file->GetValue(L"Copy", L"Password", L"")));
-    EXPECT_EQ(W(text), T(other.ReadString(L"Password", L"", 0, password, 0)));
+    EXPECT_EQ(W(text), TakeText(other.ReadString(L"Password", L"", 0, password, 0)));
 
     // A plain value holding the same text is collapsed as usual.
     ASSERT_TRUE(m_helper->WriteString(L"Plain", stored, 0, nullptr, 0));
@@ -252,7 +245,7 @@ TEST_F(TokensTest, ThreadsExpandAndRefreshTogether)
             {
                 if (t == 0 && i % 10 == 0)
                     m_replacer->Refresh();
-                std::wstring v = T(own.ReadString(L"Folder", L"", 0, nullptr, 1));
+                std::wstring v = TakeText(own.ReadString(L"Folder", L"", 0, nullptr, 1));
                 if (v != m_music + L"a 1971")
                     ++failures[t];
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/KvTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,19 +23,8 @@ static std::wstring Wide(const std::string& s)
     return std::wstring(s.begin(), s.end());
 }
 
-static void WriteText(const std::string& path, const std::string& data)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
-static std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 static bool PathExists(const std::string& path)
 {
@@ -53,8 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        kvtest::RemoveTree(dir);
     }
     KvFilename Name(const char* leaf) { return KvFilename(Wide(dir + leaf).c_str()); }
     std::string dir;
@@ -87,13 +77,13 @@ TEST_F(FileTest, DispositionsTable)
         SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << " exists " << c.exists);
         std::string path = dir + "d" + std::to_string(n++);
         if (c.exists)
-            WriteText(path, "old");
+            WriteFile(path, "old");
         KvFile f(KvFilename(Wide(path).c_str()), KvFile::AccessReadWrite, KvFile::ShareNone, c.disposition);
         EXPECT_EQ(f.Open(), c.opens);
         EXPECT_EQ(f.IsOpen(), c.opens);
         f.Close();
         if (c.contentAfter)
-            EXPECT_EQ(ReadText(path), c.contentAfter);
+            EXPECT_EQ(ReadFile(path), c.contentAfter);
         else
             EXPECT_FALSE(PathExists(path));
         if (c.opens && !c.exists)
@@ -156,7 +146,7 @@ private:
 TEST_F(FileTest, WriteLockCompetesAcrossProcesses)
 {
     std::string path = dir + "locked.bin";
-    WriteText(path, "precious");
+    WriteFile(path, "precious");
     LockHolder holder(path, KvFile::ShareNone);
     ASSERT_TRUE(holder.opened);
 
@@ -182,7 +172,7 @@ TEST_F(FileTest, WriteLockCompetesAcrossProcesses)
                                         << c.disposition);
         KvFile f(KvFilename(Wide(path).c_str()), c.access, c.share, c.disposition);
         EXPECT_EQ(f.Open(), c.opens);
-        EXPECT_EQ(ReadText(path), "precious");
+        EXPECT_EQ(ReadFile(path), "precious");
     }
 
     holder.Release();
@@ -263,7 +253,7 @@ TEST_F(FileTest, WriteStringAsUTF8AndReadLine)
         EXPECT_TRUE(f.WriteString(KvString(L"caf\u00e9 \U0001F3B5"), scratch));
         EXPECT_TRUE(f.WriteString(KvString(), scratch));
     }
-    EXPECT_EQ(ReadText(dir + "text.txt"), "caf\xc3\xa9 \xf0\x9f\x8e\xb5");
+    EXPECT_EQ(ReadFile(dir + "text.txt"), "caf\xc3\xa9 \xf0\x9f\x8e\xb5");
 
     // 32-bit characters, lines ended by line feeds or zeros.
     const uint32_t chars[] = {'a', 0x1F3B5, '\n', '\n', 'b', 0, 'c'};
@@ -287,7 +277,7 @@ TEST_F(FileTest, WriteStringAsUTF8AndReadLine)
 
 TEST_F(FileTest, FileTimeAndInfo)
 {
-    WriteText(dir + "t.bin", "12345");
+    WriteFile(dir + "t.bin", "12345");
     KvFile f(Name("t.bin"), KvFile::AccessRead, KvFile::ShareRead, KvFile::OpenExisting);
     struct timeval when = {1234567890, 0};
     EXPECT_TRUE(f.SetFileTime(when)); // by name while closed
@@ -313,8 +303,8 @@ TEST_F(FileTest, GlobListsMatchingEntries)
 {
     mkdir((dir + "English").c_str(), 0755);
     mkdir((dir + "Deutsch").c_str(), 0755);
-    WriteText(dir + "readme.txt", "x");
-    WriteText(dir + ".hidden", "x");
+    WriteFile(dir + "readme.txt", "x");
+    WriteFile(dir + ".hidden", "x");
     int folders = 0, files = 0, total = 0;
     {
         KvFileGlob glob(Wide(dir + "*").c_str());
@@ -345,10 +335,10 @@ TEST_F(FileTest, GathererCollectsByExtension)
 {
     mkdir((dir + "VIDEO_TS").c_str(), 0755);
     mkdir((dir + "VIDEO_TS/sub").c_str(), 0755);
-    WriteText(dir + "VIDEO_TS/VIDEO_TS.IFO", "x");
-    WriteText(dir + "VIDEO_TS/VTS_01_1.VOB", "x");
-    WriteText(dir + "VIDEO_TS/notes.txt", "x");
-    WriteText(dir + "VIDEO_TS/sub/deep.bup", "x");
+    WriteFile(dir + "VIDEO_TS/VIDEO_TS.IFO", "x");
+    WriteFile(dir + "VIDEO_TS/VTS_01_1.VOB", "x");
+    WriteFile(dir + "VIDEO_TS/notes.txt", "x");
+    WriteFile(dir + "VIDEO_TS/sub/deep.bup", "x");
     ASSERT_EQ(symlink((dir + "VIDEO_TS").c_str(), (dir + "VIDEO_TS/sub/loop").c_str()), 0);
 
     KvFileGatherer flat(Wide(dir + "VIDEO_TS").c_str(), L"ifo;vob;bup", false);
@@ -379,9 +369,9 @@ TEST_F(FileTest, GathererCollectsByExtension)
 
 TEST_F(FileTest, GathererIntoArrays)
 {
-    WriteText(dir + "a.ifo", "x");
-    WriteText(dir + "b.VOB", "x");
-    WriteText(dir + "c.txt", "x");
+    WriteFile(dir + "a.ifo", "x");
+    WriteFile(dir + "b.VOB", "x");
+    WriteFile(dir + "c.txt", "x");
     KvStringArray masks, result;
     masks.Add(L"ifo");
     masks.Add(L"vob");

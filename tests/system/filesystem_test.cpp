@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/KvTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,19 +42,8 @@ static std::string Narrow(const std::wstring& s)
     return std::string(s.begin(), s.end());
 }
 
-static void WriteText(const std::string& path, const std::string& data)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
-static std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 static bool PathExists(const std::string& path)
 {
@@ -60,19 +51,7 @@ static bool PathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-static std::vector<std::string> ListNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str()))
-    {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using kvtest::ListFolder;
 
 // Every test runs with HOME and TMPDIR in a fresh folder of its own.
 class FileSystemTest : public testing::Test
@@ -97,8 +76,7 @@ protected:
     {
         for (const std::string& f : extraCleanup)
             std::remove(f.c_str());
-        std::string cmd = "rm -rf '" + root + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        kvtest::RemoveTree(root);
     }
     std::string root, home, tmp, work;
     std::vector<std::string> extraCleanup;
@@ -220,11 +198,11 @@ TEST(FileSystemNames, GetSizeTextTable)
 
 TEST_F(FileSystemTest, GetUniqueFilenameTable)
 {
-    WriteText(work + "a.txt", "x");
-    WriteText(work + "a (1).txt", "x");
-    WriteText(work + "b (7).mp3", "x");
-    WriteText(work + "noext", "x");
-    WriteText(work + "c (x).txt", "x");
+    WriteFile(work + "a.txt", "x");
+    WriteFile(work + "a (1).txt", "x");
+    WriteFile(work + "b (7).mp3", "x");
+    WriteFile(work + "noext", "x");
+    WriteFile(work + "c (x).txt", "x");
     struct Case
     {
         const char* in;
@@ -259,7 +237,7 @@ TEST_F(FileSystemTest, TemporaryNamesLiveInAPrivateFolder)
               work + "cover art - " + id);
     EXPECT_EQ(Narrow(S(KvFileSystem::GetTemporaryFilename(L"x", L"dat", false, false, Wide(root + "//").c_str()))),
               root + "/x.dat");
-    WriteText(work + "Kv File Loader - " + id + ".dat", "busy");
+    WriteFile(work + "Kv File Loader - " + id + ".dat", "busy");
     EXPECT_EQ(Narrow(S(KvFileSystem::GetTemporaryFilename(L"Kv File Loader", L"dat", true, true,
                                                           Wide(work).c_str()))),
               work + "Kv File Loader - " + id + " (1).dat");
@@ -306,25 +284,25 @@ TEST_F(FileSystemTest, CreateTemporaryFileIsExclusive)
 
 TEST_F(FileSystemTest, SafeReplaceFileReplacesAndCleansUp)
 {
-    WriteText(work + "song.flac", "old contents");
-    WriteText(work + "song.tmp", "new contents!");
+    WriteFile(work + "song.flac", "old contents");
+    WriteFile(work + "song.tmp", "new contents!");
     EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "song.flac").c_str(), Wide(work + "song.tmp").c_str(), 1,
                                               true, false));
-    EXPECT_EQ(ReadText(work + "song.flac"), "new contents!");
-    EXPECT_EQ(ListNames(work), std::vector<std::string>{"song.flac"});
+    EXPECT_EQ(ReadFile(work + "song.flac"), "new contents!");
+    EXPECT_EQ(ListFolder(work), std::vector<std::string>{"song.flac"});
 
     // No original: a plain move.
-    WriteText(work + "new.tmp", "fresh");
+    WriteFile(work + "new.tmp", "fresh");
     EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "absent.flac").c_str(), Wide(work + "new.tmp").c_str()));
-    EXPECT_EQ(ReadText(work + "absent.flac"), "fresh");
+    EXPECT_EQ(ReadFile(work + "absent.flac"), "fresh");
     EXPECT_FALSE(PathExists(work + "new.tmp"));
 
     // With a backup copy.
-    WriteText(work + "n2.tmp", "third");
+    WriteFile(work + "n2.tmp", "third");
     EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(work + "song.flac").c_str(), Wide(work + "n2.tmp").c_str(), 0,
                                               false, true));
-    EXPECT_EQ(ReadText(work + "song.flac"), "third");
-    EXPECT_EQ(ReadText(work + "song.flac.bak"), "new contents!");
+    EXPECT_EQ(ReadFile(work + "song.flac"), "third");
+    EXPECT_EQ(ReadFile(work + "song.flac.bak"), "new contents!");
 }
 
 TEST_F(FileSystemTest, SafeReplaceFileFailuresKeepTheOldFile)
@@ -348,27 +326,27 @@ TEST_F(FileSystemTest, SafeReplaceFileFailuresKeepTheOldFile)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        WriteText(target, old);
+        WriteFile(target, old);
         std::string fresh = work + "fresh.tmp";
         if (c.makeNew)
-            WriteText(fresh, "short");
+            WriteFile(fresh, "short");
         if (c.newFolder)
             mkdir(fresh.c_str(), 0755);
         EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(fresh).c_str(), c.minimum,
                                                    c.deleteNew, false));
-        EXPECT_EQ(ReadText(target), old);
+        EXPECT_EQ(ReadFile(target), old);
         EXPECT_EQ(PathExists(fresh), c.newRemains);
         rmdir(fresh.c_str());
         std::remove(fresh.c_str());
-        EXPECT_EQ(ListNames(work), std::vector<std::string>{"keep.m4a"});
+        EXPECT_EQ(ListFolder(work), std::vector<std::string>{"keep.m4a"});
     }
     // A folder in the target's place is left alone.
     mkdir((work + "dir.m4a").c_str(), 0755);
-    WriteText(work + "dir.m4a/inside", "x");
-    WriteText(work + "n.tmp", "new");
+    WriteFile(work + "dir.m4a/inside", "x");
+    WriteFile(work + "n.tmp", "new");
     EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(work + "dir.m4a").c_str(), Wide(work + "n.tmp").c_str()));
-    EXPECT_EQ(ReadText(work + "dir.m4a/inside"), "x");
-    EXPECT_EQ(ReadText(work + "n.tmp"), "new");
+    EXPECT_EQ(ReadFile(work + "dir.m4a/inside"), "x");
+    EXPECT_EQ(ReadFile(work + "n.tmp"), "new");
 }
 
 // Sets or clears the immutable flag; false where the file system or the
@@ -394,24 +372,24 @@ TEST_F(FileSystemTest, SafeReplaceFileRenameFailuresPutTheOldFileBack)
     const std::string old("original\n\x00\x7f", 11);
     // The original cannot be moved aside: its aside name is too long.
     std::string longName = work + std::string(252, 'L');
-    WriteText(longName, old);
-    WriteText(work + "n.tmp", "replacement");
+    WriteFile(longName, old);
+    WriteFile(work + "n.tmp", "replacement");
     EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(longName).c_str(), Wide(work + "n.tmp").c_str(), 1, false,
                                                false));
-    EXPECT_EQ(ReadText(longName), old);
-    EXPECT_EQ(ReadText(work + "n.tmp"), "replacement");
+    EXPECT_EQ(ReadFile(longName), old);
+    EXPECT_EQ(ReadFile(work + "n.tmp"), "replacement");
     std::remove(longName.c_str());
 
     // The new file cannot be moved into place: the original is moved back.
     const std::string target = work + "t.flac";
-    WriteText(target, old);
+    WriteFile(target, old);
     if (!SetImmutable(work + "n.tmp", true))
         GTEST_SKIP() << "no immutable files here";
     bool ok = KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(work + "n.tmp").c_str(), 1, true, false);
     SetImmutable(work + "n.tmp", false);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ReadText(target), old);
-    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"n.tmp", "t.flac"}));
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"n.tmp", "t.flac"}));
 }
 
 TEST_F(FileSystemTest, SafeReplaceFileAcrossFileSystems)
@@ -423,17 +401,17 @@ TEST_F(FileSystemTest, SafeReplaceFileAcrossFileSystems)
     extraCleanup.push_back(fresh);
     const std::string target = work + "cross.flac";
 
-    WriteText(target, "old");
-    WriteText(fresh, std::string(5000, 'n'));
+    WriteFile(target, "old");
+    WriteFile(fresh, std::string(5000, 'n'));
     EXPECT_TRUE(KvFileSystem::SafeReplaceFile(Wide(target).c_str(), Wide(fresh).c_str(), 1, true, false));
-    EXPECT_EQ(ReadText(target), std::string(5000, 'n'));
+    EXPECT_EQ(ReadFile(target), std::string(5000, 'n'));
     EXPECT_FALSE(PathExists(fresh));
-    EXPECT_EQ(ListNames(work), std::vector<std::string>{"cross.flac"});
+    EXPECT_EQ(ListFolder(work), std::vector<std::string>{"cross.flac"});
 
     // The copy beside the target fails part-way (file size limit): the old
     // file stays byte for byte and no partial copy is left.
-    WriteText(target, "old");
-    WriteText(fresh, std::string(5000, 'n'));
+    WriteFile(target, "old");
+    WriteFile(fresh, std::string(5000, 'n'));
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
@@ -448,9 +426,9 @@ TEST_F(FileSystemTest, SafeReplaceFileAcrossFileSystems)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the replacement should have failed";
-    EXPECT_EQ(ReadText(target), "old");
-    EXPECT_EQ(ReadText(fresh), std::string(5000, 'n'));
-    EXPECT_EQ(ListNames(work), std::vector<std::string>{"cross.flac"});
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadFile(fresh), std::string(5000, 'n'));
+    EXPECT_EQ(ListFolder(work), std::vector<std::string>{"cross.flac"});
 }
 
 TEST_F(FileSystemTest, SafeReplaceFileInAReadOnlyFolder)
@@ -459,31 +437,31 @@ TEST_F(FileSystemTest, SafeReplaceFileInAReadOnlyFolder)
         GTEST_SKIP() << "permissions do not bind the super-user";
     std::string ro = work + "ro/";
     mkdir(ro.c_str(), 0755);
-    WriteText(ro + "t.flac", "old");
-    WriteText(work + "n.tmp", "new");
+    WriteFile(ro + "t.flac", "old");
+    WriteFile(work + "n.tmp", "new");
     chmod(ro.c_str(), 0555);
     EXPECT_FALSE(KvFileSystem::SafeReplaceFile(Wide(ro + "t.flac").c_str(), Wide(work + "n.tmp").c_str(), 1, false,
                                                false));
     chmod(ro.c_str(), 0755);
-    EXPECT_EQ(ReadText(ro + "t.flac"), "old");
-    EXPECT_EQ(ReadText(work + "n.tmp"), "new");
+    EXPECT_EQ(ReadFile(ro + "t.flac"), "old");
+    EXPECT_EQ(ReadFile(work + "n.tmp"), "new");
 }
 
 TEST_F(FileSystemTest, CopyMoveDelete)
 {
-    WriteText(work + "src", "data");
-    WriteText(work + "dst", "other");
+    WriteFile(work + "src", "data");
+    WriteFile(work + "dst", "other");
     EXPECT_FALSE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "dst").c_str(), true));
-    EXPECT_EQ(ReadText(work + "dst"), "other");
+    EXPECT_EQ(ReadFile(work + "dst"), "other");
     EXPECT_TRUE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "dst").c_str(), false));
-    EXPECT_EQ(ReadText(work + "dst"), "data");
+    EXPECT_EQ(ReadFile(work + "dst"), "data");
     EXPECT_TRUE(KvFileSystem::CopyFile(Wide(work + "src").c_str(), Wide(work + "new").c_str(), true));
-    EXPECT_EQ(ReadText(work + "new"), "data");
+    EXPECT_EQ(ReadFile(work + "new"), "data");
     EXPECT_FALSE(KvFileSystem::CopyFile(Wide(work + "missing").c_str(), Wide(work + "x").c_str()));
 
     EXPECT_TRUE(KvFileSystem::MoveFile(Wide(work + "new").c_str(), Wide(work + "moved").c_str()));
     EXPECT_FALSE(PathExists(work + "new"));
-    EXPECT_EQ(ReadText(work + "moved"), "data");
+    EXPECT_EQ(ReadFile(work + "moved"), "data");
     EXPECT_FALSE(KvFileSystem::MoveFile(Wide(work + "new").c_str(), Wide(work + "again").c_str()));
 
     struct stat a, b;
@@ -491,9 +469,9 @@ TEST_F(FileSystemTest, CopyMoveDelete)
     {
         std::string shm = "/dev/shm/kvfs-move-" + std::to_string(getpid());
         extraCleanup.push_back(shm);
-        WriteText(shm, "across");
+        WriteFile(shm, "across");
         EXPECT_TRUE(KvFileSystem::MoveFile(Wide(shm).c_str(), Wide(work + "across").c_str()));
-        EXPECT_EQ(ReadText(work + "across"), "across");
+        EXPECT_EQ(ReadFile(work + "across"), "across");
         EXPECT_FALSE(PathExists(shm));
     }
 
@@ -505,8 +483,8 @@ TEST_F(FileSystemTest, CopyMoveDelete)
 
 TEST_F(FileSystemTest, ExistenceAttributesAndSizes)
 {
-    WriteText(work + "f.bin", "12345");
-    WriteText(work + "ro.bin", "1");
+    WriteFile(work + "f.bin", "12345");
+    WriteFile(work + "ro.bin", "1");
     chmod((work + "ro.bin").c_str(), 0444);
     EXPECT_TRUE(KvFileSystem::FileExists(Wide(work + "f.bin").c_str()));
     EXPECT_TRUE(KvFileSystem::FileExists(KvFilename(Wide(work + "f.bin").c_str()), true));
@@ -536,18 +514,18 @@ TEST_F(FileSystemTest, CreateDirectoryAndWriteData)
 {
     EXPECT_TRUE(KvFileSystem::CreateDirectory(Wide(work + "a/b/c").c_str(), true));
     EXPECT_TRUE(KvFileSystem::DirectoryExists(Wide(work + "a/b/c/").c_str()));
-    EXPECT_TRUE(ListNames(work + "a/b/c").empty()); // the write test leaves nothing
+    EXPECT_TRUE(ListFolder(work + "a/b/c").empty()); // the write test leaves nothing
     EXPECT_TRUE(KvFileSystem::CreateDirectory(Wide(work + "a/b/c/").c_str()));
     EXPECT_TRUE(KvFileSystem::CreateDirectory(L"~/.tavrin/Lock/"));
     EXPECT_TRUE(PathExists(home + "/.tavrin/Lock"));
     EXPECT_FALSE(KvFileSystem::CreateDirectory(L"relative/dir"));
     EXPECT_FALSE(KvFileSystem::CreateDirectory(L""));
-    WriteText(work + "file", "x");
+    WriteFile(work + "file", "x");
     EXPECT_FALSE(KvFileSystem::CreateDirectory(Wide(work + "file/sub").c_str()));
 
     const char bytes[] = "payload";
     EXPECT_TRUE(KvFileSystem::WriteDataToFile(Wide(work + "deep/er/x.jpg").c_str(), bytes, 7));
-    EXPECT_EQ(ReadText(work + "deep/er/x.jpg"), "payload");
+    EXPECT_EQ(ReadFile(work + "deep/er/x.jpg"), "payload");
     EXPECT_FALSE(KvFileSystem::WriteDataToFile(Wide(work + "zero.jpg").c_str(), bytes, 0));
 }
 
@@ -556,15 +534,15 @@ TEST_F(FileSystemTest, PruneOldFilesKeepsTheNewest)
     for (int i = 0; i < 5; ++i)
     {
         std::string p = work + "pkg" + std::to_string(i) + ".deb";
-        WriteText(p, std::string(100, 'x'));
+        WriteFile(p, std::string(100, 'x'));
         struct timespec times[2] = {{1000000 + i * 10, 0}, {1000000 + i * 10, 0}};
         utimensat(AT_FDCWD, p.c_str(), times, 0);
     }
     mkdir((work + "sub").c_str(), 0755);
     KvFileSystem::PruneOldFilesFromDirectory(Wide(work).c_str(), 3);
-    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg2.deb", "pkg3.deb", "pkg4.deb", "sub"}));
+    EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"pkg2.deb", "pkg3.deb", "pkg4.deb", "sub"}));
     KvFileSystem::PruneOldFilesFromDirectory(Wide(work).c_str(), 3, 150);
-    EXPECT_EQ(ListNames(work), (std::vector<std::string>{"pkg4.deb", "sub"}));
+    EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"pkg4.deb", "sub"}));
 }
 
 TEST_F(FileSystemTest, PruneWithAByteLimitGoesOldestFirst)
@@ -592,14 +570,14 @@ TEST_F(FileSystemTest, PruneWithAByteLimitGoesOldestFirst)
         for (size_t i = 0; i < c.sizes.size(); ++i)
         {
             const std::string p = folder + "f" + std::to_string(i);
-            WriteText(p, std::string(size_t(c.sizes[i]), 'x'));
+            WriteFile(p, std::string(size_t(c.sizes[i]), 'x'));
             const time_t when = time_t(2000000 - 10 * int(i));
             struct timespec times[2] = {{when, 0}, {when, 0}};
             utimensat(AT_FDCWD, p.c_str(), times, 0);
         }
         KvFileSystem::PruneOldFilesFromDirectory(Wide(folder).c_str(), c.keep, c.limit);
-        EXPECT_EQ(ListNames(folder), c.kept) << c.sizes.size() << " files, limit " << c.limit;
-        for (const std::string& name : ListNames(folder))
+        EXPECT_EQ(ListFolder(folder), c.kept) << c.sizes.size() << " files, limit " << c.limit;
+        for (const std::string& name : ListFolder(folder))
             unlink((folder + name).c_str());
     }
 }
@@ -648,27 +626,27 @@ TEST_F(FileSystemTest, DeleteDirectoryNeverFollowsLinks)
 {
     std::string outside = root + "/outside/";
     mkdir(outside.c_str(), 0755);
-    WriteText(outside + "keep.txt", "safe");
+    WriteFile(outside + "keep.txt", "safe");
     std::string d = work + "pkg/";
     mkdir(d.c_str(), 0755);
     mkdir((d + "sub").c_str(), 0755);
-    WriteText(d + "a.bin", "x");
-    WriteText(d + "sub/b.bin", "x");
+    WriteFile(d + "a.bin", "x");
+    WriteFile(d + "sub/b.bin", "x");
     ASSERT_EQ(symlink(outside.c_str(), (d + "sub/link").c_str()), 0);
     KvFileSystem::DeleteDirectory(Wide(work + "pkg").c_str());
     EXPECT_FALSE(PathExists(d));
-    EXPECT_EQ(ReadText(outside + "keep.txt"), "safe");
+    EXPECT_EQ(ReadFile(outside + "keep.txt"), "safe");
 
     // Spared names stay, and so do the folders holding them.
     mkdir(d.c_str(), 0755);
     mkdir((d + "sub").c_str(), 0755);
-    WriteText(d + "a.bin", "x");
-    WriteText(d + "sub/Settings.ini", "x");
+    WriteFile(d + "a.bin", "x");
+    WriteFile(d + "sub/Settings.ini", "x");
     KvStringArray spare;
     spare.Add(L"settings.INI");
     KvFileSystem::DeleteDirectory(Wide(d).c_str(), &spare);
-    EXPECT_EQ(ListNames(d), std::vector<std::string>{"sub"});
-    EXPECT_EQ(ListNames(d + "sub"), std::vector<std::string>{"Settings.ini"});
+    EXPECT_EQ(ListFolder(d), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ListFolder(d + "sub"), std::vector<std::string>{"Settings.ini"});
     KvFileSystem::DeleteDirectory(L"");
 }
 
@@ -677,15 +655,15 @@ TEST_F(FileSystemTest, DeleteDirectoryContentsKeepsListedFiles)
     std::string d = work + "dep/";
     mkdir(d.c_str(), 0755);
     mkdir((d + "sub").c_str(), 0755);
-    WriteText(d + "lib.SO", "x");
-    WriteText(d + "id.txt", "x");
-    WriteText(d + "junk.tmp", "x");
-    WriteText(d + "sub/lib.so", "x"); // sub-folders get no keep lists
+    WriteFile(d + "lib.SO", "x");
+    WriteFile(d + "id.txt", "x");
+    WriteFile(d + "junk.tmp", "x");
+    WriteFile(d + "sub/lib.so", "x"); // sub-folders get no keep lists
     KvStringArray exts, names;
     exts.Add(L"so");
     names.Add(L"ID.TXT");
     EXPECT_TRUE(KvFileSystem::DeleteDirectoryContents(Wide(d).c_str(), &exts, &names));
-    EXPECT_EQ(ListNames(d), (std::vector<std::string>{"id.txt", "lib.SO"}));
+    EXPECT_EQ(ListFolder(d), (std::vector<std::string>{"id.txt", "lib.SO"}));
     EXPECT_TRUE(KvFileSystem::DeleteDirectoryContents(Wide(work + "dep").c_str()));
     EXPECT_FALSE(PathExists(d));
     EXPECT_FALSE(KvFileSystem::DeleteDirectoryContents(L""));

@@ -4,6 +4,7 @@
 #include "plugins/common/KvAudioInputBase.h"
 #include "plugins/common/KvPluginExports.h"
 
+#include "common/KvStubReader.h"
 #include "core/KvString.h"
 #include "runtime/KvClock.h"
 #include "settings/KvDllString.h"
@@ -25,7 +26,7 @@ public:
 };
 
 // Records what the base asks of its reader.
-class RecordingReader : public IKvReader
+class RecordingReader : public kvtest::StubReader
 {
 public:
     bool opens = true;
@@ -33,30 +34,16 @@ public:
     int closes = 0;
     std::wstring readOnly;
 
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
     bool Open() override { return opens; }
     void Close() override { ++closes; }
-    int Read(void*, int) override { return 0; }
-    int Write(const void*, int) override { return 0; }
-    int64_t GetSize() override { return 0; }
-    int64_t GetSizeOrZero() override { return 0; }
-    int64_t Tell() override { return 0; }
     int64_t Seek(int64_t, int) override { return 0; }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
     bool CanClose() override { return canClose; }
     bool IsOpen() override { return opens && closes == 0; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
     void SetProperty(const wchar_t* name, const wchar_t* value) override
     {
         if (std::wstring(name) == L"READ_ONLY")
             readOnly = value;
     }
-    bool KeepOpenOnCancel() override { return false; }
 };
 
 class TestOwner : public IKvAudioInputOwner

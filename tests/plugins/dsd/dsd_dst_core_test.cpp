@@ -163,25 +163,33 @@ TEST(DstCore, InitRefusesChannelsAndRatesTheMapsCannotHold)
 
 TEST(DstCore, ErrorTexts)
 {
-    const char* const texts[] = {"",
-                                 "A negative number of bits allocated",
-                                 "Too many segments for this channel",
-                                 "Invalid segment resolution",
-                                 "Invalid segment length",
-                                 "Too many tables for this frame",
-                                 "Invalid table number for segment",
-                                 "Mapping can't be the same for all channels",
-                                 "Not same number of segments for filters and Ptables",
-                                 "Invalid coefficient coding method",
-                                 "Filter coefficient out of range",
-                                 "Invalid Ptable coding method",
-                                 "Ptable entry out of range",
-                                 "Illegal stuffing pattern",
-                                 "Illegal arithmetic code",
-                                 "Arithmetic decoding error"};
-    for (int code = 0; code <= 15; ++code)
-        EXPECT_STREQ(texts[code], DstErrorText(code)) << code;
-    EXPECT_STREQ("Unknown", DstErrorText(16));
+    // Each named code against its message, so a code and a text that drift
+    // apart show; the messages are the ones users see and must stay as they are.
+    const struct
+    {
+        int code;
+        const char* text;
+    } cases[] = {
+        {DstErrorNegativeBits, "A negative number of bits allocated"},
+        {DstErrorTooManySegments, "Too many segments for this channel"},
+        {DstErrorSegmentResolution, "Invalid segment resolution"},
+        {DstErrorSegmentLength, "Invalid segment length"},
+        {DstErrorTooManyTables, "Too many tables for this frame"},
+        {DstErrorTableNumber, "Invalid table number for segment"},
+        {DstErrorMappingNotShared, "Mapping can't be the same for all channels"},
+        {DstErrorSegmentCountsDiffer, "Not same number of segments for filters and Ptables"},
+        {DstErrorCoefficientMethod, "Invalid coefficient coding method"},
+        {DstErrorCoefficientRange, "Filter coefficient out of range"},
+        {DstErrorTableMethod, "Invalid Ptable coding method"},
+        {DstErrorTableEntryRange, "Ptable entry out of range"},
+        {DstErrorStuffing, "Illegal stuffing pattern"},
+        {DstErrorArithmeticCode, "Illegal arithmetic code"},
+        {DstErrorArithmeticDecoding, "Arithmetic decoding error"},
+    };
+    EXPECT_STREQ("", DstErrorText(0));
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.text, DstErrorText(c.code)) << c.code;
+    EXPECT_STREQ("Unknown", DstErrorText(DstErrorArithmeticDecoding + 1));
     EXPECT_STREQ("Unknown", DstErrorText(1000));
     EXPECT_STREQ("Unknown", DstErrorText(-1));
 }

@@ -4,7 +4,7 @@
 #include "trace.h"
 
 #ifdef KV_TESTLIB_READER
-#include "system/IKvReader.h"
+#include "tests/common/KvStubReader.h"
 #endif
 #ifdef KV_TESTLIB_IMAGE
 #include "system/KvSharedTools.h"
@@ -59,31 +59,14 @@ KV_EXPORT int ReleaseKvPlayerDLL()
 namespace {
 
 // Enough of a reader to show that the object came from this library.
-class CTestReader : public IKvReader
+class CTestReader : public kvtest::StubReader
 {
 public:
     explicit CTestReader(const wchar_t* path) { TestTrace("reader:new(%ls)", path ? path : L"(null)"); }
     ~CTestReader() override { TestTrace("reader:delete()"); }
-    int GetReaderKind() override { return 0; }
-    bool OpenForWrite() override { return false; }
-    bool Open() override { return true; }
-    void Close() override {}
-    int Read(void*, int) override { return 0; }
-    int Write(const void*, int) override { return 0; }
     int64_t GetSize() override { return 1234; }
-    int64_t GetSizeOrZero() override { return 1234; }
-    int64_t Tell() override { return 0; }
     int64_t Seek(int64_t offset, int) override { return offset; }
-    bool SetEndOfFile() override { return false; }
-    bool IsRemote() override { return false; }
-    bool CanClose() override { return true; }
     bool IsOpen() override { return false; }
-    wchar_t* GetProperty(const wchar_t*) override { return nullptr; }
-    void SetTimeout(int) override {}
-    void SetPostData(const void*, int) override {}
-    void SetProperties(const wchar_t*) override {}
-    void SetProperty(const wchar_t*, const wchar_t*) override {}
-    bool KeepOpenOnCancel() override { return false; }
 };
 
 } // namespace
