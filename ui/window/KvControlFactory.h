@@ -5,7 +5,7 @@
 // includes them. The composite composes the settings its operations stand
 // for into a KvControlSpec (a bold static is a static plus a font, a self
 // link is a link of type 1, ...); the maker only makes the object, creates
-// it and applies the spec's fields. Kinds without a maker make nothing, and
+// it and applies the KvControlSpec's fields. Kinds without a maker make nothing, and
 // the factory operation answers an empty handle.
 #pragma once
 
@@ -83,8 +83,8 @@ struct KvControlSpec
     const void* settings = nullptr;   // list-manage window: the report module's settings record (not owned)
 };
 
-// A new control of the spec's kind, already created as a child of parent
-// (its Create has run) with the spec applied; the caller owns it (the
+// A new control of the KvControlSpec's kind, already created as a child of parent
+// (its Create has run) with its fields applied; the caller owns it (the
 // composite adds it as an owned child). Null when it cannot be made.
 typedef KvControlWnd* (*KvControlMaker)(KvCompositeWnd* parent, const KvControlSpec& spec);
 

@@ -9,7 +9,7 @@
 // client area in its colour and can run a hook inside any event (a hook
 // that deletes windows shows what a handler deleting its dialog does).
 // TestStatic is what the test maker of KV_CONTROL_STATIC makes: a control
-// that keeps the spec it was made with and is as wide as its text.
+// that keeps the KvControlSpec it was made with and is as wide as its text.
 #pragma once
 
 #include "WindowTestSupport.h"
