@@ -5,7 +5,7 @@
 #pragma once
 
 #include "mp4/CESDescriptorAtom.h"
-#include "mp4/KvAudioSpecificConfig.h"
+#include "mp4/KvAacConfig.h"
 
 // The expandable size that follows a descriptor tag: at most four bytes of
 // 7 bits each, most significant first, ended by a byte whose high bit is

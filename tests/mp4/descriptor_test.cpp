@@ -9,7 +9,7 @@
 #include "mp4/CIODSAtom.h"
 #include "mp4/CSOUNAtomGeneral.h"
 #include "mp4/CSTSDAtom.h"
-#include "mp4/KvAudioSpecificConfig.h"
+#include "mp4/KvAacConfig.h"
 
 using namespace mp4test;
 

@@ -1,4 +1,4 @@
-#include "mp4/KvAudioSpecificConfig.h"
+#include "mp4/KvAacConfig.h"
 
 namespace {
 
