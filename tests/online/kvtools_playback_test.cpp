@@ -8,23 +8,16 @@
 #include "app/CFileTypeSettings.h"
 #include "app/CPlaybackTypes.h"
 #include "app/IFileTypeSettings.h"
-#include "app/KvApp.h"
 #include "online/CMediaAggregate.h"
-#include "system/IKvTools.h"
 #include "system/KvFilename.h"
-#include "system/KvProcessInfo.h"
-#include "system/KvSharedTools.h"
+
+#include "common/KvInstalledTools.h"
 
 #include <memory>
 
 using namespace disctest;
 
 namespace {
-
-int ProgramHostId()
-{
-    return 1;
-}
 
 class KvToolsPlayback : public DiscTreeTest
 {
@@ -76,14 +69,7 @@ TEST_F(KvToolsPlayback, DVDFilesAndNamesPlayAsVideo)
     // this program's is taken away first.
     probes.isDiscStructureFile = nullptr;
     KvSetPlaybackProbes(probes);
-    KvSetCurrentHostIdProc(&ProgramHostId);
-    KvInstallToolsServiceHooks();
-    const KvString folder = kvtest::FromUTF8(m_prefix + "/");
-    if (CProcessInfo* info = CProcessInfo::GetInstance(true))
-        info->SetInstallPath(folder, false, false);
-    CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
-    ASSERT_TRUE(loader.LoadToolsLibrary(folder));
-    IKvTools* tools = loader.GetTools();
+    IKvTools* tools = kvtest::LoadInstalledTools(m_prefix);
     ASSERT_NE(tools, nullptr);
     IFileTypeSettingsArray* types = tools->GetFileTypeSettings(true);
     ASSERT_NE(types, nullptr);
@@ -93,8 +79,6 @@ TEST_F(KvToolsPlayback, DVDFilesAndNamesPlayAsVideo)
         ASSERT_NE(settings, nullptr) << c.what;
         EXPECT_EQ(settings->GetIntValue(L"Playback Type", 0) == PT_VIDEO_ENGINE, c.video) << c.what;
     }
-    // The library stays loaded: unloading it would drop the process-lifetime
-    // objects of its own copies of the lower libraries.
 }
 
 } // namespace
