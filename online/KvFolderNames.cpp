@@ -27,11 +27,15 @@ KvString KvFolderNames::FindFolder(const wchar_t* name)
 KvString KvFolderNames::Find(const wchar_t* name, bool folder)
 {
     const KvString wanted(name ? name : L"");
-    if (m_folder.IsEmpty() || wanted.IsEmpty() || wanted.Find(L'/') >= 0)
+    if (m_folder.IsEmpty() || wanted.IsEmpty())
         return KvString();
     const KvString exact = m_folder + wanted;
     if (folder ? KvFileSystem::DirectoryExists(exact) : KvFileSystem::FileExists(exact, true))
         return exact;
+    // Other spellings only of a plain name: a path below the folder is taken
+    // as it is.
+    if (wanted.Find(L'/') >= 0)
+        return KvString();
     if (!m_listed)
     {
         m_listed = true;

@@ -17,7 +17,8 @@ public:
 
     // The path of the file of that name in the folder, spelled as it is
     // stored; empty when there is none. The exact name wins over other
-    // spellings; the folder is listed once, on the first miss.
+    // spellings; the folder is listed once, on the first miss. A name with
+    // a '/' is only tried as it is.
     KvString FindFile(const wchar_t* name);
     // The same for a sub-folder, with a trailing '/'.
     KvString FindFolder(const wchar_t* name);

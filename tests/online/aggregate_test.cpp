@@ -444,6 +444,9 @@ TEST_F(Aggregate, SiblingFilesInTheStructureFolderOrTheDiscRoot)
         {"in another letter case", K("shelf/movie/VIDEO_TS/VTS_01_1.VOB"), L"COVER.JPG", "shelf/movie/cover.jpg"},
         {"beside a Blu-ray index", K("bluray/BDMV/index.bdmv"), L"MovieObject.bdmv", "bluray/BDMV/MovieObject.bdmv"},
         {"in a Blu-ray disc root", K("bluray/BDMV/index.bdmv"), L"disc.inf", "bluray/disc.inf"},
+        {"a path below the disc root", K("shelf/movie/VIDEO_TS/VTS_01_1.VOB"), L"JACKET_P/J00___5L.MP2",
+         "shelf/movie/JACKET_P/J00___5L.MP2"},
+        {"a path is not respelled", K("shelf/movie/VIDEO_TS/VTS_01_1.VOB"), L"jacket_p/J00___5L.MP2", ""},
         {"missing", K("shelf/movie/VIDEO_TS/VTS_01_1.VOB"), L"none.txt", ""},
         // Only a folder named after the structure has a disc root to look in.
         {"member outside a structure", K("shelf/movie/JACKET_P/x.vob"), L"cover.jpg", ""},
