@@ -114,9 +114,9 @@ KvString CMediaAggregate::GetTitleFile(unsigned title) const
 
 KvString CMediaAggregate::GetStructureFolderName(bool withSeparators) const
 {
-    const wchar_t* name = m_type == TypeDVD ? kVideoTS : (m_type == TypeBluRay || m_type == TypeBluRay3D) ? kBDMV : nullptr;
-    if (!name)
+    if (!IsValid())
         return KvString();
+    const wchar_t* name = m_type == TypeDVD ? kVideoTS : kBDMV;
     return withSeparators ? BetweenSeparators(name) : KvString(name);
 }
 
@@ -292,9 +292,10 @@ bool CMediaAggregate::ToAggregateName(KvString& path)
 KvString CMediaAggregate::FindSiblingFile(const KvFilename& name, const wchar_t* file)
 {
     const KvString extension = name.GetExtension(true);
-    const wchar_t* structure = IsDVDExtension(extension) ? kVideoTS : IsBluRayIndexExtension(extension) ? kBDMV : nullptr;
-    if (!structure)
+    const bool dvd = IsDVDExtension(extension);
+    if (!dvd && !IsBluRayIndexExtension(extension))
         return KvString();
+    const wchar_t* structure = dvd ? kVideoTS : kBDMV;
     const KvString folder = name.GetFolder();
     if (folder.IsEmpty())
         return KvString();
@@ -309,7 +310,8 @@ KvString CMediaAggregate::FindSiblingFile(const KvFilename& name, const wchar_t*
 bool CMediaAggregate::IsDriveRootStructure(const wchar_t* pathText, int type)
 {
     const KvString path(pathText ? pathText : L"");
-    const KvString tail = KvString(L":") + BetweenSeparators(type == TypeBluRay || type == TypeBluRay3D ? kBDMV : kVideoTS);
+    const bool bluray = type == TypeBluRay || type == TypeBluRay3D;
+    const KvString tail = KvString(L":") + BetweenSeparators(bluray ? kBDMV : kVideoTS);
     return path.GetLength() == tail.GetLength() + 1 && path.EndsWith(tail, true);
 }
 

@@ -14,8 +14,8 @@ namespace {
 class CleanList : public DiscTreeTest
 {
 protected:
-    // Entries are names under the base; "@" in front marks a text taken as
-    // it is (an XMLFN text made by the case).
+    // One list cleaned without and with keeping what cannot be resolved;
+    // the results are names under the base.
     struct Case
     {
         const char* what;
