@@ -134,7 +134,7 @@ int ChoosePlaybackType(const KvFilename& file, const wchar_t* extensionText, con
     if (extension == L"kvtv" || extension == L"kts" || extension == L"ktv")
         return PT_VIDEO_ENGINE;
     KvPlaybackProbes probes = KvGetPlaybackProbes();
-    if (probes.isDiscStructureFile && probes.isDiscStructureFile(path, true))
+    if (probes.isDiscStructureFile && probes.isDiscStructureFile(file.GetXMLFNText(), true))
         return PT_VIDEO_ENGINE;
     if (extension == L"vcd")
         return PT_VIDEO_ENGINE;

@@ -61,8 +61,10 @@ struct KvPlaybackProbes
     // The media kind of a valid MP4 file ('v' video, 'a' audio only, 'o'
     // other); 0 when it cannot be opened, read or validated.
     int (*getMP4MediaKind)(const wchar_t* path);
-    // Whether the file belongs to a DVD (or, when asked, Blu-ray) folder structure.
-    bool (*isDiscStructureFile)(const wchar_t* path, bool includeBluRay);
+    // Whether the file belongs to a DVD folder structure (or, when allowed,
+    // is a DVD's aggregate name). The name comes as its text: the plain
+    // path, or the XMLFN form with its properties ("FileType" among them).
+    bool (*isDiscStructureFile)(const wchar_t* name, bool allowAggregateNames);
 };
 void KvSetPlaybackProbes(const KvPlaybackProbes& probes);
 KvPlaybackProbes KvGetPlaybackProbes();

@@ -3,6 +3,7 @@
 #include "app/CKvToolsApp.h"
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
+#include "online/CMediaAggregate.h"
 #include "settings/CProductInfo.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
@@ -23,14 +24,17 @@ struct CToolsKeyInstaller
     CToolsKeyInstaller() { KvInstallOptionsPublicKey(); }
 } g_keyInstaller;
 
-// The file-type service's look into MP4 files (is it audio only?) comes from
-// the MP4 library, which sits beside the application services.
+// The file-type service's looks into files come from libraries that sit
+// beside the application services: whether an MP4 file is audio only from
+// the MP4 library, whether a file belongs to a DVD structure from the
+// online services.
 struct CPlaybackProbeInstaller
 {
     CPlaybackProbeInstaller()
     {
         KvPlaybackProbes probes = KvGetPlaybackProbes();
         probes.getMP4MediaKind = &KvGetMP4MediaKind;
+        probes.isDiscStructureFile = &KvIsDVDFileText;
         KvSetPlaybackProbes(probes);
     }
 } g_probeInstaller;

@@ -23,9 +23,13 @@ int ProbeMediaKind(const wchar_t* path)
     return 0;  // not a valid MP4
 }
 
-bool ProbeDisc(const wchar_t* path, bool includeBluRay)
+// The disc test gets the whole name: a DVD folder in its path, or a
+// "FileType" property of its XMLFN form.
+bool ProbeDisc(const wchar_t* name, bool allowAggregateNames)
 {
-    return includeBluRay && std::wstring(path).find(L"/VIDEO_TS/") != std::wstring::npos;
+    const KvFilename file(name);
+    return allowAggregateNames && (std::wstring(file.GetPath()).find(L"/VIDEO_TS/") != std::wstring::npos ||
+                                   file.GetProperty(L"FileType") == L"vob");
 }
 
 class PlaybackTypesTest : public FileTypesTest
@@ -72,6 +76,7 @@ TEST_F(PlaybackTypesTest, ChoiceFollowsTheRulesInOrder)
         {L"/m/x.kts", L"", 18},
         {L"/m/x.ktv", L"", 18},
         {L"/dvd/VIDEO_TS/VTS_01_1.ifo", L"", 18},
+        {L"<XMLFN Path=\"/m/clip.dat\"><Property Name=\"FileType\" Value=\"vob\"/></XMLFN>", L"", 18},
         {L"/m/x.vcd", L"", 18},
         {L"/m/x.swf", L"", 13},
         {L"/m/unknown.mp4", L"Audio", 1},

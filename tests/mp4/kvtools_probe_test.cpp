@@ -9,20 +9,13 @@
 #include "app/CFileTypeSettings.h"
 #include "app/CPlaybackTypes.h"
 #include "app/IFileTypeSettings.h"
-#include "app/KvApp.h"
 #include "mp4/KvMP4MediaKind.h"
-#include "system/IKvTools.h"
-#include "system/KvProcessInfo.h"
-#include "system/KvSharedTools.h"
+
+#include "common/KvInstalledTools.h"
 
 using namespace mp4test;
 
 namespace {
-
-int ProgramHostId()
-{
-    return 1;
-}
 
 struct Made
 {
@@ -96,14 +89,7 @@ TEST_F(KvToolsProbe, AudioOnlyMP4FilesGoToTheAudioEngine)
     probes.getMP4MediaKind = nullptr;
     KvSetPlaybackProbes(probes);
     EXPECT_EQ(KvIsAudioOnlyMP4(kvtest::FromUTF8(paths[0].first)), 3);
-    KvSetCurrentHostIdProc(&ProgramHostId);
-    KvInstallToolsServiceHooks();
-    const KvString folder = kvtest::FromUTF8(m_prefix + "/");
-    if (CProcessInfo* info = CProcessInfo::GetInstance(true))
-        info->SetInstallPath(folder, false, false);
-    CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
-    ASSERT_TRUE(loader.LoadToolsLibrary(folder));
-    IKvTools* tools = loader.GetTools();
+    IKvTools* tools = kvtest::LoadInstalledTools(m_prefix);
     ASSERT_NE(tools, nullptr);
     IFileTypeSettingsArray* types = tools->GetFileTypeSettings(true);
     ASSERT_NE(types, nullptr);
@@ -113,8 +99,6 @@ TEST_F(KvToolsProbe, AudioOnlyMP4FilesGoToTheAudioEngine)
         ASSERT_NE(settings, nullptr) << p.first;
         EXPECT_EQ(settings->GetIntValue(L"Playback Type", 0), p.second->playbackType) << p.first;
     }
-    // The library stays loaded: unloading it would drop the process-lifetime
-    // objects of its own copies of the lower libraries.
 }
 
 } // namespace
