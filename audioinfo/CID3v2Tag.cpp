@@ -1175,8 +1175,12 @@ KvString CID3v2Tag::GetFrameText(int index)
     return text;
 }
 
-bool CID3v2Tag::SaveToFile(const KvString& path, bool remove)
+bool CID3v2Tag::SaveToFile(const KvString& named, bool remove)
 {
+    // A link stays a link: a rewrite replaces the file it names.
+    const KvString path = KvFileSystem::ResolveLinks(named);
+    if (path.IsEmpty())
+        return false;
     KvBuffer bytes;
     if (!remove && !Render(bytes, 8192))
         return false;

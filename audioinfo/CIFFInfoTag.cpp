@@ -295,9 +295,10 @@ bool CIFFInfo::WriteNewFile(bool removing, bool tagWork, bool uitsWork, const Kv
     // owned) may not be the file of the stored path.
     if (!(m_readerFlags & 1) || m_path.IsEmpty())
         return false;
-    const KvString target = KvFilename(m_path).GetLocalPath();
+    // A link stays a link: the rewrite replaces the file it names.
+    const KvString target = KvFileSystem::ResolveLinks(KvFilename(m_path).GetLocalPath());
     const int count = m_chunks.GetCount();
-    if (count == 0)
+    if (count == 0 || target.IsEmpty())
         return false;
 
     const bool hasTagChunk = m_tagChunkIndex >= 0 && m_tagChunkIndex < count && m_tag->IsRead() &&

@@ -5,14 +5,18 @@
 #include "downloader/CPluginUITSFileAccess.h"
 #include "downloader/IKvEncoder.h"
 
+#include "app/KvApp.h"
+
 #include "audioinfo/CUITSPayload.h"
 #include "audioinfo/CUITSSettings.h"
 #include "core/KvBuffer.h"
 #include "core/KvStringArray.h"
+#include "runtime/CLogManager.h"
 #include "settings/KvOptionsKey.h"
 #include "system/KvFileSystem.h"
 #include "system/KvFilename.h"
 #include "system/KvLibrary.h"
+#include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
 #include "web/CFileLoader.h"
 
@@ -120,7 +124,20 @@ int KvRegisterInstalledPlugins()
 
 bool KvStartDownloaderServices(const KvDownloaderServicesOptions& options, KvString* problem)
 {
-    KvInstallFileLoaderSeams();
+    // As at the program's start: the tool library's product definition and
+    // translation through this program's hooks (and the loader behind the
+    // file seams); the product definition names the per-user data folder
+    // that the settings and the log live in, so it comes first. The host
+    // delivers the main-thread messages itself.
+    KvInstallToolsServiceHooks();
+    const int noMainThreadMessages = 2;
+    LoadProductInfo(L"", 1, false, false, 0, 0, noMainThreadMessages);
+    // Until the log manager exists, log lines go nowhere.
+    if (CLogManager* log = GetLogManager(true))
+    {
+        if (options.logEverything)
+            log->SetSettings(KV_LOG_ALL_TYPES, false, true);
+    }
     KvInstallPluginUITSFileAccess();
     bool ok = true;
     KvString reason;

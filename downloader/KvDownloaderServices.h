@@ -1,7 +1,9 @@
 // The start-up every downloader process runs before its first check: the
-// loader behind the file seams, the UITS file access through the input
-// plug-ins, the UITS signing key and key id, and the registrations of the
-// install tree's plug-ins that are still missing.
+// loader behind the file seams, the product definition (it names the
+// per-user data folder) and the tool library's log manager (so that the
+// workers' lines reach "Log.txt" as the "Debug" settings say), the UITS file
+// access through the input plug-ins, the UITS signing key and key id, and
+// the registrations of the install tree's plug-ins that are still missing.
 #pragma once
 
 #include "core/KvString.h"
@@ -12,6 +14,9 @@ struct KvDownloaderServicesOptions
     KvString uitsKeyFile;
     // 40 hexadecimal digits; empty leaves the key id as it is.
     KvString uitsKeyId;
+    // Turns the log file on for every log type, as the program does at
+    // start (the "Debug" settings keep it); otherwise those settings decide.
+    bool logEverything = false;
 };
 
 // False, with the reason in problem, when the key file cannot be read or

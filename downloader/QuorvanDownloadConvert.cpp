@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const wchar_t kConvertScope[] = L"QuorvanDownloadThread::Convert";
@@ -43,7 +45,9 @@ KvString QuorvanDownloadThread::BuildUITSPayload(const KvFilename& file, const C
     // The record keeps its metadata as the store sent it, so a retry signs a
     // fresh hash.
     KvString metadata(record.m_uitsMetadata.GetString());
-    AddUITSMediaHash(file, metadata);
+    // A payload without the media hash would vouch for any bytes at all.
+    if (!AddUITSMediaHash(file, metadata))
+        return KvString();
     return CreateUITSPayload(metadata, key, CUITSSettings::GetKeyId());
 }
 
@@ -140,5 +144,32 @@ bool QuorvanDownloadThread::ConvertWithPlayer(const CQuorvane::CDownload& record
     }
     uint8_t saved = 0;
     to->Save(&saved);
+    return true;
+}
+
+bool QuorvanDownloadThread::IsPurchase(const CQuorvane::CDownload& record, bool converted, const KvString& produced,
+                                       const KvString& folder, KvString& problem)
+{
+    if (!QuorvanDownloadPaths::IsInsideFolder(produced, folder))
+    {
+        problem = L"it lies outside the download folder";
+        return false;
+    }
+    struct stat st;
+    if (::lstat(KvUTF8Text(produced), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+    {
+        problem = L"it is no regular file with content";
+        return false;
+    }
+    // An unsupported format is filed as it came; no plug-in reads it.
+    const KvString fileType = converted ? GetOutputExtension() : record.m_status == 1 ? record.m_format : KvString();
+    if (fileType.IsEmpty())
+        return true;
+    std::unique_ptr<IKvUITSFileAccess> opened(KvGetUITSFileAccessFactory()(TypedName(produced, fileType)));
+    if (!opened)
+    {
+        problem = KvString::MakeFormatted(L"the input plug-in for %s does not open it", fileType);
+        return false;
+    }
     return true;
 }

@@ -32,6 +32,16 @@ int ExtensionDot(const KvString& path)
     return dot > path.ReverseFind(L'/') ? dot : -1;
 }
 
+// "." and the format's text in lower case, as a name part; empty when the
+// format gives nothing usable.
+KvString FormatExtension(const KvString& format)
+{
+    KvString extension = KvFileSystem::MakeValidFilename(format, false, L'_', false, KvFileSystem::ValidOutsideName);
+    extension.RemoveChars(L". ");
+    extension.MakeLower();
+    return extension.IsEmpty() ? KvString() : L"." + extension;
+}
+
 } // namespace
 
 KvString QuorvanDownloadPaths::MakeComponent(const KvString& text)
@@ -106,7 +116,11 @@ bool QuorvanDownloadPaths::Build(const KvString& downloadFolder, const CQuorvane
     // transfer could never create its file.
     const int cleanDot = name.ReverseFind(L'.');
     KvString stem = cleanDot > 0 ? name.Left(cleanDot) : name;
-    const KvString cleanExtension = cleanDot > 0 ? name.MidFrom(cleanDot) : KvString();
+    KvString cleanExtension = cleanDot > 0 ? name.MidFrom(cleanDot) : KvString();
+    // A name without an extension of its own (".", "" or one the cleaning
+    // cut) takes the format's: files are opened by their type.
+    if (cleanExtension.GetLength() < 2)
+        cleanExtension = FormatExtension(record.m_format);
     int longestTail = Utf8Length(KvString(TrackExtension) + DownloadSuffix);
     for (const KvString& tail : {cleanExtension + DownloadSuffix, KvString(ConvertSuffix), L"." + outputExtension})
         if (Utf8Length(tail) > longestTail)

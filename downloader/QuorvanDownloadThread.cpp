@@ -8,6 +8,8 @@
 #include "system/KvFilename.h"
 #include "system/KvSharedTools.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
@@ -30,6 +32,31 @@ KvFilename PlainName(const KvString& path)
     KvFilename name;
     name.Set(path, 0, KvFilename::ParsePlain);
     return name;
+}
+
+// Makes sure nothing but a regular file (or nothing) lies at the temporary
+// name, never following a link: a link or any other entry there is removed,
+// since continuing it would write into whatever it names. False when the
+// name cannot be cleared (a folder, or the removal failed). size receives
+// the regular file's size, -1 when there is none.
+bool ClearTemporaryName(const KvString& path, int64_t& size, CLogScope& scope)
+{
+    size = -1;
+    struct stat st;
+    if (::lstat(KvUTF8Text(path), &st) != 0)
+        return true;
+    if (S_ISREG(st.st_mode))
+    {
+        size = int64_t(st.st_size);
+        return true;
+    }
+    if (S_ISDIR(st.st_mode))
+    {
+        scope.Log(L"a folder holds the temporary name");
+        return false;
+    }
+    scope.Log(L"the temporary name is no regular file (a link?): removing it, not following it");
+    return KvFileSystem::DeleteFile(path);
 }
 
 } // namespace
@@ -159,7 +186,9 @@ bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const K
     // again once. A short one stays for the next resume.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        int64_t have = KvFileSystem::GetFileSize(temporaryDownload);
+        int64_t have = -1;
+        if (!ClearTemporaryName(temporaryDownload, have, scope))
+            return false;
         if (expected > 0 && have == expected)
             return true;
         if (expected > 0 && have > expected)
@@ -171,9 +200,9 @@ bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const K
         m_loader.SetTimeout(TransferTimeoutMs);
         CQuorvane::SetTrackSizeLimit(m_loader, expected);
         KvFilename destination = PlainName(temporaryDownload);
-        if (!m_loader.LoadToFile(PlainName(record.m_path), destination, CFileLoader::ModeResumeKeep))
+        if (!m_loader.LoadToFile(PlainName(record.m_path), destination, CFileLoader::ModeResumeKeep) ||
+            !ClearTemporaryName(temporaryDownload, have, scope))
             return false;
-        have = KvFileSystem::GetFileSize(temporaryDownload);
         if (expected <= 0)
             return have > 0;
         if (have == expected)
@@ -231,6 +260,7 @@ int QuorvanDownloadThread::Run()
         {
             scope.LogFormat(L"downloading to %s", paths.temporaryDownload);
             KvString produced;
+            KvString problem;
             if (!Transfer(record, paths.temporaryDownload, scope))
             {
                 scope.Log(L"Download function returned false");
@@ -241,6 +271,14 @@ int QuorvanDownloadThread::Run()
                 if (!Convert(record, paths.convert, paths.temporaryDownload, paths.conversionOutput, produced))
                 {
                     scope.Log(L"Convert function returned false");
+                }
+                else if (!IsPurchase(record, paths.convert, produced, paths.folder, problem))
+                {
+                    // Never moved into place nor marked: the next run starts from zero.
+                    scope.LogFormat(L"the produced file %s is not the purchase: %s; deleting it", produced, problem);
+                    if (QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
+                        KvFileSystem::DeleteFile(produced);
+                    KvFileSystem::DeleteFile(paths.temporaryDownload);
                 }
                 else
                 {

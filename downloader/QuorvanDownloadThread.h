@@ -64,8 +64,15 @@ protected:
     // The conversion step: produced receives the file to move into place.
     bool Convert(const CQuorvane::CDownload& record, bool convert, const KvString& temporaryDownload,
                  const KvString& conversionOutput, KvString& produced);
-    // The signed payload for the file, empty without metadata or a key.
+    // The signed payload for the file, empty without metadata, a key or the
+    // file's media hash.
     KvString BuildUITSPayload(const KvFilename& file, const CQuorvane::CDownload& record);
+    // Whether the file the conversion step produced may count as the
+    // purchase: a regular file (never a link) inside the download folder
+    // that, for a supported format or a conversion, opens with the input
+    // plug-in of its type. False with the reason otherwise.
+    bool IsPurchase(const CQuorvane::CDownload& record, bool converted, const KvString& produced,
+                    const KvString& folder, KvString& problem);
 
 private:
     bool Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload, CLogScope& scope);

@@ -218,9 +218,10 @@ bool CMP4File::SaveThroughCopy()
         return giveUp(true);
     }
 
-    const KvString target = m_fileName.GetLocalPath();
+    // A link stays a link: the copy replaces the file it names.
+    const KvString target = KvFileSystem::ResolveLinks(m_fileName.GetLocalPath());
     CNewFile copy;
-    if (!copy.Create(target))
+    if (target.IsEmpty() || !copy.Create(target))
     {
         m_errorText = kNoTemporaryFile;
         return giveUp(true);

@@ -59,6 +59,10 @@ public:
     // deleteNewOnFailure the new file is deleted when it did not take the place.
     static bool SafeReplaceFile(const wchar_t* file, const wchar_t* newFile, int64_t minimumSize = 0,
                                 bool deleteNewOnFailure = false, bool keepBackup = false);
+    // The file a rewrite of path must replace so that a link stays a link:
+    // the end of the link chain, folders resolved too; path itself when it
+    // is no link; empty when the link leads nowhere.
+    static KvString ResolveLinks(const wchar_t* path);
     // Creates the folder of the file when missing and writes the bytes (count > 0).
     static bool WriteDataToFile(const wchar_t* fileName, const void* bytes, int64_t count);
 

@@ -111,8 +111,10 @@ public:
     bool SetUseReader(bool use);
     bool SetTimeout(int milliseconds);
     int GetTimeout() const { return m_timeout; }
-    // What a load into memory without a maximum size may bring: a larger
-    // resource (or an endless one) fails there. 0 or less: no limit.
+    // What a load into memory without a maximum size may bring from the
+    // network or a stream of unknown size: a larger resource (or an endless
+    // one) fails there. A local file is read up to its size. 0 or less: no
+    // limit.
     static const int64_t DefaultMemoryLimit = (int64_t)16 << 20;
     bool SetMemoryLimit(int64_t limit);
     int64_t GetMemoryLimit() const { return m_memoryLimit; }

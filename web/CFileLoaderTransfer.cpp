@@ -142,14 +142,14 @@ bool CFileLoader::ReadLocalFile(const KvString& path, KvBuffer& buffer)
                 return false;
         }
     }
+    // A local file is read up to its size: the memory limit is for bodies
+    // whose end the other side decides.
     if (m_maximumSize > 0 && count > m_maximumSize)
     {
         if (m_failWhenLarger)
             return false;
         count = m_maximumSize;
     }
-    else if (m_maximumSize <= 0 && m_memoryLimit > 0 && count > m_memoryLimit)
-        return false;
     KvByte* target = buffer.AddSpace(count, false, 0);
     if (!target && count > 0)
         return false;
@@ -324,8 +324,12 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
 
     // The read limit, and whether bytes beyond it make the load fail: a file
     // is never cut short, and neither is a load into memory without a
-    // maximum of its own (the memory limit stands in for one).
-    const int64_t memoryCap = buffer && m_memoryLimit > 0 ? m_memoryLimit : NoLimit;
+    // maximum of its own (the memory limit stands in for one). A local file
+    // of known size is read up to that size; the limit holds for network
+    // bodies and streams without a known end.
+    const bool localFile = !internet || name.GetPath().StartsWith(L"file://", true);
+    const int64_t memoryCap =
+        buffer && m_memoryLimit > 0 && !(localFile && remaining >= 0) ? m_memoryLimit : NoLimit;
     int block;
     int64_t readLimit;
     bool moreFails;

@@ -73,9 +73,16 @@ int CFileInfo::Close()
 int CFileInfo::RewriteThroughNewFile(bool usePadding)
 {
     CLogScope scope(KV_LOG_IMPORT, L"CFileInfo::Close", false);
+    // A link stays a link: the new file replaces the file it names.
+    const KvString target = KvFileSystem::ResolveLinks(m_path);
+    if (target.IsEmpty())
+    {
+        scope.Log(L"The link leads to no file");
+        return 0;
+    }
     // Beside the file, so that the replacement is a rename, and under a name
     // nobody can have made before.
-    KvString folder = KvFilename(m_path).GetFolder();
+    KvString folder = KvFilename(target).GetFolder();
     if (folder.IsEmpty())
         folder = L"./";
     KvString temp;
@@ -112,8 +119,8 @@ int CFileInfo::RewriteThroughNewFile(bool usePadding)
         KvFileSystem::DeleteFile(temp);
         return 0;
     }
-    TakePermissions(m_path, temp);
-    return KvFileSystem::SafeReplaceFile(m_path, temp, 1, true, false) ? 1 : 0;
+    TakePermissions(target, temp);
+    return KvFileSystem::SafeReplaceFile(target, temp, 1, true, false) ? 1 : 0;
 }
 
 } // namespace flacsource

@@ -182,4 +182,26 @@ TEST_F(ToolsInstallTest, OnlyThePublicKeyIsCompiledIntoTheLibrary)
     EXPECT_EQ(std::string::npos, library.find(key["x"]));
 }
 
+TEST_F(ToolsInstallTest, FromTheBuildTreeTheToolUsesTheBuildAndNamesAMissingLibrary)
+{
+    // No install folder named: the build's own library folder, which reads
+    // like an install tree (the product definition and the skin included).
+    unsetenv("QUORVANE_INSTALL_DIR");
+    Result result = RunKept({KV_KVTOOLS_CHECK}, s_dir->Path());
+    EXPECT_EQ(0, result.status) << result.out << result.err;
+    EXPECT_NE(std::string::npos, result.out.find("libKvTools.so: loaded")) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("shut down and detached")) << result.out;
+
+    // A folder without the library: which one, where, and why.
+    const std::string empty = s_dir->File("empty/");
+    mkdir(empty.c_str(), 0700);
+    setenv("QUORVANE_INSTALL_DIR", empty.c_str(), 1);
+    result = RunKept({KV_KVTOOLS_CHECK}, s_dir->Path());
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(std::string::npos,
+              result.err.find("libKvTools.so cannot be loaded from " + empty + " (QUORVANE_INSTALL_DIR): "))
+        << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("cannot open shared object file")) << result.err;
+}
+
 } // namespace

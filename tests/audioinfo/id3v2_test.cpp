@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include "ID3TestSupport.h"
 
 #include <algorithm>
@@ -740,6 +742,36 @@ TEST_F(Id3v2Files, SaveToFileInPlaceOrThroughANewFile)
     ASSERT_TRUE(tag.SaveToFile(Wide(path), false));
     ASSERT_TRUE(tag.SaveToFile(Wide(path), true));
     EXPECT_EQ(audio, ReadFile(path));
+}
+
+TEST_F(Id3v2Files, SaveThroughALinkKeepsTheLinkAndWritesItsTarget)
+{
+    const Bytes audio(50000, 0x5A);
+    const std::string target = m_folder.File("song.mp3");
+    WriteFile(target, audio);
+    mkdir(m_folder.File("links").c_str(), 0700);
+    const std::string link = m_folder.File("links/song.mp3");
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    // No tag yet: the new one goes before the audio, through a new file.
+    CID3v2Tag tag;
+    ASSERT_TRUE(tag.SetField(L"Name", L"through the link"));
+    ASSERT_TRUE(tag.SaveToFile(Wide(link), false));
+    struct stat st;
+    ASSERT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+    const Bytes file = ReadFile(target);
+    CID3v2Tag back;
+    ASSERT_TRUE(back.Read(file.data(), (int64_t)file.size(), 0));
+    EXPECT_EQ(L"through the link", back.GetValue(L"Name"));
+    const int64_t tagLength = 10 + SyncsafeDecode(file.data() + 6);
+    EXPECT_EQ(audio, Bytes(file.begin() + tagLength, file.end()));
+    DIR* links = opendir(m_folder.File("links").c_str());
+    ASSERT_NE(links, nullptr);
+    int entries = 0;
+    while (readdir(links))
+        ++entries;
+    closedir(links);
+    EXPECT_EQ(entries, 3) << "nothing left beside the link";
 }
 
 TEST_F(Id3v2Files, SaveToFileFailsCleanly)

@@ -77,8 +77,23 @@ TEST(DownloadPaths, NamesFollowTheStoreTextsAndStayInsideTheFolder)
         {"climbing artist and rooted album", "/m", {"../../x", "/etc", 0, 1, "../passwd.mp3", "mp3", 2}, "",
          "/m/.._.._x/_etc/01-.._passwd.mp3", "/m/.._.._x/_etc/01-.._passwd.mp3_qvdownload",
          "/m/.._.._x/_etc/01-.._passwd.qvconvert", false},
-        {"dot parts", "/m", {".", "..", 0, 0, "..", "mp3", 2}, "", "/m/_/_/_", "/m/_/_/__qvdownload",
+        {"dot parts", "/m", {".", "..", 0, 0, "..", "mp3", 2}, "", "/m/_/_/_.mp3", "/m/_/_/_.mp3_qvdownload",
          "/m/_/_/_.qvconvert", false},
+        // A name without an extension of its own takes the format's.
+        {"a name of one dot", "/m", {"A", "B", 0, 0, ".", "flac", 1}, "flac", "/m/A/B/_.flac",
+         "/m/A/B/_.track_qvdownload", "/m/A/B/_.qvconvert", false},
+        {"an empty name", "/m", {"A", "B", 0, 0, "", "FLAC", 1}, "flac", "/m/A/B/_.flac", "/m/A/B/_.track_qvdownload",
+         "/m/A/B/_.qvconvert", false},
+        {"an empty name, converted", "/m", {"A", "B", 0, 0, "", "wav", 1}, "m4a", "/m/A/B/_.m4a",
+         "/m/A/B/_.track_qvdownload", "/m/A/B/_.qvconvert", true},
+        {"a dot after the track number", "/m", {"A", "B", 0, 3, ".", "wav", 1}, "wav", "/m/A/B/03-.wav",
+         "/m/A/B/03-.track_qvdownload", "/m/A/B/03-.qvconvert", false},
+        {"a trailing dot", "/m", {"A", "B", 0, 0, "Song.", "aiff", 1}, "", "/m/A/B/Song.aiff",
+         "/m/A/B/Song.track_qvdownload", "/m/A/B/Song.qvconvert", false},
+        {"no extension, unsupported", "/m", {"A", "B", 0, 0, "Song", "mp3", 2}, "", "/m/A/B/Song.mp3",
+         "/m/A/B/Song.mp3_qvdownload", "/m/A/B/Song.qvconvert", false},
+        {"a format that would climb", "/m", {"A", "B", 0, 0, "", "../x", 2}, "", "/m/A/B/_._x",
+         "/m/A/B/_._x_qvdownload", "/m/A/B/_.qvconvert", false},
     };
     for (const Case& c : cases)
     {

@@ -1,18 +1,22 @@
 // The downloader's main job without a window, against the store simulator
 // over HTTPS: a check, one worker per track with its messages delivered by
 // the host's timer loop, conversion, tags, the signed payload, the move into
-// place and the completion report; resumes, size rules and stops.
+// place and the completion report; resumes, size rules and stops; and the
+// log the headless command keeps.
 #include "DownloadTestSupport.h"
 
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/QuorvanDownloadThread.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace downloadtest;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class DownloadTest : public DownloadFixture
 {
@@ -274,5 +278,72 @@ TEST_F(DownloadTest, AStopInAConversionEndsCanceledAndLeavesNoOutput)
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->m_failed) << "a stop marks nothing";
 }
+
+#ifdef KV_STORE_CHECK
+TEST_F(DownloadTest, TheHeadlessCommandWritesTheWorkersLogWhenTheSettingsAskForIt)
+{
+    ASSERT_TRUE(MakeTrack(m_work.File("src.wav"), "wav", 1));
+    StartStore(State("A", "B", Track(m_work.File("src.wav"), "Song.wav", "wav", "flac", 0, 1, Metadata("T1"))));
+    // Orders stay open, so that every run downloads the track again.
+    WriteFileAtomic(DownloadTree::Shared().Install() + "Quorvane.xml",
+                    "<Quorvane><Token>" + Narrow(KvGetStoreSetting(KvStoreOverrideToken)) +
+                        "</Token><WebServiceURL>" + m_sim.BaseURL() + "</WebServiceURL><CloseOrders>0</CloseOrders>"
+                        "</Quorvane>\n");
+    const std::string home = m_work.File("home");
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("QUORVANE_STORE_PASSWORD", "secret", 1);
+    const std::string accountHash = "1eebd12e6a6cff36ae73b39f4d802d7f";
+    struct Run
+    {
+        const char* what;
+        bool logOption;
+        bool logged;
+    } runs[] = {
+        {"the settings of a fresh user ask for no log", false, false},
+        {"--log asks for every type, as the program does at start", true, true},
+        {"the settings now ask for it", false, true},
+    };
+    for (size_t i = 0; i < std::size(runs); ++i)
+    {
+        const Run& r = runs[i];
+        SCOPED_TRACE(r.what);
+        std::vector<std::string> args = {KV_STORE_CHECK, "--user", "carol", "--download",
+                                         m_work.File("Downloads" + std::to_string(i)), "--uits-key",
+                                         DownloadTree::Shared().Dir().File("uits-key.der"), "--uits-key-id",
+                                         DownloadTree::Shared().KeyId()};
+        if (r.logOption)
+            args.push_back("--log");
+        const std::string out = m_work.File("out.txt");
+        ASSERT_EQ(RunQuiet(args, out), 0) << ReadFile(out);
+        const std::string text = ReadFile(out);
+        EXPECT_NE(text.find("Finished"), std::string::npos) << text;
+        const size_t said = text.find("Log: ");
+        if (!r.logged)
+        {
+            EXPECT_EQ(said, std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(home + "/.tavrin/Quorvane Downloader/Log.txt"));
+            continue;
+        }
+        ASSERT_NE(said, std::string::npos) << text;
+        const std::string logFile = text.substr(said + 5, text.find('\n', said) - said - 5);
+        EXPECT_EQ(logFile, home + "/.tavrin/Quorvane Downloader/Log.txt");
+        const std::string log = ReadFile(logFile);
+        int checks = 0;
+        for (size_t at = log.find("QuorvanDownloadThread::Thread: checking url="); at != std::string::npos;
+             at = log.find("QuorvanDownloadThread::Thread: checking url=", at + 1))
+            ++checks;
+        EXPECT_EQ(checks, 1) << "the run's one worker";
+        for (const char* line : {"QuorvanDownloadThread::Thread: Start", "QuorvanDownloadThread::Convert: Start",
+                                 "QuorvanDownloadThread::Convert: running conversion with FLAC Encoder encoder",
+                                 "QuorvanDownloadThread::Thread: good result, deleting temp file"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        // Secrets never reach the log.
+        EXPECT_EQ(log.find("secret"), std::string::npos);
+        EXPECT_EQ(log.find(accountHash), std::string::npos);
+    }
+    unsetenv("QUORVANE_STORE_PASSWORD");
+}
+#endif
 
 } // namespace

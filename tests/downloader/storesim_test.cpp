@@ -244,4 +244,29 @@ TEST_F(StoreSimTest, StoreCheckListsTheAccountsOrders)
     EXPECT_EQ(RunQuiet({KV_STORE_CHECK, "--user", "carol"}, out), 1);
     unsetenv("QUORVANE_STORE_PASSWORD");
 }
+
+TEST_F(StoreSimTest, StoreCheckNamesALibraryItCannotLoadAndWhereItLooked)
+{
+    setenv("QUORVANE_STORE_PASSWORD", "pw", 1);
+    const std::string empty = m_install.File("empty/");
+    mkdir(empty.c_str(), 0700);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{KV_STORE_CHECK, "--user", "carol", "--install", empty},
+          std::vector<std::string>{KV_STORE_CHECK, "--user", "carol", "--install", empty, "--download",
+                                   m_install.File("Downloads")}})
+    {
+        SCOPED_TRACE(args.size());
+        kvtest::ProgramIO io;
+        io.outFile = m_install.File("out.txt");
+        io.errFile = m_install.File("err.txt");
+        EXPECT_EQ(kvtest::RunProgram(args, io), 1);
+        const std::string said = ReadFile(io.errFile);
+        EXPECT_NE(said.find("store-check: libKvReader.so cannot be loaded from " + empty +
+                            " (QUORVANE_INSTALL_DIR): "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("cannot open shared object file"), std::string::npos) << said;
+    }
+    unsetenv("QUORVANE_STORE_PASSWORD");
+}
 #endif

@@ -4,6 +4,7 @@
 // Every case runs against the scripted test server on 127.0.0.1.
 #include "system/KvFileSystem.h"
 #include "web/CFileLoader.h"
+#include "web/KvXMLDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -353,5 +354,56 @@ TEST_F(LoaderHostile, NoLoadWritesThroughAPlantedLink)
             EXPECT_TRUE(ReadFile(folder.File("t.bin")) == Pattern(5000));
         }
         EXPECT_EQ(ListFolder(folder.Path()), std::vector<std::string>{"t.bin"});
+    }
+}
+
+TEST_F(LoaderHostile, LocalFilesLoadToTheirSizeWhileNetworkBodiesStopAtTheLimit)
+{
+    // Bigger than the memory limit of loads without a maximum.
+    const int64_t size = CFileLoader::DefaultMemoryLimit + 4 * MiB;
+    TempDir folder;
+    const std::string body = Pattern(size_t(size));
+    const std::string file = folder.File("big.bin");
+    WriteFile(file, body);
+    std::string xml = "<r>";
+    while ((int64_t)xml.size() < size)
+        xml += "<i>0123456789</i>\n";
+    xml += "</r>";
+    const std::string xmlFile = folder.File("big.xml");
+    WriteFile(xmlFile, xml);
+    KvInstallFileLoaderSeams();
+
+    // The core types' file loads, as the tools and the program use them.
+    KvBuffer buffer;
+    ASSERT_TRUE(buffer.LoadFile(KvString::FromUTF8(file.c_str())));
+    EXPECT_EQ((int64_t)buffer.GetLength(), size);
+    EXPECT_TRUE(Bytes(buffer) == body);
+    ASSERT_TRUE(buffer.LoadFile(KvString::FromUTF8(file.c_str()), 1000)) << "a limit of the caller still holds";
+    EXPECT_EQ(buffer.GetLength(), 1000);
+    KvString text;
+    ASSERT_TRUE(text.LoadFromFile(KvString::FromUTF8(xmlFile.c_str()), 2));
+    EXPECT_EQ((size_t)text.GetLength(), xml.size());
+    KvXMLDocument document;
+    ASSERT_TRUE(document.LoadFile(KvString::FromUTF8(xmlFile.c_str())));
+    ASSERT_TRUE(document.FindElement(L"r"));
+
+    // The loader itself, through the reader, by path and as a file:// URL.
+    for (const std::string& name : {file, "file://" + file})
+    {
+        SCOPED_TRACE(name);
+        CFileLoader loader;
+        KvBuffer loaded;
+        ASSERT_TRUE(loader.LoadToBuffer(Name(name), loaded));
+        EXPECT_TRUE(Bytes(loaded) == body);
+    }
+
+    // The same bytes as a network body, with and without a length.
+    for (const char* path : {"/big?size=", "/big?nolength=1&size="})
+    {
+        SCOPED_TRACE(path);
+        CFileLoader loader;
+        std::string bytes;
+        EXPECT_FALSE(Load(loader, Memory, path + std::to_string(size), folder, &bytes));
+        EXPECT_EQ(bytes, "");
     }
 }

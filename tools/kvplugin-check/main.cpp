@@ -14,6 +14,8 @@
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 
+#include "common/KvToolLibraries.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -212,8 +214,9 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
         return Usage();
     KvSetCurrentHostIdProc(&ProgramHostId);
+    kvtool::UseBuildLibraries();
     // The plug-ins' objects get the tool library's owner object.
-    if (!CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""))
+    if (!kvtool::LoadLibraryOrSay("kvplugin-check", KV_MODULE_TOOLS))
     {
         std::printf("libKvTools.so: not loaded from %s\n", Utf8(KvFileSystem::GetDirectoryInstall()).c_str());
         return 1;

@@ -17,6 +17,8 @@
 #include "system/KvSysUtf8.h"
 #include "web/CZLib.h"
 
+#include "common/KvToolLibraries.h"
+
 #include <cstdio>
 #include <string>
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     // load goes through the same seams as in the program.
     KvInstallToolsServiceHooks();
     std::wstring folder;
+    kvtool::UseBuildLibraries();
     if (argc > 1)
     {
         folder = KvSysFromUtf8(argv[1]);
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
             info->SetInstallPath(folder.c_str(), false, false);
     }
     CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
-    if (!loader.LoadToolsLibrary(folder.c_str()))
+    if (!kvtool::LoadLibraryOrSay("kvtools-check", KV_MODULE_TOOLS))
     {
         std::printf("libKvTools.so: not loaded\n");
         return 1;

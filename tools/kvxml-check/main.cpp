@@ -5,7 +5,10 @@
 #include "web/CFileLoader.h"
 #include "web/KvXMLDocument.h"
 
+#include "common/KvToolLibraries.h"
+
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -14,8 +17,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: kvxml-check FILE\n");
         return 2;
     }
-    // Files load through the loader, URLs included, as in the program.
+    // Files load through the loader, URLs included, as in the program;
+    // URLs need the reader library.
+    kvtool::UseBuildLibraries();
     KvInstallFileLoaderSeams();
+    if (std::strstr(argv[1], "://") && !kvtool::LoadLibraryOrSay("kvxml-check", KV_MODULE_READER))
+        return 2;
     KvXMLDocument doc;
     KvString path = KvString::FromUTF8(argv[1]);
     KvString probe;

@@ -6,7 +6,11 @@
 // and lists the files.
 //
 //   store-check --user NAME [--install DIR]
-//               [--download FOLDER [--uits-key FILE --uits-key-id HEX]]
+//               [--download FOLDER [--uits-key FILE --uits-key-id HEX] [--log]]
+//
+// The download writes its log lines to "Log.txt" of the per-user data folder
+// when the "Debug" settings ask for them; --log asks for every type, as the
+// program does at start. The log's place is printed at the end.
 //
 // The password is read from QUORVANE_STORE_PASSWORD, else from the first
 // line of standard input, so that it never shows in the process list.
@@ -14,9 +18,12 @@
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/CQuorvane.h"
 #include "downloader/KvDownloaderServices.h"
+#include "runtime/CLogManager.h"
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "web/CFileLoader.h"
+
+#include "common/KvToolLibraries.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +42,7 @@ std::string Utf8(const KvString& text)
 int Usage()
 {
     std::fprintf(stderr, "usage: store-check --user NAME [--install DIR]\n"
-                         "                   [--download FOLDER [--uits-key FILE --uits-key-id HEX]]\n"
+                         "                   [--download FOLDER [--uits-key FILE --uits-key-id HEX] [--log]]\n"
                          "  the password comes from QUORVANE_STORE_PASSWORD or the first line of stdin\n");
     return 2;
 }
@@ -62,19 +69,29 @@ std::string AbsoluteFolder(const std::string& folder)
 }
 
 // The downloader's job without a window; 0 when every track finished.
-int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId)
+// Where the log lines went; empty when the log file is off.
+std::string LogFile()
+{
+    CLogManager* log = GetLogManager(false);
+    if (!log || !log->GetFileOutput())
+        return std::string();
+    wchar_t* name = log->GetLogFileName();
+    const std::string path = name ? KvUTF8Text(name).GetText() : "";
+    SysFreeString(name);
+    return path;
+}
+
+int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId,
+             bool logEverything)
 {
     KvSetCurrentHostIdProc(&ProgramHostId);
     // Settings and the plug-ins' owner object come from the tool library.
-    if (!CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""))
-    {
-        std::fprintf(stderr, "store-check: libKvTools.so does not load from %s\n",
-                     Utf8(KvFileSystem::GetDirectoryInstall()).c_str());
+    if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_TOOLS))
         return 1;
-    }
     KvDownloaderServicesOptions options;
     options.uitsKeyFile = Wide(keyFile);
     options.uitsKeyId = Wide(keyId);
+    options.logEverything = logEverything;
     KvString problem;
     if (!KvStartDownloaderServices(options, &problem))
     {
@@ -103,6 +120,9 @@ int Download(CQuorvane& client, const std::string& folder, const std::string& ke
                     result.finalPath.IsEmpty() ? "(no file name)" : Utf8(result.finalPath).c_str());
         allFinished = allFinished && result.status == Translate(L"Finished");
     }
+    const std::string log = LogFile();
+    if (!log.empty())
+        std::printf("Log: %s\n", log.c_str());
     return allFinished ? 0 : 1;
 }
 
@@ -111,6 +131,7 @@ int Download(CQuorvane& client, const std::string& folder, const std::string& ke
 int main(int argc, char** argv)
 {
     std::string user, download, keyFile, keyId;
+    bool logEverything = false;
     for (int i = 1; i < argc; ++i)
     {
         if (!std::strcmp(argv[i], "--user") && i + 1 < argc)
@@ -121,15 +142,21 @@ int main(int argc, char** argv)
             keyFile = argv[++i];
         else if (!std::strcmp(argv[i], "--uits-key-id") && i + 1 < argc)
             keyId = argv[++i];
+        else if (!std::strcmp(argv[i], "--log"))
+            logEverything = true;
         else if (!std::strcmp(argv[i], "--install") && i + 1 < argc)
             setenv("QUORVANE_INSTALL_DIR", argv[++i], 1);
         else
             return Usage();
     }
-    if (user.empty() || (download.empty() && !(keyFile.empty() && keyId.empty())))
+    if (user.empty() || (download.empty() && !(keyFile.empty() && keyId.empty() && !logEverything)))
         return Usage();
-    // The override file and the replies load through the loader, as in the program.
+    // The override file and the replies load through the loader, as in the
+    // program; the store is reached through the reader library.
+    kvtool::UseBuildLibraries();
     KvInstallFileLoaderSeams();
+    if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_READER))
+        return 1;
     std::string password;
     if (const char* env = std::getenv("QUORVANE_STORE_PASSWORD"))
         password = env;
@@ -150,7 +177,7 @@ int main(int argc, char** argv)
     client.SetCredentials(name, pass);
 
     if (!download.empty())
-        return Download(client, download, keyFile, keyId);
+        return Download(client, download, keyFile, keyId, logEverything);
 
     std::printf("Web service: %s\n", Utf8(client.GetWebServiceURL()).c_str());
     std::printf("Orders reported complete: %s\n", client.GetCloseOrders() ? "yes" : "no");

@@ -180,6 +180,71 @@ TEST_F(FlacUITSTest, ARewriteThatCannotCompleteLeavesTheFileAlone)
     EXPECT_TRUE(FlacTestPasses(path));
 }
 
+TEST_F(FlacUITSTest, ALinkedFileStaysALinkAndItsTargetIsWritten)
+{
+    // A payload or a tag through a link, in place or through a new file;
+    // links beside the file, in another folder, and a chain of two.
+    struct Case
+    {
+        const char* what;
+        const char* padding;
+        const wchar_t* field;
+        bool otherFolder;
+        bool chain;
+    } cases[] = {
+        {"a payload through a new file", "--no-padding", L"UITS Payload", false, false},
+        {"a tag through a new file", "--no-padding", L"Artist", false, false},
+        {"a link in another folder", "--no-padding", L"UITS Payload", true, false},
+        {"a chain of links", "--no-padding", L"Artist", true, true},
+        {"a payload in place", "--padding=8192", L"UITS Payload", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string target = MakeStereo("target.flac", {c.padding});
+        ASSERT_EQ(0, chmod(target.c_str(), 0640));
+        const std::string audio = AudioFrames(target);
+        const std::string links = c.otherFolder ? File("links/") : File("");
+        mkdir(links.c_str(), 0700);
+        const std::string link = links + "link.flac";
+        // A relative link beside the file, an absolute one elsewhere.
+        const std::string first = c.chain ? links + "middle.flac" : link;
+        ASSERT_EQ(0, symlink(c.otherFolder ? target.c_str() : "target.flac", first.c_str()));
+        if (c.chain)
+        {
+            ASSERT_EQ(0, symlink("middle.flac", link.c_str()));
+        }
+        const std::vector<std::string> targetFolder = kvtest::ListFolder(File(""));
+        const std::vector<std::string> linkFolder = kvtest::ListFolder(links);
+
+        std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(link);
+        ASSERT_TRUE(info);
+        ASSERT_EQ(1, info->SetField(c.field, L"<uits>through the link</uits>"));
+        ASSERT_EQ(1, info->Close());
+        info.reset();
+
+        struct stat st;
+        ASSERT_EQ(0, lstat(link.c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+        ASSERT_EQ(0, lstat(target.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(0640u, st.st_mode & 07777);
+        // The target holds the change, read without the link.
+        info = OpenInfo(target);
+        ASSERT_TRUE(info);
+        EXPECT_EQ("<uits>through the link</uits>",
+                  Field(*info, c.field == std::wstring(L"Artist") ? L"Artist" : L"UITS Application Block"));
+        info.reset();
+        EXPECT_TRUE(AudioFrames(target) == audio);
+        EXPECT_TRUE(FlacTestPasses(target));
+        EXPECT_EQ(targetFolder, kvtest::ListFolder(File(""))) << "no file left beside the target";
+        EXPECT_EQ(linkFolder, kvtest::ListFolder(links)) << "no file left beside the link";
+        for (const std::string& name : {link, first, target})
+            unlink(name.c_str());
+        rmdir(File("links").c_str());
+    }
+}
+
 TEST_F(FlacUITSTest, AfterARewriteTheFileIsClosed)
 {
     const std::string path = MakeStereo("closed.flac", {"--no-padding"});

@@ -202,6 +202,30 @@ TEST_F(MP4FileInfoTest, TagsAndPayloadSurviveClose)
     EXPECT_NE('\n', format.back());
 }
 
+TEST_F(MP4FileInfoTest, ALinkedFileStaysALinkAndItsTargetIsWritten)
+{
+    const std::string target = MakeStereoAac("target.m4a");
+    ASSERT_FALSE(target.empty());
+    const std::vector<std::string> audio = Packets(target);
+    mkdir(File("links").c_str(), 0700);
+    const std::string link = File("links/link.m4a");
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    {
+        std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(link);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(1, info->SetField(L"Artist", L"Through The Link"));
+        EXPECT_EQ(1, info->SetField(L"UITS Payload", L"<uits>through the link</uits>"));
+        EXPECT_EQ(1, info->Close());
+    }
+    struct stat st;
+    ASSERT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+    EXPECT_TRUE(Packets(target) == audio);
+    EXPECT_NE(std::string::npos, FormatTags(target).find("TAG:artist=Through The Link"));
+    EXPECT_NE(std::string::npos, ReadFile(target).find("<uits>through the link</uits>"));
+    EXPECT_EQ(std::vector<std::string>{"link.m4a"}, kvtest::ListFolder(File("links"))) << "nothing left beside it";
+}
+
 TEST_F(MP4FileInfoTest, TechnicalNamesAreNotWritten)
 {
     const std::string path = MakeStereoAac("fixed.m4a");

@@ -1,4 +1,5 @@
-// tools/kvplugin-check on wavesource in the test install tree.
+// tools/kvplugin-check on wavesource in the test install tree, and run from
+// the build tree as a developer would, on the build's own libraries.
 #include "plugins/common/PluginInstallTree.h"
 
 using namespace plugintest;
@@ -8,13 +9,17 @@ namespace {
 class WaveCheckToolTest : public PluginTest
 {
 protected:
-    int Check(const std::vector<std::string>& args, std::string& out)
+    int Check(const std::vector<std::string>& args, std::string& out, std::string* error = nullptr)
     {
         std::vector<std::string> all = {KV_PLUGIN_CHECK};
         all.insert(all.end(), args.begin(), args.end());
-        const std::string file = File("check.txt");
-        const int status = RunQuiet(all, file);
-        out = ReadFile(file);
+        kvtest::ProgramIO io;
+        io.outFile = File("check.txt");
+        io.errFile = File("check-error.txt");
+        const int status = kvtest::RunProgram(all, io);
+        out = ReadFile(io.outFile);
+        if (error)
+            *error = ReadFile(io.errFile);
         return status;
     }
     static bool Has(const std::string& out, const std::string& line)
@@ -58,6 +63,32 @@ TEST_F(WaveCheckToolTest, FailsWhereTheHostRefuses)
     EXPECT_EQ(1, Check({Tree().PluginPath("wavesource.so"), File("bad.wav")}, out));
     EXPECT_TRUE(Has(out, "Open: -1")) << out;
     EXPECT_EQ(2, Check({}, out));
+}
+
+TEST_F(WaveCheckToolTest, FromTheBuildTreeItUsesTheBuildsLibrariesAndNamesAMissingOne)
+{
+    const std::string wav = File("tone.wav");
+    ASSERT_EQ(0, RunQuiet({"sox", "-r", "8000", "-c", "1", "-n", "-b", "16", wav, "synth", "0.2", "sine", "440"}));
+    const std::string plugin = std::string(KV_BUILD_LIB_DIR) + "Plugins/wavesource.so";
+    const std::string installDir = getenv("QUORVANE_INSTALL_DIR") ? getenv("QUORVANE_INSTALL_DIR") : "";
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", File("").c_str(), 1);
+
+    std::string out, error;
+    unsetenv("QUORVANE_INSTALL_DIR");
+    EXPECT_EQ(0, Check({plugin, wav}, out, &error)) << out << error;
+    EXPECT_TRUE(Has(out, "Open: 0")) << out;
+    EXPECT_TRUE(Has(out, "Close: 1")) << out;
+
+    const std::string empty = File("empty/");
+    mkdir(empty.c_str(), 0700);
+    setenv("QUORVANE_INSTALL_DIR", empty.c_str(), 1);
+    EXPECT_EQ(1, Check({plugin, wav}, out, &error));
+    EXPECT_NE(std::string::npos, error.find("libKvTools.so cannot be loaded from " + empty + " (QUORVANE_INSTALL_DIR)"))
+        << error;
+
+    setenv("QUORVANE_INSTALL_DIR", installDir.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
 }
 
 } // namespace

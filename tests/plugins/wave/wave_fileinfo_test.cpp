@@ -189,6 +189,40 @@ TEST_F(WaveFileInfoTest, TagsAreWrittenAndRemovedWithoutTouchingTheAudio)
     }
 }
 
+TEST_F(WaveFileInfoTest, ALinkedFileStaysALinkAndItsTargetIsWritten)
+{
+    // A tag or a payload through a link, for each container with tags; the
+    // rewrite goes through a new file, which must replace the link's target.
+    for (const char* name : {"t.wav", "t.aiff"})
+    {
+        for (const wchar_t* field : {L"Artist", L"UITS Payload"})
+        {
+            SCOPED_TRACE(std::string(name) + " " + Utf8(field));
+            const std::string target = SoxFile(name, 44100, 16, 2);
+            const std::string audio = SoxAudio(target);
+            mkdir(File("links").c_str(), 0700);
+            const std::string link = File("links/") + name;
+            ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+            std::unique_ptr<IKvAudioFileInfo> info = OpenInfo(link);
+            ASSERT_TRUE(info);
+            ASSERT_EQ(1, info->SetField(field, L"<uits>through the link</uits>"));
+            ASSERT_EQ(1, info->Close());
+            info.reset();
+            struct stat st;
+            ASSERT_EQ(0, lstat(link.c_str(), &st));
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file";
+            EXPECT_TRUE(SoxAudio(target) == audio);
+            info = OpenInfo(target);
+            ASSERT_TRUE(info);
+            EXPECT_EQ("<uits>through the link</uits>", Field(*info, field));
+            info.reset();
+            EXPECT_EQ(std::vector<std::string>{name}, kvtest::ListFolder(File("links"))) << "nothing left beside it";
+            unlink(link.c_str());
+            unlink(target.c_str());
+        }
+    }
+}
+
 TEST_F(WaveFileInfoTest, TagWritingSwitchedOffLeavesTheFileAlone)
 {
     SetDoNotWriteTags(1);
