@@ -134,7 +134,7 @@ TEST_F(ReleaseThreadTest, AStopInTheMiddleOfTheTransferCancelsTheCheck)
 {
     const std::string package = MakePackage("quorvane-downloader", "1.1.0", 300000);
     Serve("/ch/stable/index.xml", Feed({Entry("1.1.0", "pkg/p.deb")}));
-    ServeFile("/ch/stable/pkg/p.deb", package, {{"block", "4096"}, {"drip", "30"}});
+    ServeFile("/ch/stable/pkg/p.deb", package, {{"block", "4096"}, {"drip", "100"}});
     StartServer();
     ServeBaseAndProduct();
     KvOptionsKey(L"Installer").WriteString(L"Release Channel - Last Check For Updates Date",
@@ -164,7 +164,7 @@ TEST_F(ReleaseThreadTest, TheObjectEndsOnlyAfterItsCheck)
 {
     const std::string package = MakePackage("quorvane-downloader", "1.1.0", 300000);
     Serve("/ch/stable/index.xml", Feed({Entry("1.1.0", "pkg/p.deb")}));
-    ServeFile("/ch/stable/pkg/p.deb", package, {{"block", "4096"}, {"drip", "30"}});
+    ServeFile("/ch/stable/pkg/p.deb", package, {{"block", "4096"}, {"drip", "100"}});
     StartServer();
     ServeBaseAndProduct();
     StatusOwner owner;
