@@ -28,9 +28,9 @@ uint64_t ParseVersionNumber(const wchar_t* text)
         if (part)
         {
             const wchar_t* end = wcschr(part, separator);
-            const KvString piece = end ? KvString(part).Left(int(end - part)) : KvString(part);
+            const KvString digits = end ? KvString(part).Left(int(end - part)) : KvString(part);
             // A negative part keeps its low 16 bits like any other.
-            value = uint64_t(uint16_t(WideTextToInt(piece)));
+            value = uint64_t(uint16_t(WideTextToInt(digits)));
             part = end ? end + 1 : nullptr;
         }
         version |= value << (48 - 16 * index);
