@@ -3,6 +3,7 @@
 #include "system/KvSysLog.h"
 #include "system/KvSysUtf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,14 +20,20 @@ extern char** environ;
 
 namespace
 {
-// The child starts with default signal handling and an empty mask, whatever
-// the caller ignores (the UI ignores SIGABRT) or blocks.
-bool SpawnAndWait(const std::vector<std::string>& args, int* status, bool quietOutput)
+enum ChildOutput
 {
-    if (status)
-        *status = -1;
+    OutputInherited,
+    OutputDiscarded,
+    OutputToDescriptor // standard output to the given descriptor, errors discarded
+};
+
+// The child starts with default signal handling and an empty mask, whatever
+// the caller ignores (the UI ignores SIGABRT) or blocks. The pid, or -1 when
+// nothing started.
+pid_t SpawnChild(const std::vector<std::string>& args, ChildOutput output, int outputFd = -1)
+{
     if (args.empty() || args[0].empty())
-        return false;
+        return -1;
 
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -43,8 +50,13 @@ bool SpawnAndWait(const std::vector<std::string>& args, int* status, bool quietO
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (quietOutput)
+    if (output == OutputDiscarded)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    else if (output == OutputToDescriptor)
+    {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
 
     pid_t pid = -1;
     int error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -53,9 +65,15 @@ bool SpawnAndWait(const std::vector<std::string>& args, int* status, bool quietO
     if (error != 0)
     {
         KvSysLog(L"RunProgram", L"Cannot start %s: %s", args[0].c_str(), strerror(error));
-        return false;
+        return -1;
     }
+    return pid;
+}
 
+// The exit status (128 + the signal number when a signal ended it), -1 when
+// the child could not be waited for.
+int WaitChild(pid_t pid)
+{
     int raw = 0;
     pid_t done;
     do
@@ -63,15 +81,33 @@ bool SpawnAndWait(const std::vector<std::string>& args, int* status, bool quietO
         done = waitpid(pid, &raw, 0);
     } while (done < 0 && errno == EINTR);
     if (done != pid)
-        return false;
-    int code = -1;
+        return -1;
     if (WIFEXITED(raw))
-        code = WEXITSTATUS(raw);
-    else if (WIFSIGNALED(raw))
-        code = 128 + WTERMSIG(raw);
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+bool SpawnAndWait(const std::vector<std::string>& args, int* status, bool quietOutput)
+{
+    if (status)
+        *status = -1;
+    const pid_t pid = SpawnChild(args, quietOutput ? OutputDiscarded : OutputInherited);
+    if (pid < 0)
+        return false;
+    const int code = WaitChild(pid);
     if (status)
         *status = code;
     return code == 0;
+}
+
+std::vector<std::string> ArgumentVector(const wchar_t* const* argv)
+{
+    std::vector<std::string> args;
+    for (; argv && *argv; ++argv)
+        args.push_back(KvSysToUtf8(*argv));
+    return args;
 }
 
 bool StartsWithNoCase(const wchar_t* text, const wchar_t* prefix)
@@ -155,10 +191,47 @@ bool RunProgramArgs(const wchar_t* const* argv, int* status, bool quietOutput)
         *status = -1;
     if (!argv || !argv[0])
         return false;
-    std::vector<std::string> args;
-    for (; *argv; ++argv)
-        args.push_back(KvSysToUtf8(*argv));
-    return SpawnAndWait(args, status, quietOutput);
+    return SpawnAndWait(ArgumentVector(argv), status, quietOutput);
+}
+
+bool RunProgramArgsWithOutput(const wchar_t* const* argv, KvString& output, int* status, int maxOutputBytes)
+{
+    output.Empty();
+    if (status)
+        *status = -1;
+    if (!argv || !argv[0])
+        return false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const pid_t pid = SpawnChild(ArgumentVector(argv), OutputToDescriptor, fds[1]);
+    close(fds[1]);
+    if (pid < 0)
+    {
+        close(fds[0]);
+        return false;
+    }
+    // Everything is read, so that a talkative child never blocks on a full
+    // pipe; only the first maxOutputBytes are kept.
+    const size_t limit = maxOutputBytes > 0 ? static_cast<size_t>(maxOutputBytes) : 0;
+    std::string bytes;
+    char chunk[4096];
+    for (;;)
+    {
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (bytes.size() < limit)
+            bytes.append(chunk, std::min(static_cast<size_t>(got), limit - bytes.size()));
+    }
+    close(fds[0]);
+    const int code = WaitChild(pid);
+    if (status)
+        *status = code;
+    output.SetUTF8(bytes.c_str(), static_cast<int>(bytes.size()));
+    return code == 0;
 }
 
 bool KvRunDesktopOpener(const wchar_t* target)

@@ -1,6 +1,8 @@
 // Starting programs: always with an argument vector, never through a shell.
 #pragma once
 
+#include "core/KvString.h"
+
 // Starts program with parameters as its one argument (none when parameters is
 // empty), waits for it and answers true when it ended with status 0. options
 // are not used on this platform. status, when given, receives the exit status
@@ -17,6 +19,13 @@ bool RunOwnProgram(const wchar_t* parameters, bool wait);
 // looked up on PATH when it holds no "/". quietOutput sends its standard
 // output to /dev/null.
 bool RunProgramArgs(const wchar_t* const* argv, int* status = nullptr, bool quietOutput = false);
+
+// As RunProgramArgs, collecting what the program writes to its standard
+// output (read as UTF-8; only the first maxOutputBytes are kept, the rest is
+// read and dropped). Its standard error goes to /dev/null. True when it
+// ended with status 0; output holds what it wrote in any case.
+bool RunProgramArgsWithOutput(const wchar_t* const* argv, KvString& output, int* status = nullptr,
+                              int maxOutputBytes = 65536);
 
 // The desktop handler "xdg-open" with one argument, waited for; true when it
 // could be started and waited for (its exit status is not looked at).

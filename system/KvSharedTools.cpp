@@ -558,6 +558,17 @@ int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int type, int 
                                   rememberKey ? rememberKey : L"", option1, option2, option3, option4);
 }
 
+bool ShowMessageBox(KvMessageBoxInfo* info, bool allowFactory)
+{
+    if (!info)
+        return false;
+    KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+    if (!hooks.showMessageBoxInfo)
+        return false;
+    KvMessageBoxHelper* helper = GetMessageBoxHelper(true);
+    return helper && hooks.showMessageBoxInfo(helper, info, allowFactory);
+}
+
 bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailure, bool force, int a, int b,
                      int initializeFlags)
 {

@@ -13,6 +13,8 @@
 
 #include "core/KvString.h"
 
+struct KvMessageBoxInfo;
+
 // Slots of the module table.
 enum
 {
@@ -190,6 +192,9 @@ struct KvToolsServiceHooks
     int (*showMessageBoxEx)(KvMessageBoxHelper* helper, const wchar_t* text, const wchar_t* caption, int type,
                             int answer1, int answer2, const wchar_t* rememberKey, int option1, int option2,
                             int option3, int option4);
+    // The service's ShowMessageBox (info, allowFactory): the box a record
+    // describes, answered into info->result; false when nothing was shown.
+    bool (*showMessageBoxInfo)(KvMessageBoxHelper* helper, KvMessageBoxInfo* info, bool allowFactory);
     // The product definition's load operation.
     bool (*loadProductDefinition)(CProductInfo* info, const wchar_t* productId, KvString& scratch, bool force,
                                   int a, int b);
@@ -214,6 +219,10 @@ void ShowMessageBox(const wchar_t* text, const wchar_t* caption, const wchar_t* 
 // The chosen answer (type 4: Yes/No, answers 6 and 7); 0 when no box could be shown.
 int ShowMessageBoxEx(const wchar_t* text, const wchar_t* caption, int type, int answer1, int answer2,
                      const wchar_t* rememberKey, int option1, int option2, int option3, int option4);
+// The box a description record asks for (ui/menus/KvMessageBoxInfo.h),
+// waited for; the answer lands in info->result. False when no box could be
+// shown: a null record, no service, or the service refused.
+bool ShowMessageBox(KvMessageBoxInfo* info, bool allowFactory);
 
 // Loads the product definition through the tool library (loaded when
 // needed) and starts its services with initializeFlags. True at once when

@@ -22,6 +22,8 @@ PACKAGES=(
   libxml2-utils libxml2-dev libpugixml-dev
   # tools the tests use: checksums, a virtual X display, locales
   coreutils xvfb xauth locales zip unzip curl openssl python3
+  # the self-update tests make and read Debian packages with dpkg-deb
+  dpkg
   # audio tools that make and check test files
   sox flac python3-mutagen eyed3
   # ffmpeg and ffprobe make and check MP4 and DSD test files; numpy and scipy check the DSD filters

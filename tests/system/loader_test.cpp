@@ -1,6 +1,7 @@
 #include "system/KvLibrary.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysLog.h"
+#include "ui/menus/KvMessageBoxInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,18 @@ int AnswerNo(KvMessageBoxHelper*, const wchar_t*, const wchar_t*, int type, int,
     return type == 4 ? answer2 : -1;
 }
 
+// Answers a described box with its last answer, refusing without factory.
+bool AnswerLast(KvMessageBoxHelper* helper, KvMessageBoxInfo* info, bool allowFactory)
+{
+    ++g_calls.messageBox;
+    g_calls.helper = helper;
+    g_calls.text = KvMessageBoxInfo::Text(info->text);
+    if (!allowFactory)
+        return false;
+    KvMessageBoxInfo::SetText(info->result, info->answers[info->GetAnswerCount() - 1]);
+    return true;
+}
+
 bool LoadDefinition(CProductInfo*, const wchar_t* productId, KvString&, bool, int, int)
 {
     g_calls.productId = productId;
@@ -526,6 +539,7 @@ protected:
         hooks.translateTextEx = AppendNumber;
         hooks.showMessageBox = RecordMessageBox;
         hooks.showMessageBoxEx = AnswerNo;
+        hooks.showMessageBoxInfo = AnswerLast;
         hooks.loadProductDefinition = LoadDefinition;
         hooks.getProductColor = ColourByIndex;
         KvSetToolsServiceHooks(hooks);
@@ -547,6 +561,10 @@ TEST_F(ServiceSeamTest, WithoutTheToolLibraryTextsStayAndNothingShows)
     EXPECT_STREQ(text.GetString(), L"Open");
     ShowMessageBox(L"Text", L"Caption");
     EXPECT_EQ(ShowMessageBoxEx(L"Sure?", L"Caption", 4, 6, 7, L"", -1, 0, 6, 0), 0);
+    KvMessageBoxInfo info;
+    info.AddAnswer(L"Go");
+    EXPECT_FALSE(ShowMessageBox(&info, true));
+    EXPECT_EQ(info.result, nullptr);
     EXPECT_EQ(GetSkinColor(4, nullptr), -1);
     EXPECT_EQ(g_calls.translate, 0);
     EXPECT_EQ(g_calls.messageBox, 0);
@@ -576,6 +594,20 @@ TEST_F(ServiceSeamTest, WithTheToolLibraryTheServicesAnswer)
     EXPECT_EQ(g_calls.caption, L"Title");
     EXPECT_EQ(g_calls.key, L"");
     EXPECT_EQ(ShowMessageBoxEx(L"Sure?", L"Title", 4, 6, 7, L"", -1, 0, 6, 0), 7);
+
+    // A described box goes to the service with the record.
+    KvMessageBoxInfo info;
+    KvMessageBoxInfo::SetText(info.text, L"Which?");
+    info.AddAnswer(L"One");
+    info.AddAnswer(L"Two");
+    g_calls.messageBox = 0;
+    EXPECT_TRUE(ShowMessageBox(&info, true));
+    EXPECT_STREQ(KvMessageBoxInfo::Text(info.result), L"Two");
+    EXPECT_EQ(g_calls.text, L"Which?");
+    EXPECT_EQ(g_calls.helper, static_cast<void*>(GetMessageBoxHelper(false)));
+    EXPECT_FALSE(ShowMessageBox(&info, false));
+    EXPECT_FALSE(ShowMessageBox(nullptr, true));
+    EXPECT_EQ(g_calls.messageBox, 2); // a null record never reaches the service
 
     // No product definition yet.
     EXPECT_EQ(GetSkinColor(4, nullptr), -1);

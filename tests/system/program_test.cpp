@@ -220,3 +220,37 @@ TEST_F(ProgramTest, FileCommandsCopyMoveAndRemoveTrees)
     }
     EXPECT_TRUE(Exists(tree + "/-sub/file"));
 }
+
+TEST_F(ProgramTest, OutputOfAProgramComesBackWithItsStatus)
+{
+    WriteScript(m_dir + "/bin/speak", "#!/bin/sh\nprintf 'one %s\\n' \"$1\"\necho noise >&2\nexit ${EXIT_CODE:-0}\n");
+    WriteScript(m_dir + "/bin/flood", "#!/bin/sh\nhead -c 1000000 /dev/zero | tr '\\0' 'a'\n");
+    std::string oldPath = getenv("PATH");
+    setenv("PATH", (m_dir + "/bin:" + oldPath).c_str(), 1);
+
+    const std::wstring arg = L"$(touch " + W(m_dir) + L"/ran) \u00e9";
+    const wchar_t* speak[] = {L"speak", arg.c_str(), nullptr};
+    KvString output(L"old");
+    int status = -2;
+    EXPECT_TRUE(RunProgramArgsWithOutput(speak, output, &status));
+    EXPECT_STREQ(output.GetString(), (L"one " + arg + L"\n").c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(Exists(m_dir + "/ran"));
+
+    setenv("EXIT_CODE", "3", 1);
+    EXPECT_FALSE(RunProgramArgsWithOutput(speak, output, &status));
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(output.Left(4), L"one ");
+
+    // More than the cap is read to the end and cut.
+    const wchar_t* flood[] = {L"flood", nullptr};
+    EXPECT_TRUE(RunProgramArgsWithOutput(flood, output, &status, 1000));
+    EXPECT_EQ(output.GetLength(), 1000);
+    EXPECT_EQ(status, 0);
+
+    const wchar_t* missing[] = {L"no-such-program-here", nullptr};
+    EXPECT_FALSE(RunProgramArgsWithOutput(missing, output, &status));
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(output.IsEmpty());
+    EXPECT_FALSE(RunProgramArgsWithOutput(nullptr, output, &status));
+}
