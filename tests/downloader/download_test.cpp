@@ -224,7 +224,7 @@ TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
     m_sim.SetControl("{\"stall\": 20, \"stall_scripts\": [\"files\"]}");
     CHeadlessDownloader host(m_client, FromUTF8(m_folder));
     std::thread stopper([&] {
-        for (int i = 0; i < 400 && CountRequests("files") == 0; ++i)
+        for (int i = 0; i < 400 && CountRequests("files", "stalling") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         host.StopAll();
     });

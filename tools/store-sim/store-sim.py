@@ -34,6 +34,7 @@ and size.
 Faults (--control, JSON, read again before every request):
   "status_500": true or a list of script names   answer 500
   "stall": seconds (at most 60), "stall_scripts": [...]   wait before answering
+                            (logged at once with the outcome "stalling")
   "ignore_range": true      files come whole with 200
   "drop_mid_body": true     files stop after half the body
   "wrong_digest": true      completion digests never match
@@ -175,13 +176,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pairs = urllib.parse.parse_qsl(raw, keep_blank_values=True)
         return [n for n, _ in pairs], dict(pairs)
 
-    def faults_for(self, control, script):
+    def faults_for(self, control, script, entry):
         status = control.get("status_500")
         if status is True or (isinstance(status, list) and script in status):
             return "500"
         stall = control.get("stall")
         scripts = control.get("stall_scripts")
         if stall and (not scripts or script in scripts):
+            # Logged before the wait, so a client can tell a stalled request
+            # from one that never came.
+            self.server.store.log(dict(entry, outcome="stalling"))
             time.sleep(min(float(stall), 60.0))
         return None
 
@@ -208,7 +212,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if parsed.path.startswith("/files/"):
             script = "files"
             entry["script"] = script
-        if self.faults_for(control, script) == "500":
+        if self.faults_for(control, script, entry) == "500":
             entry["outcome"] = "500"
             store.log(entry)
             self.send_text(500, "Internal Server Error", "text/plain")
