@@ -245,7 +245,7 @@ void KvEditCtrlData::Paste()
 
 void KvEditCtrlData::Delete()
 {
-    if (editMode != Editable)
+    if (editMode != Editable || !IsEnabled())
         return;
     selection.DeleteSelection(1);
     CleanEmptyElements();

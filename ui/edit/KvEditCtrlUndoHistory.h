@@ -33,7 +33,7 @@ public:
     };
     // Text kept in all states together: typing into a field of a megabyte
     // must not keep a copy of the field per key.
-    static const int64_t MaxTextBytes = int64_t(32) << 20;
+    static constexpr int64_t MaxTextBytes = int64_t(32) << 20;
 
     KvEditCtrlUndoHistory() = default;
     KvEditCtrlUndoHistory(const KvEditCtrlUndoHistory&) = delete;
