@@ -12,6 +12,7 @@
 #include "ui/edit/KvEditCtrlData.h"
 #include "ui/edit/KvEditCtrlMarkup.h"
 
+#include "bench/KvBenchMemory.h"
 #include "common/KvTestSupport.h"
 
 #include <algorithm>
@@ -38,34 +39,6 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
-long StatusKb(const char* field)
-{
-    FILE* f = fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    const size_t n = strlen(field);
-    while (fgets(line, sizeof(line), f))
-        if (strncmp(line, field, n) == 0 && line[n] == ':')
-        {
-            value = atol(line + n + 1);
-            break;
-        }
-    fclose(f);
-    return value;
-}
-
-// Resets this process's peak resident set to its current one.
-void ResetOwnPeak()
-{
-    if (FILE* f = fopen("/proc/self/clear_refs", "w"))
-    {
-        fputs("5", f);
-        fclose(f);
-    }
 }
 
 // The same words, in lines of about lineWidth characters.
@@ -110,8 +83,8 @@ Figures RunModel(const KvString& text, const KvString& reflowed, const KvString&
                  double* stateMb)
 {
     std::vector<double> typing, reflow, parse;
-    ResetOwnPeak();
-    const long before = StatusKb("VmRSS");
+    KvBenchResetPeak();
+    const long before = KvBenchStatusKb("/proc/self/status", "VmRSS");
     for (int round = 0; round < kRounds; ++round)
     {
         KvEditCtrlData model;
@@ -156,7 +129,7 @@ Figures RunModel(const KvString& text, const KvString& reflowed, const KvString&
     f.typing = Median(typing);
     f.reflow = Median(reflow);
     f.markup = Median(parse);
-    f.peakKb = StatusKb("VmHWM") - before;
+    f.peakKb = KvBenchStatusKb("/proc/self/status", "VmHWM") - before;
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/edit/KvEditCtrlData.h"
 #include "ui/edit/KvEditCtrlMarkup.h"
 #include "ui/edit/KvEditCtrlMarkupReader.h"
+#include "ui/edit/KvSuggestion.h"
 #include "ui/window/CompositeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,14 @@ public:
     bool hasCandidates = false;
     KvStringArray candidates;
     KvString separators;
+    int driversMade = 0;
 
     KvControlWnd* GetWindow() override { return window; }
+    KvSuggestion* CreateSuggestionDriver() override
+    {
+        ++driversMade;
+        return new KvSuggestion();
+    }
     bool IsEnabled() override { return window ? KvEditCtrlData::IsEnabled() : enabled; }
     void OnBeginEdit() override { log.push_back("begin edit"); }
     void NotifyTextChanged() override { log.push_back("changed " + Narrow(lastText)); }
@@ -102,6 +109,34 @@ public:
     }
     int Caret() const { return selection.caret.offset; }
     int Anchor() const { return selection.anchor.offset; }
+};
+
+// A recording model whose window is a recording control in a test host,
+// laid out at 100 x 20; what the model asks of the window goes to asked.
+struct WindowedModel
+{
+    WindowedModel()
+    {
+        host.Create();
+        window.log = &asked;
+        window.Create(KvWndPtr(&host));
+        host.AddControl(&window, false);
+        window.SetWindowPos(0, 0, 100, 20, 0, nullptr);
+        model.window = &window;
+    }
+    std::string Asked() const
+    {
+        std::string all;
+        for (const std::string& line : asked)
+            all += line + "; ";
+        return all;
+    }
+
+    FakeNativeSide native;
+    HostWnd host;
+    std::vector<std::string> asked;
+    RecordingWindow window;
+    RecordingModel model;
 };
 
 }  // namespace kvtest

@@ -30,6 +30,7 @@ TEST(EditTextTest, LineBreaksAndTabsByTheKindOfField)
         {"CR LF and CR", true, false, false, L"a\r\nb\rc", "a\nb\nc", "a\r\nb\r\nc"},
         {"tab as spaces", false, false, false, L"a\tb", "a    b", "a    b"},
         {"tab typed", false, true, false, L"a\tb", "a\tb", "a\tb"},
+        {"design view", false, false, true, L"a<b", "a&lt;b", "a<b"},
         {"design view escapes", false, false, true, L"a<b & \"c\" 'd'", "a&lt;b &amp; &quot;c&quot; 'd'",
          "a<b & \"c\" 'd'"},
         {"design view controls", false, false, true, L"x\x01y\x1f", "x&#x1;y&#x1f;", "x&#x1;y&#x1f;"},
@@ -128,17 +129,8 @@ TEST(EditTextTest, SettingTheSameTextRecordsNothing)
 
 TEST(EditTextTest, TheChangeStepAsksTheWindowForItsTimer)
 {
-    FakeNativeSide native;
-    HostWnd host;
-    host.Create();
-    std::vector<std::string> log;
-    RecordingWindow window;
-    window.log = &log;
-    window.Create(KvWndPtr(&host));
-    host.AddControl(&window, false);
-    window.SetWindowPos(0, 0, 100, 20, 0, nullptr);
-    RecordingModel model;
-    model.window = &window;
+    WindowedModel w;
+    RecordingModel& model = w.model;
     model.changeDelayMs = 25;
 
     struct Step
@@ -155,29 +147,23 @@ TEST(EditTextTest, TheChangeStepAsksTheWindowForItsTimer)
     };
     for (const Step& step : steps)
     {
-        log.clear();
-        const int layouts = window.GetLayoutCount();
+        w.asked.clear();
+        const int layouts = w.window.GetLayoutCount();
         model.SetText(step.text, step.mode, true);
-        std::string asked;
-        for (const std::string& line : log)
-            asked += line + "; ";
-        EXPECT_EQ(step.asked, asked) << Narrow(step.text) << " " << step.mode;
+        EXPECT_EQ(step.asked, w.Asked()) << Narrow(step.text) << " " << step.mode;
         EXPECT_EQ(step.pending, model.changePending);
-        if (*step.asked)
-        {
-            EXPECT_EQ(layouts + 1, window.GetLayoutCount()) << "the window is laid out again";
-        }
+        // Every change step lays the window out again; an equal text takes none.
+        EXPECT_EQ(layouts + (*step.asked ? 1 : 0), w.window.GetLayoutCount());
     }
     // The spell checker's results lay the window out again too.
-    const int layouts = window.GetLayoutCount();
+    const int layouts = w.window.GetLayoutCount();
     model.OnSpellCheckerLoaded(nullptr, true);
-    EXPECT_EQ(layouts + 1, window.GetLayoutCount());
+    EXPECT_EQ(layouts + 1, w.window.GetLayoutCount());
 
     // Enter in a single-line field: notification 1000 through the window.
-    log.clear();
+    w.asked.clear();
     EXPECT_TRUE(model.OnEnterPressed());
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ("notify 1000 0 0", log[0]);
+    EXPECT_EQ("notify 1000 0 0; ", w.Asked());
 }
 
 TEST(EditInsertTest, TypingAndReplacing)
@@ -378,6 +364,29 @@ TEST(EditInsertTest, CompletionIsOfferedOnlyAtTheEndAndWithoutThePopup)
     EXPECT_EQ("ab", model.Text());
 }
 
+TEST(EditInsertTest, TheSuggestionDriverSeesTheLastValue)
+{
+    RecordingModel model;
+    model.separators = L";";
+    model.Put(L"one;", 4);
+    model.InsertText(L"t", false, KvEditCtrlData::PlainInput, 0);
+    EXPECT_EQ(0, model.driversMade);
+    EXPECT_FALSE(model.SuggestionHasFocus());
+
+    model.suggestionsEnabled = true;
+    model.InsertText(L"w", false, KvEditCtrlData::PlainInput, 0);
+    ASSERT_EQ(1, model.driversMade);
+    ASSERT_TRUE(model.suggestion);
+    EXPECT_EQ("tw", Narrow(model.suggestion->GetSearchText()));
+    model.InsertText(L";x", false, KvEditCtrlData::PlainInput, 0);
+    EXPECT_EQ(1, model.driversMade);
+    EXPECT_EQ("x", Narrow(model.suggestion->GetSearchText()));
+    model.CloseSuggestion();
+    EXPECT_FALSE(model.SuggestionHasFocus());
+    model.DropSuggestion();
+    EXPECT_FALSE(model.suggestion);
+}
+
 TEST(EditUndoTest, AThousandChangesAndTheirUndo)
 {
     RecordingModel model;
@@ -527,33 +536,25 @@ TEST(EditActivationTest, ClearingEmptiesAndActivatesAgain)
 
 TEST(EditActivationTest, TheWindowGetsTheFocusAndTheBlinkingCaret)
 {
-    FakeNativeSide native;
-    HostWnd host;
-    host.Create();
-    std::vector<std::string> log;
-    RecordingWindow window;
-    window.log = &log;
-    window.Create(KvWndPtr(&host));
-    host.AddControl(&window, false);
-    RecordingModel model;
-    model.window = &window;
+    WindowedModel w;
+    RecordingModel& model = w.model;
     model.SetText(L"abc", KvEditCtrlData::ChangeQuiet, false);
-    log.clear();
+    w.asked.clear();
     ASSERT_TRUE(model.SetCaret(nullptr, -1));
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ("focus", log[0]);
-    EXPECT_EQ("set timer 2 530", log[1]);
+    ASSERT_GE(w.asked.size(), 2u);
+    EXPECT_EQ("focus", w.asked[0]);
+    EXPECT_EQ("set timer 2 530", w.asked[1]);
     model.caretRect = KvRect(3, 2, 4, 18);
-    log.clear();
+    w.asked.clear();
     model.LoseFocus(false);
     EXPECT_TRUE(model.caretRect.IsEmpty());
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ("kill timer 2", log[0]);
+    EXPECT_EQ("kill timer 2; ", w.Asked());
 
-    window.enabled = false;
-    log.clear();
+    // A disabled field only passes the focus to its window.
+    w.window.enabled = false;
+    w.asked.clear();
     EXPECT_FALSE(model.SetCaret(nullptr, -1));
-    EXPECT_EQ("focus; ", log.empty() ? "" : log[0] + "; ");
+    EXPECT_EQ("focus; ", w.Asked());
     EXPECT_FALSE(model.hasFocus);
 }
 
