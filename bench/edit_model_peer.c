@@ -10,6 +10,8 @@
  * median milliseconds of each step ("typing MS", "reflow MS", "markup MS")
  * and the growth of the peak resident set over the rounds ("peak KB").
  */
+#include "KvBenchMemory.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -28,24 +30,6 @@ static double NowMs(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-static long StatusKb(const char* field)
-{
-    FILE* f = fopen("/proc/self/status", "r");
-    char line[256];
-    long value = -1;
-    const size_t n = strlen(field);
-    if (!f)
-        return -1;
-    while (fgets(line, sizeof(line), f))
-        if (strncmp(line, field, n) == 0 && line[n] == ':')
-        {
-            value = atol(line + n + 1);
-            break;
-        }
-    fclose(f);
-    return value;
 }
 
 static char* ReadAll(const char* path, gsize* length)
@@ -100,7 +84,7 @@ int main(int argc, char** argv)
     if (rounds < 1 || rounds > kMaxRounds)
         rounds = 5;
 
-    before = StatusKb("VmRSS");
+    before = KvBenchStatusKb("/proc/self/status", "VmRSS");
     buffer = gtk_text_buffer_new(NULL);
     for (round = 0; round < rounds; ++round)
     {
@@ -148,7 +132,7 @@ int main(int argc, char** argv)
     printf("typing %.3f\n", Median(typing, rounds));
     printf("reflow %.3f\n", Median(reflow, rounds));
     printf("markup %.3f\n", Median(parse, rounds));
-    printf("peak %ld\n", StatusKb("VmHWM") - before);
+    printf("peak %ld\n", KvBenchStatusKb("/proc/self/status", "VmHWM") - before);
     g_object_unref(buffer);
     g_free(text);
     g_free(reflowed);

@@ -150,7 +150,7 @@ bool CurlOnce(Fixture& f)
     int code = 0;
     for (;;)
     {
-        const long hwm = KvBenchStatusKb(status, "VmHWM");
+        const long hwm = KvBenchStatusKb(status.c_str(), "VmHWM");
         if (hwm > peak)
             peak = hwm;
         const pid_t done = waitpid(pid, &code, WNOHANG);
