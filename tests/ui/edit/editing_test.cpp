@@ -125,6 +125,14 @@ TEST(EditTextTest, SettingTheSameTextRecordsNothing)
     model.SetText(L"", KvEditCtrlData::ChangeNotify, false);
     EXPECT_EQ(0, model.tokens.GetCount());
     EXPECT_EQ("changed ", model.log.back());
+
+    // Appending: an empty text only when asked; plain text is normalised.
+    EXPECT_EQ(-1, model.AppendText(L"", false, KvEditCtrlData::ChangeNotify, false));
+    EXPECT_EQ(0, model.AppendText(L"", true, KvEditCtrlData::ChangeNotify, false));
+    model.multiLine = false;
+    EXPECT_EQ(1, model.AppendText(L"x\ny", false, KvEditCtrlData::ChangeNotify, false));
+    EXPECT_EQ(2, model.AppendText(L"\n", false, KvEditCtrlData::ChangeNotify, true));
+    EXPECT_EQ("x y\n", model.Text());
 }
 
 TEST(EditTextTest, TheChangeStepAsksTheWindowForItsTimer)

@@ -122,6 +122,47 @@ TEST(EditStepTest, ALongTagIsSteppedOverBackwards)
     }
 }
 
+TEST(EditStepTest, SelectionEndsMoveByCharacters)
+{
+    struct Case
+    {
+        bool designView;
+        int direction;
+        int ends;
+        int caretAfter;
+        int anchorAfter;
+        bool moved;
+    } cases[] = {
+        // "ab<b>cd</b>" with the caret at 1 and the anchor at 6.
+        {false, 1, KvEditCtrlSelection::BothEnds, 2, 2, true},
+        {false, 1, KvEditCtrlSelection::CaretEnd, 2, 6, true},
+        {false, -1, KvEditCtrlSelection::AnchorEnd, 1, 5, true},
+        {false, -1, KvEditCtrlSelection::CaretEnd, 0, 6, true},
+        {true, 1, KvEditCtrlSelection::BothEnds, 5, 5, true},
+        {true, -1, KvEditCtrlSelection::AnchorEnd, 1, 5, true},
+        {true, -1, KvEditCtrlSelection::CaretEnd, 0, 6, true},
+        {true, 1, 0, 1, 6, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingModel model;
+        model.designView = c.designView;
+        model.Put(L"ab<b>cd</b>", 1, 6);
+        EXPECT_EQ(c.moved, model.selection.Move(c.direction, c.ends, true, 0));
+        EXPECT_EQ(c.caretAfter, model.Caret()) << c.designView << " " << c.direction << " " << c.ends;
+        EXPECT_EQ(c.anchorAfter, model.Anchor()) << c.designView << " " << c.direction << " " << c.ends;
+    }
+    RecordingModel model;
+    model.designView = true;
+    model.Put(L"ab<b>cd</b>", 0);
+    model.selection.MoveBy(3, KvEditCtrlSelection::CaretEnd, true, 0);
+    EXPECT_EQ(6, model.Caret());
+    EXPECT_EQ(0, model.Anchor());
+    model.selection.MoveBy(-9, KvEditCtrlSelection::BothEnds, true, 0);
+    EXPECT_EQ(0, model.Caret());
+    EXPECT_EQ(0, model.Anchor());
+}
+
 // Stops found by stepping forward from 0, the definition the kept
 // boundaries must agree with.
 int PreviousStopFromStart(const KvString& text, int offset, bool pass)
