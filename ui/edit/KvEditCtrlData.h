@@ -189,8 +189,8 @@ public:
     // --- formatting (design view only) -------------------------------------------------
     // Wraps the selection in the tag, or unwraps it when the tag is open at
     // its start; without a selection inserts the empty element with the
-    // caret inside. 0 after wrapping; otherwise InsertText's answer. The tag
-    // stays the caller's.
+    // caret inside. 0 after wrapping (and when refused); otherwise
+    // InsertText's answer. The tag stays the caller's.
     int ApplyTag(KvEditCtrlTag* tag);
     void ToggleBold();
     void ToggleItalic();

@@ -327,7 +327,8 @@ void KvEditCtrlData::ClearUndoHistory()
 
 bool KvEditCtrlData::RestoreState(int target, bool isUndo)
 {
-    if (target < 0 || target >= undo.states.GetCount())
+    // Like every change, refused in a field that takes no typing.
+    if (target < 0 || target >= undo.states.GetCount() || editMode != Editable || !IsEnabled())
         return false;
     undo.index = target;
     undo.restoring = true;

@@ -10,7 +10,7 @@
 
 int KvEditCtrlData::ApplyTag(KvEditCtrlTag* tag)
 {
-    if (!designView || !tag)
+    if (!designView || !tag || editMode != Editable || !IsEnabled())
         return 0;
     KvString markup = GetText(false, TextModel);
     const int length = markup.GetLength();

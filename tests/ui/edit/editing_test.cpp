@@ -453,6 +453,23 @@ TEST(EditUndoTest, BackToTheFirstStateSelectsEverything)
     EXPECT_EQ("one2!", model.Text());
 }
 
+TEST(EditUndoTest, AFieldThatTakesNoTypingIsNotUndone)
+{
+    RecordingModel model;
+    model.SetText(L"one", KvEditCtrlData::ChangeNotify, false);
+    model.SetText(L"two", KvEditCtrlData::ChangeNotify, false);
+    model.editMode = KvEditCtrlData::ReadOnly;
+    model.Undo();
+    EXPECT_EQ("two", model.Text());
+    EXPECT_EQ(1, model.undo.index);
+    model.editMode = KvEditCtrlData::Editable;
+    model.Undo();
+    EXPECT_EQ("one", model.Text());
+    model.enabled = false;
+    model.Redo();
+    EXPECT_EQ("one", model.Text());
+}
+
 TEST(EditUndoTest, APasswordFieldKeepsNoStates)
 {
     RecordingModel model;

@@ -120,6 +120,18 @@ TEST(EditFormattingTest, OnlyInDesignView)
     EXPECT_EQ(0, model.Count("changed"));
     KvEditCtrlData plain;
     EXPECT_EQ(0, plain.ApplyTag(nullptr));
+
+    // A field that takes no typing takes no formatting either.
+    for (int editMode : {int(KvEditCtrlData::DisplayOnly), int(KvEditCtrlData::ReadOnly)})
+    {
+        RecordingModel fixed;
+        fixed.designView = true;
+        fixed.editMode = editMode;
+        fixed.Put(L"xyz", 0, 3);
+        fixed.ToggleBold();
+        EXPECT_EQ(0, fixed.ApplyFontColor(255));
+        EXPECT_EQ("xyz", fixed.Text());
+    }
 }
 
 }  // namespace
