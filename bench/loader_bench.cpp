@@ -5,6 +5,7 @@
 // run), and curl's own peak (VmHWM of its /proc status, read until it
 // ends). The child's rusage would not do: a child started with vfork
 // inherits the parent's peak when it execs.
+#include "bench/KvBenchMemory.h"
 #include "bench/KvBenchRounds.h"
 #include "system/KvSharedTools.h"
 #include "tests/common/KvTestSupport.h"
@@ -121,50 +122,18 @@ Fixture& GetFixture()
     return fixture;
 }
 
-// A field of a /proc status file in kB; -1 when it is not there.
-long StatusKb(const std::string& path, const char* field)
-{
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    const size_t n = strlen(field);
-    while (fgets(line, sizeof(line), f))
-    {
-        if (strncmp(line, field, n) == 0 && line[n] == ':')
-        {
-            value = atol(line + n + 1);
-            break;
-        }
-    }
-    fclose(f);
-    return value;
-}
-
-// Resets this process's peak resident set to its current one.
-void ResetOwnPeak()
-{
-    FILE* f = fopen("/proc/self/clear_refs", "w");
-    if (f)
-    {
-        fputs("5", f);
-        fclose(f);
-    }
-}
-
 long g_loaderGrowthKb = 0;
 long g_curlPeakKb = 0;
 
 bool LoaderOnce(Fixture& f)
 {
-    ResetOwnPeak();
-    const long before = StatusKb("/proc/self/status", "VmRSS");
+    KvBenchResetPeak();
+    const long before = KvBenchStatusKb("/proc/self/status", "VmRSS");
     CFileLoader loader;
     loader.SetTimeout(60000);
     KvFilename destination(KvString::FromUTF8((f.dir + "/out.bin").c_str()));
     const bool ok = loader.LoadToFile(KvFilename(KvString::FromUTF8(f.url.c_str())), destination, 0);
-    const long peak = StatusKb("/proc/self/status", "VmHWM");
+    const long peak = KvBenchStatusKb("/proc/self/status", "VmHWM");
     if (before >= 0 && peak >= before)
         g_loaderGrowthKb = std::max(g_loaderGrowthKb, peak - before);
     return ok && f.OutSize() == FileSize;
@@ -181,7 +150,7 @@ bool CurlOnce(Fixture& f)
     int code = 0;
     for (;;)
     {
-        const long hwm = StatusKb(status, "VmHWM");
+        const long hwm = KvBenchStatusKb(status.c_str(), "VmHWM");
         if (hwm > peak)
             peak = hwm;
         const pid_t done = waitpid(pid, &code, WNOHANG);
