@@ -59,12 +59,15 @@ CTheMovieDB::CTheMovieDB() {}
 
 CTheMovieDB::~CTheMovieDB() {}
 
-KvString CTheMovieDB::MoviePath(int movieId, const wchar_t* subPath)
+bool CTheMovieDB::LoadMovieReply(int movieId, const wchar_t* subPath, const Parameter* parameters, int count,
+                                 CParseJSON& reply)
 {
+    if (movieId == 0)
+        return false;
     KvString path;
     path.Format(L"/3/movie/%d", movieId);
     path += subPath;
-    return path;
+    return LoadReply(path, parameters, count, reply);
 }
 
 bool CTheMovieDB::LoadReply(const KvString& path, const Parameter* parameters, int count, CParseJSON& reply)
@@ -124,11 +127,9 @@ bool CTheMovieDB::ReadSearchReply(const CParseJSON& reply, CResultArray& results
 bool CTheMovieDB::GetDetails(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
-    if (movieId == 0)
-        return false;
     const Parameter parameters[] = {{L"language", L"en"}};
     CParseJSON reply;
-    if (!LoadReply(MoviePath(movieId, L""), parameters, 1, reply))
+    if (!LoadMovieReply(movieId, L"", parameters, 1, reply))
         return false;
     ReadDetailsReply(reply, properties);
     return true;
@@ -157,12 +158,8 @@ void CTheMovieDB::ReadDetailsReply(const CParseJSON& reply, KvPropertyMap& prope
 bool CTheMovieDB::GetKeywords(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
-    if (movieId == 0)
-        return false;
     CParseJSON reply;
-    if (!LoadReply(MoviePath(movieId, L"/keywords"), nullptr, 0, reply))
-        return false;
-    return ReadKeywordsReply(reply, properties);
+    return LoadMovieReply(movieId, L"/keywords", nullptr, 0, reply) && ReadKeywordsReply(reply, properties);
 }
 
 bool CTheMovieDB::ReadKeywordsReply(const CParseJSON& reply, KvPropertyMap& properties)
@@ -180,12 +177,8 @@ bool CTheMovieDB::ReadKeywordsReply(const CParseJSON& reply, KvPropertyMap& prop
 bool CTheMovieDB::GetCertification(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
-    if (movieId == 0)
-        return false;
     CParseJSON reply;
-    if (!LoadReply(MoviePath(movieId, L"/releases"), nullptr, 0, reply))
-        return false;
-    return ReadCertificationReply(reply, properties);
+    return LoadMovieReply(movieId, L"/releases", nullptr, 0, reply) && ReadCertificationReply(reply, properties);
 }
 
 bool CTheMovieDB::ReadCertificationReply(const CParseJSON& reply, KvPropertyMap& properties)
@@ -206,15 +199,10 @@ bool CTheMovieDB::ReadCertificationReply(const CParseJSON& reply, KvPropertyMap&
 bool CTheMovieDB::GetImages(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
-    if (movieId == 0)
-        return false;
     const KvString imageBase = KvGetUsableOnlineSetting(KvOnlineMovieDBImageURL);
-    if (imageBase.IsEmpty())
-        return false;
     CParseJSON reply;
-    if (!LoadReply(MoviePath(movieId, L"/images"), nullptr, 0, reply))
-        return false;
-    return ReadImagesReply(reply, imageBase, properties);
+    return !imageBase.IsEmpty() && LoadMovieReply(movieId, L"/images", nullptr, 0, reply) &&
+           ReadImagesReply(reply, imageBase, properties);
 }
 
 bool CTheMovieDB::ReadImagesReply(const CParseJSON& reply, const KvString& imageBaseURL, KvPropertyMap& properties)
@@ -247,12 +235,8 @@ KvString CTheMovieDB::BuildImageURLs(const Node* images, const KvString& imageBa
 bool CTheMovieDB::GetCredits(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
-    if (movieId == 0)
-        return false;
     CParseJSON reply;
-    if (!LoadReply(MoviePath(movieId, L"/casts"), nullptr, 0, reply))
-        return false;
-    return ReadCreditsReply(reply, properties);
+    return LoadMovieReply(movieId, L"/casts", nullptr, 0, reply) && ReadCreditsReply(reply, properties);
 }
 
 bool CTheMovieDB::ReadCreditsReply(const CParseJSON& reply, KvPropertyMap& properties)

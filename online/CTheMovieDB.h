@@ -88,8 +88,10 @@ private:
     // Loads the API URL, the path and "api_key" then the parameters in
     // order; false, sending nothing, when the URL or the key is unusable.
     bool LoadReply(const KvString& path, const Parameter* parameters, int count, CParseJSON& reply);
-    // "/3/movie/<id>" and the sub-path.
-    static KvString MoviePath(int movieId, const wchar_t* subPath);
+    // LoadReply of "/3/movie/<id>" and the sub-path; false, sending
+    // nothing, for movie id 0.
+    bool LoadMovieReply(int movieId, const wchar_t* subPath, const Parameter* parameters, int count,
+                        CParseJSON& reply);
 
     KvMutex m_lock;
     CFileLoader m_loader;

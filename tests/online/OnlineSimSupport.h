@@ -8,12 +8,14 @@
 #include "online/KvOnlineSettings.h"
 #include "runtime/CDateTimeHelper.h"
 #include "runtime/KvClock.h"
+#include "settings/KvPropertyMap.h"
 
 #include "common/KvStringTestSupport.h"
 #include "common/KvTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,28 @@ using kvtest::Narrow;
 inline KvString Text(const std::string& utf8)
 {
     return kvtest::FromUTF8(utf8);
+}
+
+// A map's names and values.
+inline std::map<std::wstring, std::wstring> Entries(const KvPropertyMap& map)
+{
+    std::map<std::wstring, std::wstring> out;
+    KvPosition position = map.GetStartPosition();
+    while (position)
+    {
+        KvString name, value;
+        map.GetNextProperty(position, name, value);
+        out[W(name)] = W(value);
+    }
+    return out;
+}
+
+inline std::vector<std::wstring> List(const KvStringArray& array)
+{
+    std::vector<std::wstring> out;
+    for (int i = 0; i < array.GetCount(); ++i)
+        out.push_back(W(array[i]));
+    return out;
 }
 
 // The text value of a field of a log line.

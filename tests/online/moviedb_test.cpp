@@ -34,18 +34,17 @@ const char* const HeatParts =
        "casts": {"cast": [{"name": "Al Pacino"}, {"name": "Robert De Niro"}],
                  "crew": [{"name": "Michael Mann", "job": "Director"}, {"name": "Art Linson", "job": "Producer"}]})";
 
-std::map<std::wstring, std::wstring> Entries(const KvPropertyMap& map)
-{
-    std::map<std::wstring, std::wstring> out;
-    KvPosition position = map.GetStartPosition();
-    while (position)
-    {
-        KvString name, value;
-        map.GetNextProperty(position, name, value);
-        out[W(name)] = W(value);
-    }
-    return out;
-}
+// What the details of HeatParts give.
+const std::map<std::wstring, std::wstring> HeatDetails = {
+    {L"Name", L"Heat"},
+    {L"Description", L"Robbers and a detective."},
+    {L"Date", L"35048"},
+    {L"Budget", L"$1,500,000"},
+    {L"Gross Revenue", L"$187,436,818"},
+    {L"IMDb ID", L"tt0113277"},
+    {L"Genre", L"Action; Crime"},
+    {L"Critic Rating", L"TMDb 7.5 / 10"},
+};
 
 // A map that already holds values, to see what a request keeps.
 void Preset(KvPropertyMap& map)
@@ -129,17 +128,7 @@ TEST_F(MovieDBTest, DetailsFillTheMapAndSkipEmptyMoneyAndRating)
     ASSERT_TRUE(StartSim(MovieState(HeatParts)));
     KvPropertyMap map;
     ASSERT_TRUE(m_client.GetDetails(949, map));
-    const std::map<std::wstring, std::wstring> heat = {
-        {L"Name", L"Heat"},
-        {L"Description", L"Robbers and a detective."},
-        {L"Date", L"35048"},
-        {L"Budget", L"$1,500,000"},
-        {L"Gross Revenue", L"$187,436,818"},
-        {L"IMDb ID", L"tt0113277"},
-        {L"Genre", L"Action; Crime"},
-        {L"Critic Rating", L"TMDb 7.5 / 10"},
-    };
-    EXPECT_EQ(Entries(map), heat);
+    EXPECT_EQ(Entries(map), HeatDetails);
     EXPECT_EQ(m_sim.Count("movie-details", "\"params\": [\"api_key\", \"language\"]"), 1u);
 
     // Zero or missing money and rating leave earlier values; an empty
@@ -321,15 +310,8 @@ TEST_F(MovieDBTest, EverythingComesInItsOrderAfterTheMapWasEmptied)
     map.SetProperty(L"Stale", L"x");
     ASSERT_TRUE(m_client.GetMovieInformation(949, map));
     const std::wstring base = L"https://images.example/t/p/original/";
-    const std::map<std::wstring, std::wstring> expected = {
-        {L"Name", L"Heat"},
-        {L"Description", L"Robbers and a detective."},
-        {L"Date", L"35048"},
-        {L"Budget", L"$1,500,000"},
-        {L"Gross Revenue", L"$187,436,818"},
-        {L"IMDb ID", L"tt0113277"},
-        {L"Genre", L"Action; Crime"},
-        {L"Critic Rating", L"TMDb 7.5 / 10"},
+    std::map<std::wstring, std::wstring> expected = HeatDetails;
+    expected.insert({
         {L"Keywords", L"Bank Robbery; Los Angeles"},
         {L"Actors", L"Al Pacino; Robert De Niro"},
         {L"Director", L"Michael Mann"},
@@ -337,7 +319,7 @@ TEST_F(MovieDBTest, EverythingComesInItsOrderAfterTheMapWasEmptied)
         {L"TheMovieDB: Poster URL (!$9@a#)", base + L"en.jpg"},
         {L"TheMovieDB: Backdrop URL (!$9@a#)", base + L"b1.jpg|" + base + L"b2.jpg"},
         {L"MPAA Rating", L"R"},
-    };
+    });
     EXPECT_EQ(Entries(map), expected);
     EXPECT_EQ(m_sim.Routes(), (std::vector<std::string>{"movie-details", "movie-keywords", "movie-casts", "movie-images",
                                                 "movie-releases"}));

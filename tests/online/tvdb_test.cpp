@@ -23,40 +23,13 @@ protected:
     {
         CTheTVDBMirrors& cache = CTheTVDBMirrors::Get();
         KvMutexLock lock(cache.GetLock());
-        CTheTVDBMirrors::CLists copy;
-        const CTheTVDBMirrors::CLists& lists = cache.GetLists();
-        copy.complete = lists.complete;
-        copy.xmlMirrors = lists.xmlMirrors;
-        copy.bannerMirrors = lists.bannerMirrors;
-        copy.archiveMirrors = lists.archiveMirrors;
-        return copy;
+        return cache.GetLists();
     }
 
     std::wstring Banner(const std::string& path) const { return W(Text(m_sim.Base() + "/banners/" + path)); }
 
     CTheTVDB m_client;
 };
-
-std::vector<std::wstring> List(const KvStringArray& array)
-{
-    std::vector<std::wstring> out;
-    for (int i = 0; i < array.GetCount(); ++i)
-        out.push_back(W(array[i]));
-    return out;
-}
-
-std::map<std::wstring, std::wstring> Entries(const KvPropertyMap& map)
-{
-    std::map<std::wstring, std::wstring> out;
-    KvPosition position = map.GetStartPosition();
-    while (position)
-    {
-        KvString name, value;
-        map.GetNextProperty(position, name, value);
-        out[W(name)] = W(value);
-    }
-    return out;
-}
 
 } // namespace
 
