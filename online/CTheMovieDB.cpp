@@ -275,20 +275,10 @@ bool CTheMovieDB::GetMovieInformation(int movieId, KvPropertyMap& properties)
 {
     KvMutexLock lock(m_lock);
     properties.RemoveAll();
-    typedef bool (CTheMovieDB::*Step)(int, KvPropertyMap&);
-    static const Step steps[] = {&CTheMovieDB::GetDetails, &CTheMovieDB::GetKeywords, &CTheMovieDB::GetCredits,
-                                 &CTheMovieDB::GetImages, &CTheMovieDB::GetCertification};
-    bool ok = false;
-    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
-    {
-        // A cancel that came between two requests ends the run too.
-        if (i > 0 && m_loader.IsCancelled())
-            return false;
-        ok = (this->*steps[i])(movieId, properties);
-        if (!ok)
-            return false;
-    }
-    return ok;
+    // A cancel that came between two requests ends the run too.
+    return GetDetails(movieId, properties) && !m_loader.IsCancelled() && GetKeywords(movieId, properties) &&
+           !m_loader.IsCancelled() && GetCredits(movieId, properties) && !m_loader.IsCancelled() &&
+           GetImages(movieId, properties) && !m_loader.IsCancelled() && GetCertification(movieId, properties);
 }
 
 KvString CTheMovieDB::FormatMoney(int64_t amount)

@@ -139,6 +139,30 @@ TEST_F(ClientThreadTest, CancellingAnArchiveDownloadDeletesTheCachedSeries)
     EXPECT_EQ(kvtest::ListFolder(m_home.Path() + "/.tavrin/Generic/Cache/TheTVDB/Series"), std::vector<std::string>{});
 }
 
+TEST_F(ClientThreadTest, APartialArchiveNeverLiesUnderItsName)
+{
+    CTheTVDB client;
+    WaitLong(client.GetLoader());
+    const std::string folder = SeriesFolder(80348);
+    ASSERT_EQ(Narrow(client.GetSeriesDataFolder(80348)), folder);
+    const std::string cached = ReadFile(folder + "en.zip");
+    SeriesState state = ChuckState();
+    state.series[80348].modified = 2000000000;
+    state.series[80348].files["en.xml"] = std::string(EnXml) + "<!-- changed -->";
+    m_sim.SetState(State(state));
+    m_sim.SetControl(R"({"stall": {"routes": ["tvdb-archive"], "seconds": 120, "after_bytes": 100}})");
+    std::future<KvString> run =
+        std::async(std::launch::async, [&] { return client.GetSeriesDataFolder(80348); });
+    ASSERT_TRUE(WaitUntilHeld("tvdb-archive"));
+    // Half-way through, the cached archive is still the whole old one.
+    EXPECT_EQ(ReadFile(folder + "en.zip"), cached);
+    EXPECT_EQ(ReadFile(folder + "en.xml"), EnXml);
+    client.Cancel(true);
+    EXPECT_TRUE(run.get().IsEmpty());
+    EXPECT_TRUE(ClosedWhileHeld("tvdb-archive"));
+    EXPECT_EQ(kvtest::ListFolder(m_home.Path() + "/.tavrin/Generic/Cache/TheTVDB/Series"), std::vector<std::string>{});
+}
+
 TEST_F(ClientThreadTest, CancellingASeriesSearch)
 {
     CTheTVDB client;

@@ -388,6 +388,18 @@ TEST_F(MovieDBTest, ErrorStatusesRateLimitsAndBrokenRepliesLeaveTheMap)
     }
     EXPECT_EQ(m_sim.Count("movie-details", "\"outcome\": \"429\""), 2u);
 
+    // A reply beyond what a load may bring into memory.
+    m_sim.SetControl("{}");
+    m_sim.SetState(MovieState("\"details\": {\"title\": \"Long\", \"overview\": \"" +
+                              std::string((size_t)CFileLoader::DefaultMemoryLimit, 'x') + "\"}"));
+    {
+        KvPropertyMap map;
+        Preset(map);
+        EXPECT_FALSE(m_client.GetDetails(949, map));
+        EXPECT_EQ(map.GetCount(), 6);
+    }
+    m_sim.SetState(MovieState(HeatParts));
+
     // A key the service refuses.
     m_sim.SetControl("{}");
     SetSetting(KvOnlineMovieDBKey, "ffffffffffffffffffffffffffffffff");

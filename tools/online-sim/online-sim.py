@@ -53,9 +53,11 @@ list is missing:
                                     zero bytes (a ratio far above 200:1)
   "redirect": {"routes": [...], "location": url}
                                     302 to the location
-  "stall": {"routes": [...], "seconds": n}
+  "stall": {"routes": [...], "seconds": n, "after_bytes": n}
                                     hold the reply (at most 120 s) before
-                                    answering; a client that closes the
+                                    answering, or with "after_bytes" after
+                                    the headers and that many bytes of a
+                                    200 body; a client that closes the
                                     connection meanwhile ends the hold
 
 With --log, one JSON line per request: "method", "route", "path" (with the
@@ -211,6 +213,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        stall = control.get("stall")
+        if status == 200 and isinstance(stall, dict) and applies(stall, route) and "after_bytes" in stall:
+            first = max(0, min(int(stall["after_bytes"]), len(body)))
+            self.wfile.write(body[:first])
+            self.wfile.flush()
+            if not self.hold(stall):
+                return
+            body = body[first:]
         self.wfile.write(body)
 
     def send_json(self, status, value):
@@ -303,7 +313,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Faults that replace the answer; False when one did."""
         control, route = self.control, self.route
         stall = control.get("stall")
-        if isinstance(stall, dict) and applies(stall, route) and not self.hold(stall):
+        if isinstance(stall, dict) and applies(stall, route) and "after_bytes" not in stall and \
+                not self.hold(stall):
             return False
         status = control.get("status")
         if isinstance(status, dict):
