@@ -67,6 +67,8 @@ names in order, never their values), "key_ok" where the route checks a key,
 logs a line with "outcome": "held" when the hold starts, and one with
 "outcome": "client closed" and "held_ms" when the client closes it.
 
+The server ends by itself when the process that started it ends.
+
 Other services add their section of the state, their routes to ROUTES and
 their handlers below.
 """
@@ -548,6 +550,17 @@ def main():
             parser.error("--cert and --key go together")
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
+
+    # A test that dies without stopping the server must not leave it
+    # behind, holding its port and the test's output.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
 
     services = Services(args.state, args.control, args.log)
     server = Server((args.host, args.port), services, context, args.verbose)
