@@ -16,6 +16,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include "core/KvFileSave.h"
 #include "core/KvWriteAll.h"
 #include "runtime/KvDate.h"
 #include "system/KvFile.h"
@@ -104,7 +105,8 @@ bool EnsureFoldersInside(const std::string& root, const std::vector<KvString>& p
         {
             if (errno != ENOENT)
                 return false;
-            if (::mkdir(next.c_str(), 0777) != 0 && errno != EEXIST)
+            // Private inside the per-user data folder, like every folder there.
+            if (::mkdir(next.c_str(), KvNewFolderMode(next)) != 0 && errno != EEXIST)
                 return false;
             if (::lstat(next.c_str(), &st) != 0)
                 return false;

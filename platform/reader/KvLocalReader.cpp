@@ -1,5 +1,7 @@
 #include "platform/reader/KvLocalReader.h"
 
+#include "core/KvFileSave.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,13 +47,14 @@ std::string LocalPath(const wchar_t* path)
     return out;
 }
 
-// Creates the missing folders above path.
+// Creates the missing folders above path (private ones inside the per-user
+// data folder).
 void CreateParentFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
     {
         const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        if (mkdir(folder.c_str(), KvNewFolderMode(folder)) != 0 && errno != EEXIST)
             return;
     }
 }

@@ -273,17 +273,17 @@ inline int WaitForPortFile(pid_t& pid, const std::string& portFile)
     return 0;
 }
 
-// Makes ca.pem (subject caSubject) and server.pem/server.key for "localhost"
-// signed by it in folder d with openssl.
-inline bool MakeCertificates(const TempDir& d, const std::string& caSubject)
+// Makes ca.pem (subject caSubject) and server.pem/server.key for host
+// ("localhost" unless given) signed by it in folder d with openssl.
+inline bool MakeCertificates(const TempDir& d, const std::string& caSubject, const std::string& host = "localhost")
 {
     WriteFile(d.File("server.cnf"),
-              "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+              "subjectAltName=DNS:" + host + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     return RunQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("ca.key"), "-out",
                        d.File("ca.pem"), "-days", "2", "-subj", caSubject, "-addext",
                        "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) == 0 &&
            RunQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("server.key"), "-out",
-                       d.File("server.csr"), "-subj", "/CN=localhost"}) == 0 &&
+                       d.File("server.csr"), "-subj", "/CN=" + host}) == 0 &&
            RunQuiet({"openssl", "x509", "-req", "-in", d.File("server.csr"), "-CA", d.File("ca.pem"), "-CAkey",
                        d.File("ca.key"), "-CAcreateserial", "-out", d.File("server.pem"), "-days", "2", "-extfile",
                        d.File("server.cnf")}) == 0;

@@ -2,6 +2,7 @@
 #include "ReaderTestSupport.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace readertest;
 
@@ -172,6 +173,36 @@ TEST_F(LocalReaderTest, WriterCreatesMissingFoldersAndNamesBeyondSixteenBits)
     EXPECT_EQ(WriteText(*reader, "fLaC"), 4);
     reader->Close();
     EXPECT_EQ(ReadFile(m_dir.File("new/deeper/\xF0\x9F\x8E\xB5 song.flac")), "fLaC");
+}
+
+TEST_F(LocalReaderTest, FoldersTheWriterMakesInTheDataFolderArePrivate)
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct Case
+    {
+        const char* file;
+        const char* folders[3];
+        mode_t mode;
+    } cases[] = {
+        {".tavrin/Generic/Cache/a.bin", {".tavrin", ".tavrin/Generic", ".tavrin/Generic/Cache"}, 0700},
+        {"open/deeper/b.bin", {"open", "open/deeper", nullptr}, mode_t(0777 & ~mask)},
+    };
+    for (const Case& c : cases)
+    {
+        ReaderPtr reader = MakeReader(WPath(c.file));
+        ASSERT_TRUE(reader->OpenForWrite()) << c.file;
+        EXPECT_EQ(WriteText(*reader, "x"), 1);
+        reader->Close();
+        for (const char* folder : c.folders)
+        {
+            if (!folder)
+                continue;
+            struct stat st;
+            ASSERT_EQ(stat(m_dir.File(folder).c_str(), &st), 0) << folder;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << folder;
+        }
+    }
 }
 
 TEST_F(LocalReaderTest, FileUrlsAreLocalFiles)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -407,6 +408,32 @@ TEST_F(ZipTest, EscapingNamesAreRefused)
     PythonZip(dir + "/good.zip", {{"inner/file.txt", "ok"}});
     EXPECT_TRUE(zlib.UnzipArchive(FromUTF8(dir + "/good.zip"), FromUTF8(dir + "/dest"), true));
     EXPECT_EQ(ReadFile(dir + "/dest/real/file.txt"), "ok");
+}
+
+TEST_F(ZipTest, FoldersMadeInTheDataFolderArePrivate)
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    PythonZip(dir + "/tree.zip", {{"a/b/c.txt", "deep"}, {"d/", ""}});
+    struct Case
+    {
+        std::string destination;
+        mode_t mode;
+    } cases[] = {
+        {dir + "/.tavrin/Generic/Cache/x", 0700},
+        {dir + "/plain", mode_t(0777 & ~mask)},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(zlib.UnzipArchive(FromUTF8(dir + "/tree.zip"), FromUTF8(c.destination), true)) << c.destination;
+        EXPECT_EQ(ReadFile(c.destination + "/a/b/c.txt"), "deep");
+        for (const char* folder : {"a", "a/b", "d"})
+        {
+            struct stat st;
+            ASSERT_EQ(stat((c.destination + "/" + folder).c_str(), &st), 0) << folder;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.destination << " " << folder;
+        }
+    }
 }
 
 TEST_F(ZipTest, DamagedEntryLeavesNoFileBehind)

@@ -1,0 +1,121 @@
+#include "online/KvOnlineSettings.h"
+
+#include "settings/KvDefaultedValues.h"
+
+namespace {
+
+struct Row
+{
+    KvOnlineSettingId id;
+    const wchar_t* defaultValue;
+    KvOnlineValueForm form;
+};
+
+// Keys have no built-in value: a client without a configured key sends nothing.
+constexpr Row s_rows[] = {
+    {KvOnlineMovieDBBaseURL, L"https://api.themoviedb.org", KvOnlineFormHTTPSURL},
+    {KvOnlineMovieDBImageURL, L"https://image.tmdb.org", KvOnlineFormHTTPSURL},
+    {KvOnlineMovieDBKey, L"", KvOnlineFormLowerHex32},
+    {KvOnlineTVDBBaseURL, L"https://thetvdb.com", KvOnlineFormHTTPSURL},
+    {KvOnlineTVDBKey, L"", KvOnlineFormUpperHex16},
+};
+
+static_assert(sizeof(s_rows) / sizeof(s_rows[0]) == KvOnlineSettingCount, "one row per setting");
+
+constexpr bool RowsInOrder()
+{
+    for (int i = 0; i < KvOnlineSettingCount; ++i)
+        if (s_rows[i].id != i)
+            return false;
+    return true;
+}
+static_assert(RowsInOrder(), "the rows follow the enumeration");
+
+struct Defaults
+{
+    const wchar_t* values[KvOnlineSettingCount];
+};
+
+constexpr Defaults MakeDefaults()
+{
+    Defaults d{};
+    for (int i = 0; i < KvOnlineSettingCount; ++i)
+        d.values[i] = s_rows[i].defaultValue;
+    return d;
+}
+
+constexpr Defaults s_defaults = MakeDefaults();
+KvDefaultedValues<KvOnlineSettingCount> s_values(s_defaults.values);
+
+bool IsHexKey(const KvString& text, int length, bool upper)
+{
+    if (text.GetLength() != length)
+        return false;
+    for (int i = 0; i < length; ++i)
+    {
+        const wchar_t c = text[i];
+        const bool letter = upper ? (c >= L'A' && c <= L'F') : (c >= L'a' && c <= L'f');
+        if (!(c >= L'0' && c <= L'9') && !letter)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+KvString KvGetDefaultOnlineSetting(int id)
+{
+    return s_values.GetDefault(id);
+}
+
+KvString KvGetOnlineSetting(int id)
+{
+    return s_values.Get(id);
+}
+
+bool KvSetOnlineSetting(int id, const wchar_t* value)
+{
+    return s_values.Set(id, value);
+}
+
+KvOnlineValueForm KvGetOnlineSettingForm(int id)
+{
+    return id >= 0 && id < KvOnlineSettingCount ? s_rows[id].form : KvOnlineFormHTTPSURL;
+}
+
+KvString KvGetUsableOnlineSetting(int id)
+{
+    if (id < 0 || id >= KvOnlineSettingCount)
+        return KvString();
+    KvString value = s_values.Get(id);
+    switch (s_rows[id].form)
+    {
+    case KvOnlineFormHTTPSURL:
+        value.TrimRightChar(L'/');
+        return KvIsWebURL(value, false) ? value : KvString();
+    case KvOnlineFormLowerHex32:
+        return IsHexKey(value, 32, false) ? value : KvString();
+    case KvOnlineFormUpperHex16:
+        return IsHexKey(value, 16, true) ? value : KvString();
+    }
+    return KvString();
+}
+
+bool KvIsWebURL(const KvString& text, bool allowPlainHTTP)
+{
+    int hostStart;
+    if (text.StartsWith(L"https://", true))
+        hostStart = 8;
+    else if (allowPlainHTTP && text.StartsWith(L"http://", true))
+        hostStart = 7;
+    else
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        if (text[i] <= L' ' || text[i] == 0x7f)
+            return false;
+    }
+    // A host must follow: not an empty one, nor a path straight away.
+    return hostStart < text.GetLength() && text[hostStart] != L'/' && text[hostStart] != L'?' &&
+           text[hostStart] != L'#';
+}

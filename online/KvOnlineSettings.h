@@ -1,0 +1,54 @@
+// The base URLs and access keys of the online services, in one table: each
+// row has a built-in default that the program's configuration or a test may
+// replace, and the form a value must have before a client uses it. Keys
+// travel inside request URLs, so no key has a built-in value and none is
+// ever written to the log.
+//
+// A new service adds its rows at the end of the enumeration and of the
+// table in KvOnlineSettings.cpp.
+#pragma once
+
+#include "core/KvString.h"
+
+enum KvOnlineSettingId
+{
+    // Movie database: scheme and host of the API; request paths start with
+    // the API version ("/3/...").
+    KvOnlineMovieDBBaseURL = 0,
+    // Movie database: scheme and host of the image server.
+    KvOnlineMovieDBImageURL = 1,
+    // Movie database: the API key, 32 lower-case hexadecimal characters.
+    KvOnlineMovieDBKey = 2,
+    // TV series database: scheme and host of the mirror list and the search.
+    KvOnlineTVDBBaseURL = 3,
+    // TV series database: the API key, 16 upper-case hexadecimal characters.
+    KvOnlineTVDBKey = 4,
+    KvOnlineSettingCount = 5
+};
+
+// What a row's value must look like to be used.
+enum KvOnlineValueForm
+{
+    KvOnlineFormHTTPSURL,   // an absolute https URL with a host
+    KvOnlineFormLowerHex32, // 32 characters of 0-9 a-f
+    KvOnlineFormUpperHex16  // 16 characters of 0-9 A-F
+};
+
+// The configured value, else the default; empty for an unknown id.
+KvString KvGetOnlineSetting(int id);
+KvString KvGetDefaultOnlineSetting(int id);
+// Null or empty goes back to the default. False for an unknown id.
+bool KvSetOnlineSetting(int id, const wchar_t* value);
+// The form of a row; KvOnlineFormHTTPSURL for an unknown id.
+KvOnlineValueForm KvGetOnlineSettingForm(int id);
+
+// The value when it has its row's form, else empty (a client then sends
+// nothing). A URL loses its trailing '/' characters, as request paths are
+// appended to it.
+KvString KvGetUsableOnlineSetting(int id);
+
+// Whether text is an absolute https URL with a host, or with allowPlainHTTP
+// also an http one. Nothing else is a web address here: other schemes,
+// relative texts and local paths are not, and neither is a text with white
+// space or control characters.
+bool KvIsWebURL(const KvString& text, bool allowPlainHTTP);

@@ -1,0 +1,121 @@
+// The table of the online services' base URLs and keys: defaults, changes,
+// and which values a client may use.
+#include "online/KvOnlineSettings.h"
+
+#include "common/KvStringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using kvtest::W;
+
+namespace {
+
+class OnlineSettings : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int id = 0; id < KvOnlineSettingCount; ++id)
+            KvSetOnlineSetting(id, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(OnlineSettings, URLsDefaultToHTTPSAndKeysHaveNoBuiltInValue)
+{
+    for (int id = 0; id < KvOnlineSettingCount; ++id)
+    {
+        const KvString value = KvGetDefaultOnlineSetting(id);
+        EXPECT_EQ(W(KvGetOnlineSetting(id)), W(value)) << id;
+        if (KvGetOnlineSettingForm(id) == KvOnlineFormHTTPSURL)
+        {
+            EXPECT_TRUE(KvIsWebURL(value, false)) << id;
+            EXPECT_FALSE(value.EndsWith(L"/")) << id;
+            EXPECT_EQ(W(KvGetUsableOnlineSetting(id)), W(value)) << id;
+        }
+        else
+        {
+            EXPECT_TRUE(value.IsEmpty()) << id;
+            EXPECT_TRUE(KvGetUsableOnlineSetting(id).IsEmpty()) << id;
+        }
+    }
+    EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineMovieDBKey), KvOnlineFormLowerHex32);
+    EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineTVDBKey), KvOnlineFormUpperHex16);
+}
+
+TEST_F(OnlineSettings, ChangesReplaceTheDefaultUntilReset)
+{
+    EXPECT_TRUE(KvSetOnlineSetting(KvOnlineTVDBBaseURL, L"https://series.example"));
+    EXPECT_EQ(W(KvGetOnlineSetting(KvOnlineTVDBBaseURL)), L"https://series.example");
+    EXPECT_TRUE(KvSetOnlineSetting(KvOnlineTVDBBaseURL, L""));
+    EXPECT_EQ(W(KvGetOnlineSetting(KvOnlineTVDBBaseURL)), W(KvGetDefaultOnlineSetting(KvOnlineTVDBBaseURL)));
+    EXPECT_FALSE(KvSetOnlineSetting(KvOnlineSettingCount, L"x"));
+    EXPECT_FALSE(KvSetOnlineSetting(-1, L"x"));
+    EXPECT_TRUE(KvGetOnlineSetting(KvOnlineSettingCount).IsEmpty());
+    EXPECT_TRUE(KvGetUsableOnlineSetting(-1).IsEmpty());
+}
+
+TEST_F(OnlineSettings, OnlyValuesOfTheirFormAreUsable)
+{
+    struct Case
+    {
+        int id;
+        const wchar_t* value;
+        const wchar_t* usable; // empty: refused
+    } cases[] = {
+        {KvOnlineMovieDBBaseURL, L"https://api.example", L"https://api.example"},
+        {KvOnlineMovieDBBaseURL, L"HTTPS://API.EXAMPLE:8443", L"HTTPS://API.EXAMPLE:8443"},
+        {KvOnlineMovieDBBaseURL, L"https://api.example//", L"https://api.example"},
+        {KvOnlineMovieDBBaseURL, L"http://api.example", L""},
+        {KvOnlineMovieDBImageURL, L"ftp://images.example", L""},
+        {KvOnlineMovieDBImageURL, L"images.example", L""},
+        {KvOnlineMovieDBImageURL, L"/var/images", L""},
+        {KvOnlineTVDBBaseURL, L"https://", L""},
+        {KvOnlineTVDBBaseURL, L"https:///path", L""},
+        {KvOnlineTVDBBaseURL, L"https://series example", L""},
+        {KvOnlineTVDBBaseURL, L"https://series.example\n", L""},
+        {KvOnlineMovieDBKey, L"0123456789abcdef0123456789abcdef", L"0123456789abcdef0123456789abcdef"},
+        {KvOnlineMovieDBKey, L"0123456789ABCDEF0123456789ABCDEF", L""},
+        {KvOnlineMovieDBKey, L"0123456789abcdef0123456789abcde", L""},
+        {KvOnlineMovieDBKey, L"0123456789abcdef0123456789abcdefa", L""},
+        {KvOnlineMovieDBKey, L"0123456789abcdef0123456789abcdeg", L""},
+        {KvOnlineTVDBKey, L"0123456789ABCDEF", L"0123456789ABCDEF"},
+        {KvOnlineTVDBKey, L"0123456789abcdef", L""},
+        {KvOnlineTVDBKey, L"0123456789ABCDE/", L""},
+        {KvOnlineTVDBKey, L"../../../ABCDEF0", L""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(KvSetOnlineSetting(c.id, c.value));
+        EXPECT_EQ(W(KvGetUsableOnlineSetting(c.id)), c.usable) << c.id << " " << W(KvString(c.value));
+    }
+}
+
+TEST_F(OnlineSettings, WebURLsAreAbsoluteHTTPOrHTTPS)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        bool https;
+        bool http;
+    } cases[] = {
+        {L"https://mirror.example", true, true},
+        {L"http://mirror.example", false, true},
+        {L"Http://mirror.example/path", false, true},
+        {L"ftp://mirror.example", false, false},
+        {L"mirror.example", false, false},
+        {L"/srv/mirror", false, false},
+        {L"file:///srv/mirror", false, false},
+        {L"http:/mirror.example", false, false},
+        {L"https://", false, false},
+        {L"http://?x", false, false},
+        {L"", false, false},
+        {L" https://mirror.example", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(KvIsWebURL(c.text, false), c.https) << W(KvString(c.text));
+        EXPECT_EQ(KvIsWebURL(c.text, true), c.http) << W(KvString(c.text));
+    }
+}

@@ -1,0 +1,583 @@
+#!/usr/bin/env python3
+"""Local stand-in for the online services the tool library talks to, for tests.
+
+One server (HTTPS with --cert/--key, else plain HTTP) answers every service
+from one JSON state file. Each service has a section of the state and routes
+of its own; the route names below are the ones the control file and the
+request log use.
+
+Movie database (state "moviedb"; every route checks the query parameter
+"api_key" against "api_key" and answers 401 when it differs):
+  movie-search    GET /3/search/movie?api_key&query&language
+                  -> {"page": 1, "results": [...], "total_results": n}, the
+                  results listed under the query (ignoring case) in "searches"
+  movie-details   GET /3/movie/<id>?api_key&language
+  movie-keywords  GET /3/movie/<id>/keywords?api_key
+  movie-releases  GET /3/movie/<id>/releases?api_key
+  movie-images    GET /3/movie/<id>/images?api_key
+  movie-casts     GET /3/movie/<id>/casts?api_key
+                  -> "movies"[id][part] with part "details", "keywords",
+                  "releases", "images" or "casts": an object is sent as JSON
+                  (with "id" added), a text as it is; 404 when missing
+
+TV series database (state "tvdb"; the key in the path must equal "api_key",
+else 401):
+  tvdb-mirrors    GET /api/<key>/mirrors.xml -> Mirrors / Mirror (id,
+                  mirrorpath, typemask) from "mirrors", a list of objects
+                  whose keys become elements in order; "{base}" in a value is
+                  this server's own scheme, host and port. A text "mirrors"
+                  is sent as it is.
+  tvdb-search     GET /api/GetSeries.php?seriesname&language -> Data / Series
+                  from "searches" (listed under the name, ignoring case),
+                  each object's keys as elements in order
+  tvdb-archive    GET /api/<key>/series/<id>/all/en.zip -> a zip archive of
+                  "series"[id]["files"] (name -> text), built with zipfile,
+                  with Last-Modified from "series"[id]["modified"] (seconds
+                  since 1970, default 1300000000); a request whose
+                  If-Modified-Since is not earlier gets 304 without a body
+
+The state is read again whenever the file changes, so a test may edit it
+between requests.
+
+Faults (--control, JSON, read again before every request). Each one that
+takes "routes" applies to the routes listed there, to every route when the
+list is missing:
+  "status": {"route": code}         answer with that status ("*": every route)
+  "rate_limit": {"routes": [...], "retry_after": seconds}
+                                    429 with Retry-After (default 30)
+  "truncate": {"routes": [...]}     announce the whole body, send half, close
+  "corrupt": {"routes": [...]}      64 bytes in the middle of the body flipped
+  "hostile_entry": {"name": text, "data": text}
+                                    the archive gains this entry after its files
+  "bomb": megabytes                 the archive gains "bomb.bin" of that many
+                                    zero bytes (a ratio far above 200:1)
+  "redirect": {"routes": [...], "location": url}
+                                    302 to the location
+  "stall": {"routes": [...], "seconds": n, "after_bytes": n}
+                                    hold the reply (at most 120 s) before
+                                    answering, or with "after_bytes" after
+                                    the headers and that many bytes of a
+                                    200 body; a client that closes the
+                                    connection meanwhile ends the hold
+
+With --log, one JSON line per request: "method", "route", "path" (with the
+key in a TV database path shown as "<key>"), "params" (the query parameter
+names in order, never their values), "key_ok" where the route checks a key,
+"if_modified_since" (whether the header came) and "outcome". A held reply
+logs a line with "outcome": "held" when the hold starts, and one with
+"outcome": "client closed" and "held_ms" when the client closes it.
+
+The server ends by itself when the process that started it ends.
+
+Other services add their section of the state, their routes to ROUTES and
+their handlers below.
+"""
+
+import argparse
+import email.utils
+import http.server
+import io
+import json
+import os
+import re
+import select
+import socketserver
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+import zipfile
+from xml.sax.saxutils import escape
+
+DEFAULT_MODIFIED = 1300000000
+MAX_STALL = 120.0
+
+# (route name, path pattern); the first match wins. A "key" group is the
+# key in the path, which the log never shows.
+ROUTES = [
+    ("movie-search", re.compile(r"^/3/search/movie$")),
+    ("movie-details", re.compile(r"^/3/movie/(?P<id>-?\d+)$")),
+    ("movie-keywords", re.compile(r"^/3/movie/(?P<id>-?\d+)/keywords$")),
+    ("movie-releases", re.compile(r"^/3/movie/(?P<id>-?\d+)/releases$")),
+    ("movie-images", re.compile(r"^/3/movie/(?P<id>-?\d+)/images$")),
+    ("movie-casts", re.compile(r"^/3/movie/(?P<id>-?\d+)/casts$")),
+    ("tvdb-search", re.compile(r"^/api/GetSeries\.php$")),
+    ("tvdb-mirrors", re.compile(r"^/api/(?P<key>[^/]+)/mirrors\.xml$")),
+    ("tvdb-archive", re.compile(r"^/api/(?P<key>[^/]+)/series/(?P<id>-?\d+)/all/en\.zip$")),
+]
+
+
+class State:
+    """The JSON state file, read again when it changes."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.stamp = None
+        self.data = {}
+
+    def get(self):
+        with self.lock:
+            try:
+                info = os.stat(self.path)
+                stamp = (info.st_mtime_ns, info.st_size, info.st_ino)
+                if stamp != self.stamp:
+                    with open(self.path, "r", encoding="utf-8") as f:
+                        data = json.load(f)
+                    self.data = data if isinstance(data, dict) else {}
+                    self.stamp = stamp
+            except (OSError, ValueError):
+                pass
+            return self.data
+
+
+class Services:
+    def __init__(self, state_path, control_path, log_path):
+        self.state = State(state_path)
+        self.control_path = control_path
+        self.log_path = log_path
+        self.log_lock = threading.Lock()
+
+    def control(self):
+        if not self.control_path:
+            return {}
+        try:
+            with open(self.control_path, "r", encoding="utf-8") as f:
+                data = json.load(f)
+            return data if isinstance(data, dict) else {}
+        except (OSError, ValueError):
+            return {}
+
+    def log(self, entry):
+        if not self.log_path:
+            return
+        with self.log_lock:
+            with open(self.log_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry) + "\n")
+
+
+def applies(fault, route):
+    """Whether a fault with an optional "routes" list is on for the route."""
+    if not isinstance(fault, dict):
+        return bool(fault)
+    routes = fault.get("routes")
+    return routes is None or route in routes
+
+
+def xml_element(name, value):
+    return "<%s>%s</%s>" % (name, escape(str(value)), name)
+
+
+def http_date(seconds):
+    return email.utils.formatdate(seconds, usegmt=True)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "OnlineSim/1.0"
+    sys_version = ""
+
+    def log_message(self, fmt, *args):
+        if self.server.verbose:
+            sys.stderr.write("online-sim: " + (fmt % args) + "\n")
+
+    # --- plumbing ---------------------------------------------------------
+
+    def own_base(self):
+        host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
+        return "%s://%s" % ("https" if self.server.tls else "http", host)
+
+    def finish_entry(self, outcome):
+        self.entry["outcome"] = outcome
+        self.server.services.log(self.entry)
+
+    def send_body(self, status, body, content_type, headers=None):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        control = self.control
+        route = self.route
+        if status == 200 and "corrupt" in control and applies(control["corrupt"], route) and body:
+            middle = len(body) // 2
+            start = max(0, middle - 32)
+            body = body[:start] + bytes(b ^ 0x5A for b in body[start:start + 64]) + body[start + 64:]
+        truncate = status == 200 and "truncate" in control and applies(control["truncate"], route)
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        if truncate:
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        stall = control.get("stall")
+        if status == 200 and isinstance(stall, dict) and applies(stall, route) and "after_bytes" in stall:
+            first = max(0, min(int(stall["after_bytes"]), len(body)))
+            self.wfile.write(body[:first])
+            self.wfile.flush()
+            if not self.hold(stall):
+                return
+            body = body[first:]
+        self.wfile.write(body)
+
+    def send_json(self, status, value):
+        # Non-ASCII text goes as UTF-8, not as \u escapes.
+        text = value if isinstance(value, str) else json.dumps(value, ensure_ascii=False)
+        self.send_body(status, text, "application/json; charset=utf-8")
+
+    def send_xml(self, status, text):
+        self.send_body(status, text, "text/xml; charset=utf-8")
+
+    def client_closed(self):
+        """True when the client has closed the connection (or sent bytes,
+        which no client does while it waits for its reply)."""
+        try:
+            readable, _, _ = select.select([self.connection], [], [], 0)
+            if not readable:
+                return False
+            self.connection.settimeout(0.5)
+            try:
+                return self.connection.recv(1) == b""
+            finally:
+                self.connection.settimeout(None)
+        except TimeoutError:
+            return False  # part of a TLS record: not a close
+        except (OSError, ValueError):
+            return True
+
+    def hold(self, stall):
+        """Holds the reply; False when the client went away meanwhile."""
+        try:
+            seconds = min(float(stall.get("seconds", 0)), MAX_STALL)
+        except (TypeError, ValueError):
+            seconds = 0.0
+        if seconds <= 0:
+            return True
+        held = dict(self.entry)
+        held["outcome"] = "held"
+        self.server.services.log(held)
+        start = time.monotonic()
+        while time.monotonic() - start < seconds:
+            if self.client_closed():
+                closed = dict(self.entry)
+                closed["outcome"] = "client closed"
+                closed["held_ms"] = int((time.monotonic() - start) * 1000)
+                self.server.services.log(closed)
+                self.close_connection = True
+                return False
+            time.sleep(0.05)
+        return True
+
+    # --- requests ---------------------------------------------------------
+
+    def do_GET(self):
+        self.handle_request()
+
+    def do_HEAD(self):
+        self.handle_request()
+
+    def handle_request(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        self.query_pairs = urllib.parse.parse_qsl(parsed.query, keep_blank_values=True)
+        self.query = dict(self.query_pairs)
+        self.control = self.server.services.control()
+        self.state = self.server.services.state.get()
+        self.route, self.match = None, None
+        for name, pattern in ROUTES:
+            found = pattern.match(parsed.path)
+            if found:
+                self.route, self.match = name, found
+                break
+        logged_path = parsed.path
+        if self.match and "key" in self.match.groupdict():
+            start, end = self.match.span("key")
+            logged_path = parsed.path[:start] + "<key>" + parsed.path[end:]
+        elif not self.match:
+            logged_path = re.sub(r"^/api/[^/]+/", "/api/<key>/", parsed.path)
+        self.entry = {"method": self.command, "route": self.route or "unknown", "path": logged_path,
+                      "params": [n for n, _ in self.query_pairs],
+                      "if_modified_since": self.headers.get("If-Modified-Since") is not None}
+
+        if not self.route:
+            self.finish_entry("404")
+            self.send_body(404, "Not Found", "text/plain")
+            return
+        if not self.apply_faults():
+            return
+        getattr(self, "route_" + self.route.replace("-", "_"))()
+
+    def apply_faults(self):
+        """Faults that replace the answer; False when one did."""
+        control, route = self.control, self.route
+        stall = control.get("stall")
+        if isinstance(stall, dict) and applies(stall, route) and "after_bytes" not in stall and \
+                not self.hold(stall):
+            return False
+        status = control.get("status")
+        if isinstance(status, dict):
+            code = status.get(route, status.get("*"))
+            if code:
+                self.finish_entry(str(int(code)))
+                self.send_body(int(code), "fault", "text/plain")
+                return False
+        limit = control.get("rate_limit")
+        if limit is not None and applies(limit, route):
+            after = limit.get("retry_after", 30) if isinstance(limit, dict) else 30
+            self.finish_entry("429")
+            self.send_body(429, "rate limited", "text/plain", {"Retry-After": str(after)})
+            return False
+        redirect = control.get("redirect")
+        if isinstance(redirect, dict) and applies(redirect, route) and redirect.get("location"):
+            self.finish_entry("302")
+            self.send_body(302, "", "text/plain", {"Location": redirect["location"]})
+            return False
+        return True
+
+    # --- movie database ---------------------------------------------------
+
+    def movie_section(self):
+        section = self.state.get("moviedb")
+        return section if isinstance(section, dict) else {}
+
+    def movie_key_ok(self):
+        ok = self.query.get("api_key") == self.movie_section().get("api_key")
+        self.entry["key_ok"] = ok
+        if not ok:
+            self.finish_entry("401")
+            self.send_json(401, {"status_code": 7, "status_message": "Invalid API key"})
+        return ok
+
+    def route_movie_search(self):
+        if not self.movie_key_ok():
+            return
+        searches = self.movie_section().get("searches", {})
+        wanted = self.query.get("query", "").casefold()
+        results = []
+        for name, listed in searches.items():
+            if name.casefold() == wanted:
+                results = listed
+                break
+        if isinstance(results, str):
+            self.finish_entry("200")
+            self.send_json(200, results)
+            return
+        self.finish_entry("200 results %d" % len(results))
+        self.send_json(200, {"page": 1, "results": results, "total_pages": 1, "total_results": len(results)})
+
+    def movie_part(self, part):
+        if not self.movie_key_ok():
+            return
+        movie = self.movie_section().get("movies", {}).get(self.match.group("id"))
+        value = movie.get(part) if isinstance(movie, dict) else None
+        if value is None:
+            self.finish_entry("404")
+            self.send_json(404, {"status_code": 34, "status_message": "The resource could not be found."})
+            return
+        if isinstance(value, dict):
+            value = dict(value)
+            value.setdefault("id", int(self.match.group("id")))
+        self.finish_entry("200")
+        self.send_json(200, value)
+
+    def route_movie_details(self):
+        self.movie_part("details")
+
+    def route_movie_keywords(self):
+        self.movie_part("keywords")
+
+    def route_movie_releases(self):
+        self.movie_part("releases")
+
+    def route_movie_images(self):
+        self.movie_part("images")
+
+    def route_movie_casts(self):
+        self.movie_part("casts")
+
+    # --- TV series database -----------------------------------------------
+
+    def tvdb_section(self):
+        section = self.state.get("tvdb")
+        return section if isinstance(section, dict) else {}
+
+    def tvdb_key_ok(self):
+        ok = self.match.group("key") == self.tvdb_section().get("api_key")
+        self.entry["key_ok"] = ok
+        if not ok:
+            self.finish_entry("401")
+            self.send_body(401, "Invalid API key", "text/plain")
+        return ok
+
+    def xml_records(self, root, record, records):
+        base = self.own_base()
+        out = ['<?xml version="1.0" encoding="UTF-8" ?>', "<%s>" % root]
+        for item in records:
+            out.append("<%s>" % record)
+            for key, value in item.items():
+                out.append(xml_element(key, str(value).replace("{base}", base)))
+            out.append("</%s>" % record)
+        out += ["</%s>" % root, ""]
+        return "\n".join(out)
+
+    def route_tvdb_mirrors(self):
+        if not self.tvdb_key_ok():
+            return
+        mirrors = self.tvdb_section().get("mirrors", [])
+        if isinstance(mirrors, str):
+            self.finish_entry("200")
+            self.send_xml(200, mirrors.replace("{base}", self.own_base()))
+            return
+        self.finish_entry("200 mirrors %d" % len(mirrors))
+        self.send_xml(200, self.xml_records("Mirrors", "Mirror", mirrors))
+
+    def route_tvdb_search(self):
+        wanted = self.query.get("seriesname", "").casefold()
+        records = []
+        for name, listed in self.tvdb_section().get("searches", {}).items():
+            if name.casefold() == wanted:
+                records = listed
+                break
+        self.finish_entry("200 series %d" % len(records))
+        self.send_xml(200, self.xml_records("Data", "Series", records))
+
+    def route_tvdb_archive(self):
+        if not self.tvdb_key_ok():
+            return
+        series = self.tvdb_section().get("series", {}).get(self.match.group("id"))
+        if not isinstance(series, dict):
+            self.finish_entry("404")
+            self.send_body(404, "Not Found", "text/plain")
+            return
+        modified = int(series.get("modified", DEFAULT_MODIFIED))
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                stamp = email.utils.parsedate_to_datetime(since).timestamp()
+            except (TypeError, ValueError, IndexError, OverflowError):
+                stamp = None
+            if stamp is not None and stamp >= modified:
+                self.finish_entry("304")
+                self.send_response(304)
+                self.send_header("Last-Modified", http_date(modified))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+        body = self.build_archive(series.get("files", {}))
+        self.finish_entry("200")
+        self.send_body(200, body, "application/zip", {"Last-Modified": http_date(modified)})
+
+    def build_archive(self, files):
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+            for name, text in files.items():
+                archive.writestr(name, text)
+            hostile = self.control.get("hostile_entry")
+            if isinstance(hostile, dict) and hostile.get("name"):
+                # The name goes in exactly as given: "../", a leading "/" and
+                # a backslash are kept.
+                info = zipfile.ZipInfo(hostile["name"], date_time=(2011, 3, 13, 7, 6, 40))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                archive.writestr(info, hostile.get("data", "hostile"))
+            bomb = self.control.get("bomb")
+            if bomb:
+                size = int(float(bomb) * (1 << 20))
+                info = zipfile.ZipInfo("bomb.bin", date_time=(2011, 3, 13, 7, 6, 40))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                with archive.open(info, "w", force_zip64=size >= (1 << 31)) as out:
+                    block = bytes(1 << 20)
+                    left = size
+                    while left > 0:
+                        out.write(block[:min(left, len(block))])
+                        left -= len(block)
+        return buffer.getvalue()
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, services, tls_context, verbose):
+        self.services = services
+        self.tls = tls_context
+        self.verbose = verbose
+        super().__init__(address, Handler)
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        if self.tls:
+            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
+    def finish_request(self, request, client_address):
+        if self.tls:
+            try:
+                request.settimeout(10)
+                request.do_handshake()
+                request.settimeout(None)
+            except (ssl.SSLError, OSError):
+                return
+        try:
+            super().finish_request(request, client_address)
+        except (ssl.SSLError, OSError):
+            pass
+
+    def handle_error(self, request, client_address):
+        if self.verbose:
+            super().handle_error(request, client_address)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Local online-services simulator")
+    parser.add_argument("--state", required=True, help="JSON file of the services' data")
+    parser.add_argument("--control", help="JSON file of faults, read before every request")
+    parser.add_argument("--log", help="append one JSON line per request")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file", help="write the chosen port to this file")
+    parser.add_argument("--cert", help="TLS certificate (PEM)")
+    parser.add_argument("--key", help="TLS private key (PEM)")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    context = None
+    if args.cert or args.key:
+        if not (args.cert and args.key):
+            parser.error("--cert and --key go together")
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+
+    # A test that dies without stopping the server must not leave it
+    # behind, holding its port and the test's output.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
+
+    services = Services(args.state, args.control, args.log)
+    server = Server((args.host, args.port), services, context, args.verbose)
+    port = server.server_address[1]
+    if args.port_file:
+        temp = args.port_file + ".tmp"
+        with open(temp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(temp, args.port_file)
+    print("PORT %d" % port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
