@@ -151,7 +151,9 @@ TEST_F(MP4SourceChannelsTest, AacChannelsMatchFfmpegsOneByOne)
     {
         SCOPED_TRACE(c.layout);
         const std::string path = File("aac" + std::to_string(c.channels) + ".m4a");
-        ASSERT_TRUE(FFmpeg({"-f", "lavfi", "-i", Tones(c, 44100, 0.5), "-c:a", "aac", "-b:a", "384k", path}));
+        // Without noise substitution, whose noise is each decoder's own.
+        ASSERT_TRUE(
+            FFmpeg({"-f", "lavfi", "-i", Tones(c, 44100, 0.5), "-c:a", "aac", "-aac_pns", "0", "-b:a", "384k", path}));
         std::string info;
         const std::vector<double> ours = Numbers(PluginPcm(path, &info), 8);
         // Mono is one channel, although FAAD2 decodes it as two.
@@ -162,7 +164,7 @@ TEST_F(MP4SourceChannelsTest, AacChannelsMatchFfmpegsOneByOne)
         const long offset = BestOffset(reference, ours, c.channels);
         // Another channel's tone would differ by the full amplitude.
         for (int channel = 0; channel < c.channels; ++channel)
-            EXPECT_LT(ChannelDifference(reference, ours, c.channels, channel, offset), 0.01) << "channel " << channel;
+            EXPECT_LT(ChannelDifference(reference, ours, c.channels, channel, offset), 1e-4) << "channel " << channel;
     }
 }
 
@@ -170,9 +172,9 @@ TEST_F(MP4SourceChannelsTest, AnAacStreamOfOneChannelIsOneChannelAlsoRaw)
 {
     const std::string m4a = File("mono.m4a");
     const std::string adts = File("mono.aac");
-    ASSERT_TRUE(MakeAac(m4a, "sine=frequency=440:duration=1.5"));
+    ASSERT_TRUE(MakeAac(m4a, "sine=frequency=440:duration=1.5", {"-aac_pns", "0"}));
     // A raw stream opens with 65,536 bytes at hand.
-    ASSERT_TRUE(MakeAac(adts, "sine=frequency=440:duration=4", {"-b:a", "192k", "-f", "adts"}));
+    ASSERT_TRUE(MakeAac(adts, "sine=frequency=440:duration=4", {"-aac_pns", "0", "-b:a", "192k", "-f", "adts"}));
     for (const std::string& path : {m4a, adts})
     {
         SCOPED_TRACE(path);
@@ -182,7 +184,7 @@ TEST_F(MP4SourceChannelsTest, AnAacStreamOfOneChannelIsOneChannelAlsoRaw)
         const std::vector<double> reference = Numbers(FfmpegRaw(path, "f64le"), 8);
         ASSERT_FALSE(reference.empty());
         const long offset = BestOffset(reference, ours, 1);
-        EXPECT_LT(ChannelDifference(reference, ours, 1, 0, offset), 0.01);
+        EXPECT_LT(ChannelDifference(reference, ours, 1, 0, offset), 1e-4);
         // About as many samples as ffmpeg decodes, not twice as many.
         EXPECT_LT(std::fabs(double(ours.size()) - double(reference.size())), 2048.0 * 2);
     }
