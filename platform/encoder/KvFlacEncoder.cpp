@@ -139,7 +139,7 @@ protected:
     }
 
 private:
-    static const int kFloatTargetBits = 24;
+    static constexpr int kFloatTargetBits = 24;
 
     // Speakers other than FLAC's channel assignment go into the comment
     // that the flac tool writes and readers take them from.
