@@ -54,7 +54,7 @@ TEST(RunDemo, TheDemoCatalogueIsDownloadedConvertedAndSigned)
     }
 #ifdef KV_HAVE_PLAYER
     EXPECT_EQ(status, 0) << text;
-    EXPECT_EQ(checked, 6) << "two orders of three tracks";
+    EXPECT_EQ(checked, 8) << "two orders of three tracks and the first order's surround album of two";
 #else
     // Without the player library only the tracks kept as they came arrive.
     EXPECT_EQ(status, 1) << text;
