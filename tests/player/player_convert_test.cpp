@@ -4,11 +4,45 @@
 #include "PlayerMatrixSupport.h"
 
 #include "settings/KvDllString.h"
+#include "runtime/CLogManager.h"
 #include "system/KvSharedTools.h"
+
+#include <mutex>
 
 using namespace playertest;
 
 namespace {
+
+// The lines the tool library's log builds while it lives.
+class LogCapture : public ILogManagerCustomOutput
+{
+public:
+    LogCapture() : m_manager(GetLogManager(true))
+    {
+        if (m_manager)
+            m_manager->AddCustomOutput(this);
+    }
+    ~LogCapture() override
+    {
+        if (m_manager)
+            m_manager->RemoveCustomOutput(this);
+    }
+    void OnLogLine(int, const wchar_t* line, int length) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_text += Utf8(KvString(std::wstring(line, size_t(length)).c_str()));
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_text;
+    }
+
+private:
+    CLogManager* m_manager;
+    std::mutex m_lock;
+    std::string m_text;
+};
 
 struct Progress
 {
@@ -185,6 +219,7 @@ TEST_F(PlayerConvertTest, SamplesDeeperThanTheTargetHoldsAreDitheredTo24Bits)
         SCOPED_TRACE(c.what);
         const bool isFloat = c.source == floats;
         const std::string download = AsDownload(c.source, "wav");
+        LogCapture log;
         std::vector<std::string> outputs;
         for (int run = 0; run < 2; ++run)
         {
@@ -196,6 +231,10 @@ TEST_F(PlayerConvertTest, SamplesDeeperThanTheTargetHoldsAreDitheredTo24Bits)
                 << Property(*encoder, L"Last Error");
         }
         EXPECT_EQ(c.probe, Probe(outputs[0]));
+        // The reduction is no secret.
+        EXPECT_NE(std::string::npos, log.Text().find(isFloat ? "32-bit float samples become 24-bit integers (TPDF dither)"
+                                                             : "32-bit integer samples become 24-bit integers (TPDF dither)"))
+            << log.Text();
         // The same noise on every run: the same file twice.
         EXPECT_EQ(PcmMd5(outputs[0]), PcmMd5(outputs[1]));
 
