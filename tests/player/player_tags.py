@@ -8,7 +8,9 @@
   player_tags.py read FILE...         per file a line "== FILE", then
                                       "field=value" for each of the nine
                                       fields found and "cover=<bytes>" (the
-                                      size of the first picture, 0 for none)
+                                      size of the first picture, 0 for none);
+                                      "error=<text>" for a file mutagen
+                                      cannot read
 
 Fields by their names in the program: artist, album, name, date, genre,
 track, disc, composer, albumartist.
@@ -105,7 +107,12 @@ def main():
         write(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) >= 3 and sys.argv[1] == "read":
         for path in sys.argv[2:]:
-            read(path)
+            try:
+                read(path)
+            except Exception as error:  # one unreadable file, the others still read
+                print("== " + path)
+                print("error=%s" % str(error).replace("\n", " "))
+                print("cover=0")
     else:
         sys.exit(__doc__)
 
