@@ -258,7 +258,9 @@ TEST_F(PlayerConvertTest, SamplesDeeperThanTheTargetHoldsAreDitheredTo24Bits)
         // Dithered, not merely rounded: many samples are a step away.
         EXPECT_GT(offRounding, in.size() / 10);
         if (isFloat)
+        {
             EXPECT_EQ(top, clippedPeak);
+        }
     }
 }
 

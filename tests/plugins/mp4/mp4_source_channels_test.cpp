@@ -5,10 +5,14 @@
 // does not describe the stream its sample entry names.
 #include "MP4SourceTestFiles.h"
 
+#include "common/KvChannelCompare.h"
+
 #include <cmath>
 
 using namespace plugintest;
 using namespace mp4sourcetest;
+using kvtest::BestOffset;
+using kvtest::ChannelDifference;
 
 namespace {
 
@@ -66,43 +70,6 @@ std::vector<double> Numbers(const std::string& pcm, int width)
         out[i] = double(int32_t(v << (32 - 8 * width)) >> (32 - 8 * width));
     }
     return out;
-}
-
-// The largest difference of one channel of a against the same channel of
-// b, b shifted by offset frames, over the frames both hold.
-double ChannelDifference(const std::vector<double>& a, const std::vector<double>& b, int channels, int channel,
-                         long offset)
-{
-    const long framesA = long(a.size()) / channels;
-    const long framesB = long(b.size()) / channels;
-    double worst = 0;
-    for (long i = 0; i < framesA; ++i)
-    {
-        const long j = i + offset;
-        if (j < 0 || j >= framesB)
-            continue;
-        worst = std::max(worst, std::fabs(a[size_t(i * channels + channel)] - b[size_t(j * channels + channel)]));
-    }
-    return worst;
-}
-
-// The shift of b against a (within one AAC frame either way) that brings
-// the first channel closest: the two decoders may differ in the priming
-// they drop.
-long BestOffset(const std::vector<double>& a, const std::vector<double>& b, int channels)
-{
-    long best = 0;
-    double least = 1e300;
-    for (long offset = -2048; offset <= 2048; ++offset)
-    {
-        const double difference = ChannelDifference(a, b, channels, 0, offset);
-        if (difference < least)
-        {
-            least = difference;
-            best = offset;
-        }
-    }
-    return best;
 }
 
 class MP4SourceChannelsTest : public PluginTest
