@@ -126,6 +126,8 @@ struct SourceCase
 const SourceCase kSources[] = {
     {"flac16", "flac", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
     {"flac20", "flac", {"flac 44100 2 20", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
+    // Apple Lossless holds 8-bit samples in 16 bits.
+    {"wav8", "wav", {"flac 44100 2 8", "pcm_u8 44100 2 8", "pcm_s8 44100 2 8", "alac 44100 2 16"}},
     {"wav16", "wav", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
     {"wav24", "wav", {"flac 44100 2 24", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
     {"wav6", "wav", {"flac 44100 6 16", "pcm_s16le 44100 6 16", "pcm_s16be 44100 6 16", "alac 44100 6 16"}},
