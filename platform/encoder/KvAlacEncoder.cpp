@@ -58,7 +58,8 @@ protected:
     bool OpenOutput() override
     {
         if (m_reducer)
-            LogFormat(KV_LOG_ENCODERS, L"CAlacEncoder::Begin", L"%d-bit %s samples become %d-bit integers (TPDF dither)",
+            LogFormat(KV_LOG_ENCODERS, L"CAlacEncoder::Begin",
+                      L"%d-bit %s samples become %d-bit integers (TPDF dither)",
                       m_float ? int(m_format.bitsPerSample) : m_validBits, m_float ? L"float" : L"integer", m_bits);
         if (!OpenCodec())
             return false;

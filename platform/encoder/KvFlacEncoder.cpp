@@ -87,8 +87,9 @@ protected:
         m_bits = m_float ? kFloatTargetBits : m_validBits;
         m_reducer.reset(m_float ? new CKvDitherReducer(kFloatTargetBits) : nullptr);
         if (m_float)
-            LogFormat(KV_LOG_ENCODERS, L"CFlacEncoder::Begin", L"%d-bit float samples become %d-bit integers (TPDF dither)",
-                      int(m_format.bitsPerSample), kFloatTargetBits);
+            LogFormat(KV_LOG_ENCODERS, L"CFlacEncoder::Begin",
+                      L"%d-bit float samples become %d-bit integers (TPDF dither)", int(m_format.bitsPerSample),
+                      kFloatTargetBits);
         m_stream.reset(new CFlacStream(m_file));
         bool ok = m_stream->set_channels(m_format.channels) && m_stream->set_bits_per_sample(unsigned(m_bits)) &&
                   m_stream->set_sample_rate(m_format.samplesPerSec) &&
@@ -153,8 +154,8 @@ private:
         std::snprintf(value, sizeof(value), "0x%04X", unsigned(m_channelMask));
         m_comments.reset(new FLAC::Metadata::VorbisComment);
         FLAC::Metadata::Prototype* blocks[1] = {m_comments.get()};
-        return m_comments->append_comment(FLAC::Metadata::VorbisComment::Entry("WAVEFORMATEXTENSIBLE_CHANNEL_MASK", value)) &&
-               m_stream->set_metadata(blocks, 1);
+        const FLAC::Metadata::VorbisComment::Entry entry("WAVEFORMATEXTENSIBLE_CHANNEL_MASK", value);
+        return m_comments->append_comment(entry) && m_stream->set_metadata(blocks, 1);
     }
 
     std::unique_ptr<CFlacStream> m_stream;

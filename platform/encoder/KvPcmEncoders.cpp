@@ -149,7 +149,8 @@ public:
 protected:
     std::wstring CheckFormat(const KvEncoderWaveFormat& f) override
     {
-        if ((f.formatTag == 1 && f.bitsPerSample <= 32) || (f.formatTag == 3 && (f.bitsPerSample == 32 || f.bitsPerSample == 64)))
+        const bool isFloat = f.formatTag == 3 && (f.bitsPerSample == 32 || f.bitsPerSample == 64);
+        if ((f.formatTag == 1 && f.bitsPerSample <= 32) || isFloat)
             return std::wstring();
         return L"Only integer PCM of up to 32 bits and floating-point audio can be written to an AIFF file.";
     }

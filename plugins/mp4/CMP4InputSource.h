@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class AlacFrameDecoder;
 class CIcyReader;
@@ -137,6 +136,6 @@ protected:
     bool m_remoteBuffered;
     // A read of the raw stream came back empty: no more bytes will come.
     bool m_inputEnded;
-    // A mono frame folded out of FAAD2's two channels.
-    std::vector<double> m_monoFrame;
+    // A mono frame folded out of FAAD2's two channels (doubles).
+    KvBuffer m_monoFrame;
 };

@@ -94,18 +94,25 @@ bool CMP4InputSource::ReadPacket(uint64_t offset, uint32_t size)
 const double* CMP4InputSource::FitDecodedChannels(const double* pcm, const NeAACDecFrameInfo& frame, int64_t& samples)
 {
     samples = int64_t(frame.samples);
-    if (!pcm || frame.channels == m_outputFormat.channels)
+    // A frame without samples (FAAD2's first) has nothing to fold.
+    if (!pcm || frame.channels == m_outputFormat.channels || frame.samples == 0)
         return pcm;
     if (m_outputFormat.channels != 1 || frame.channels != 2)
         return nullptr;
     // Two equal channels unless the stream turned out to carry parametric
     // stereo after all, which then mixes down.
-    const size_t frames = size_t(frame.samples / 2);
-    m_monoFrame.resize(frames);
-    for (size_t i = 0; i < frames; ++i)
-        m_monoFrame[i] = frame.ps ? (pcm[2 * i] + pcm[2 * i + 1]) * 0.5 : pcm[2 * i];
-    samples = int64_t(frames);
-    return m_monoFrame.data();
+    const int64_t frames = int64_t(frame.samples / 2);
+    m_monoFrame.Empty();
+    KvByte* room = m_monoFrame.AddSpace(frames * int64_t(sizeof(double)));
+    if (!room)
+        return nullptr;
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        const double value = frame.ps ? (pcm[2 * i] + pcm[2 * i + 1]) * 0.5 : pcm[2 * i];
+        std::memcpy(room + i * int64_t(sizeof(double)), &value, sizeof(double));
+    }
+    samples = frames;
+    return reinterpret_cast<const double*>(m_monoFrame.GetData());
 }
 
 void CMP4InputSource::DecodeAACPacket(int64_t maxBytes)

@@ -245,7 +245,8 @@ inline std::vector<double> DecodedSamples(const std::string& path, bool asDouble
         if (RunQuiet({"flac", "-s", "-d", "-f", path, "-o", input}) != 0)
             return out;
     }
-    const int decoded = RunQuiet({"ffmpeg", "-v", "error", "-y", "-i", input, "-f", asDoubles ? "f64le" : "s32le", scratch});
+    const int decoded =
+        RunQuiet({"ffmpeg", "-v", "error", "-y", "-i", input, "-f", asDoubles ? "f64le" : "s32le", scratch});
     if (input != path)
         std::remove(input.c_str());
     if (decoded != 0)

@@ -234,9 +234,9 @@ TEST_F(PlayerConvertTest, SamplesDeeperThanTheTargetHoldsAreDitheredTo24Bits)
         }
         EXPECT_EQ(c.probe, Probe(outputs[0]));
         // The reduction is no secret.
-        EXPECT_NE(std::string::npos, log.Text().find(isFloat ? "32-bit float samples become 24-bit integers (TPDF dither)"
-                                                             : "32-bit integer samples become 24-bit integers (TPDF dither)"))
-            << log.Text();
+        const char* reduction = isFloat ? "32-bit float samples become 24-bit integers (TPDF dither)"
+                                        : "32-bit integer samples become 24-bit integers (TPDF dither)";
+        EXPECT_NE(std::string::npos, log.Text().find(reduction)) << log.Text();
         // The same noise on every run: the same file twice.
         EXPECT_EQ(PcmMd5(outputs[0]), PcmMd5(outputs[1]));
 
