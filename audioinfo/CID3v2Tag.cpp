@@ -850,6 +850,14 @@ bool CID3v2Tag::GetField(const KvString& name, KvPropertyMap& out, int flags)
     if (!FindFrames(name, rows, frames, true))
     {
         out.RemoveAll();
+        // A date that only has its year holds it in "TYER" (how version 2.3
+        // tags keep it), read as the date of that year.
+        if (name.CompareNoCase(L"Date") == 0 && GetField(L"Year", out, GetFieldRaw))
+        {
+            if (!(flags & GetFieldRaw))
+                out.SetProperty(L"Value", ConvertID3TextForReading(out.GetProperty(L"Value"), CID3v2Field::FlagDate));
+            return true;
+        }
         return false;
     }
     if (!out.Copy(frames[0]->m_fields))
@@ -984,11 +992,15 @@ bool CID3v2Tag::SetField(const KvString& nameIn, const KvString& valueIn)
     }
 
     const int major = GetMajorVersion();
+    bool yearAdded = false;
     if (name.CompareNoCase(L"Date") == 0 && major <= 3)
     {
         if (value.IsEmpty())
             return false;
         KvDate date(KvString::ParseDouble(value, nullptr, true));
+        // Version 2.3 has no date frame that other programs read: the year
+        // goes to "TYER", the exact day (when there is one) to the TXXX row.
+        yearAdded = SetField(L"Year", date.GetYearText());
         if (!date.HasDay())
             value.Empty();
     }
@@ -996,7 +1008,7 @@ bool CID3v2Tag::SetField(const KvString& nameIn, const KvString& valueIn)
         SetField(L"iTunes Podcast Flag", value.IsEmpty() ? L"" : L"0");
 
     if (value.IsEmpty())
-        return false;
+        return yearAdded;
 
     const int mask = major >= 4 ? CID3v2Field::FlagWritten24 : CID3v2Field::FlagWritten23;
     bool added = false;
@@ -1021,7 +1033,7 @@ bool CID3v2Tag::SetField(const KvString& nameIn, const KvString& valueIn)
     }
     if (added)
         m_bModified = true;
-    return added;
+    return added || yearAdded;
 }
 
 int CID3v2Tag::Compare(CID3v2Frame* const* a, CID3v2Frame* const* b)

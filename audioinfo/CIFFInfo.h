@@ -185,6 +185,10 @@ protected:
     // A format value that makes no sense (0 channels, rate, bits or block
     // align) is refused before any division uses it.
     static bool IsFormatSane(int channels, int64_t rate, int bits);
+    // Reads a WAV "fmt " body (also the fmt chunk of Wave64) of size bytes
+    // into the format: the 16 common bytes and, in the extensible form, the
+    // subformat and the channel mask. False when the scan must stop there.
+    bool ParseWaveFormatChunk(int64_t body, int64_t size, bool pcmOnly);
     void ReleaseReader();
     // The chunk moves of Save, written to a new file beside the old one.
     bool WriteNewFile(bool removeTag, bool tagWork, bool uitsWork, const KvBuffer& rendered);
@@ -249,7 +253,9 @@ public:
         CompressionMAC3 = 4,
         CompressionMAC6 = 5,
         CompressionFl32 = 6,
-        CompressionOther = 7
+        CompressionOther = 7,
+        // 64-bit floats, as AIFF-C writers store doubles.
+        CompressionFl64 = 8
     };
 
     CAIFFInfo();

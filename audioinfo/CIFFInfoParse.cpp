@@ -17,6 +17,10 @@ namespace {
 // Bytes of the data that the DTS test looks at.
 const int64_t kDTSProbeBytes = 262144;
 
+// The layout tag of an AIFF "CHAN" chunk that gives the speakers as a bitmap
+// (the bits of a WAV channel mask).
+const uint32_t kChannelLayoutUseBitmap = 0x10000;
+
 // Restores the reader position when a parser returns.
 class CPositionKeeper
 {
@@ -60,12 +64,12 @@ double ParseDateText(const KvString& text)
 }
 
 // The subformat that decides integer or float for an extensible WAV format.
-bool ReadExtensibleSubFormat(const uint8_t* ext, CWaveFormatGUID& guid)
+bool ReadExtensibleSubFormat(const KvWAVFormatExtension& ext, CWaveFormatGUID& guid)
 {
-    guid.data1 = KvGet32LE(ext + 8);
-    guid.data2 = KvGet16LE(ext + 12);
-    guid.data3 = KvGet16LE(ext + 14);
-    std::memcpy(guid.data4, ext + 16, 8);
+    guid.data1 = KvGet32LE(ext.subFormat);
+    guid.data2 = KvGet16LE(ext.subFormat + 4);
+    guid.data3 = KvGet16LE(ext.subFormat + 6);
+    std::memcpy(guid.data4, ext.subFormat + 8, 8);
     return guid == GetSubFormatForTag(KvWaveFormatPCM) || guid == GetSubFormatForTag(KvWaveFormatFloat);
 }
 
@@ -152,35 +156,8 @@ int CWAVInfo::ParseHeader(bool pcmOnly)
 
         if (id == KvFourCC("fmt "))
         {
-            KvWAVFormatChunk fmt;
-            if (size < 16 || !ReadAt(body, &fmt, 16))
+            if (!ParseWaveFormatChunk(body, size, pcmOnly))
                 break;
-            const int tag = KvGet16LE(fmt.formatTag);
-            const int channels = KvGet16LE(fmt.channels);
-            const int64_t rate = KvGet32LE(fmt.sampleRate);
-            const int bits = KvGet16LE(fmt.bitsPerSample);
-            const int align = KvGet16LE(fmt.blockAlign);
-            if (pcmOnly && tag != KvWaveFormatPCM && tag != KvWaveFormatFloat && tag != KvWaveFormatExtensible)
-                break;
-            if (!IsFormatSane(channels, rate, bits) || align == 0)
-                break;
-            CWaveFormatGUID sub = GetSubFormatForTag(tag);
-            uint32_t flags = 0;
-            if (tag == KvWaveFormatExtensible && size >= 40)
-            {
-                // The subformat says whether 32-bit samples are integers or floats.
-                uint8_t ext[24];
-                CWaveFormatGUID named;
-                if (ReadAt(body + 16, ext, 24) && ReadExtensibleSubFormat(ext, named))
-                {
-                    sub = named;
-                    if (named == GetSubFormatForTag(KvWaveFormatPCM))
-                        flags = KvWaveSetInteger;
-                }
-            }
-            m_format.Set(uint32_t(bits) | flags, uint32_t(rate), channels, false, &sub, true);
-            m_format.avgBytesPerSec = KvGet32LE(fmt.avgBytesPerSec);
-            m_format.blockAlign = uint16_t(align);
             haveFormat = true;
         }
         else if (id == KvFourCC("data"))
@@ -225,6 +202,44 @@ int CWAVInfo::ParseHeader(bool pcmOnly)
     return 0;
 }
 
+bool CIFFInfo::ParseWaveFormatChunk(int64_t body, int64_t size, bool pcmOnly)
+{
+    KvWAVFormatChunk fmt;
+    if (size < 16 || !ReadAt(body, &fmt, 16))
+        return false;
+    const int tag = KvGet16LE(fmt.formatTag);
+    const int channels = KvGet16LE(fmt.channels);
+    const int64_t rate = KvGet32LE(fmt.sampleRate);
+    const int bits = KvGet16LE(fmt.bitsPerSample);
+    const int align = KvGet16LE(fmt.blockAlign);
+    if (pcmOnly && tag != KvWaveFormatPCM && tag != KvWaveFormatFloat && tag != KvWaveFormatExtensible)
+        return false;
+    if (!IsFormatSane(channels, rate, bits) || align == 0)
+        return false;
+    CWaveFormatGUID sub = GetSubFormatForTag(tag);
+    uint32_t flags = 0;
+    uint32_t mask = 0;
+    KvWAVFormatExtension ext;
+    if (tag == KvWaveFormatExtensible && size >= 16 + int64_t(sizeof(ext)) && ReadAt(body + 16, &ext, sizeof(ext)))
+    {
+        // The subformat says whether 32-bit samples are integers or floats;
+        // the mask names the speakers, which a converted file keeps.
+        CWaveFormatGUID named;
+        if (ReadExtensibleSubFormat(ext, named))
+        {
+            sub = named;
+            if (named == GetSubFormatForTag(KvWaveFormatPCM))
+                flags = KvWaveSetInteger;
+        }
+        mask = KvGet32LE(ext.channelMask);
+    }
+    m_format.Set(uint32_t(bits) | flags, uint32_t(rate), channels, false, &sub, true);
+    m_format.channelMask = mask;
+    m_format.avgBytesPerSec = KvGet32LE(fmt.avgBytesPerSec);
+    m_format.blockAlign = uint16_t(align);
+    return true;
+}
+
 int64_t CWAVInfo::FrameToByteOffset(int64_t frame)
 {
     return m_open ? DefaultFrameToByteOffset(frame, m_dataOffset) : -1;
@@ -266,6 +281,7 @@ int CAIFFInfo::ParseHeader(bool)
     int bits = 0;
     uint32_t rate = 0;
     uint32_t blockSize = 0;
+    uint32_t channelMask = 0;
     int64_t offset = 12;
     while (m_fileSize - offset >= 8)
     {
@@ -311,6 +327,8 @@ int CAIFFInfo::ParseHeader(bool)
                     m_compression = CompressionMAC6;
                 else if (type == KvFourCC("fl32"))
                     m_compression = CompressionFl32;
+                else if (type == KvFourCC("fl64"))
+                    m_compression = CompressionFl64;
                 else
                     m_compression = CompressionOther;
             }
@@ -330,6 +348,16 @@ int CAIFFInfo::ParseHeader(bool)
             m_dataOffset = body + 8;
             m_dataSize = int64_t(size) - 8;
             haveSound = true;
+        }
+        else if (id == KvFourCC("CHAN") && size >= 12)
+        {
+            // A channel layout given as a speaker bitmap is the WAV channel
+            // mask; named layouts are not read.
+            uint8_t layout[8];
+            if (!ReadAt(body, layout, 8))
+                break;
+            if (KvGet32BE(layout) == kChannelLayoutUseBitmap)
+                channelMask = KvGet32BE(layout + 4);
         }
         else if (IsID3ChunkID(id) && size <= MaxTagChunkSize)
         {
@@ -354,14 +382,19 @@ int CAIFFInfo::ParseHeader(bool)
 
     if (!haveCommon || !haveSound)
         return -1;
-    if (aifc && m_compression != CompressionNone && m_compression != CompressionSowt &&
-        m_compression != CompressionFl32)
+    const bool isFloat = m_compression == CompressionFl32 || m_compression == CompressionFl64;
+    if (aifc && m_compression != CompressionNone && m_compression != CompressionSowt && !isFloat)
+        return -1;
+    // The float types name their sample size.
+    if ((m_compression == CompressionFl32 && bits != 32) || (m_compression == CompressionFl64 && bits != 64))
         return -1;
     if (!IsFormatSane(channels, rate, bits))
         return -1;
-    // Little-endian integers stay integers at 32 bits.
-    const uint32_t flags = m_compression == CompressionSowt ? KvWaveSetInteger : 0;
+    // Uncompressed samples are integers at every size: only the float
+    // types hold floats.
+    const uint32_t flags = isFloat ? 0 : KvWaveSetInteger;
     m_format.Set(uint32_t(bits) | flags, rate, channels, false, nullptr, true);
+    m_format.channelMask = channelMask;
     if (blockSize != 0 && blockSize > m_format.blockAlign && blockSize <= uint32_t(channels) * 8)
     {
         m_format.blockAlign = uint16_t(blockSize);
@@ -399,20 +432,9 @@ void CAIFFInfo::ConvertSamples(uint8_t* data, int64_t count)
     else if (bits > 16 && bits <= 24)
         KvSwapSamples(data, count, 3);
     else if (bits > 24 && bits <= 32)
-    {
         KvSwapSamples(data, count, 4);
-        if (m_compression == CompressionNone && m_format.validBitsPerSample == 32)
-        {
-            // Described as float: integers scaled to full scale 1.0.
-            for (int64_t i = 0; i + 4 <= count; i += 4)
-            {
-                int32_t v;
-                std::memcpy(&v, data + i, 4);
-                const float f = float(double(v) * (1.0 / 2147483648.0));
-                std::memcpy(data + i, &f, 4);
-            }
-        }
-    }
+    else if (bits == 64)
+        KvSwapSamples(data, count, 8);
 }
 
 // --- AU -------------------------------------------------------------------------
@@ -563,24 +585,11 @@ int CWave64Info::ParseHeader(bool pcmOnly)
         // A size below the header would never move the scan on.
         if (size < 24 || size > uint64_t(m_fileSize - offset))
             break;
-        if (std::memcmp(chunk.id, KvW64GuidFmt, 16) == 0 && size == 24 + 16)
+        // The fmt data is that of a WAV "fmt " chunk, extensible form included.
+        if (std::memcmp(chunk.id, KvW64GuidFmt, 16) == 0)
         {
-            KvWAVFormatChunk fmt;
-            if (!ReadAt(offset + 24, &fmt, 16))
+            if (!ParseWaveFormatChunk(offset + 24, int64_t(size) - 24, pcmOnly))
                 break;
-            const int tag = KvGet16LE(fmt.formatTag);
-            const int channels = KvGet16LE(fmt.channels);
-            const int64_t rate = KvGet32LE(fmt.sampleRate);
-            const int bits = KvGet16LE(fmt.bitsPerSample);
-            const int align = KvGet16LE(fmt.blockAlign);
-            if (pcmOnly && tag != KvWaveFormatPCM && tag != KvWaveFormatFloat && tag != KvWaveFormatExtensible)
-                break;
-            if (!IsFormatSane(channels, rate, bits) || align == 0)
-                break;
-            const CWaveFormatGUID sub = GetSubFormatForTag(tag);
-            m_format.Set(uint32_t(bits), uint32_t(rate), channels, false, &sub, true);
-            m_format.avgBytesPerSec = KvGet32LE(fmt.avgBytesPerSec);
-            m_format.blockAlign = uint16_t(align);
             haveFormat = true;
         }
         else if (std::memcmp(chunk.id, KvW64GuidData, 16) == 0)
@@ -593,6 +602,10 @@ int CWave64Info::ParseHeader(bool pcmOnly)
     }
     if (!haveFormat || !haveData)
         return -1;
+    // Writers count the padding up to the next multiple of 8 bytes in the
+    // data chunk's size; what of it does not fill a frame is no audio.
+    if (m_format.blockAlign > 0)
+        m_dataSize -= m_dataSize % m_format.blockAlign;
     FinishParse();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "audioinfo/CID3v2Tag.h"
 #include "audioinfo/CIFFLayouts.h"
+#include "core/KvWriteAll.h"
 #include "settings/KvPropertyMap.h"
 #include "system/IKvReader.h"
 #include "system/KvFileSystem.h"
@@ -148,11 +149,24 @@ bool CIFFInfo::GetFieldValue(const KvString& name, KvString& value)
     value = map.GetProperty(L"Value", L"");
     if (name == L"Image File")
     {
-        const KvString ext = ImageExtension(map.GetProperty(L"Mime Type", L""));
-        const KvString path = KvFileSystem::GetTemporaryFilename(L"WAV Image", ext, false, true, L"");
+        // A file of its own for every answer, created exclusively: a name
+        // that was only checked to be free could be taken by another
+        // conversion at the same moment and deleted under this one.
         KvBuffer image;
-        if (value.DecodeBase64(image) && !image.IsEmpty() && image.SaveFile(path))
-            value = path;
+        KvString path;
+        if (value.DecodeBase64(image) && !image.IsEmpty())
+        {
+            const KvString ext = L"." + ImageExtension(map.GetProperty(L"Mime Type", L""));
+            const int fd = KvFileSystem::CreateTemporaryFile(path, L"WAV Image ", ext);
+            if (fd >= 0)
+            {
+                const bool written = KvWriteAll(fd, image.GetData(), size_t(image.GetLength()));
+                if (::close(fd) == 0 && written)
+                    value = path;
+                else
+                    KvFileSystem::DeleteFile(path);
+            }
+        }
     }
     return true;
 }

@@ -124,27 +124,34 @@ bool QuorvanDownloadThread::ConvertWithPlayer(const CQuorvane::CDownload& record
     if (!from || !to)
         return true;
     scope.Log(L"analyzers are valid, setting tags and UITS payload");
+    CopyTags(*from, *to, payload);
+    return true;
+}
+
+bool QuorvanDownloadThread::CopyTags(IKvPlayerTag& from, IKvPlayerTag& to, const KvString& payload)
+{
+    // Each value as the source's plug-in answers it: "Date" is its day
+    // number, which every target's plug-in writes in its own form.
     for (const wchar_t* field : kCopiedFields)
     {
         KvString value;
         KvDllString valueOut(value);
-        if (from->GetField(field, valueOut) && !value.IsEmpty())
-            to->SetField(field, value, 1, 0);
+        if (from.GetField(field, valueOut) && !value.IsEmpty())
+            to.SetField(field, value, 1, 0);
     }
     if (!payload.IsEmpty())
-        to->SetField(L"UITS Payload", payload, 1, 0);
+        to.SetField(L"UITS Payload", payload, 1, 0);
     KvString image;
     KvDllString imageOut(image);
     bool temporaryImage = false;
-    if (from->GetImage(imageOut, &temporaryImage) && !image.IsEmpty())
+    if (from.GetImage(imageOut, &temporaryImage) && !image.IsEmpty())
     {
-        to->SetImage(image);
+        to.SetImage(image);
         if (temporaryImage)
             KvFileSystem::DeleteFile(image);
     }
     uint8_t saved = 0;
-    to->Save(&saved);
-    return true;
+    return to.Save(&saved) && saved != 0;
 }
 
 bool QuorvanDownloadThread::IsPurchase(const CQuorvane::CDownload& record, bool converted, const KvString& produced,

@@ -13,6 +13,7 @@
 #include "web/CFileLoaderThread.h"
 
 class IDownloadThreadOwner;
+class IKvPlayerTag;
 class KvFilename;
 class CLogScope;
 
@@ -56,6 +57,12 @@ public:
     // changes nothing; otherwise the conversion fraction becomes percent/100
     // and the answer is whether the conversion may go on.
     static bool OnConvertProgress(const wchar_t* message, int percent, void* context);
+
+    // The tag copy of a conversion: the copied fields the source answers
+    // with a value, the payload when there is one, the cover (its exported
+    // file deleted when the source called it temporary), then the save of
+    // the output's tags; whether that save wrote them.
+    static bool CopyTags(IKvPlayerTag& from, IKvPlayerTag& to, const KvString& payload);
 
 protected:
     int Run() override;

@@ -18,8 +18,13 @@ struct KvAudioSpecificConfig
     // The output channels; 0 when the config leaves them to a program
     // config element.
     uint32_t channels = 0;
+    // Parametric stereo is signalled (explicitly, or by the extension that
+    // follows an AAC core's GASpecificConfig): a mono core plays as stereo.
+    bool parametricStereo = false;
 };
 
 // Parses the start of an AudioSpecificConfig; false when the bytes end
-// before the fields or name a reserved sampling-frequency index.
+// before the fields or name a reserved sampling-frequency index. The
+// backward-compatible SBR and PS signalling after the core's configuration
+// is read when the bytes hold it; its absence is no failure.
 bool KvParseAudioSpecificConfig(const KvByte* bytes, int64_t length, KvAudioSpecificConfig& config);

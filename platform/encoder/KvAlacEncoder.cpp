@@ -1,9 +1,14 @@
-// "Apple Lossless Audio Codec (ALAC)": integer PCM of 16 or 24 bits, 1 to 8
-// channels, encoded by libavcodec's ALAC encoder into frames that the MP4
-// library writes as a new M4A. The frames go to the base's private output
-// file, which the library's finish turns into the complete file; only then
-// does the base move it under the target name.
+// "Apple Lossless Audio Codec (ALAC)": 1 to 8 channels encoded by
+// libavcodec's ALAC encoder, which takes 16 or 24 bits, into frames that the
+// MP4 library writes as a new M4A. Integers of up to 24 bits keep every
+// sample (8-bit ones in 16); deeper integers and floats become 24-bit with
+// dither. The frames go to the base's private output file, which the
+// library's finish turns into the complete file; only then does the base
+// move it under the target name.
 #include "platform/encoder/KvEncoderBase.h"
+#include "platform/encoder/KvSampleDepth.h"
+
+#include "runtime/KvLog.h"
 
 #include "core/KvString.h"
 #include "mp4/CALACDesc.h"
@@ -38,27 +43,37 @@ public:
 protected:
     std::wstring CheckFormat(const KvEncoderWaveFormat& f) override
     {
-        if (f.formatTag != 1 || (f.bitsPerSample != 16 && f.bitsPerSample != 24))
-            return L"Apple Lossless takes integer PCM of 16 or 24 bits.";
+        m_float = f.formatTag == 3;
+        if (m_float ? f.bitsPerSample != 32 && f.bitsPerSample != 64 : f.formatTag != 1 || f.bitsPerSample > 32)
+            return L"Apple Lossless takes integer PCM of up to 32 bits or floating-point audio.";
         if (f.channels < 1 || f.channels > 8)
             return L"Apple Lossless takes 1 to 8 channels.";
+        // The encoder's two depths: the smallest that holds the samples,
+        // else 24 with the rest dithered away.
+        m_bits = !m_float && m_validBits <= 16 ? 16 : 24;
+        m_reducer.reset(m_float || m_validBits > m_bits ? new CKvDitherReducer(m_bits) : nullptr);
         return std::wstring();
     }
 
     bool OpenOutput() override
     {
+        if (m_reducer)
+            LogFormat(KV_LOG_ENCODERS, L"CAlacEncoder::Begin",
+                      L"%d-bit %s samples become %d-bit integers (TPDF dither)",
+                      m_float ? int(m_format.bitsPerSample) : m_validBits, m_float ? L"float" : L"integer", m_bits);
         if (!OpenCodec())
             return false;
         // The MP4 library writes the private file through its own stream.
         if (FILE* file = TakeFile())
             std::fclose(file);
+        // The file describes the samples the codec holds.
         KvPCMFormatRecord record;
-        record.formatTag = m_format.formatTag;
+        record.formatTag = 1;
         record.channels = m_format.channels;
         record.samplesPerSec = m_format.samplesPerSec;
-        record.avgBytesPerSec = m_format.avgBytesPerSec;
-        record.blockAlign = m_format.blockAlign;
-        record.bitsPerSample = m_format.bitsPerSample;
+        record.blockAlign = uint16_t(m_format.channels * m_bits / 8);
+        record.avgBytesPerSec = m_format.samplesPerSec * record.blockAlign;
+        record.bitsPerSample = uint16_t(m_bits);
         m_mp4.reset(new CMP4File(false));
         if (!m_mp4->CreateALACFile(KvString::FromUTF8(GetOutputPath().c_str()), record))
         {
@@ -144,9 +159,8 @@ private:
         m_packet = av_packet_alloc();
         if (!m_codec || !m_frame || !m_packet)
             return Failed(L"Out of memory.");
-        const bool wide = m_format.bitsPerSample == 24;
-        m_codec->sample_fmt = wide ? AV_SAMPLE_FMT_S32P : AV_SAMPLE_FMT_S16P;
-        m_codec->bits_per_raw_sample = m_format.bitsPerSample;
+        m_codec->sample_fmt = m_bits == 24 ? AV_SAMPLE_FMT_S32P : AV_SAMPLE_FMT_S16P;
+        m_codec->bits_per_raw_sample = m_bits;
         m_codec->sample_rate = int(m_format.samplesPerSec);
         m_codec->time_base = AVRational{1, int(m_format.samplesPerSec)};
         // The encoder's own layout of that many channels: it knows the
@@ -181,29 +195,36 @@ private:
         m_filled = 0;
     }
 
-    // Little-endian interleaved frames into the planes at the fill position.
+    // One sample as a value of the codec's depth.
+    int32_t TakeSample(const uint8_t* in, int width)
+    {
+        if (!m_reducer)
+            return KvReadLeftJustified(in, width) >> (32 - m_bits);
+        return m_float ? m_reducer->FromFloat(KvReadFloatSample(in, width))
+                       : m_reducer->FromLeftJustified(KvReadLeftJustified(in, width));
+    }
+
+    // Little-endian interleaved frames into the planes at the fill position,
+    // channel by channel in time order within each frame, so the dither
+    // noise runs the same way whatever the buffer sizes.
     void Deinterleave(const uint8_t* bytes, int frames)
     {
         const int channels = m_format.channels;
-        const size_t block = m_format.blockAlign;
-        if (m_format.bitsPerSample == 16)
+        const int width = m_format.bitsPerSample / 8;
+        for (int i = 0; i < frames; ++i)
         {
-            for (int c = 0; c < channels; ++c)
+            for (int c = 0; c < channels; ++c, bytes += width)
             {
-                int16_t* plane = reinterpret_cast<int16_t*>(m_frame->extended_data[c]) + m_filled;
-                const uint8_t* in = bytes + 2 * c;
-                for (int i = 0; i < frames; ++i, in += block)
-                    plane[i] = int16_t(uint16_t(in[0] | in[1] << 8));
+                const int32_t value = TakeSample(bytes, width);
+                if (m_bits == 16)
+                    reinterpret_cast<int16_t*>(m_frame->extended_data[c])[m_filled + i] = int16_t(value);
+                else
+                {
+                    // 24-bit samples in the top bits of 32, as the encoder takes them.
+                    reinterpret_cast<int32_t*>(m_frame->extended_data[c])[m_filled + i] =
+                        int32_t(uint32_t(value) << 8);
+                }
             }
-            return;
-        }
-        // 24-bit samples in the top bits of 32, as the encoder takes them.
-        for (int c = 0; c < channels; ++c)
-        {
-            int32_t* plane = reinterpret_cast<int32_t*>(m_frame->extended_data[c]) + m_filled;
-            const uint8_t* in = bytes + 3 * c;
-            for (int i = 0; i < frames; ++i, in += block)
-                plane[i] = int32_t(uint32_t(in[0]) << 8 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 24);
         }
     }
 
@@ -234,6 +255,10 @@ private:
     uint64_t m_bytes;
     CALACCookie m_cookie;
     std::unique_ptr<CMP4File> m_mp4;
+    bool m_float = false;
+    // The codec's depth, 16 or 24.
+    int m_bits = 16;
+    std::unique_ptr<CKvDitherReducer> m_reducer;
 };
 
 } // namespace

@@ -1,8 +1,15 @@
-// "FLAC Encoder": integer PCM of 8, 16 or 24 bits through libFLAC++.
+// "FLAC Encoder": integer PCM of 8 to 32 bits through libFLAC++, every
+// sample as it comes; float samples become 24-bit integers with dither.
 #include "platform/encoder/KvEncoderBase.h"
+#include "platform/encoder/KvSampleDepth.h"
+#include "platform/encoder/KvSpeakers.h"
+
+#include "runtime/KvLog.h"
 
 #include <FLAC++/encoder.h>
+#include <FLAC++/metadata.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 
@@ -62,9 +69,10 @@ public:
 protected:
     std::wstring CheckFormat(const KvEncoderWaveFormat& f) override
     {
-        if (f.formatTag != 1 || (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24))
-            return L"FLAC takes integer PCM of 8, 16 or 24 bits.";
-        if (m_validBits < int(FLAC__MIN_BITS_PER_SAMPLE))
+        m_float = f.formatTag == 3;
+        if (m_float ? f.bitsPerSample != 32 && f.bitsPerSample != 64 : f.formatTag != 1 || f.bitsPerSample > 32)
+            return L"FLAC takes integer PCM of up to 32 bits or floating-point audio.";
+        if (!m_float && m_validBits < int(FLAC__MIN_BITS_PER_SAMPLE))
             return L"FLAC takes samples of at least 4 bits.";
         if (f.channels > 8)
             return L"FLAC takes at most 8 channels.";
@@ -74,10 +82,18 @@ protected:
     }
     bool OpenOutput() override
     {
+        // FLAC holds integers only: floats become the most bits players
+        // commonly take.
+        m_bits = m_float ? kFloatTargetBits : m_validBits;
+        m_reducer.reset(m_float ? new CKvDitherReducer(kFloatTargetBits) : nullptr);
+        if (m_float)
+            LogFormat(KV_LOG_ENCODERS, L"CFlacEncoder::Begin",
+                      L"%d-bit float samples become %d-bit integers (TPDF dither)", int(m_format.bitsPerSample),
+                      kFloatTargetBits);
         m_stream.reset(new CFlacStream(m_file));
-        bool ok = m_stream->set_channels(m_format.channels) && m_stream->set_bits_per_sample(unsigned(m_validBits)) &&
+        bool ok = m_stream->set_channels(m_format.channels) && m_stream->set_bits_per_sample(unsigned(m_bits)) &&
                   m_stream->set_sample_rate(m_format.samplesPerSec) &&
-                  m_stream->set_compression_level(CompressionLevel(m_settings));
+                  m_stream->set_compression_level(CompressionLevel(m_settings)) && NameSpeakers();
         if (ok && m_totalBytes > 0)
             ok = m_stream->set_total_samples_estimate(FLAC__uint64(m_totalBytes) / m_format.blockAlign);
         if (!ok || m_stream->init() != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
@@ -91,19 +107,13 @@ protected:
     bool WriteFrames(const uint8_t* bytes, int64_t frames) override
     {
         const int width = m_format.bitsPerSample / 8;
-        // Left-justified samples come back down to the bits that count.
-        const int shift = m_format.bitsPerSample - m_validBits;
         const size_t samples = size_t(frames) * m_format.channels;
         m_samples.resize(samples);
         for (size_t i = 0; i < samples; ++i, bytes += width)
         {
-            if (width == 1)
-                m_samples[i] = int32_t(bytes[0]) - 128;
-            else if (width == 2)
-                m_samples[i] = int16_t(uint16_t(bytes[0] | (bytes[1] << 8)));
-            else
-                m_samples[i] = int32_t(uint32_t(bytes[0] << 8 | bytes[1] << 16 | uint32_t(bytes[2]) << 24)) >> 8;
-            m_samples[i] >>= shift;
+            // Left-justified samples come back down to the bits that count.
+            m_samples[i] = m_reducer ? m_reducer->FromFloat(KvReadFloatSample(bytes, width))
+                                     : KvReadLeftJustified(bytes, width) >> (32 - m_bits);
         }
         if (!m_stream->process_interleaved(m_samples.data(), uint32_t(frames)))
         {
@@ -130,8 +140,31 @@ protected:
     }
 
 private:
+    static constexpr int kFloatTargetBits = 24;
+
+    // Speakers other than FLAC's channel assignment go into the comment
+    // that the flac tool writes and readers take them from.
+    bool NameSpeakers()
+    {
+        m_comments.reset();
+        const unsigned channels = m_format.channels;
+        if (m_channelMask == 0 || channels > 8 || m_channelMask == KvFlacSpeakers(int(channels)))
+            return true;
+        char value[16];
+        std::snprintf(value, sizeof(value), "0x%04X", unsigned(m_channelMask));
+        m_comments.reset(new FLAC::Metadata::VorbisComment);
+        FLAC::Metadata::Prototype* blocks[1] = {m_comments.get()};
+        const FLAC::Metadata::VorbisComment::Entry entry("WAVEFORMATEXTENSIBLE_CHANNEL_MASK", value);
+        return m_comments->append_comment(entry) && m_stream->set_metadata(blocks, 1);
+    }
+
     std::unique_ptr<CFlacStream> m_stream;
+    // Lives until the stream is finished, which writes it.
+    std::unique_ptr<FLAC::Metadata::VorbisComment> m_comments;
     std::vector<FLAC__int32> m_samples;
+    bool m_float = false;
+    int m_bits = 0;
+    std::unique_ptr<CKvDitherReducer> m_reducer;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/encoder/KvEncoderBase.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,7 +47,11 @@ void PutExtended(uint8_t* p, uint32_t rate)
 }
 
 // Sizes in the 32-bit size fields: larger outputs are refused, not wrapped.
-const uint64_t kMaxChunkData = 0xFFFFFFFFull - 64;
+const uint64_t kMaxChunkData = 0xFFFFFFFFull - 128;
+
+// The layout tag of a CHAN chunk whose speakers are the bits of a WAV
+// channel mask.
+const uint32_t kChannelLayoutUseBitmap = 0x10000;
 
 class CWaveEncoder : public CKvEncoderBase
 {
@@ -67,9 +72,13 @@ protected:
     bool OpenOutput() override
     {
         m_data = 0;
-        // Players read more than two channels, or samples that do not fill
-        // their containers, only from the extensible layout.
-        m_extensible = m_format.channels > 2 || m_validBits != m_format.bitsPerSample || m_channelMask != 0;
+        // Players read more than two channels, samples that do not fill
+        // their containers, or speakers other than those implied for one
+        // and two channels (centre; left and right), only from the
+        // extensible layout.
+        const uint32_t implied = m_format.channels == 1 ? 0x4 : m_format.channels == 2 ? 0x3 : 0;
+        m_extensible = m_format.channels > 2 || m_validBits != m_format.bitsPerSample ||
+                       (m_channelMask != 0 && m_channelMask != implied);
         uint8_t header[kExtensibleHeader] = {};
         return WriteBytes(header, FillHeader(header));
     }
@@ -140,16 +149,16 @@ public:
 protected:
     std::wstring CheckFormat(const KvEncoderWaveFormat& f) override
     {
-        if (f.formatTag == 1 && f.bitsPerSample <= 32)
+        const bool isFloat = f.formatTag == 3 && (f.bitsPerSample == 32 || f.bitsPerSample == 64);
+        if ((f.formatTag == 1 && f.bitsPerSample <= 32) || isFloat)
             return std::wstring();
-        return L"Only integer PCM audio of up to 32 bits can be written to an AIFF file.";
+        return L"Only integer PCM of up to 32 bits and floating-point audio can be written to an AIFF file.";
     }
     bool OpenOutput() override
     {
         m_data = 0;
-        uint8_t header[54] = {};
-        FillHeader(header);
-        return WriteBytes(header, sizeof(header));
+        const std::vector<uint8_t> header = Header();
+        return WriteBytes(header.data(), header.size());
     }
     bool WriteFrames(const uint8_t* bytes, int64_t frames) override
     {
@@ -159,7 +168,7 @@ protected:
             SetError(L"The audio is too long for an AIFF file.");
             return false;
         }
-        // Big-endian, and 8-bit samples signed.
+        // Big-endian (floats too), and 8-bit samples signed.
         const int width = m_format.bitsPerSample / 8;
         m_swap.resize(size_t(count));
         for (uint64_t i = 0; i < count; i += uint64_t(width))
@@ -174,31 +183,68 @@ protected:
     }
     bool FinishOutput() override
     {
-        uint8_t header[54] = {};
         if (!PadToEvenLength(m_data))
             return false;
-        FillHeader(header);
-        return RewriteHeader(header, sizeof(header));
+        const std::vector<uint8_t> header = Header();
+        return RewriteHeader(header.data(), header.size());
     }
 
 private:
-    void FillHeader(uint8_t* h) const
+    // Floats need AIFF-C, which names them in COMM and starts with FVER.
+    bool IsFloat() const { return m_format.formatTag == 3; }
+    // The speakers, for more than two channels (one and two are implied),
+    // as a CHAN chunk whose layout is given by the channel bitmap.
+    bool HasLayout() const { return m_channelMask != 0 && m_format.channels > 2; }
+
+    // The header up to the sample data; its size does not change with it.
+    std::vector<uint8_t> Header() const
     {
+        static const char kFloat32Name[] = "\x15" "32-bit floating point";
+        static const char kFloat64Name[] = "\x15" "64-bit floating point";
+        const bool aifc = IsFloat();
+        const uint32_t commSize = aifc ? 18 + 4 + 22 : 18;
+        const size_t size = 12 + (aifc ? 12 : 0) + 8 + commSize + (HasLayout() ? 20 : 0) + 16;
+        std::vector<uint8_t> header(size, 0);
+        uint8_t* h = header.data();
         const uint64_t padded = m_data + (m_data & 1);
-        const uint32_t frames = m_format.blockAlign ? uint32_t(m_data / m_format.blockAlign) : 0;
         std::memcpy(h, "FORM", 4);
-        Put32BE(h + 4, uint32_t(46 + padded));
-        std::memcpy(h + 8, "AIFFCOMM", 8);
-        Put32BE(h + 16, 18);
-        Put16BE(h + 20, m_format.channels);
-        Put32BE(h + 22, frames);
+        Put32BE(h + 4, uint32_t(size - 8 + padded));
+        std::memcpy(h + 8, aifc ? "AIFC" : "AIFF", 4);
+        h += 12;
+        if (aifc)
+        {
+            std::memcpy(h, "FVER", 4);
+            Put32BE(h + 4, 4);
+            Put32BE(h + 8, 0xA2805140u);
+            h += 12;
+        }
+        const uint32_t frames = m_format.blockAlign ? uint32_t(m_data / m_format.blockAlign) : 0;
+        std::memcpy(h, "COMM", 4);
+        Put32BE(h + 4, commSize);
+        Put16BE(h + 8, m_format.channels);
+        Put32BE(h + 10, frames);
         // Samples are left-justified; the size says how many bits count.
-        Put16BE(h + 26, uint32_t(m_validBits));
-        PutExtended(h + 28, m_format.samplesPerSec);
-        std::memcpy(h + 38, "SSND", 4);
-        Put32BE(h + 42, uint32_t(8 + m_data));
-        Put32BE(h + 46, 0);
-        Put32BE(h + 50, 0);
+        Put16BE(h + 14, uint32_t(m_validBits));
+        PutExtended(h + 16, m_format.samplesPerSec);
+        if (aifc)
+        {
+            const bool wide = m_format.bitsPerSample == 64;
+            std::memcpy(h + 26, wide ? "fl64" : "fl32", 4);
+            std::memcpy(h + 30, wide ? kFloat64Name : kFloat32Name, 22);
+        }
+        h += 8 + commSize;
+        if (HasLayout())
+        {
+            std::memcpy(h, "CHAN", 4);
+            Put32BE(h + 4, 12);
+            Put32BE(h + 8, kChannelLayoutUseBitmap);
+            Put32BE(h + 12, m_channelMask);
+            Put32BE(h + 16, 0);
+            h += 20;
+        }
+        std::memcpy(h, "SSND", 4);
+        Put32BE(h + 4, uint32_t(8 + m_data));
+        return header;
     }
 
     uint64_t m_data;

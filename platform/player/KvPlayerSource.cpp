@@ -2,15 +2,37 @@
 
 #include "app/CAudioInputPluginOwner.h"
 #include "audioinfo/CWaveFormat.h"
+#include "platform/encoder/KvSpeakers.h"
 #include "core/KvBuffer.h"
+#include "settings/KvDllString.h"
 #include "system/KvFilename.h"
 
 #include <cstring>
+#include <cwchar>
+#include <memory>
 
 namespace {
 
 const int kReadBytes = 65536;
 const int kMaxChannels = 32;
+
+// The Vorbis comment in which FLAC files name speakers other than those of
+// the channel assignment (the flac tool writes it from a WAV's mask).
+const wchar_t kFlacChannelMaskField[] = L"WAVEFORMATEXTENSIBLE_CHANNEL_MASK";
+
+// A mask of exactly that many speakers, 0 otherwise.
+uint32_t MaskOfCount(uint32_t mask, int channels)
+{
+    int bits = 0;
+    for (uint32_t m = mask; m; m &= m - 1)
+        ++bits;
+    return bits == channels ? mask : 0;
+}
+
+bool IsMP4Type(const KvString& type)
+{
+    return type == L"m4a" || type == L"mp4" || type == L"m4b" || type == L"aac" || type == L"3ga";
+}
 
 } // namespace
 
@@ -35,7 +57,8 @@ bool KvPlayerSource::Fail(const KvString& text)
 bool KvPlayerSource::Open(const KvFilename& file)
 {
     const KvString type = NormalizePluginExtension(file.GetExtension(true));
-    m_exactLength = !(type == L"m4a" || type == L"mp4" || type == L"m4b" || type == L"aac");
+    m_type = type;
+    m_exactLength = !IsMP4Type(type);
     const KvString path = FindInputPluginPath(type);
     if (path.IsEmpty())
     {
@@ -48,7 +71,8 @@ bool KvPlayerSource::Open(const KvFilename& file)
     m_input = GetPluginInputSource(m_library);
     if (!m_input)
         return Fail(L"The input plug-in gave no input source.");
-    if (m_input->Open(file.GetXMLFNText()) != 0)
+    m_text = file.GetXMLFNText();
+    if (m_input->Open(m_text) != 0)
         return Fail(L"The source file could not be opened.");
     return ReadFormat();
 }
@@ -63,9 +87,11 @@ bool KvPlayerSource::ReadFormat()
 
     int container = int((bits + 7) / 8 * 8);
     int valid = int(bits);
-    int tag = KvWaveFormatPCM;
-    uint32_t mask = 0;
-    m_shift = container - valid;
+    // Without a record, 64 bits are doubles: no plug-in delivers integers
+    // that wide (mp4source decodes AAC to doubles).
+    int tag = bits == 64 ? KvWaveFormatFloat : KvWaveFormatPCM;
+    uint32_t mask = DefaultSpeakers(int(channels));
+    m_shift = tag == KvWaveFormatFloat ? 0 : container - valid;
     // The record, where a plug-in gives one, describes the bytes as they
     // come: samples already left-justified, float or integer, the speakers.
     KvBuffer record;
@@ -84,6 +110,7 @@ bool KvPlayerSource::ReadFormat()
                              (format.formatTag == KvWaveFormatExtensible &&
                               format.subFormat == GetSubFormatForTag(KvWaveFormatFloat));
         tag = isFloat ? KvWaveFormatFloat : KvWaveFormatPCM;
+        // The record's speakers, when the file named them.
         mask = format.channelMask;
         m_shift = 0;
     }
@@ -107,6 +134,37 @@ bool KvPlayerSource::ReadFormat()
     const int64_t frames = GetInputInfoInt64(m_input, 12, 0);
     m_totalBytes = frames > 0 && frames < INT64_MAX / f.blockAlign ? frames * f.blockAlign : 0;
     return true;
+}
+
+uint32_t KvPlayerSource::DefaultSpeakers(int channels)
+{
+    if (channels < 1 || channels > 8)
+        return 0;
+    if (m_type == L"flac")
+    {
+        const uint32_t named = MaskOfCount(FlacNamedSpeakers(), channels);
+        return named ? named : KvFlacSpeakers(channels);
+    }
+    if (IsMP4Type(m_type))
+        return GetInputInfoText(m_input, 29, L"1") == L"0" ? KvAlacSpeakers(channels) : KvAacSpeakers(channels);
+    return 0;
+}
+
+uint32_t KvPlayerSource::FlacNamedSpeakers()
+{
+    std::unique_ptr<IKvAudioFileInfo> info(GetPluginFileInfo(m_library));
+    if (!info || !info->Open(m_text))
+        return 0;
+    KvString text;
+    KvDllString out(text);
+    const bool named = info->GetField(kFlacChannelMaskField, out) != 0;
+    info->Close();
+    // Written as hexadecimal ("0x003F").
+    text.Trim();
+    if (!named || text.GetLength() < 3 || text.GetAt(0) != L'0' || (text.GetAt(1) | 0x20) != L'x')
+        return 0;
+    const unsigned long long mask = std::wcstoull(text.GetString() + 2, nullptr, 16);
+    return mask > 0xFFFFFFFFull ? 0 : uint32_t(mask);
 }
 
 void KvPlayerSource::Justify(uint8_t* bytes, size_t count) const

@@ -43,9 +43,18 @@ private:
 
     bool Fail(const KvString& text);
     bool ReadFormat();
+    // The speakers of a source whose plug-in gives no format record: those
+    // its format implies for the channel count, 0 when it implies none.
+    uint32_t DefaultSpeakers(int channels);
+    // The speakers a FLAC file names in its channel mask comment; 0 for none.
+    uint32_t FlacNamedSpeakers();
     void Justify(uint8_t* bytes, size_t count) const;
 
     KvLibrary m_library;
+    // The plug-in type of the file ("flac", "m4a", ...) and the text it was
+    // opened by.
+    KvString m_type;
+    KvString m_text;
     IKvAudioInput* m_input;
     KvEncoderWaveFormatExtensible m_format;
     // Bits a sample is moved up: plug-ins without a format record deliver

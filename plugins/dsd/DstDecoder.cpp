@@ -335,6 +335,10 @@ int DecodeBits(DstDecoderState* state, uint8_t* out)
     }
     if (ac.pos < state->codeBitCount - kCodeSlackBits)
         return DstErrorArithmeticDecoding;
+    // A whole frame ends with its register's bits at most: a decoder that
+    // needed more than those past the end decoded a frame cut short.
+    if (ac.pos > state->codeBitCount + kRegisterBits)
+        return DstErrorNegativeBits;
     return DstOK;
 }
 

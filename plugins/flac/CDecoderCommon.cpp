@@ -39,6 +39,8 @@ void Interleave(const int32_t* const channels[], uint32_t samples, uint32_t chan
                 out[1] = KvByte(v >> 8);
             if (Width > 2)
                 out[2] = KvByte(v >> 16);
+            if (Width > 3)
+                out[3] = KvByte(v >> 24);
             out += Width;
         }
 }
@@ -48,7 +50,7 @@ void Interleave(const int32_t* const channels[], uint32_t samples, uint32_t chan
 uint32_t CDecoderCommon::ContainerBytes(uint32_t bitsPerSample)
 {
     const uint32_t bytes = (bitsPerSample + 7) / 8;
-    return bytes <= 3 ? bytes : 0;
+    return bytes <= 4 ? bytes : 0;
 }
 
 bool CDecoderCommon::PackSamples(const int32_t* const channels[], uint32_t samples, bool unsigned8,
@@ -67,8 +69,11 @@ bool CDecoderCommon::PackSamples(const int32_t* const channels[], uint32_t sampl
     case 2:
         Interleave<2>(channels, samples, channelCount, 0, destination);
         break;
-    default:
+    case 3:
         Interleave<3>(channels, samples, channelCount, 0, destination);
+        break;
+    default:
+        Interleave<4>(channels, samples, channelCount, 0, destination);
         break;
     }
     if (bytesWritten)

@@ -14,11 +14,11 @@ class CDecoderCommon
 {
 public:
     // The bytes of one PCM sample of a bit depth: the depth rounded up to
-    // whole bytes, 0 for a depth this plug-in does not deliver (0, or above 24).
+    // whole bytes, 0 for a depth this plug-in does not deliver (0, or above 32).
     static uint32_t ContainerBytes(uint32_t bitsPerSample);
 
     // Interleaves samples frames of channelCount channels into destination:
-    // 1, 2 or 3 bytes a sample (little-endian, the low bytes of the 32-bit
+    // 1 to 4 bytes a sample (little-endian, the low bytes of the 32-bit
     // value), 8-bit ones made unsigned (value - 128) when unsigned8 is set.
     // Samples are not rescaled. bytesWritten gets samples * channels *
     // container bytes; false and nothing written for another container width.

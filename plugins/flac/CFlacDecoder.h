@@ -1,7 +1,7 @@
 // The FLAC plug-in's input source: a FLAC stream read through the host's
 // reader and decoded by libFLAC's stream decoder, one frame per fill straight
 // into the base's buffer as interleaved little-endian PCM (8-bit unsigned,
-// 16- and 24-bit signed containers; depths between are not rescaled).
+// 16-, 24- and 32-bit signed containers; depths between are not rescaled).
 #pragma once
 
 #include "plugins/common/KvAudioInputBase.h"

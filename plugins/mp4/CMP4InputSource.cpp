@@ -8,6 +8,9 @@
 
 #include "core/KvString.h"
 #include "mp4/CMOOVAtom.h"
+#include "mp4/CSOUNAtom.h"
+#include "mp4/CTRAKAtom.h"
+#include "mp4/KvAacConfig.h"
 #include "mp4/CMP4File.h"
 #include "runtime/KvLog.h"
 #include "system/IKvReader.h"
@@ -44,6 +47,25 @@ bool StartsHeader(const KvByte* bytes, int64_t left)
     if (left >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xF6) == 0xF0)
         return true;
     return left >= 4 && std::memcmp(bytes, "ADIF", 4) == 0;
+}
+
+// The entry's rate field holds the integer part of a 16.16 number: a rate
+// above 65535 Hz is written as 0 or as its low 16 bits.
+bool EntryRateAgrees(uint32_t entryRate, uint32_t configRate)
+{
+    if (configRate <= 0xFFFF)
+        return entryRate == configRate;
+    return entryRate == 0 || entryRate == (configRate & 0xFFFF);
+}
+
+// The channels an ADTS header names (configurations 1 to 7; 7 is 7.1), 0
+// when it leaves them to a program config element or is no ADTS header.
+uint32_t AdtsChannels(const KvByte* bytes, int64_t left)
+{
+    static const uint32_t kChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
+    if (left < 4 || bytes[0] != 0xFF || (bytes[1] & 0xF6) != 0xF0)
+        return 0;
+    return kChannels[((bytes[2] & 1) << 2) | (bytes[3] >> 6)];
 }
 
 int32_t ClampToInt32(int64_t value)
@@ -227,8 +249,13 @@ int CMP4InputSource::OpenALAC()
     m_alacDecoder.reset(new AlacFrameDecoder);
     if (m_alacDecoder->Init(cookie.GetData(), size_t(cookie.GetLength())) != 0)
         return -1;
+    // The configuration must describe the stream the sample entry names:
+    // the track's answers come from the configuration itself, so the
+    // entry's own fields are asked.
     const AlacCookieConfig& config = m_alacDecoder->GetConfig();
-    if (config.numChannels != channels || config.bitDepth != bits || config.sampleRate != rate)
+    const CSOUNAtom* entry = m_movie->GetAudioTrack() ? m_movie->GetAudioTrack()->GetAudioEntry() : nullptr;
+    if (!entry || config.numChannels != entry->GetEntryChannels() || config.bitDepth != entry->GetEntrySampleSize() ||
+        !EntryRateAgrees(entry->GetEntrySampleRate(), config.sampleRate))
         return -1;
     uint64_t offset = 0;
     uint32_t size = 0, duration = 0;
@@ -249,8 +276,12 @@ int CMP4InputSource::OpenAAC()
     uint32_t rate = 0, channels = 0;
     if (!m_aacDecoder.InitFromConfig(config.GetData(), size_t(config.GetLength()), rate, channels))
         return -1;
-    if (channels == 7)
-        channels = 8;
+    // FAAD2 answers 2 for a mono stream (parametric stereo could follow)
+    // and 7 for configuration 7; the configuration's own count holds when
+    // it names one and no parametric stereo is signalled.
+    KvAudioSpecificConfig named;
+    if (KvParseAudioSpecificConfig(config.GetData(), config.GetLength(), named) && named.channels != 0)
+        channels = named.channels;
 
     KvAacConfigInfo info;
     m_frameLength = 1024;
@@ -308,6 +339,10 @@ int CMP4InputSource::OpenRawAAC()
     }
     if (skip < 0)
         return -1;
+    // As for a configuration: FAAD2's count is not the stream's for mono
+    // and for 7.1.
+    if (const uint32_t named = AdtsChannels(bytes + at + skip, length - at - skip))
+        channels = named;
     m_reader->Seek(at + skip + (header > 0 ? header : 0), 0);
     m_inputBuffer.Empty();
     if (!SetOutputFormat(64, rate, channels))

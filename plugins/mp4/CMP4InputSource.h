@@ -98,6 +98,10 @@ protected:
     bool ReadPacket(uint64_t offset, uint32_t size);
     // Decode packetBuffer into the buffer; a packet that fails adds nothing.
     void DecodeAACPacket(int64_t maxBytes);
+    // The decoded doubles of a frame in the output's channel count: FAAD2
+    // gives a mono stream as two channels, which fold back into one. Null
+    // for a frame of another layout, which cannot be placed.
+    const double* FitDecodedChannels(const double* pcm, const NeAACDecFrameInfo& frame, int64_t& samples);
     void DecodeALACPacket(uint32_t duration);
     // The running bit rate from bytes of input that gave decodedBytes of
     // PCM; unchanged when either is 0 or the rate is not known.
@@ -132,4 +136,6 @@ protected:
     bool m_remoteBuffered;
     // A read of the raw stream came back empty: no more bytes will come.
     bool m_inputEnded;
+    // A mono frame folded out of FAAD2's two channels (doubles).
+    KvBuffer m_monoFrame;
 };

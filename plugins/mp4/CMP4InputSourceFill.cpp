@@ -91,14 +91,40 @@ bool CMP4InputSource::ReadPacket(uint64_t offset, uint32_t size)
     return got == int(size);
 }
 
+const double* CMP4InputSource::FitDecodedChannels(const double* pcm, const NeAACDecFrameInfo& frame, int64_t& samples)
+{
+    samples = int64_t(frame.samples);
+    // A frame without samples (FAAD2's first) has nothing to fold.
+    if (!pcm || frame.channels == m_outputFormat.channels || frame.samples == 0)
+        return pcm;
+    if (m_outputFormat.channels != 1 || frame.channels != 2)
+        return nullptr;
+    // Two equal channels unless the stream turned out to carry parametric
+    // stereo after all, which then mixes down.
+    const int64_t frames = int64_t(frame.samples / 2);
+    m_monoFrame.Empty();
+    KvByte* room = m_monoFrame.AddSpace(frames * int64_t(sizeof(double)));
+    if (!room)
+        return nullptr;
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        const double value = frame.ps ? (pcm[2 * i] + pcm[2 * i + 1]) * 0.5 : pcm[2 * i];
+        std::memcpy(room + i * int64_t(sizeof(double)), &value, sizeof(double));
+    }
+    samples = frames;
+    return reinterpret_cast<const double*>(m_monoFrame.GetData());
+}
+
 void CMP4InputSource::DecodeAACPacket(int64_t maxBytes)
 {
     NeAACDecFrameInfo frame;
-    const double* pcm = m_aacDecoder.Decode(m_packetBuffer.GetData(), size_t(m_packetBuffer.GetLength()), frame);
+    int64_t samples = 0;
+    const double* pcm = FitDecodedChannels(
+        m_aacDecoder.Decode(m_packetBuffer.GetData(), size_t(m_packetBuffer.GetLength()), frame), frame, samples);
     if (!pcm)
         return;
     const int64_t frameBytes = BytesPerFrame();
-    const int64_t bytes = int64_t(frame.samples) * int64_t(sizeof(double));
+    const int64_t bytes = samples * int64_t(sizeof(double));
     int64_t n = std::min(bytes, maxBytes);
     n -= n % frameBytes;
     if (n <= 0)
@@ -180,7 +206,8 @@ int CMP4InputSource::FillFromRawAAC()
     const KvByte* data = m_inputBuffer.GetData();
     const int64_t length = m_inputBuffer.GetLength();
     NeAACDecFrameInfo frame;
-    const double* pcm = m_aacDecoder.Decode(data, size_t(length), frame);
+    int64_t samples = 0;
+    const double* pcm = FitDecodedChannels(m_aacDecoder.Decode(data, size_t(length), frame), frame, samples);
     const int64_t consumed = pcm ? std::min<int64_t>(int64_t(frame.bytesconsumed), length) : 0;
     if (!pcm || consumed <= 0)
     {
@@ -204,7 +231,7 @@ int CMP4InputSource::FillFromRawAAC()
         return 0;
     }
 
-    const int64_t bytes = int64_t(frame.samples) * int64_t(sizeof(double));
+    const int64_t bytes = samples * int64_t(sizeof(double));
     if (bytes > 0)
     {
         const int64_t frameBytes = BytesPerFrame();

@@ -498,10 +498,20 @@ TEST_F(Id3v2, VersionSpecificFields)
     ASSERT_TRUE(tag23.SetField(L"Mood", L"Calm"));
     EXPECT_EQ(0, CountFrames(tag23, "TMOO"));
     EXPECT_EQ(L"Mood", FindFrame(tag23, "TXXX")->m_fields.GetProperty(L"Description"));
-    // A bare year is no date in a 2.3 tag; a full date is kept as its number.
-    EXPECT_FALSE(tag23.SetField(L"Date", L"39448"));
+    // A date keeps its year in "TYER", which every reader of a 2.3 tag
+    // knows: a bare year (1 January 2008) is that frame alone and reads back
+    // as the same date; a full date is kept as its number beside it.
+    ASSERT_TRUE(tag23.SetField(L"Date", L"39448"));
+    ASSERT_EQ(1, CountFrames(tag23, "TYER"));
+    EXPECT_EQ(L"2008", FindFrame(tag23, "TYER")->m_fields.GetProperty(L"Value"));
+    EXPECT_EQ(L"39448", tag23.GetValue(L"Date"));
     ASSERT_TRUE(tag23.SetField(L"Date", L"39512"));
     EXPECT_EQ(L"39512", tag23.GetValue(L"Date"));
+    ASSERT_EQ(1, CountFrames(tag23, "TYER"));
+    EXPECT_EQ(L"2008", FindFrame(tag23, "TYER")->m_fields.GetProperty(L"Value"));
+    ASSERT_TRUE(tag23.SetField(L"Date", L"36526"));
+    EXPECT_EQ(L"2000", FindFrame(tag23, "TYER")->m_fields.GetProperty(L"Value"));
+    EXPECT_EQ(L"36526", tag23.GetValue(L"Date"));
     EXPECT_EQ(0, CountFrames(tag23, "TDRC"));
     // Album Artist is written twice.
     ASSERT_TRUE(tag23.SetField(L"Album Artist", L"AA"));

@@ -106,6 +106,46 @@ TEST_F(EncoderAlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)
         EXPECT_TRUE(name.find(".part-") == std::string::npos && name.find("TempMp4") == std::string::npos) << name;
 }
 
+TEST_F(EncoderAlacTest, SamplesOfOtherDepthsBecomeItsOwn)
+{
+    // 8 bits held whole in 16; floats and 32-bit integers rounded to 24.
+    struct Case
+    {
+        const char* name;
+        int bits;
+        const char* encoding;
+        int held;
+    } cases[] = {
+        {"8-bit", 8, "unsigned-integer", 16},
+        {"float", 32, "floating-point", 24},
+        {"32-bit", 32, "signed-integer", 24},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string source = m_work + c.name + ".wav";
+        ASSERT_TRUE(MakeWav(source, 44100, c.bits, 2, 0.3, c.encoding)) << c.name;
+        RecordingOwner owner;
+        CEncoderPlugin plugin(kAlac, L"File Conversion");
+        ASSERT_TRUE(plugin.Load(&owner, true));
+        ASSERT_EQ(0, plugin.EncodeFile(Wide(source), Wide(m_work + c.name), false)) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return owner.Ended(); }));
+        EXPECT_EQ(std::vector<std::string>{"finished"}, owner.events) << c.name;
+        const std::string m4a = m_work + c.name + ".m4a";
+        CMP4File file(false);
+        ASSERT_TRUE(file.Open(Wide(m4a)) && file.ReadTopLevelAtoms() && file.Validate()) << c.name;
+        EXPECT_EQ(file.GetBitsPerSample(), uint32_t(c.held)) << c.name;
+        if (c.bits == 8)
+        {
+            // Every 8-bit sample, 8 bits up.
+            const std::string a = m_work + "a.raw";
+            const std::string b = m_work + "b.raw";
+            ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-i", source, "-f", "s16le", a}));
+            ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-i", m4a, "-f", "s16le", b}));
+            EXPECT_EQ(Md5(a), Md5(b));
+        }
+    }
+}
+
 TEST_F(EncoderAlacTest, FormatsItDoesNotTakeAreRefusedWithAReason)
 {
     struct Case
@@ -116,8 +156,6 @@ TEST_F(EncoderAlacTest, FormatsItDoesNotTakeAreRefusedWithAReason)
         const char* encoding;
         const wchar_t* reason;
     } cases[] = {
-        {"8-bit", 8, 2, "unsigned-integer", L"16 or 24 bits"},
-        {"float", 32, 2, "floating-point", L"16 or 24 bits"},
         {"nine channels", 16, 9, "signed-integer", L"1 to 8 channels"},
     };
     for (const Case& c : cases)
@@ -128,7 +166,8 @@ TEST_F(EncoderAlacTest, FormatsItDoesNotTakeAreRefusedWithAReason)
         CEncoderPlugin plugin(kAlac);
         ASSERT_TRUE(plugin.Load(&owner, true));
         EXPECT_EQ(-1, plugin.EncodeFile(Wide(source), Wide(m_work + "out"), false)) << c.name;
-        EXPECT_NE(std::wstring::npos, std::wstring(plugin.GetProperty(L"Last Error")).find(c.reason)) << c.name;
+        EXPECT_NE(std::wstring::npos, std::wstring(plugin.GetProperty(L"Last Error")).find(c.reason))
+            << c.name << ": " << Utf8(plugin.GetProperty(L"Last Error"));
         EXPECT_TRUE(owner.events.empty());
         kvtest::RemoveTree(source);
     }

@@ -27,7 +27,7 @@ TEST_F(EncoderFlacTest, AWavEncodedThroughTheHostDecodesToTheSamePCM)
         int rate;
         int bits;
         int channels;
-    } cases[] = {{44100, 16, 2}, {96000, 24, 2}, {22050, 8, 1}, {48000, 24, 6}};
+    } cases[] = {{44100, 16, 2}, {96000, 24, 2}, {22050, 8, 1}, {48000, 24, 6}, {44100, 32, 2}};
     for (const Case& c : cases)
     {
         const std::string tag = std::to_string(c.rate) + "-" + std::to_string(c.bits) + "-" + std::to_string(c.channels);
@@ -67,15 +67,32 @@ TEST_F(EncoderFlacTest, AnExistingOutputIsNotOverwritten)
 
 TEST_F(EncoderFlacTest, UnsupportedAudioIsRefusedWithAReason)
 {
-    const std::string source = m_work + "float.wav";
-    ASSERT_TRUE(MakeWav(source, 44100, 32, 2, 0.3, "floating-point"));
-    RecordingOwner owner;
-    CEncoderPlugin plugin(L"FLAC Encoder");
-    ASSERT_TRUE(plugin.Load(&owner, true));
-    EXPECT_EQ(-1, plugin.EncodeFile(Wide(source), Wide(m_work + "float"), false));
-    EXPECT_NE(std::wstring::npos, std::wstring(plugin.GetProperty(L"Last Error")).find(L"integer PCM"));
-    EXPECT_TRUE(owner.events.empty());
-    EXPECT_FALSE(std::filesystem::exists(m_work + "float.flac"));
+    struct Case
+    {
+        const char* name;
+        int bits;
+        int channels;
+        const char* encoding;
+        const wchar_t* reason;
+        int rate;
+    } cases[] = {
+        {"nine channels", 16, 9, "signed-integer", L"at most 8 channels", 44100},
+        {"two megahertz", 16, 1, "signed-integer", L"sample rate is too high", 2000000},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string source = m_work + c.name + ".wav";
+        ASSERT_TRUE(MakeWav(source, c.rate, c.bits, c.channels, 0.01, c.encoding)) << c.name;
+        RecordingOwner owner;
+        CEncoderPlugin plugin(L"FLAC Encoder");
+        ASSERT_TRUE(plugin.Load(&owner, true));
+        EXPECT_EQ(-1, plugin.EncodeFile(Wide(source), Wide(m_work + "refused"), false)) << c.name;
+        EXPECT_NE(std::wstring::npos, std::wstring(plugin.GetProperty(L"Last Error")).find(c.reason))
+            << c.name << ": " << Utf8(plugin.GetProperty(L"Last Error"));
+        EXPECT_TRUE(owner.events.empty());
+        EXPECT_FALSE(std::filesystem::exists(m_work + "refused.flac"));
+        kvtest::RemoveTree(source);
+    }
     EXPECT_TRUE(StrayFiles().empty());
 }
 

@@ -120,7 +120,7 @@ TEST_F(RunDemo, TheDemoCatalogueIsDownloadedConvertedAndSigned)
     EXPECT_EQ(s_text.find("NOT verified"), std::string::npos) << s_text;
 #ifdef KV_HAVE_PLAYER
     EXPECT_EQ(s_status, 0) << s_text;
-    EXPECT_GE(checked, 6) << "two orders of three tracks";
+    EXPECT_EQ(checked, 8) << "two orders of three tracks and the first order's surround album of two";
     EXPECT_NE(s_text.find("run-demo: every payload verified"), std::string::npos) << s_text;
 #else
     // Without the player library only the tracks kept as they came arrive.

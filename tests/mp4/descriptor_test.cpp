@@ -364,6 +364,7 @@ TEST(Descriptors, AudioSpecificConfigFields)
         std::string bits;
         bool parses;
         uint32_t objectType, rate, channels;
+        bool parametricStereo = false;
     } cases[] = {
         {"AAC LC mono 44100", "00010 0100 0001", true, 2, 44100, 1},
         {"AAC LC 5.1 48000", "00010 0011 0110", true, 2, 48000, 6},
@@ -372,7 +373,15 @@ TEST(Descriptors, AudioSpecificConfigFields)
         {"configuration 7 is 8 channels", "00010 0011 0111", true, 2, 48000, 8},
         {"configuration 0 leaves channels open", "00010 0011 0000", true, 2, 48000, 0},
         {"explicit SBR runs at the extension rate", "00101 0111 0010 0100 00010", true, 5, 44100, 2},
-        {"PS makes a mono core stereo", "11101 0110 0001 0011 00010", true, 29, 48000, 2},
+        {"PS makes a mono core stereo", "11101 0110 0001 0011 00010", true, 29, 48000, 2, true},
+        // A mono AAC LC core followed by the backward-compatible SBR and PS
+        // signalling, as HE-AAC v2 files carry it.
+        {"signalled after the core: SBR and PS", "00010 0110 0001 000 01010110111 00101 1 0011 10101001000 1", true, 2,
+         48000, 2, true},
+        {"signalled after the core: SBR alone", "00010 0110 0001 000 01010110111 00101 1 0011", true, 2, 48000, 1},
+        {"PS signalled absent", "00010 0110 0001 000 01010110111 00101 1 0011 10101001000 0", true, 2, 48000, 1},
+        {"an SBR flag of 0 keeps the core rate", "00010 0110 0001 000 01010110111 00101 0", true, 2, 24000, 1},
+        {"a mono core without signalling stays mono", "00010 0100 0001 000", true, 2, 44100, 1},
         {"an escaped object type", "11111 000010 0100 0010", true, 34, 44100, 2},
         {"a reserved rate index", "00010 1101 0010", false, 0, 0, 0},
         {"cut inside the rate index", "00010 010", false, 0, 0, 0},
@@ -388,6 +397,7 @@ TEST(Descriptors, AudioSpecificConfigFields)
         EXPECT_EQ(config.objectType, c.objectType) << c.what;
         EXPECT_EQ(config.sampleRate, c.rate) << c.what;
         EXPECT_EQ(config.channels, c.channels) << c.what;
+        EXPECT_EQ(config.parametricStereo, c.parametricStereo) << c.what;
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         }
     }
 
-    // A source file: kind is "flac16", "flac20", "wav16", "wav24", "wav6",
+    // A source file: kind is "flac16", "flac20", "wav8", "wav16", "wav24", "wav6",
     // "wavfloat", "aiff" or "m4a" (Apple Lossless by ffmpeg).
     std::string MakeSource(const std::string& kind)
     {
@@ -70,6 +70,8 @@ protected:
                 made = RunQuiet({"flac", "-s", "-f", wav, "-o", path + ".flac"}) == 0;
             }
         }
+        else if (kind == "wav8")
+            made = sox(path + ".wav", {"-b", "8", "-c", "2"}, {});
         else if (kind == "wav16")
             made = sox(path + ".wav", {"-b", "16", "-c", "2"}, {});
         else if (kind == "wav24")

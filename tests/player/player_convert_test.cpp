@@ -1,14 +1,48 @@
 // Conversion through the player library as the download worker drives it:
 // every source kind to every encoder, checked with ffmpeg and ffprobe; the
 // progress reports, a stop, and the failures that must leave no file.
-#include "PlayerTestSupport.h"
+#include "PlayerMatrixSupport.h"
 
 #include "settings/KvDllString.h"
+#include "runtime/CLogManager.h"
 #include "system/KvSharedTools.h"
+
+#include <mutex>
 
 using namespace playertest;
 
 namespace {
+
+// The lines the tool library's log builds while it lives.
+class LogCapture : public ILogManagerCustomOutput
+{
+public:
+    LogCapture() : m_manager(GetLogManager(true))
+    {
+        if (m_manager)
+            m_manager->AddCustomOutput(this);
+    }
+    ~LogCapture() override
+    {
+        if (m_manager)
+            m_manager->RemoveCustomOutput(this);
+    }
+    void OnLogLine(int, const wchar_t* line, int length) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_text += Utf8(KvString(std::wstring(line, size_t(length)).c_str()));
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_text;
+    }
+
+private:
+    CLogManager* m_manager;
+    std::mutex m_lock;
+    std::string m_text;
+};
 
 struct Progress
 {
@@ -92,6 +126,8 @@ struct SourceCase
 const SourceCase kSources[] = {
     {"flac16", "flac", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
     {"flac20", "flac", {"flac 44100 2 20", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
+    // Apple Lossless holds 8-bit samples in 16 bits.
+    {"wav8", "wav", {"flac 44100 2 8", "pcm_u8 44100 2 8", "pcm_s8 44100 2 8", "alac 44100 2 16"}},
     {"wav16", "wav", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
     {"wav24", "wav", {"flac 44100 2 24", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
     {"wav6", "wav", {"flac 44100 6 16", "pcm_s16le 44100 6 16", "pcm_s16be 44100 6 16", "alac 44100 6 16"}},
@@ -160,26 +196,120 @@ TEST_F(PlayerConvertTest, ToolsReadTheValidBitsOfPaddedSamples)
     EXPECT_EQ("20\n", ReadFile(bits));
 }
 
-TEST_F(PlayerConvertTest, FloatSourcesStayFloatInWavAndAreRefusedByIntegerEncoders)
+TEST_F(PlayerConvertTest, SamplesDeeperThanTheTargetHoldsAreDitheredTo24Bits)
 {
-    const std::string original = MakeSource("wavfloat");
-    const std::string download = AsDownload(original, "wav");
-    EncoderPtr encoder = NewEncoder();
-    ASSERT_TRUE(encoder);
-    Progress progress;
-    const std::string wav = File("float.wav");
-    ASSERT_EQ(1, Convert(*encoder, download, wav, L"Uncompressed Wave", progress));
-    EXPECT_EQ("pcm_f32le 44100 2 32", Probe(wav));
-    EXPECT_EQ(PcmMd5(original), PcmMd5(wav));
-
-    for (const wchar_t* name : {L"FLAC Encoder", L"AIFF Encoder", L"Apple Lossless Audio Codec (ALAC)"})
+    // Floats beyond full scale, and 32-bit integers whose low bits count.
+    const std::string floats = File("loud.wav");
+    const std::string integers = File("deep.wav");
+    const std::string signal = "aevalsrc=1.3*sin(2*PI*440*t)|0.2*sin(2*PI*660*t)+0.001*random(0):s=44100:d=0.3";
+    ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", signal, "-c:a", "pcm_f32le", floats}));
+    ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", signal, "-c:a", "pcm_s32le", integers}));
+    struct Case
     {
-        Progress refused;
-        const std::string output = File("float.out");
-        EXPECT_EQ(0, Convert(*encoder, download, output, name, refused));
-        EXPECT_FALSE(std::filesystem::exists(output));
-        EXPECT_EQ(1u, refused.messages.size());
-        EXPECT_EQ("", Property(*encoder, L"Output Filename"));
+        const char* what;
+        std::string source;
+        const wchar_t* encoder;
+        const char* extension;
+        const char* probe;
+    } cases[] = {
+        {"floats to FLAC", floats, L"FLAC Encoder", "flac", "flac 44100 2 24"},
+        {"floats to Apple Lossless", floats, L"Apple Lossless Audio Codec (ALAC)", "m4a", "alac 44100 2 24"},
+        {"32-bit integers to Apple Lossless", integers, L"Apple Lossless Audio Codec (ALAC)", "m4a", "alac 44100 2 24"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool isFloat = c.source == floats;
+        const std::string download = AsDownload(c.source, "wav");
+        LogCapture log;
+        std::vector<std::string> outputs;
+        for (int run = 0; run < 2; ++run)
+        {
+            EncoderPtr encoder = NewEncoder();
+            ASSERT_TRUE(encoder);
+            Progress progress;
+            outputs.push_back(File("out" + std::to_string(run) + "." + c.extension));
+            ASSERT_EQ(1, Convert(*encoder, download, outputs.back(), c.encoder, progress))
+                << Property(*encoder, L"Last Error");
+        }
+        EXPECT_EQ(c.probe, Probe(outputs[0]));
+        // The reduction is no secret.
+        const char* reduction = isFloat ? "32-bit float samples become 24-bit integers (TPDF dither)"
+                                        : "32-bit integer samples become 24-bit integers (TPDF dither)";
+        EXPECT_NE(std::string::npos, log.Text().find(reduction)) << log.Text();
+        // The same noise on every run: the same file twice.
+        EXPECT_EQ(PcmMd5(outputs[0]), PcmMd5(outputs[1]));
+
+        const std::vector<double> in = DecodedSamples(c.source, isFloat, File("in.raw"));
+        const std::vector<double> out = DecodedSamples(outputs[0], isFloat, File("out.raw"));
+        ASSERT_EQ(in.size(), out.size());
+        const double step = isFloat ? std::ldexp(1.0, -23) : 256.0;
+        const double top = isFloat ? 1.0 - step : 2147483648.0 - step;
+        size_t offRounding = 0;
+        double clippedPeak = 0;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            // Beyond full scale the largest value stands; elsewhere at most
+            // the step of rounding plus one of noise off.
+            const double expected = std::min(std::max(in[i], -top - step), top);
+            ASSERT_LE(std::fabs(out[i] - expected), 1.5 * step) << "sample " << i;
+            offRounding += out[i] != std::floor(expected / step + 0.5) * step;
+            if (in[i] > 1.0 && isFloat)
+                clippedPeak = std::max(clippedPeak, out[i]);
+        }
+        // Dithered, not merely rounded: many samples are a step away.
+        EXPECT_GT(offRounding, in.size() / 10);
+        if (isFloat)
+        {
+            EXPECT_EQ(top, clippedPeak);
+        }
+    }
+}
+
+TEST_F(PlayerConvertTest, FloatsAndDeepIntegersStayAsTheyAreInWavAndAiff)
+{
+    struct Case
+    {
+        const char* codec;
+        const char* wav;
+        const char* aiff;
+    } cases[] = {
+        {"pcm_f32le", "pcm_f32le 44100 2 32", "pcm_f32be 44100 2 32"},
+        {"pcm_f64le", "pcm_f64le 44100 2 64", "pcm_f64be 44100 2 64"},
+        {"pcm_s32le", "pcm_s32le 44100 2 32", "pcm_s32be 44100 2 32"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.codec);
+        const std::string source = File(std::string("source-") + c.codec + ".wav");
+        ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                               "aevalsrc=1.2*sin(2*PI*440*t)|0.3*random(0)-0.15:s=44100:d=0.3", "-c:a", c.codec,
+                               source}));
+        const bool isFloat = std::string(c.codec) != "pcm_s32le";
+        const std::vector<double> in = DecodedSamples(source, isFloat, File("in.raw"));
+        ASSERT_FALSE(in.empty());
+        const std::string download = AsDownload(source, "wav");
+        const struct
+        {
+            const wchar_t* encoder;
+            const char* type;
+            const char* probe;
+        } targets[] = {{L"Uncompressed Wave", "wav", c.wav}, {L"AIFF Encoder", "aiff", c.aiff}};
+        for (const auto& target : targets)
+        {
+            EncoderPtr encoder = NewEncoder();
+            ASSERT_TRUE(encoder);
+            Progress progress;
+            const std::string output = File(std::string("same.") + target.type);
+            ASSERT_EQ(1, Convert(*encoder, download, output, target.encoder, progress))
+                << Property(*encoder, L"Last Error");
+            EXPECT_EQ(target.probe, Probe(output));
+            EXPECT_TRUE(in == DecodedSamples(output, isFloat, File("out.raw"))) << output;
+            // The plug-in reads the file back (AIFF-C floats too) for the tag copy.
+            AnalyzerPtr analyzer(CreatePlayerTagAnalyzer());
+            ASSERT_TRUE(analyzer);
+            EXPECT_EQ(1, analyzer->Open(Typed(output, target.type).c_str()));
+        }
     }
 }
 
@@ -258,4 +388,44 @@ TEST_F(PlayerConvertTest, TheStoredFileConversionSettingsApply)
         ASSERT_EQ(0, RunQuiet({"metaflac", "--show-max-blocksize", output}, blocks));
         EXPECT_EQ(level.second, ReadFile(blocks)) << level.first;
     }
+}
+
+TEST_F(PlayerConvertTest, SpeakersSurviveAChainOfConversions)
+{
+    // 5.1 with the surround pair at the back, which FLAC names in a comment
+    // and AIFF in a layout chunk: every file of the chain says 5.1, and the
+    // channels stay in their places.
+    const std::string first = File("chain.wav");
+    ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", SignalOf("5.1", 6, 0.3), "-c:a",
+                           "pcm_s16le", first}));
+    ASSERT_EQ("5.1", ProbedLayout(first));
+    const std::vector<double> samples = DecodedSamples(first, false, File("first.raw"));
+    struct Step
+    {
+        const wchar_t* encoder;
+        const char* type;
+    } steps[] = {{L"FLAC Encoder", "flac"}, {L"AIFF Encoder", "aiff"}, {L"Uncompressed Wave", "wav"},
+                 {L"FLAC Encoder", "flac"}, {L"Uncompressed Wave", "wav"}};
+    std::string source = first;
+    std::string type = "wav";
+    int index = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(source + " -> " + step.type);
+        const std::string output = File("chain" + std::to_string(++index) + "." + step.type);
+        EncoderPtr encoder = NewEncoder();
+        ASSERT_TRUE(encoder);
+        Progress progress;
+        ASSERT_EQ(1, encoder->Convert(Typed(source, type).c_str(), Wide(output), 2, &OnProgress, &progress,
+                                      step.encoder, L"File Conversion", 0))
+            << Property(*encoder, L"Last Error");
+        EXPECT_EQ("5.1", ProbedLayout(output));
+        EXPECT_TRUE(samples == DecodedSamples(output, false, File("step.raw")));
+        source = output;
+        type = step.type;
+    }
+    // The comment is flac's own.
+    const std::string tags = File("flac-tags.txt");
+    ASSERT_EQ(0, RunQuiet({"metaflac", "--export-tags-to=-", File("chain1.flac")}, tags));
+    EXPECT_EQ("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x003F\n", ReadFile(tags));
 }

@@ -4,7 +4,9 @@ tracks as FLAC, WAV and AIFF (with sox and flac), tagged as a store delivers
 them (Vorbis comments with metaflac, ID3 with mutagen for WAV and AIFF), and
 a state file with one customer and a few open orders. The purchases ask for
 other formats too (a WAV bought as Apple Lossless, an AIFF as WAV), and every
-track carries a UITS metadata fragment for the payload.
+track carries a UITS metadata fragment for the payload. The first order also
+holds a surround album: a 5.1 FLAC bought as WAV and a 32-bit integer AIFF
+bought as FLAC.
 
   gen-catalog.py --out DIR [--user demo --password demo] [--seconds 2]
                  [--orders 2] [--first-order 1001]
@@ -38,16 +40,25 @@ ALBUMS = [
     ("Northern Field Recordings", "The Low Tides", "Folk", "2019"),
     ("Quiet Machines", "Ostrava Unit", "Electronic", "2023"),
 ]
+# The surround album of the first order: file extension, format on the
+# server, the format bought, channels and bits.
+SURROUND_ALBUM = ("Room Tones", "Ostrava Unit", "Electronic", "2022")
+SURROUND_TRACKS = [("flac", "flac", "wav", 6, 16), ("aif", "aiff", "flac", 2, 32)]
 
 
 def run(args):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def make_track(folder, name, kind, seconds, frequency):
+def make_track(folder, name, kind, seconds, frequency, channels=2, bits=16):
+    """A tone a channel (sox gives every channel the next tone; a 5.1 WAV
+    names its speakers, which flac keeps)."""
     wav = os.path.join(folder, name + ".wav")
-    run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", str(seconds), "sine", str(frequency),
-         "gain", "-12"])
+    tones = []
+    for c in range(channels):
+        tones += ["sine", str(frequency * (c + 2) // 2)]
+    run(["sox", "-n", "-r", "44100", "-c", str(channels), "-b", str(bits), wav, "synth", str(seconds)] + tones +
+        ["gain", "-12"])
     if kind == "wav":
         return wav
     if kind == "flac":
@@ -62,7 +73,9 @@ def make_track(folder, name, kind, seconds, frequency):
 
 def tag_track(path, kind, tags):
     if kind == "flac":
-        run(["metaflac", "--remove-all-tags"] + ["--set-tag=%s=%s" % (k, v) for k, v in tags] + [path])
+        # The fields it sets, not every comment: flac's channel mask stays.
+        run(["metaflac"] + ["--remove-tag=%s" % k for k, _ in tags] + ["--set-tag=%s=%s" % (k, v) for k, v in tags] +
+            [path])
         return
     audio = WAVE(path) if kind == "wav" else AIFF(path)
     if audio.tags is None:
@@ -107,18 +120,16 @@ def main():
     tracks_dir = os.path.join(args.out, "tracks")
     os.makedirs(tracks_dir, exist_ok=True)
     orders = []
-    for o in range(max(0, args.orders)):
-        title, artist, genre, year = ALBUMS[o % len(ALBUMS)]
+    def album(album_info, specs, prefix, order_id, first_index):
+        title, artist, genre, year = album_info
         tracks = []
-        for t in range(max(1, args.tracks)):
-            ext, fmt, bought = FORMATS[(o + t) % len(FORMATS)]
-            name = "o%d-t%d" % (o + 1, t + 1)
-            path = make_track(tracks_dir, name, ext, args.seconds, 220 + 110 * t + 55 * o)
+        for t, (ext, fmt, bought, channels, bits, frequency) in enumerate(specs):
+            name = "%s%d" % (prefix, t + 1)
+            path = make_track(tracks_dir, name, ext, args.seconds, frequency, channels, bits)
             song = "Movement %d" % (t + 1)
             tag_track(path, ext, [("TITLE", song), ("ARTIST", artist), ("ALBUM", title), ("GENRE", genre),
                                   ("DATE", year), ("TRACKNUMBER", str(t + 1)), ("DISCNUMBER", "1")])
             seconds = int(round(args.seconds))
-            order_id = args.first_order + o
             tracks.append({
                 "file": os.path.relpath(path, args.out),
                 "file_name": "%s.%s" % (song, ext),
@@ -128,21 +139,33 @@ def main():
                 "track_number": t + 1,
                 "disc_number": 1,
                 "valbum_title": title,
-                "vsong_title": "Movement %d" % (t + 1),
-                "uits_metadata": uits_metadata(order_id, t + 1, song),
+                "vsong_title": song,
+                "uits_metadata": uits_metadata(order_id, first_index + t, song),
             })
+        return {
+            "artist_name": artist,
+            "genre": genre,
+            "year": year,
+            "artwork": "",
+            "sampling_frequency": "44100",
+            "tracks": tracks,
+        }
+
+    for o in range(max(0, args.orders)):
+        order_id = args.first_order + o
+        specs = []
+        for t in range(max(1, args.tracks)):
+            ext, fmt, bought = FORMATS[(o + t) % len(FORMATS)]
+            specs.append((ext, fmt, bought, 2, 16, 220 + 110 * t + 55 * o))
+        albums = [album(ALBUMS[o % len(ALBUMS)], specs, "o%d-t" % (o + 1), order_id, 1)]
+        if o == 0:
+            surround = [spec + (330,) for spec in SURROUND_TRACKS]
+            albums.append(album(SURROUND_ALBUM, surround, "o1-s", order_id, len(specs) + 1))
         orders.append({
-            "id": args.first_order + o,
+            "id": order_id,
             "customer": args.user,
             "open": True,
-            "albums": [{
-                "artist_name": artist,
-                "genre": genre,
-                "year": year,
-                "artwork": "",
-                "sampling_frequency": "44100",
-                "tracks": tracks,
-            }],
+            "albums": albums,
         })
     state = {"customers": [{"username": args.user, "password": args.password}], "orders": orders}
     with open(os.path.join(args.out, "state.json"), "w", encoding="utf-8") as f:

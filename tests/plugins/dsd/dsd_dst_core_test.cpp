@@ -424,7 +424,7 @@ TEST(DstCore, FiveSegmentsForAllChannelsButAtMostFourPerChannel)
     }
 }
 
-TEST(DstCore, EveryTruncationOfTheSideInformationGivesOne)
+TEST(DstCore, EveryTruncationOfACodedFrameGivesOne)
 {
     StateHolder state(2, kRate64);
     const CDsdAudio audio = dsttest::Audio(2, kDsd64Rate, 1);
@@ -438,16 +438,24 @@ TEST(DstCore, EveryTruncationOfTheSideInformationGivesOne)
     ASSERT_TRUE(frame.coded);
     std::vector<uint8_t> out;
     ASSERT_EQ(0, Decode(state.Get(), frame.bytes, out));
-    EXPECT_EQ(dsttest::FrameBytes(audio, 0), out);
+    const std::vector<uint8_t> expected = dsttest::FrameBytes(audio, 0);
+    EXPECT_EQ(expected, out);
     // Where the code bits start.
     const size_t sideBytes = size_t((state->frameBits - state->codeBitCount) / 8);
     ASSERT_GT(sideBytes, 200u);
-    for (size_t length = 0; length < sideBytes; ++length)
+    // Cut in its side information or in its code bits, a frame no longer
+    // holds what its decoding reads: 1, and the frame is idle pattern. The
+    // last two bytes may hold no more than the encoder's flush of its
+    // register, which the decoder reads as zeros past the end.
+    for (size_t length = 0; length + 2 < frame.bytes.size(); ++length)
     {
         const std::vector<uint8_t> cut(frame.bytes.begin(), frame.bytes.begin() + long(length));
-        ASSERT_EQ(1, Decode(state.Get(), cut, out)) << length;
+        ASSERT_EQ(1, Decode(state.Get(), cut, out)) << length << (length < sideBytes ? " (side information)" : "");
         ASSERT_TRUE(AllAre(out, 0x55)) << length;
     }
+    // The whole frame still decodes after them.
+    ASSERT_EQ(0, Decode(state.Get(), frame.bytes, out));
+    EXPECT_EQ(expected, out);
 }
 
 TEST(DstCore, DamagedFramesFailCleanly)

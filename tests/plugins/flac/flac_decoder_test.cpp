@@ -280,6 +280,8 @@ TEST(FlacPackSamples, ContainersAndSigns)
         {"12-bit not rescaled", 12, false, {-2048, 2047}, {}, std::string("\x00\xF8\xFF\x07", 4)},
         {"20-bit in three bytes", 20, false, {-524288, 524287}, {}, std::string("\x00\x00\xF8\xFF\xFF\x07", 6)},
         {"24-bit", 24, false, {-8388608, 0x123456}, {}, std::string("\x00\x00\x80\x56\x34\x12", 6)},
+        {"32-bit", 32, false, {INT32_MIN, 0x12345678}, {}, std::string("\x00\x00\x00\x80\x78\x56\x34\x12", 8)},
+        {"28-bit in four bytes", 28, false, {-134217728, 1}, {}, std::string("\x00\x00\x00\xF8\x01\x00\x00\x00", 8)},
     };
     for (const Case& c : cases)
     {
@@ -302,10 +304,10 @@ TEST(FlacPackSamples, ContainersAndSigns)
     EXPECT_EQ(16384u, written);
     EXPECT_TRUE(flacsource::CDecoderCommon::PackSamples(two, 1152, false, 1, 24, big.data(), &written));
     EXPECT_EQ(3456u, written);
-    // No container above 24 bits: nothing is written.
+    // No container above 32 bits: nothing is written.
     big[0] = 0x42;
     written = 7;
-    EXPECT_FALSE(flacsource::CDecoderCommon::PackSamples(two, 1, false, 1, 32, big.data(), &written));
+    EXPECT_FALSE(flacsource::CDecoderCommon::PackSamples(two, 1, false, 1, 33, big.data(), &written));
     EXPECT_EQ(0x42, big[0]);
     EXPECT_EQ(7u, written);
 }

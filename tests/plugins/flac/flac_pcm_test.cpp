@@ -17,7 +17,8 @@ protected:
 TEST_F(FlacPcmTest, PcmEqualsWhatFlacDecodes)
 {
     ASSERT_TRUE(Plugin("flac").IsLoaded());
-    for (int bits : {12, 16, 20, 24})
+    // 32 bits since libFLAC 1.4.
+    for (int bits : {12, 16, 20, 24, 32})
         for (int channels : {1, 2, 6})
         {
             const std::string what = std::to_string(bits) + " bit, " + std::to_string(channels) + " ch";

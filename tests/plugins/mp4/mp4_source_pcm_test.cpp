@@ -32,9 +32,9 @@ TEST_F(MP4SourcePcmTest, AacEqualsWhatFaadWrites)
         std::string source;
         const char* info;
     } cases[] = {
-        // FAAD2 hands mono out as two channels (it cannot know there is no
-        // parametric stereo), and so does faad.
-        {"mono", "sine=frequency=440:duration=1", "44100/2/64"},
+        // FAAD2 hands mono out as two equal channels (it cannot know there
+        // is no parametric stereo), and so does faad; the plug-in keeps one.
+        {"mono", "sine=frequency=440:duration=1", "44100/1/64"},
         {"stereo", "aevalsrc=0.4*sin(2*PI*300*t)|0.4*sin(2*PI*3000*t):s=48000:d=1.2", "48000/2/64"},
         {"5.1", SixTones(), "44100/6/64"},
     };
@@ -46,8 +46,18 @@ TEST_F(MP4SourcePcmTest, AacEqualsWhatFaadWrites)
         std::string info;
         const std::vector<float> ours = NarrowedDoubles(PluginPcm(path, &info, 7777));
         EXPECT_EQ(c.info, info);
-        const std::vector<float> faad = FaadFloats(path, File("faad.raw"));
+        std::vector<float> faad = FaadFloats(path, File("faad.raw"));
         ASSERT_FALSE(faad.empty());
+        if (std::string(c.what) == "mono")
+        {
+            std::vector<float> left;
+            for (size_t i = 0; i + 1 < faad.size(); i += 2)
+            {
+                EXPECT_EQ(faad[i], faad[i + 1]);
+                left.push_back(faad[i]);
+            }
+            faad.swap(left);
+        }
         EXPECT_EQ(faad.size(), ours.size());
         EXPECT_EQ(-1, FirstDifference(faad, ours));
     }

@@ -53,19 +53,6 @@ protected:
         unlink(raw.c_str());
         return bytes;
     }
-    // 32-bit integers (little-endian) as floats at full scale 1.0.
-    static std::string IntegersAsFloats(const std::string& integers)
-    {
-        std::string out(integers.size() / 4 * 4, '\0');
-        for (size_t i = 0; i + 4 <= integers.size(); i += 4)
-        {
-            int32_t v;
-            std::memcpy(&v, integers.data() + i, 4);
-            const float f = float(double(v) / 2147483648.0);
-            std::memcpy(&out[i], &f, 4);
-        }
-        return out;
-    }
     std::string SoxFrames(const std::string& path)
     {
         const std::string out = File("frames.txt");
@@ -105,13 +92,11 @@ TEST_P(WaveFormatsTest, PcmEqualsWhatSoxDecodes)
         const char* encoding;
         bool isFloat; // how the plug-in describes and delivers it
     };
-    // AIFF and uncompressed AIFF-C 32-bit integers are described and
-    // delivered as floats at full scale 1.0.
-    const bool intsAsFloats = type == "aiff" || type == "aifc";
+    // 32-bit integers stay integers in every type, AIFF's included.
     std::vector<Kind> kinds = {{8, type == "wav" || type == "w64" ? "unsigned-integer" : "signed-integer", false},
                                {16, "signed-integer", false},
                                {24, "signed-integer", false},
-                               {32, "signed-integer", intsAsFloats}};
+                               {32, "signed-integer", false}};
     // Plain AIFF has no float samples.
     if (type != "aiff")
         kinds.push_back({32, "floating-point", true});
@@ -136,9 +121,7 @@ TEST_P(WaveFormatsTest, PcmEqualsWhatSoxDecodes)
             // An odd read size, so reads end inside frames and across fills.
             const std::string pcm = ReadAll(*input, 7777);
             std::string reference;
-            if (kind.isFloat && std::string(kind.encoding) != "floating-point")
-                reference = IntegersAsFloats(SoxWaveOrder({path}, 32, false));
-            else if (kind.isFloat && (type == "caf" || type == "w64"))
+            if (kind.isFloat && (type == "caf" || type == "w64"))
                 reference = FfmpegFloats(path); // sox's reader of these rescales floats by their peak
             else
                 reference = SoxWaveOrder({path}, kind.bits, kind.isFloat);
@@ -303,16 +286,21 @@ TEST_F(WavePcmTest, FormatRecordInBase64)
     ASSERT_TRUE(MakeSox(File("six.wav"), 44100, 24, "signed-integer", 6));
     ASSERT_TRUE(MakeSox(File("float.caf"), 48000, 32, "floating-point", 2));
     ASSERT_TRUE(MakeSox(File("mono.aiff"), 22050, 16, "signed-integer", 1));
+    ASSERT_TRUE(MakeSox(File("int32.aiff"), 44100, 32, "signed-integer", 2));
     struct Case
     {
         const char* name;
         const char* fields;
     } cases[] = {
-        {"six.wav", "1452\n1 6 44100 793800 18 24 0 24 0\n00000001-0000-0010-800000AA00389B71\n"
+        // The extensible header's speakers (5.1) come along.
+        {"six.wav", "1452\n1 6 44100 793800 18 24 0 24 63\n00000001-0000-0010-800000AA00389B71\n"
                     "(2, 1, 0.0) (3, 1, 0.0) (4, 1, 0.0) (5, 1, 10.0) (6, 1, 0.0) (7, 1, 0.0)\n4\n"},
         {"float.caf", "1452\n3 2 48000 384000 8 32 0 32 0\n00000003-0000-0010-800000AA00389B47\n"
                       "(2, 1, 0.0) (3, 1, 0.0)\n0\n"},
         {"mono.aiff", "1452\n1 1 22050 44100 2 16 0 16 0\n00000001-0000-0010-800000AA00389B71\n(1, 1, 0.0)\n4\n"},
+        // 32-bit integers are described as integers.
+        {"int32.aiff", "1452\n1 2 44100 352800 8 32 0 32 0\n00000001-0000-0010-800000AA00389B71\n"
+                       "(2, 1, 0.0) (3, 1, 0.0)\n4\n"},
     };
     for (const Case& c : cases)
     {
@@ -326,3 +314,43 @@ TEST_F(WavePcmTest, FormatRecordInBase64)
 }
 
 } // namespace
+
+TEST_F(WavePcmTest, Wave64FilesWithTheExtensibleFormatOpen)
+{
+    // ffmpeg writes the 40-byte extensible fmt for every W64 file above 16
+    // bits, of floats or of more than two channels.
+    struct Case
+    {
+        const char* what;
+        const char* codec;
+        int channels;
+        const char* raw;
+        const char* info;
+        const char* header;
+    } cases[] = {
+        {"16-bit mono", "pcm_s16le", 1, "s16le", "44100/1/16", "1 1 44100 88200 2 16 0 16 0"},
+        {"24-bit stereo", "pcm_s24le", 2, "s24le", "44100/2/24", "1 2 44100 264600 6 24 0 24 3"},
+        {"32-bit integers", "pcm_s32le", 2, "s32le", "44100/2/32", "1 2 44100 352800 8 32 0 32 3"},
+        {"32-bit floats", "pcm_f32le", 2, "f32le", "44100/2/32", "3 2 44100 352800 8 32 0 32 3"},
+        {"16-bit 5.1", "pcm_s16le", 6, "s16le", "44100/6/16", "1 6 44100 529200 12 16 0 16 63"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("ffmpeg.w64");
+        ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                               "aevalsrc=0.8*sin(2*PI*440*t)+0.1*random(0):d=0.3", "-ac",
+                               std::to_string(c.channels), "-c:a", c.codec, path}));
+        std::unique_ptr<IKvAudioInput> input = OpenInput(path);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(c.info, Info(*input, 8) + "/" + Info(*input, 9) + "/" + Info(*input, 10));
+        const std::string fields = RecordFields(Info(*input, 30), m_work);
+        EXPECT_EQ(c.header, fields.substr(5, fields.find('\n', 5) - 5));
+        const std::string raw = File("ffmpeg.raw");
+        ASSERT_EQ(0, RunQuiet({"ffmpeg", "-v", "error", "-y", "-i", path, "-f", c.raw, raw}));
+        const std::string reference = ReadFile(raw);
+        const std::string pcm = ReadAll(*input, 7777);
+        EXPECT_EQ(reference.size(), pcm.size());
+        EXPECT_TRUE(reference == pcm);
+    }
+}
