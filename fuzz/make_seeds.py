@@ -356,6 +356,118 @@ def skin_seeds(s):
         s.write("built-%d" % i, b"\x00" + bytes(rng.randrange(256) for _ in range(200)))
 
 
+# --- replies of the store simulator -------------------------------------------
+
+def store_replies(s):
+    """Raw HTTP replies of tools/store-sim: order lists (orders, none, a
+    refused log-in), an order's tracks, a track file whole, resumed, out of
+    range and asked with HEAD, and a completion; as (name, request kind,
+    reply) with the kind as the HTTP target's first byte reads it."""
+    import hashlib
+    import json
+    import socket
+    track = s.path("track.flac")
+    with open(track, "wb") as f:
+        f.write(bytes(random.Random(3).randrange(256) for _ in range(600)))
+    album = {"artist_name": "Mira Calder", "genre": "Ambient", "year": "2021", "artwork": "https://art.test/a.jpg",
+             "sampling_frequency": "44100",
+             "tracks": [{"file": track, "file_name": "01 Harbor Lights", "format": "flac", "convert": "alac",
+                         "valbum_title": "Harbor Lights", "vsong_title": "Harbor Lights & Tides",
+                         "duration": "3:05", "track_number": "1", "disc_number": "1",
+                         "uits_metadata": "<metadata><ISRC>US-AB1-21-00001</ISRC></metadata>"},
+                        {"file": track, "file_name": "02 Bell", "format": "dsf", "convert": "wav",
+                         "path": "ftp://not.allowed/x", "size": "12", "duration": "61"}]}
+    state = {"customers": [{"username": "demo", "password": "pw"}, {"username": "idle", "password": "pw"}],
+             "orders": [{"id": 1001, "customer": "demo", "open": True, "albums": [album]},
+                        {"id": 1002, "customer": "demo", "open": True, "albums": []}]}
+    with open(s.path("state.json"), "w") as f:
+        json.dump(state, f)
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "store-sim", "store-sim.py"),
+                               "--state", s.path("state.json"), "--secret", "fuzz-seeds"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        port = int(server.stdout.readline().split()[1])
+
+        def ask(method, path, form=None, headers=()):
+            body = "&".join("%s=%s" % pair for pair in (form or {}).items()).encode()
+            lines = ["%s %s HTTP/1.1" % (method, path), "Host: 127.0.0.1:%d" % port, "Connection: close"]
+            lines += list(headers)
+            if method == "POST":
+                lines += ["Content-Type: application/x-www-form-urlencoded", "Content-Length: %d" % len(body)]
+            with socket.create_connection(("127.0.0.1", port), timeout=10) as c:
+                c.sendall(("\r\n".join(lines) + "\r\n\r\n").encode() + body)
+                reply = b""
+                while True:
+                    part = c.recv(65536)
+                    if not part:
+                        return reply
+                    reply += part
+
+        def login(user, password):
+            return {"uid": user, "hashid": hashlib.md5((user + password).encode()).hexdigest(), "password": password}
+
+        demo = login("demo", "pw")
+        return [
+            ("orders", 3, ask("POST", "/scripts/openOrders.php", demo)),
+            ("no-orders", 3, ask("POST", "/scripts/openOrders.php", login("idle", "pw"))),
+            ("refused", 3, ask("POST", "/scripts/openOrders.php", login("demo", "wrong"))),
+            ("tracks", 3, ask("POST", "/scripts/stream_xml.php",
+                              {"oid": "1001", "hash": demo["hashid"], "password": "pw"})),
+            ("file", 0, ask("GET", "/files/1001/0")),
+            ("file-resumed", 1, ask("GET", "/files/1001/0", headers=["Range: bytes=100-"])),
+            ("file-out-of-range", 1, ask("GET", "/files/1001/0", headers=["Range: bytes=9999-"])),
+            ("file-head", 2, ask("HEAD", "/files/1001/0")),
+            ("completion", 3, ask("POST", "/scripts/orderComplete.php?uid=x", {"orderid": "1001", "uid": "x"})),
+        ]
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def http_seeds(s):
+    for name, kind, reply in store_replies(s):
+        s.write(name, bytes([kind]) + reply)
+
+
+def store_seeds(s):
+    # Form 0 an order list, 1 an order's tracks: the replies' bodies.
+    for name, _, reply in store_replies(s):
+        body = reply.split(b"\r\n\r\n", 1)[-1]
+        if name in ("orders", "no-orders", "refused"):
+            s.write(name, b"\x00" + body)
+        elif name == "tracks":
+            s.write(name, b"\x01" + body)
+
+
+def gzip_seeds(s):
+    # Two bytes of characters asked for the text form, then the file.
+    text = "\n".join("Track %02d \u00e9\u4e2d" % i for i in range(40)).encode()
+    s.write("text.gz", b"\x40\x00" + gzip.compress(text, mtime=0))
+    s.write("binary.gz", b"\x10\x00" + gzip.compress(bytes(random.Random(9).randrange(256) for _ in range(2000)),
+                                                       mtime=0))
+    s.write("two-members.gz", b"\x08\x00" + gzip.compress(b"first ", mtime=0) + gzip.compress(b"second", mtime=0))
+    s.write("empty.gz", b"\x00\x00" + gzip.compress(b"", mtime=0))
+    if s.have("gzip"):
+        with open(s.path("named.txt"), "wb") as f:
+            f.write(text)
+        s.run("gzip", "-9", "-N", "-k", s.path("named.txt"))
+        s.write("named-9.gz", b"\x40\x00" + read(s.path("named.txt.gz")))
+    import zlib
+    s.write("units.z", b"\x20\x00" + zlib.compress("Harbor Lights \U0001d11e".encode("utf-16-le")))
+    s.write("plain-file", b"\x04\x00" + b"not compressed at all")
+
+
+def options_seeds(s):
+    # Bit 0 set: the document (then a zero byte and an external file's text),
+    # signed by the target; clear: the file as it lies on the disk.
+    s.write("product", b"\x01" + tree_file("data", "Options.xml"))
+    doc = tree_file("data", "Options.xml").replace(
+        b"</ZWCO>", b"<Externals><File>Extra.xml</File></Externals><Keywords><Brand>Acme</Brand></Keywords>"
+                    b"<StringTable><Start>[Brand] start</Start></StringTable></ZWCO>")
+    s.write("product-external", b"\x01" + doc + b"\x00<Extra><Colors><List>255</List></Colors></Extra>")
+    s.write("unsigned", b"\x00ZWCO0002" + bytes(random.Random(4).randrange(256) for _ in range(700)))
+
+
 MAKERS = {
     "zip": zip_seeds,
     "xml": xml_seeds,
@@ -368,6 +480,10 @@ MAKERS = {
     "alac": alac_seeds,
     "icy": icy_seeds,
     "skin": skin_seeds,
+    "http": http_seeds,
+    "store": store_seeds,
+    "gzip": gzip_seeds,
+    "options": options_seeds,
 }
 
 
