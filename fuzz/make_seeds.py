@@ -468,6 +468,46 @@ def options_seeds(s):
     s.write("unsigned", b"\x00ZWCO0002" + bytes(random.Random(4).randrange(256) for _ in range(700)))
 
 
+# --- application and settings files -------------------------------------------
+
+def translation_seeds(s):
+    # The file up to a zero byte, then a text to translate; bit 0 of the
+    # first byte collects the phrases.
+    pairs = [("Downloading %d of %d", "T\u00e9l\u00e9chargement %d sur %d"),
+             ("Path: %s\r\nVersion: %s", "Chemin : %s"),
+             ("Information", "Renseignements"), ("Retrieving orders", "R\u00e9cup\u00e9ration des commandes"),
+             ("%s (%s)", "%s [%s]"), ("Cancel^^button^^", "Annuler"), ("%5.2f%%", "%5.2f %%"),
+             ("Mismatched %s", "Faux %d"), ("Quorvane Downloader", "T\u00e9l\u00e9chargeur Quorvane \U0001d11e")]
+    text = "# French phrases\r\n\r\n" + "".join("%s\r\n%s\r\n" % pair for pair in pairs)
+    s.write("utf8", b"\x01" + text.encode() + b"\x00Downloading 3 of 7 - Information: Cancel")
+    s.write("utf8-mark", b"\x00\xef\xbb\xbf" + text.encode() + b"\x00%s (%s)")
+    s.write("latin1", b"\x01" + text.encode("latin-1", "replace") + b"\x00Information...")
+    s.write("utf16", b"\x00" + text.encode("utf-16") + b"\x00\x00")
+    s.write("odd-lines", b"\x01English only\r\n#\r\nA\nB\r\n  \t\r\nlast\x00A")
+
+
+def associations_seeds(s):
+    # Feature bits, the document up to a zero byte, the product's default types.
+    shipped = tree_file("data", "FileAssociations.xml")
+    s.write("shipped", b"\xff" + shipped)
+    s.write("shipped-defaults", b"\x00" + shipped + b"\x00mp3;OGG;;wma")
+    s.write("old-version", b"\x05" + shipped.replace(b'version="', b'version="0.'))
+
+
+def settings_seeds(s):
+    # Bit 0 of the first byte deletes the last key; the rest is the file.
+    bom = b"\xef\xbb\xbf"
+    body = ("[Properties]\r\nLanguage=\"French\"\r\nMetric=i:\"1\"\r\n\r\n"
+            "[Plugins\\Input\\FLAC]\r\nPath=\"/usr/lib/QuorvaneDownloader/Plugins/flacsource.so\"\r\n"
+            "IVersion=i:\"4\"\r\nKey\\=Name=\"a\\\"b\"\r\n\\;Lead=\"x\"\r\n; comment\r\n"
+            "[Store]\r\nAccount=b:\"00ff10\"\r\nUser=\"d\u00e9mo\"\r\n" + " " * 40 + "\r\n").encode()
+    s.write("with-mark", b"\x00" + bom + body)
+    s.write("with-mark-delete", b"\x01" + bom + body)
+    s.write("no-mark", b"\x00" + body)
+    s.write("latin1", b"\x01" + body.decode().encode("latin-1"))
+    s.write("repeated-key-no-final-lf", b"\x00" + bom + b"[A]\r\nx=\"1\"\r\n[B]\r\ny=\"2\"\r\n[a]\r\nz=\"3\"")
+
+
 MAKERS = {
     "zip": zip_seeds,
     "xml": xml_seeds,
@@ -484,6 +524,9 @@ MAKERS = {
     "store": store_seeds,
     "gzip": gzip_seeds,
     "options": options_seeds,
+    "translation": translation_seeds,
+    "associations": associations_seeds,
+    "settings": settings_seeds,
 }
 
 
