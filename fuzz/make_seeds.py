@@ -257,6 +257,25 @@ def image_seeds(s):
 
 # --- the plug-ins -------------------------------------------------------------
 
+def mp4source_seeds(s):
+    # Files as they are: MP4 with AAC or Apple Lossless, and raw ADTS.
+    if not s.have("ffmpeg"):
+        return
+    made = [
+        ("aac.m4a", tone(seconds=0.3, rate=22050, channels=2) + ["-c:a", "aac", "-b:a", "24k"] + TAGS),
+        ("alac.m4a", tone(seconds=0.1) + ["-c:a", "alac"]),
+        ("alac24.m4a", tone(seconds=0.05, channels=2) + ["-c:a", "alac", "-sample_fmt", "s32p"]),
+        ("six.m4a", tone(seconds=0.1, channels=6) + ["-c:a", "aac", "-b:a", "48k"]),
+        ("adts.aac", tone(seconds=0.3, rate=22050) + ["-c:a", "aac", "-b:a", "24k", "-f", "adts"]),
+    ]
+    for name, args in made:
+        s.write(name, s.ffmpeg(name, *args))
+
+
+def wavesource_seeds(s):
+    # The files of the header parsers' target, as they are.
+    iff_seeds(s)
+
 def dst_seeds(s):
     # tools/dsd-gen's frames of several shapes and forms, each led by its
     # shape byte.
@@ -527,6 +546,8 @@ MAKERS = {
     "translation": translation_seeds,
     "associations": associations_seeds,
     "settings": settings_seeds,
+    "mp4source": mp4source_seeds,
+    "wavesource": wavesource_seeds,
 }
 
 
