@@ -299,6 +299,28 @@ def dst_seeds(s):
             s.write("form%d-%s" % (i, frame), read(os.path.join(frames, frame)))
 
 
+def dstdecoder_seeds(s):
+    # The shape byte of dsd-gen's frames, then a few of them, each led by
+    # its length in two bytes.
+    dsd_gen = s.tools.get("dsd-gen")
+    if not dsd_gen:
+        return
+    for i, (channels, rate, form) in enumerate([("1", "64", "segments=3,orders=16"), ("2", "64", "plain"),
+                                                ("2", "64", "half,table-map=per-channel")]):
+        frames = os.path.join(s.work, "threaded-%d" % i)
+        os.makedirs(frames)
+        s.run(dsd_gen, "--out", s.path("threaded-%d.dff" % i), "--channels", channels, "--rate", rate,
+              "--seconds", "0.04", "--signal", "sine:1000:0.5", "--dst", form, "--dst-frames", frames)
+        data = [read(os.path.join(frames, f)) for f in sorted(os.listdir(frames))]
+        seed = data[0][:1]
+        for frame in data:
+            body = frame[1:]
+            if len(seed) + 2 + len(body) > MAX_SEED:
+                break
+            seed += struct.pack("<H", len(body)) + body
+        s.write("frames-%d" % i, seed)
+
+
 def probe(args):
     return subprocess.run(["ffprobe", "-v", "error"] + args, check=True, capture_output=True, text=True).stdout
 
@@ -527,6 +549,17 @@ def settings_seeds(s):
     s.write("repeated-key-no-final-lf", b"\x00" + bom + b"[A]\r\nx=\"1\"\r\n[B]\r\ny=\"2\"\r\n[a]\r\nz=\"3\"")
 
 
+def smallicons_seeds(s):
+    # Set, cell, system icon and replace bytes; the default description up
+    # to a zero byte, then the custom one.
+    shipped = tree_file("data", "Images.xml")
+    s.write("shipped", b"\x03\x01\x02\x00" + shipped)
+    s.write("shipped-custom", b"\x17\x02\x04\x01" + shipped + b"\x00<Images><play>3</play><record>0</record>"
+            b"<huge>99999</huge><minus>-4</minus></Images>")
+    s.write("many", b"\x0c\xff\x01\x01<Images>" + b"".join(b"<i%d>%d</i%d>" % (i, i % 5, i) for i in range(40)) +
+            b"</Images>")
+
+
 MAKERS = {
     "zip": zip_seeds,
     "xml": xml_seeds,
@@ -548,6 +581,8 @@ MAKERS = {
     "settings": settings_seeds,
     "mp4source": mp4source_seeds,
     "wavesource": wavesource_seeds,
+    "dstdecoder": dstdecoder_seeds,
+    "smallicons": smallicons_seeds,
 }
 
 
