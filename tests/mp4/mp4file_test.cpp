@@ -288,6 +288,11 @@ TEST(MP4File, TheOverlapCheckWalksNoFurtherThanTheFile)
         ASSERT_NE(f.file.GetMovie(), nullptr) << c.what;
         ASSERT_NE(f.file.GetMovie()->GetAudioTrack(), nullptr) << c.what;
         EXPECT_EQ(f.file.GetMovie()->GetAudioTrack()->GetSampleCursor(), c.cursor) << c.what;
+        // Refused or not, the movie still answers for its samples.
+        uint64_t offset = 0;
+        uint32_t size = 0, duration = 0;
+        EXPECT_TRUE(f.file.GetMovie()->GetAudioSampleInfo(0, offset, size, duration)) << c.what;
+        EXPECT_EQ(duration, 1024u) << c.what;
     }
 }
 

@@ -239,6 +239,12 @@ TEST_F(MP4SourceGaplessTest, ACountTheFileCannotHoldEndsAtTheFileNotAtTheCount)
         EXPECT_TRUE(source.EndOfStream());
         EXPECT_EQ(c.inFile, source.SampleIndex());
         EXPECT_EQ("", ReadAll(source));
+        // The source stays usable: a seek to the start plays the same again.
+        EXPECT_EQ(0, source.SetValue(3, L"0"));
+        EXPECT_EQ(0, source.SampleIndex());
+        EXPECT_FALSE(source.EndOfStream());
+        EXPECT_EQ(0, source.FillBuffer());
+        EXPECT_EQ(c.inFile > 0 ? 1 : 0, source.SampleIndex());
     }
 }
 
