@@ -5,25 +5,21 @@
 // (a document they cannot use ends the process; here that end is caught),
 // and every question is asked. Whatever the tables hold, a MIME record is
 // found by its own extension (one without a leading dot).
-#include "app/CFileAssociations.h"
-#include "settings/KvOptionsKey.h"
+#include "FuzzSupport.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "app/CFileAssociations.h"
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
+
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
+
+using fuzzing::Check;
 
 struct FatalLoad
 {
 };
-
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
 
 void ThrowFatal(const wchar_t*, const wchar_t*)
 {
@@ -44,12 +40,6 @@ KvString ProductOption(const wchar_t* path)
 }
 
 std::string g_document;
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 void AskEverything()
 {
@@ -98,13 +88,8 @@ void AskEverything()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char home[] = "/tmp/kvassociationsfuzzXXXXXX";
-    if (!mkdtemp(home))
-        std::abort();
-    setenv("HOME", home, 1);
-    setenv("QUORVANE_INSTALL_DIR", home, 1);
-    KvSetOptionsHelperFactory(&NoSettings);
-    const std::string resources = std::string(home) + "/Default Resources/English";
+    const std::string resources = fuzzing::StartInThrowAwayHome("kvassociationsfuzz", true) +
+                                  "Default Resources/English";
     std::filesystem::create_directories(resources);
     g_document = resources + "/FileAssociations.xml";
     CFileAssociationTables::SetFatalMessageProc(&ThrowFatal);
@@ -118,18 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (1 << 20))
         return 0;
     g_features = data[0];
-    const char* rest = reinterpret_cast<const char*>(data + 1);
-    const size_t length = size - 1;
-    const char* zero = static_cast<const char*>(std::memchr(rest, 0, length));
-    const size_t documentLength = zero ? size_t(zero - rest) : length;
-    g_defaults.Empty();
-    if (zero)
-        g_defaults.SetUTF8(zero + 1, int(length - documentLength - 1));
-    {
-        std::ofstream out(g_document, std::ios::binary | std::ios::trunc);
-        out.write(rest, std::streamsize(documentLength));
-        Check(bool(out));
-    }
+    const fuzzing::CInputParts parts = fuzzing::SplitAtZero(data + 1, size - 1);
+    g_defaults = kvtest::FromUTF8(parts.second);
+    kvtest::WriteFile(g_document, parts.first);
     CFileAssociationTables::DiscardInstance();
     try
     {

@@ -7,26 +7,21 @@
 // all are done: the output must be one frame of bytes for each frame in
 // submission order, each the same as a decoder of its own on one thread
 // gives for it.
+#include "FuzzSupport.h"
+
 #include "plugins/dsd/CDstDecoder.h"
 #include "plugins/dsd/DstDecoder.h"
-#include "settings/KvOptionsKey.h"
 
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
+using fuzzing::Check;
+
 const int kShapes = 12;
 const int kBaseRate = 44100;
 const size_t kMaxFrames = 8;
-
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
 
 int ShapeIndex(int channels, int multiple)
 {
@@ -49,8 +44,7 @@ DstDecoderState* Reference(int channels, int multiple)
     const int index = ShapeIndex(channels, multiple);
     if (!ready[index])
     {
-        if (DstInit(&states[index], channels, multiple) != 0)
-            std::abort();
+        Check(DstInit(&states[index], channels, multiple) == 0);
         ready[index] = true;
     }
     return &states[index];
@@ -60,7 +54,7 @@ DstDecoderState* Reference(int channels, int multiple)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    KvSetOptionsHelperFactory(&NoSettings);
+    KvSetOptionsHelperFactory(&fuzzing::NoSettings);
     return 0;
 }
 
@@ -81,19 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::vector<uint8_t>& frame : frames)
     {
         KvBuffer buffer;
-        if (!frame.empty() && !buffer.SetData(frame.data(), int64_t(frame.size())))
-            std::abort();
+        Check(frame.empty() || buffer.SetData(frame.data(), int64_t(frame.size())));
         decoder->Submit(buffer);
     }
     KvBuffer output;
     decoder->Collect(output, true);
     const int64_t frameBytes = decoder->GetFrameBytes();
-    if (output.GetLength() != int64_t(frames.size()) * frameBytes)
-        std::abort();
+    Check(output.GetLength() == int64_t(frames.size()) * frameBytes);
     int queued = 0, decoding = 0;
     decoder->CountStates(queued, decoding);
-    if (queued != 0 || decoding != 0)
-        std::abort();
+    Check(queued == 0 && decoding == 0);
 
     DstDecoderState* state = Reference(channels, multiple);
     std::vector<uint8_t> expected(size_t(frameBytes) + 4096);
@@ -102,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(expected.data(), 0x55, expected.size());
         DstDecodeFrame(state, frames[i].empty() ? nullptr : frames[i].data(), expected.data(), int(i),
                        int(std::min<size_t>(frames[i].size(), INT_MAX)));
-        if (std::memcmp(output.GetData() + int64_t(i) * frameBytes, expected.data(), size_t(frameBytes)) != 0)
-            std::abort();
+        Check(std::memcmp(output.GetData() + int64_t(i) * frameBytes, expected.data(), size_t(frameBytes)) == 0);
     }
     return 0;
 }

@@ -8,18 +8,21 @@
 // through the text form (zlib-compressed 16-bit units): the first two bytes
 // give the characters asked for, and a text compressed by the helper comes
 // back unchanged.
+#include "FuzzSupport.h"
+
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
 #include "web/CZLib.h"
 #include "web/CZLibHelper.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using fuzzing::Check;
+using kvtest::FromUTF8;
 
 const int64_t kLimit = int64_t(1) << 22;
 const char kPrevious[] = "the destination before the decoding";
@@ -30,41 +33,13 @@ struct Sandbox
     Sandbox()
     {
         char folder[] = "/tmp/kvgzipfuzzXXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
+        Check(mkdtemp(folder) != nullptr);
         root = folder;
         source = root + "/download.gz";
         destination = root + "/track.flac";
     }
     ~Sandbox() { fs::remove_all(root); }
 };
-
-KvString Wide(const std::string& text)
-{
-    KvString wide;
-    wide.SetUTF8(text.c_str(), int(text.size()));
-    return wide;
-}
-
-void Write(const std::string& path, const void* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    if (!out)
-        std::abort();
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 } // namespace
 
@@ -76,16 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int characters = data[0] | (data[1] & 0x7F) << 8;
     const KvByte* file = data + 2;
     const size_t fileSize = size - 2;
-    Write(box.source, file, fileSize);
-    Write(box.destination, kPrevious, sizeof kPrevious - 1);
+    kvtest::WriteFile(box.source, std::string(reinterpret_cast<const char*>(file), fileSize));
+    kvtest::WriteFile(box.destination, kPrevious);
 
     CZLibHelper helper(new CZLib);
     KvBuffer decoded;
-    const bool inMemory = helper.DecompressFileToBuffer(Wide(box.source), decoded, nullptr, kLimit);
+    const bool inMemory = helper.DecompressFileToBuffer(FromUTF8(box.source), decoded, nullptr, kLimit);
     Check(decoded.GetLength() <= kLimit && (inMemory || decoded.GetLength() == 0));
 
-    const bool onDisk = helper.DecompressFile(Wide(box.source), Wide(box.destination), nullptr, kLimit);
-    const std::string written = Read(box.destination);
+    const bool onDisk = helper.DecompressFile(FromUTF8(box.source), FromUTF8(box.destination), nullptr, kLimit);
+    const std::string written = kvtest::ReadFile(box.destination);
     if (onDisk)
         Check(inMemory && written == std::string(reinterpret_cast<const char*>(decoded.GetData()),
                                                  size_t(decoded.GetLength())));

@@ -10,6 +10,8 @@
 // lets an error reply open; bit 6 seeks from the end; bit 7 asks for
 // partial reads. The rest is the reply. The reply's Content-Range then goes through the
 // downloader's range parser, whose answers must hold together.
+#include "FuzzSupport.h"
+
 #include "platform/reader/KvHttpReader.h"
 
 #include "core/KvTextConvert.h"
@@ -105,6 +107,8 @@ private:
     std::string m_reply;
 };
 
+using fuzzing::Check;
+
 CReplyServer* g_server;
 
 KvString Property(KvHttpReader& reader, const wchar_t* name)
@@ -120,13 +124,11 @@ void CheckRange(const KvString& text)
     KvContentRange range;
     if (!range.Parse(text))
     {
-        if (range.first != -1 || range.last != -1 || range.total != -1)
-            std::abort();
+        Check(range.first == -1 && range.last == -1 && range.total == -1);
         return;
     }
-    if ((range.first < 0) != (range.last < 0) || range.first > range.last ||
-        (range.total >= 0 && range.last >= range.total) || (range.CoversWhole() && range.first != 0))
-        std::abort();
+    Check((range.first < 0) == (range.last < 0) && range.first <= range.last &&
+          (range.total < 0 || range.last < range.total) && (!range.CoversWhole() || range.first == 0));
 }
 
 } // namespace
@@ -135,8 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     g_server = new CReplyServer;
-    if (!g_server->Start())
-        std::abort();
+    Check(g_server->Start());
     const std::string proxy = "http://127.0.0.1:" + std::to_string(g_server->GetPort());
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
         setenv(name, proxy.c_str(), 1);
@@ -185,8 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int got = reader.Read(buffer.data(), readSize);
         if (got <= 0)
             break;
-        if (got > readSize || (size64 >= 0 && reader.Tell() > size64))
-            std::abort();
+        Check(got <= readSize && (size64 < 0 || reader.Tell() <= size64));
         total += got;
         if (!seeked && (choice & 0x10) && total >= 8)
         {

@@ -5,16 +5,18 @@
 // (the next five bytes: four margins and the region flags). The pieces of a
 // cell must come from inside the cell and go inside the destination,
 // without two of them overlapping.
-#include "platform/image/KvImageLayout.h"
+#include "FuzzSupport.h"
+
 #include "core/KvString.h"
+#include "platform/image/KvImageLayout.h"
 #include "system/IKvImage.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
 namespace {
+
+using fuzzing::Check;
 
 uint16_t U16(const uint8_t* p)
 {
@@ -28,12 +30,6 @@ KvString Line(const std::string& text, size_t& at)
     line.SetUTF8(text.data() + at, int(end - at));
     at = end < text.size() ? end + 1 : end;
     return line;
-}
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
 }
 
 } // namespace

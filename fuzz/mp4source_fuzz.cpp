@@ -9,9 +9,7 @@
 
 #include "plugins/mp4/CMP4FileInfo.h"
 #include "plugins/mp4/CMP4InputSource.h"
-#include "settings/KvDllString.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -43,8 +41,7 @@ void Decode(CCountingSource& source, size_t fileSize)
     }
     // A fill takes a packet or a frame, each at least a byte of the file,
     // or passes over one that has none (a table holds at most one a byte).
-    if (source.fills > fileSize + 16)
-        std::abort();
+    fuzzing::Check(source.fills <= fileSize + 16);
 }
 
 void ExerciseSource(CFuzzOwner& owner, size_t size)
@@ -72,27 +69,17 @@ void ExerciseSource(CFuzzOwner& owner, size_t size)
 void ExerciseFileInfo(CFuzzOwner& owner)
 {
     CMP4FileInfo info(&owner);
-    if (!info.Open(kPath))
-        return;
-    KvString text;
-    KvDllString out(text);
-    for (const wchar_t* name : {L"Bitrate", L"Duration", L"Channels", L"Sample Rate", L"Bit Depth", L"Compression",
-                                L"UITS Media Hash Byte Range", L"Name", L"Artist", L"Track #", L"Genre",
-                                L"Replay Gain", L"Album Artist", L"Date"})
-        info.GetField(name, out);
-    info.GetFormatText(out);
-    info.SetField(L"Name", L"fuzz");
-    info.SetField(L"UITS Payload", L"<uits/>");
-    info.Command(0);
-    info.Close();
+    if (info.Open(kPath))
+        fuzzing::AskFileInfo(info, {L"Bitrate", L"Duration", L"Channels", L"Sample Rate", L"Bit Depth",
+                                    L"Compression", L"UITS Media Hash Byte Range", L"Name", L"Artist", L"Track #",
+                                    L"Genre", L"Replay Gain", L"Album Artist", L"Date"});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/kvmp4source-fuzz-XXXXXX";
-    fuzzing::StartPluginFuzzing(home);
+    fuzzing::StartPluginFuzzing("kvmp4source-fuzz-");
     return 0;
 }
 

@@ -6,52 +6,31 @@
 // target starts, so that the definition's reader, its externals, keywords
 // and tables (features, strings, URLs, colours) see every document the
 // fuzzer makes. Each load is then asked everything the program asks.
+#include "FuzzSupport.h"
+
 #include "core/KvTextConvert.h"
 #include "settings/CCustomOptionsReader.h"
 #include "settings/CProductInfo.h"
-#include "settings/KvOptionsKey.h"
 #include "settings/KvSignedFile.h"
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
 #include "tools/options-sign/KvOptionsSigner.h"
-
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
 
 namespace {
 
 BigNumKey g_key;
 std::string g_folder;
 
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
-
-KvString Wide(const std::string& text)
-{
-    KvString wide;
-    wide.SetUTF8(text.c_str(), int(text.size()));
-    return wide;
-}
-
-void Write(const std::string& name, const void* data, size_t size)
-{
-    std::ofstream out(g_folder + name, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    if (!out)
-        std::abort();
-}
+using fuzzing::Check;
+using kvtest::FromUTF8;
 
 void WriteSigned(const std::string& name, const std::string& xml)
 {
     KvBuffer file;
     std::string error;
-    if (!KvSignOptions(g_key, xml, file, error))
-        std::abort();
-    Write(name, file.GetData(), size_t(file.GetLength()));
+    Check(KvSignOptions(g_key, xml, file, error));
+    kvtest::WriteFile(g_folder + name,
+                      std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetLength())));
 }
 
 // Takes and frees a text block of the product service.
@@ -109,19 +88,12 @@ void AskEverything(CProductInfo& info)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/kvoptionsfuzzXXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    g_folder = std::string(folder) + "/";
-    setenv("HOME", folder, 1);
-    setenv("QUORVANE_INSTALL_DIR", folder, 1);
-    KvSetOptionsHelperFactory(&NoSettings);
+    g_folder = fuzzing::StartInThrowAwayHome("kvoptionsfuzz", true);
     // A small key keeps signing and checking quick; the code is the same.
     BigNumRandomSource source;
-    if (BigNumGenerateKey(&g_key, 256, &source) != BigNumOK)
-        std::abort();
-    KvSetSignedFilePublicKey(Wide(KvOptionsDigitText(g_key.p)), Wide(KvOptionsDigitText(g_key.g)),
-                             Wide(KvOptionsDigitText(g_key.y)));
+    Check(BigNumGenerateKey(&g_key, 256, &source) == BigNumOK);
+    KvSetSignedFilePublicKey(FromUTF8(KvOptionsDigitText(g_key.p)), FromUTF8(KvOptionsDigitText(g_key.g)),
+                             FromUTF8(KvOptionsDigitText(g_key.y)));
     return 0;
 }
 
@@ -129,33 +101,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1 << 20))
         return 0;
-    const bool sign = (data[0] & 1) != 0;
-    const char* rest = reinterpret_cast<const char*>(data + 1);
-    const size_t length = size - 1;
-    if (sign)
+    const KvString path = FromUTF8(g_folder + "Options.xml");
+    if (data[0] & 1)
     {
-        const char* zero = static_cast<const char*>(std::memchr(rest, 0, length));
-        const size_t documentLength = zero ? size_t(zero - rest) : length;
-        WriteSigned("Options.xml", std::string(rest, documentLength));
-        if (zero)
-            WriteSigned("Extra.xml", std::string(zero + 1, length - documentLength - 1));
+        const fuzzing::CInputParts parts = fuzzing::SplitAtZero(data + 1, size - 1);
+        WriteSigned("Options.xml", parts.first);
+        if (parts.split)
+            WriteSigned("Extra.xml", parts.second);
         else
             unlink((g_folder + "Extra.xml").c_str());
     }
     else
     {
-        Write("Options.xml", rest, length);
-        // The check alone: the bytes that are checked are the bytes read.
+        kvtest::WriteFile(g_folder + "Options.xml", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+        // The check alone: no input the fuzzer makes carries this run's signature.
         KvString text;
-        if (CCustomOptionsReader::ReadSignedText(Wide(g_folder + "Options.xml"), true, text))
-            std::abort(); // no input the fuzzer makes carries this run's signature
+        Check(!CCustomOptionsReader::ReadSignedText(path, true, text));
     }
     CProductInfo info;
     wchar_t* error = nullptr;
-    const bool loaded = info.Load(nullptr, &error, true, Wide(g_folder + "Options.xml"), nullptr);
+    const bool loaded = info.Load(nullptr, &error, true, path, nullptr);
     Take(error);
-    if (loaded != info.IsLoaded())
-        std::abort();
+    Check(loaded == info.IsLoaded());
     AskEverything(info);
     return 0;
 }

@@ -5,26 +5,21 @@
 // fresh reader of the file must then find every change and every value that
 // was not changed exactly as it was read: a write never damages what it did
 // not mean to change.
+#include "FuzzSupport.h"
+
 #include "settings/CSettingsFile.h"
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <string>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
+using fuzzing::Check;
+
 typedef std::map<std::wstring, std::pair<std::wstring, int>> Values;
 typedef std::map<std::wstring, Values> Model;
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // Names compare ignoring case; the model keeps the spelling the file had.
 std::wstring Key(const KvString& name)
@@ -61,11 +56,7 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char home[] = "/tmp/kvsettingsfuzzXXXXXX";
-    if (!mkdtemp(home))
-        std::abort();
-    setenv("HOME", home, 1);
-    g_path = std::string(home) + "/Settings.ini";
+    g_path = fuzzing::StartInThrowAwayHome("kvsettingsfuzz", false) + "Settings.ini";
     return 0;
 }
 
@@ -73,14 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1 << 20))
         return 0;
-    {
-        std::ofstream out(g_path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
-        Check(bool(out));
-    }
-    KvString path;
-    path.SetUTF8(g_path.c_str(), int(g_path.size()));
-    const KvFilename name(path);
+    kvtest::WriteFile(g_path, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    const KvFilename name(kvtest::FromUTF8(g_path));
     Model expected;
     {
         CSettingsFile file(name);

@@ -6,36 +6,25 @@
 // description, after it the custom resources'. The cache reads both, as the
 // skin does, and is asked for every name, cell and set: names lead to cells
 // it has, and the strip holds every cell.
+#include "FuzzSupport.h"
+
 #include "system/IKvImage.h"
 #include "system/KvSharedTools.h"
+#include "tests/common/KvTestSupport.h"
 #include "ui/skin/CSmallIconCache.h"
 #include "ui/skin/KvSkinSupport.h"
 #include "ui/skin/KvSmallIconHelper.h"
-#include "settings/KvOptionsKey.h"
 #include "web/KvXMLDocument.h"
 
 #include <cairo.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
 
+using fuzzing::Check;
+
 std::string g_install;
-
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // A picture of the art: bands of colour, one a square of its height.
 void Paint(const std::string& name, int width, int height)
@@ -50,16 +39,8 @@ void Paint(const std::string& name, int width, int height)
     }
     cairo_destroy(cr);
     const std::string path = g_install + "Default Art/English/" + name + ".png";
-    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
-        std::abort();
+    Check(cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
-}
-
-void Write(const std::string& path, const char* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, std::streamsize(size));
-    Check(bool(out));
 }
 
 void CheckCache(CSmallIconCache& cache, const KvString& description)
@@ -88,20 +69,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char home[] = "/tmp/kvsmalliconsfuzzXXXXXX";
-    if (!mkdtemp(home))
-        std::abort();
-    g_install = std::string(home) + "/";
-    setenv("HOME", home, 1);
-    setenv("QUORVANE_INSTALL_DIR", home, 1);
-    KvSetOptionsHelperFactory(&NoSettings);
+    g_install = fuzzing::StartInThrowAwayHome("kvsmalliconsfuzz", true);
     namespace fs = std::filesystem;
     fs::create_directories(g_install + "Default Art/English");
     fs::create_directories(g_install + "Default Resources/English");
     fs::create_directories(g_install + "Custom Resources/English");
     fs::create_symlink(std::string(KV_FUZZ_LIB_DIR) + "libKvImage.so", g_install + "libKvImage.so");
-    if (!GetImageApp())
-        std::abort();
+    Check(GetImageApp() != nullptr);
     const struct
     {
         const char* name;
@@ -123,15 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int subIndex = int8_t(data[1]);
     const int systemIcon = data[2] % 6 - 1;
     const bool replace = (data[3] & 1) != 0;
-    const char* rest = reinterpret_cast<const char*>(data + 4);
-    const size_t length = size - 4;
-    const char* zero = static_cast<const char*>(std::memchr(rest, 0, length));
-    const size_t defaultLength = zero ? size_t(zero - rest) : length;
-    Write(g_install + "Default Resources/English/Images.xml", rest, defaultLength);
-    const std::string custom = zero ? std::string(zero + 1, length - defaultLength - 1) : std::string();
-    Write(g_install + "Custom Resources/English/Images.xml", custom.data(), custom.size());
+    const fuzzing::CInputParts parts = fuzzing::SplitAtZero(data + 4, size - 4);
+    kvtest::WriteFile(g_install + "Default Resources/English/Images.xml", parts.first);
+    kvtest::WriteFile(g_install + "Custom Resources/English/Images.xml", parts.second);
+    const std::string& custom = parts.second;
     KvString description;
-    description.SetFromBytes(rest, int64_t(defaultLength), 0);
+    description.SetFromBytes(parts.first.data(), int64_t(parts.first.size()), 0);
 
     CSmallIconCache cache;
     CheckCache(cache, description);

@@ -6,32 +6,20 @@
 // reads a store's. Every download it makes may only come from http or
 // https; a parameter text written and read again holds the names written
 // (characters XML cannot carry are written as '?').
+#include "FuzzSupport.h"
+
 #include "core/KvMap.h"
 #include "downloader/CQuorvane.h"
 #include "downloader/CXMLParameterHelper.h"
-#include "settings/KvOptionsKey.h"
 #include "web/KvXMLDocument.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
 
 namespace {
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+using fuzzing::Check;
 
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
-
-KvString g_replyPath;
+std::string g_replyPath;
 
 void ReadTracks(CQuorvane& client, const KvXMLDocument& reply)
 {
@@ -86,14 +74,9 @@ void ReadParameters(const KvString& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/kvstorefuzzXXXXXX";
-    if (!mkdtemp(home))
-        std::abort();
-    setenv("HOME", home, 1);
+    g_replyPath = fuzzing::StartInThrowAwayHome("kvstorefuzz", false) + "reply.xml";
     // The loader reads local files through the built reader library.
     setenv("QUORVANE_INSTALL_DIR", KV_FUZZ_LIB_DIR, 1);
-    KvSetOptionsHelperFactory(&NoSettings);
-    g_replyPath.SetUTF8((std::string(home) + "/reply.xml").c_str());
     return 0;
 }
 
@@ -109,14 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadParameters(text);
         return 0;
     }
-    {
-        std::ofstream out(KvUTF8Text(g_replyPath).GetText(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
-        Check(bool(out));
-    }
+    kvtest::WriteFile(g_replyPath, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     static CQuorvane* client = new CQuorvane(); // kept: its loaders set up once
     KvXMLDocument reply;
-    if (!client->LoadXML(KvFilename(g_replyPath), reply))
+    if (!client->LoadXML(KvFilename(kvtest::FromUTF8(g_replyPath)), reply))
         return 0;
     if (form == 0)
     {

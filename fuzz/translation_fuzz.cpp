@@ -5,24 +5,19 @@
 // of the file is translated too. A translation stands only for a phrase
 // whose conversions ("%s", "%5.2f") it repeats in order, so a text that is
 // one phrase and holds conversions keeps exactly them.
-#include "app/CTranslationHelper.h"
-#include "settings/KvOptionsKey.h"
+#include "FuzzSupport.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "app/CTranslationHelper.h"
+#include "tests/common/KvStringTestSupport.h"
+#include "tests/common/KvTestSupport.h"
+
 #include <cwchar>
-#include <fstream>
-#include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
-{
-    return nullptr;
-}
+using fuzzing::Check;
 
 std::string g_folder;
 
@@ -41,28 +36,17 @@ void CheckTranslation(CTranslationHelper& helper, const KvString& text)
     if (before.GetCount() == 0 || !IsOnePhrase(text))
         return;
     const KvStringArray after = CTranslationHelper::Placeholders(translated);
-    if (after.GetCount() != before.GetCount())
-        std::abort();
+    Check(after.GetCount() == before.GetCount());
     for (int i = 0; i < before.GetCount(); ++i)
-    {
-        if (after[i] != before[i])
-            std::abort();
-    }
+        Check(after[i] == before[i]);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char home[] = "/tmp/kvtranslationfuzzXXXXXX";
-    if (!mkdtemp(home))
-        std::abort();
-    setenv("HOME", home, 1);
-    setenv("QUORVANE_INSTALL_DIR", home, 1);
-    KvSetOptionsHelperFactory(&NoSettings);
-    g_folder = std::string(home) + "/French";
-    if (mkdir(g_folder.c_str(), 0700) != 0)
-        std::abort();
+    g_folder = fuzzing::StartInThrowAwayHome("kvtranslationfuzz", true) + "French";
+    Check(mkdir(g_folder.c_str(), 0700) == 0);
     return 0;
 }
 
@@ -71,28 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (1 << 20))
         return 0;
     static CTranslationHelper* helper = new CTranslationHelper(); // kept, as the tool library keeps it
-    const char* rest = reinterpret_cast<const char*>(data + 1);
-    const size_t length = size - 1;
-    const char* zero = static_cast<const char*>(std::memchr(rest, 0, length));
-    const size_t fileLength = zero ? size_t(zero - rest) : length;
-    {
-        std::ofstream out(g_folder + "/Language.txt", std::ios::binary | std::ios::trunc);
-        out.write(rest, std::streamsize(fileLength));
-        if (!out)
-            std::abort();
-    }
+    const fuzzing::CInputParts parts = fuzzing::SplitAtZero(data + 1, size - 1);
+    kvtest::WriteFile(g_folder + "/Language.txt", parts.first);
     helper->SetCollectPhrases((data[0] & 1) != 0);
-    KvString folder;
-    folder.SetUTF8(g_folder.c_str(), int(g_folder.size()));
-    helper->LoadLanguageFolder(folder, true);
+    helper->LoadLanguageFolder(kvtest::FromUTF8(g_folder), true);
     helper->GetPhraseCount();
     const KvStringArray collected = helper->GetCollectedPhrases();
     for (int i = 0; i < collected.GetCount() && i < 256; ++i)
         CheckTranslation(*helper, collected[i]);
 
-    KvString text;
-    if (zero)
-        text.SetUTF8(zero + 1, int(length - fileLength - 1));
+    const KvString text = kvtest::FromUTF8(parts.second);
     CheckTranslation(*helper, text);
     CTranslationHelper::RemoveNotes(text);
     CTranslationHelper::PhraseKey(text.GetString());

@@ -8,9 +8,7 @@
 
 #include "plugins/wave/CWAVFileInfo.h"
 #include "plugins/wave/CZWWAVInputSource.h"
-#include "settings/KvDllString.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,26 +47,17 @@ void ExerciseSource(CFuzzOwner& owner, const wchar_t* path)
 void ExerciseFileInfo(CFuzzOwner& owner)
 {
     CWAVFileInfo info(&owner);
-    if (!info.Open(kPath))
-        return;
-    KvString text;
-    KvDllString out(text);
-    for (const wchar_t* name : {L"Bitrate", L"Duration", L"Channels", L"Sample Rate", L"Bit Depth", L"Compression",
-                                L"UITS Media Hash Byte Range", L"UITS Payload", L"Name", L"Artist", L"Genre"})
-        info.GetField(name, out);
-    info.GetFormatText(out);
-    info.SetField(L"Name", L"fuzz");
-    info.SetField(L"UITS Payload", L"<uits/>");
-    info.Command(0);
-    info.Close();
+    if (info.Open(kPath))
+        fuzzing::AskFileInfo(info, {L"Bitrate", L"Duration", L"Channels", L"Sample Rate", L"Bit Depth",
+                                    L"Compression", L"UITS Media Hash Byte Range", L"UITS Payload", L"Name",
+                                    L"Artist", L"Genre"});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/kvwavesource-fuzz-XXXXXX";
-    fuzzing::StartPluginFuzzing(home);
+    fuzzing::StartPluginFuzzing("kvwavesource-fuzz-");
     return 0;
 }
 
