@@ -4,10 +4,11 @@
 make_seeds.py NAME FOLDER [--tool TOOL=PATH]...
 
 empties FOLDER and writes the inputs of NAME_fuzz into it: files made by the
-tools the tests use (ffmpeg, flac, sox, ImageMagick, zip, gzip, tools/dsd-gen,
-named by --tool when built here) or the tree's own data files, each in the
-input form its target reads (see the target's leading comment). A tool that
-is missing only leaves its seeds out; every seed stays under the 64 KiB that
+tools the tests use (ffmpeg, flac, sox, ImageMagick, zip, gzip, eyeD3,
+tools/dsd-gen named by --tool when built here), the replies of the store
+simulator (tools/store-sim) or the tree's own data files, each in the input
+form its target reads (see the target's leading comment). A tool that is
+missing only leaves its seeds out; every seed stays under the 64 KiB that
 .ci/run lets an input grow to.
 """
 import argparse
