@@ -250,17 +250,12 @@ bool CQuorvane::RetrieveOrders(KvString& errorText)
     if (!LoadXML(KvFilename(url), reply))
         return false;
 
+    COrderList list;
+    ReadOrderList(reply, list);
     bool good = false;
-    for (uint32_t id = reply.GetRootElement(); id; id = reply.Node(id).next)
+    for (int i = 0; i < list.ids.GetCount(); ++i)
     {
-        if (!SameName(reply, id, L"order"))
-            continue;
-        KvString text = reply.GetData(id);
-        text.Trim();
-        const int orderId = text.ToInt();
-        // The store numbers orders from 1; anything else cannot be asked for.
-        if (orderId <= 0)
-            continue;
+        const int orderId = list.ids[i];
         {
             KvMutexLock lock(m_recordLock);
             if (FindOrderLocked(orderId))
@@ -281,12 +276,28 @@ bool CQuorvane::RetrieveOrders(KvString& errorText)
             delete order;
         }
     }
-    if (good)
+    if (good || list.none)
         return true;
-    if (ChildNamed(reply, 0, L"noorder"))
-        return true;
-    errorText = ChildText(reply, 0, L"error");
+    errorText = list.errorText;
     return false;
+}
+
+void CQuorvane::ReadOrderList(const KvXMLDocument& reply, COrderList& list)
+{
+    list.ids.RemoveAll();
+    for (uint32_t id = reply.GetRootElement(); id; id = reply.Node(id).next)
+    {
+        if (!SameName(reply, id, L"order"))
+            continue;
+        KvString text = reply.GetData(id);
+        text.Trim();
+        const int orderId = text.ToInt();
+        // The store numbers orders from 1; anything else cannot be asked for.
+        if (orderId > 0)
+            list.ids.Add(orderId);
+    }
+    list.none = ChildNamed(reply, 0, L"noorder") != 0;
+    list.errorText = ChildText(reply, 0, L"error");
 }
 
 bool CQuorvane::RetrieveOrderTracks(COrder* order)
@@ -310,6 +321,13 @@ bool CQuorvane::RetrieveOrderTracks(COrder* order)
 
     KvXMLDocument reply;
     if (!LoadXML(KvFilename(url), reply))
+        return false;
+    return ReadOrderTracks(reply, order);
+}
+
+bool CQuorvane::ReadOrderTracks(const KvXMLDocument& reply, COrder* order)
+{
+    if (!order)
         return false;
     const uint32_t master = ChildNamed(reply, 0, L"order_master");
     const uint32_t detail = master ? ChildNamed(reply, master, L"order_detail") : 0;

@@ -14,6 +14,7 @@
 
 class IStorePrompt;
 class IStoreAccountOptions;
+class KvXMLDocument;
 
 class CQuorvane : public CFileLoader
 {
@@ -111,6 +112,20 @@ public:
     bool RetrieveOrders(KvString& errorText);
     // "stream_xml.php" for one order (replaces its downloads).
     bool RetrieveOrderTracks(COrder* order);
+
+    // What an "openOrders.php" reply says: the ids of the orders it names
+    // (above 0, in order); else whether it says there are none ("noorder");
+    // else the store's error text.
+    struct COrderList
+    {
+        KvNumberArray<int> ids;
+        bool none = false;
+        KvString errorText;
+    };
+    static void ReadOrderList(const KvXMLDocument& reply, COrderList& list);
+    // Adds the tracks of a "stream_xml.php" reply to the order's downloads;
+    // false when the reply holds no order detail.
+    bool ReadOrderTracks(const KvXMLDocument& reply, COrder* order);
     // "orderComplete.php"; any thread. Fails without credentials (no prompt)
     // and for order id 0; true without a request when reporting is off.
     bool CompleteOrder(int orderId);

@@ -1,14 +1,16 @@
 // What the plug-in fuzz targets share: a host owner whose readers all read
-// the same bytes in memory, and a start-up with default settings and a
-// throw-away HOME, so nothing the plug-in code reaches touches real files.
+// the same bytes in memory, a start-up with default settings and a
+// throw-away HOME, so nothing the plug-in code reaches touches real files,
+// and the questions every file information is asked.
 #pragma once
 
 #include "FuzzReader.h"
+#include "FuzzSupport.h"
 
 #include "app/IKvAudioInput.h"
-#include "settings/KvOptionsKey.h"
+#include "settings/KvDllString.h"
 
-#include <cstdlib>
+#include <initializer_list>
 
 namespace fuzzing {
 
@@ -25,17 +27,25 @@ private:
     size_t m_size;
 };
 
-inline CSettingsFileOptionsHelper* NoSettings(const wchar_t*, bool)
+// Starts a plug-in target in a throw-away HOME with default settings.
+inline void StartPluginFuzzing(const char* prefix)
 {
-    return nullptr;
+    StartInThrowAwayHome(prefix, false);
 }
 
-// homeTemplate: a writable "/tmp/...-XXXXXX" that lives as long as the process.
-inline void StartPluginFuzzing(char* homeTemplate)
+// The file information's every named field and format text, tags set, then
+// the write given up: the owner's reader refuses it.
+inline void AskFileInfo(IKvAudioFileInfo& info, std::initializer_list<const wchar_t*> names)
 {
-    KvSetOptionsHelperFactory(&NoSettings);
-    if (mkdtemp(homeTemplate))
-        setenv("HOME", homeTemplate, 1);
+    KvString text;
+    KvDllString out(text);
+    for (const wchar_t* name : names)
+        info.GetField(name, out);
+    info.GetFormatText(out);
+    info.SetField(L"Name", L"fuzz");
+    info.SetField(L"UITS Payload", L"<uits/>");
+    info.Command(0);
+    info.Close();
 }
 
 } // namespace fuzzing

@@ -56,8 +56,7 @@ void ExerciseDecoder(CFuzzOwner& owner)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/kvflac-fuzz-XXXXXX";
-    fuzzing::StartPluginFuzzing(home);
+    fuzzing::StartPluginFuzzing("kvflac-fuzz-");
     return 0;
 }
 

@@ -75,8 +75,7 @@ void ReadAll(flacsource::CFileInfo& info)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char home[] = "/tmp/kvflac-tags-fuzz-XXXXXX";
-    fuzzing::StartPluginFuzzing(home);
+    fuzzing::StartPluginFuzzing("kvflac-tags-fuzz-");
     return 0;
 }
 

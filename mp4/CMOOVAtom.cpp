@@ -1,17 +1,20 @@
 #include "mp4/CMOOVAtom.h"
 
 #include "mp4/CGeneralReader.h"
+#include "mp4/CMDATAtom.h"
 #include "mp4/CMVHDAtom.h"
 #include "mp4/CTRAKAtom.h"
 #include "mp4/CVIDEAtom.h"
 #include "mp4/MP4Exception.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 namespace {
 
 const uint64_t k4GiB = 0x100000000ULL;
+const wchar_t kSamplesOutside[] = L"Samples do not fit the media data";
 
 void AddTrack(KvPointerArray<CTRAKAtom>& list, CTRAKAtom* trak)
 {
@@ -41,6 +44,9 @@ CAtom* CMOOVAtom::Clone(CContainerAtom* parent) const
 {
     std::unique_ptr<CMOOVAtom> copy(new CMOOVAtom(*this, parent));
     copy->Verify(nullptr, 0);
+    // The copy describes the same file.
+    copy->m_mediaBytes = m_mediaBytes;
+    copy->m_fileEnd = m_fileEnd;
     return copy.release();
 }
 
@@ -52,6 +58,29 @@ void CMOOVAtom::Unlink()
     m_tracks.RemoveAll();
     m_audioTracks.RemoveAll();
     m_videoTracks.RemoveAll();
+    m_mediaBytes = 0;
+    m_fileEnd = 0;
+}
+
+void CMOOVAtom::MeasureMediaData(const KvPointerArray<CMDATAtom>& mediaData)
+{
+    for (int m = 0; m < mediaData.GetCount(); ++m)
+    {
+        CMDATAtom* media = mediaData[m];
+        for (int i = 0; i < media->GetSpanCount(); ++i)
+        {
+            // A box may claim more than its stream holds; a stream of unknown
+            // size is taken at the box's word.
+            const CGeneralReader* source = media->GetSpanSource(i);
+            const uint64_t streamSize = source ? source->GetSize() : 0;
+            const uint64_t start = media->GetSpanStart(i);
+            const uint64_t end = streamSize > 0 ? std::min<uint64_t>(media->GetSpanEnd(i), streamSize)
+                                                : media->GetSpanEnd(i);
+            if (end > start)
+                m_mediaBytes += end - start;
+            m_fileEnd = std::max<uint64_t>(m_fileEnd, streamSize > 0 ? streamSize : end);
+        }
+    }
 }
 
 void CMOOVAtom::Write(CGeneralReader& stream)
@@ -72,6 +101,8 @@ void CMOOVAtom::Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck)
     // A second Verify starts the lists afresh instead of listing every
     // track twice.
     Unlink();
+    if (mediaData)
+        MeasureMediaData(*mediaData);
     m_mvhd = GetSingleChildOf<CMVHDAtom>(KvFourCC("mvhd"), m_code);
     const uint32_t trak = KvFourCC("trak");
     for (int i = 0; i < m_children.GetCount(); ++i)
@@ -136,6 +167,14 @@ void CMOOVAtom::CheckOverlappingSamples()
 {
     CTRAKAtom* audio = m_currentAudio;
     CTRAKAtom* video = m_video;
+    // Every sample takes at least a byte of the media data, so a track that
+    // declares more samples than that holds is damaged; the walk below is
+    // then bounded by the file, not by counts read from it.
+    for (const CTRAKAtom* track : {audio, video})
+    {
+        if (track && track->GetSampleCount() > m_mediaBytes)
+            throw new Exception(kSamplesOutside);
+    }
     uint32_t end = 0;
     for (;;)
     {
@@ -151,6 +190,10 @@ void CMOOVAtom::CheckOverlappingSamples()
         uint64_t offset = 0;
         uint32_t size = 0, duration = 0;
         track->GetCurrentSampleInfo(offset, size, duration);
+        // Past the end of the file (or nowhere): the samples from here on
+        // cannot be in it.
+        if (offset > m_fileEnd || size > m_fileEnd - offset)
+            throw new Exception(kSamplesOutside);
         if (offset < k4GiB && end > offset)
             throw new Exception(L"Overlapping samples");
         track->SetSampleCursor(track->GetSampleCursor() + 1);

@@ -44,6 +44,10 @@ public:
     // Walks the audio and video samples together in file order and throws
     // "Overlapping samples" when one starts before the previous one ends.
     // Offsets from 4 GiB up are not compared. Leaves both cursors at the end.
+    // A track with more samples than the media data has bytes, or a sample
+    // that does not end within the file, throws "Samples do not fit the
+    // media data" (before the walk, or at that sample): the media data is
+    // the list the last Verify was given (none: no bytes).
     void CheckOverlappingSamples();
 
     // The movie header's values.
@@ -90,6 +94,9 @@ public:
 private:
     CMOOVAtom(const CMOOVAtom& source, CContainerAtom* parent);
     void Unlink();
+    // The bytes of the media-data boxes that lie in their streams, and the
+    // end of the longest stream.
+    void MeasureMediaData(const KvPointerArray<CMDATAtom>& mediaData);
 
     // Not owned: children, set by Verify.
     CTRAKAtom* m_currentAudio;
@@ -98,4 +105,7 @@ private:
     KvPointerArray<CTRAKAtom> m_tracks;
     KvPointerArray<CTRAKAtom> m_audioTracks;
     KvPointerArray<CTRAKAtom> m_videoTracks;
+    // What the overlap check measures samples against, from Verify.
+    uint64_t m_mediaBytes;
+    uint64_t m_fileEnd;
 };

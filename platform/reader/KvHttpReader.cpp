@@ -581,6 +581,14 @@ int KvHttpReader::ReadLocked(char* out, int count, int partialMs)
         return 0;
     if (m_method == "HEAD")
         return 0;
+    // A partial reply without a length ends where its range says: bytes
+    // after it would land past the range in the caller's file.
+    if (m_size >= 0)
+    {
+        if (m_position >= m_size)
+            return 0;
+        count = static_cast<int>(std::min<int64_t>(count, m_size - m_position));
+    }
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     while (done < count)

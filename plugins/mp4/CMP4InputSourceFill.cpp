@@ -51,8 +51,20 @@ int CMP4InputSource::FillFromMP4()
     }
     uint64_t offset = 0;
     uint32_t size = 0, duration = 0;
-    // A packet that cannot be described or read is passed over.
-    if (m_movie->GetAudioSampleInfo(uint32_t(m_sampleIndex), offset, size, duration))
+    const bool described = m_movie->GetAudioSampleInfo(uint32_t(m_sampleIndex), offset, size, duration);
+    // A packet the tables give no place for, or one past the end of the
+    // file, ends the stream: the packets after it have no place either or
+    // lie further on, and a count from a damaged table would otherwise keep
+    // the fills going for billions of packets the file cannot hold.
+    const int64_t fileSize = m_reader->GetSize();
+    if (offset == UINT64_MAX ||
+        (fileSize >= 0 && (offset > uint64_t(fileSize) || uint64_t(fileSize) - offset < (described ? size : 0))))
+    {
+        m_endOfStream = true;
+        return 0;
+    }
+    // A packet that cannot be described or read completely is passed over.
+    if (described)
     {
         const int64_t maxBytes = m_frameLength * BytesPerFrame();
         if (maxBytes > int64_t(m_bufferSize - m_bufferFill))

@@ -6,6 +6,7 @@
 #include "mp4/CMDATAtom.h"
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMP4File.h"
+#include "mp4/CTRAKAtom.h"
 
 using namespace mp4test;
 
@@ -217,6 +218,81 @@ TEST(MP4File, TheOverlapCheckFindsASampleInsideAnother)
         ASSERT_TRUE(f.file.ReadTopLevelAtoms()) << c.what;
         EXPECT_EQ(f.file.Validate(), std::string(c.error).empty()) << c.what;
         EXPECT_EQ(f.Error(), c.error) << c.what;
+    }
+}
+
+// A sound track of count samples of one size, perChunk to a chunk, at the
+// chunk offsets given (co64 when one is 4 GiB or more).
+std::string EvenTrack(uint32_t count, uint32_t size, uint32_t perChunk, const std::vector<uint64_t>& chunks)
+{
+    bool wide = false;
+    std::vector<uint32_t> narrow;
+    for (uint64_t c : chunks)
+    {
+        wide = wide || c > UINT32_MAX;
+        narrow.push_back(uint32_t(c));
+    }
+    const std::string tables = AudioStsd() + Stts({{count, 1024}}) + Stsc({{1, perChunk, 1}}) + Stsz(size, count) +
+                               (wide ? Co64Of(chunks) : StcoOf(narrow));
+    return Track(1, 1024, 44100, "soun", Smhd(), tables);
+}
+
+TEST(MP4File, TheOverlapCheckWalksNoFurtherThanTheFile)
+{
+    // kMdat holds 992 bytes from 48; the movie box follows it.
+    const std::string tail = kLead + kMdat;
+    // After the movie box, an mdat that claims 8 GiB of which the file holds
+    // 1000 bytes; chunks at its first two samples and at 5 GiB.
+    const auto claimedMovie = [](uint64_t data) {
+        return Moov(EvenTrack(3, 100, 1, {data, data + 100, uint64_t(5) << 30}));
+    };
+    const uint64_t data = kLead.size() + claimedMovie(0).size() + 16;
+    const std::string claimed = kLead + claimedMovie(data) + BE32(1) + "mdat" + BE64((uint64_t(8) << 30) + 16) +
+                                std::string(1000, 'm');
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool check;
+        const char* error;
+        // Where the walk left the audio track's cursor.
+        uint32_t cursor;
+    };
+    const std::string fitting = tail + Moov(EvenTrack(992, 1, 992, {48}));
+    const std::string tooMany = tail + Moov(EvenTrack(UINT32_MAX, 1, UINT32_MAX, {48}));
+    const std::string runsOut = tail + Moov(EvenTrack(990, 2, 990, {48}));
+    const uint32_t insideRunsOut = uint32_t((runsOut.size() - 48) / 2);
+    const Case cases[] = {
+        {"a byte a sample: walked to the end", fitting, true, "", 992},
+        // Refused before the walk takes a step.
+        {"more samples than media bytes", tooMany, true, "Samples do not fit the media data", 0},
+        {"more samples than media bytes, not checked", tooMany, false, "", 0},
+        // The walk stops at the first sample that does not end in the file.
+        {"samples running past the end of the file", runsOut, true, "Samples do not fit the media data",
+         insideRunsOut},
+        // Offsets from 4 GiB are not compared, but must still be in the file.
+        {"a chunk in the part of an mdat the file does not hold", claimed, true,
+         "Samples do not fit the media data", 2},
+        {"the same, not checked", claimed, false, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Opened f(c.bytes, c.check);
+        ASSERT_TRUE(f.file.ReadTopLevelAtoms()) << c.what;
+        const bool valid = f.file.Validate();
+        EXPECT_EQ(valid, std::string(c.error).empty()) << c.what;
+        if (!valid)
+        {
+            EXPECT_EQ(f.Error(), c.error) << c.what;
+        }
+        ASSERT_NE(f.file.GetMovie(), nullptr) << c.what;
+        ASSERT_NE(f.file.GetMovie()->GetAudioTrack(), nullptr) << c.what;
+        EXPECT_EQ(f.file.GetMovie()->GetAudioTrack()->GetSampleCursor(), c.cursor) << c.what;
+        // Refused or not, the movie still answers for its samples.
+        uint64_t offset = 0;
+        uint32_t size = 0, duration = 0;
+        EXPECT_TRUE(f.file.GetMovie()->GetAudioSampleInfo(0, offset, size, duration)) << c.what;
+        EXPECT_EQ(duration, 1024u) << c.what;
     }
 }
 

@@ -257,6 +257,22 @@ TEST_F(HttpReaderTest, PartialReplyFromTheWrongByteIsRefused)
     EXPECT_EQ(Prop(*reader, L"StatusCode"), L"206");
 }
 
+TEST_F(HttpReaderTest, APartialReplyDeliversNoMoreThanItsRange)
+{
+    // Bytes 5 to 9 announced, twenty sent before the connection closes.
+    ReaderPtr reader = Reader("/odd?status=206&body=0123456789ABCDEFGHIJ&header=Content-Range:bytes%205-9/100"
+                              "&range=0&nolength=1");
+    reader->SetProperty(L"RANGE_START", L"5");
+    ASSERT_TRUE(reader->Open());
+    EXPECT_EQ(reader->GetSize(), 5);
+    bool failed = false;
+    EXPECT_EQ(ReadAll(*reader, &failed), "01234");
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(reader->Tell(), 5);
+    char more = 0;
+    EXPECT_EQ(reader->Read(&more, 1), 0) << "the range has ended";
+}
+
 TEST_F(HttpReaderTest, GzipBodyComesAsSentAndIsReported)
 {
     const size_t size = 100000;

@@ -11,8 +11,8 @@
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
 #include "settings/BigNum.h"
-#include "settings/CCustomOptionsReader.h"
 #include "settings/KvSignedFile.h"
+#include "tools/options-sign/KvOptionsSigner.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -89,14 +89,6 @@ bool WriteAll(const std::string& path, const void* data, size_t size, mode_t mod
     return true;
 }
 
-std::string DigitText(const BigNum& n)
-{
-    char buffer[BigNumMaxBits / 6 + 2];
-    if (BigNumToDigitText(&n, BigNumBase64Alphabet, buffer, (int)sizeof buffer) != BigNumOK)
-        return std::string();
-    return buffer;
-}
-
 struct KeyFile
 {
     std::string p, g, x, y;
@@ -162,8 +154,8 @@ int GenKey(const std::string& out, int bits)
         fprintf(stderr, "options-sign: key generation failed (%d)\n", e);
         return 1;
     }
-    std::string text = "p=" + DigitText(key.p) + "\ng=" + DigitText(key.g) + "\nx=" + DigitText(key.x) +
-                       "\ny=" + DigitText(key.y) + "\n";
+    std::string text = "p=" + KvOptionsDigitText(key.p) + "\ng=" + KvOptionsDigitText(key.g) +
+                       "\nx=" + KvOptionsDigitText(key.x) + "\ny=" + KvOptionsDigitText(key.y) + "\n";
     if (!WriteAll(out, text.data(), text.size(), 0600)) {
         fprintf(stderr, "options-sign: cannot write %s\n", out.c_str());
         return 1;
@@ -194,12 +186,6 @@ int PubKey(const std::string& keyPath, const std::string& cppPath, const std::st
     return 0;
 }
 
-void PutInt32(KvByte* p, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = (KvByte)((uint32_t)value >> (8 * i));
-}
-
 int Sign(const std::string& keyPath, const std::string& inPath, const std::string& outPath)
 {
     KeyFile key;
@@ -211,55 +197,12 @@ int Sign(const std::string& keyPath, const std::string& inPath, const std::strin
         fprintf(stderr, "options-sign: cannot read %s\n", inPath.c_str());
         return 1;
     }
-    const KvSignedFileSettings settings = KvGetSignedFileSettings();
-    KvBuffer payload;
-    payload.SetData(xml.data(), (int64_t)xml.size());
-    if (!payload.Encrypt(settings.payloadPassword)) {
-        fprintf(stderr, "options-sign: enciphering failed\n");
-        return 1;
-    }
     KvBuffer body;
-    body.Append(KvCustomOptionsMagic, 8);
-    body.Append(payload.GetData(), payload.GetLength());
-
-    KvByte digest[20];
-    Sha1Context sha;
-    Sha1Init(&sha);
-    Sha1Update(&sha, body.GetData(), body.GetLength());
-    Sha1Final(digest, &sha);
-
-    // The message number: the digest bytes and a 0x01, least significant first.
-    uint32_t digits[6] = {};
-    for (int i = 0; i < 21; ++i)
-        digits[i / 4] |= (uint32_t)(i < 20 ? digest[i] : 0x01) << (8 * (i % 4));
-    BigNum m, r, s;
-    BigNumSetDigits(&m, digits, 6);
-    BigNumRandomSource source;
-    int e = BigNumSign(&numbers, &source, &m, &r, &s);
-    if (e != BigNumOK) {
-        fprintf(stderr, "options-sign: signing failed (%d)\n", e);
+    std::string error;
+    if (!KvSignOptions(numbers, xml, body, error)) {
+        fprintf(stderr, "options-sign: %s\n", error.c_str());
         return 1;
     }
-    const std::string text1 = DigitText(r), text2 = DigitText(s);
-    if (text1.empty() || text2.empty() ||
-        KvSignedTrailerText1Offset + text1.size() > (size_t)KvSignedTrailerLength2Offset ||
-        KvSignedTrailerText2Offset + text2.size() > (size_t)KvSignedTrailerSize) {
-        fprintf(stderr, "options-sign: the key is too large for the trailer\n");
-        return 1;
-    }
-    KvBuffer trailer(KvSignedTrailerSize, true);
-    KvByte* t = trailer.GetData();
-    memcpy(t + KvSignedTrailerMarkerOffset, settings.marker, 8);
-    memcpy(t + KvSignedTrailerDigestOffset, digest, 20);
-    PutInt32(t + KvSignedTrailerLength1Offset, (int32_t)text1.size());
-    memcpy(t + KvSignedTrailerText1Offset, text1.data(), text1.size());
-    PutInt32(t + KvSignedTrailerLength2Offset, (int32_t)text2.size());
-    memcpy(t + KvSignedTrailerText2Offset, text2.data(), text2.size());
-    if (!trailer.Encrypt(settings.trailerPassword) || trailer.GetLength() != KvSignedTrailerSize) {
-        fprintf(stderr, "options-sign: enciphering failed\n");
-        return 1;
-    }
-    body.Append(trailer.GetData(), trailer.GetLength());
 
     // Check what was made before handing it out.
     UseKeyForChecks(key);

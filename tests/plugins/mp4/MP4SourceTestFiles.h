@@ -180,6 +180,7 @@ public:
     const KvGaplessInfo& Gapless() const { return m_gapless; }
     int64_t TotalSamples() const { return m_totalSamples; }
     int64_t BufferFill() const { return m_bufferFill; }
+    bool EndOfStream() const { return m_endOfStream; }
 };
 
 // Sets one tag through the MP4 library and saves; false when it did not.

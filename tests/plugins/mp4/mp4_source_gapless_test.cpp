@@ -194,6 +194,60 @@ TEST_F(MP4SourceGaplessTest, AppleLosslessDecodesNoMoreThanItsFrameHolds)
     EXPECT_EQ(bitrate, Info(source, 0));
 }
 
+TEST_F(MP4SourceGaplessTest, ACountTheFileCannotHoldEndsAtTheFileNotAtTheCount)
+{
+    // Ten 20-byte packets in the media data, then the movie box; the
+    // tables claim 2^32 - 1 packets of 20 bytes in one chunk.
+    const std::string ftyp = mp4test::Ftyp();
+    const uint32_t first = uint32_t(ftyp.size() + 8);
+    const std::string mdat = mp4test::Box("mdat", std::string(200, '\x5A'));
+    const auto fileOf = [&](const std::string& stsc) {
+        const std::string tables = AacStsd(kLcConfig) + mp4test::Stts({{UINT32_MAX, 1024}}) + stsc +
+                                   mp4test::Stsz(20, UINT32_MAX) + mp4test::StcoOf({first});
+        return ftyp + mdat +
+               mp4test::Box("moov", mp4test::Mvhd(44100, 1024) +
+                                        mp4test::Track(1, 1024, 44100, "soun", mp4test::Smhd(), tables));
+    };
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        // The packets passed over before the end: those that lie in the file.
+        int64_t inFile;
+    };
+    const std::string counted = fileOf(mp4test::Stsc({{1, UINT32_MAX, 1}}));
+    const Case cases[] = {
+        {"packets past the end of the file", counted, int64_t((counted.size() - first) / 20)},
+        // Runs that do not follow each other make the chunk table unusable:
+        // no packet has a place.
+        {"packets without a place", fileOf(mp4test::Stsc({{1, UINT32_MAX, 1}, {1, UINT32_MAX, 1}})), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("claims-billions.m4a");
+        WriteFile(path, c.file);
+        SourceView source(&m_owner);
+        ASSERT_EQ(0, source.Open(Wide(path)));
+        EXPECT_EQ(int64_t(UINT32_MAX), source.SampleCount());
+        int fills = 0;
+        while (!source.EndOfStream() && fills < 100000)
+        {
+            EXPECT_EQ(0, source.FillBuffer());
+            ++fills;
+        }
+        EXPECT_TRUE(source.EndOfStream());
+        EXPECT_EQ(c.inFile, source.SampleIndex());
+        EXPECT_EQ("", ReadAll(source));
+        // The source stays usable: a seek to the start plays the same again.
+        EXPECT_EQ(0, source.SetValue(3, L"0"));
+        EXPECT_EQ(0, source.SampleIndex());
+        EXPECT_FALSE(source.EndOfStream());
+        EXPECT_EQ(0, source.FillBuffer());
+        EXPECT_EQ(c.inFile > 0 ? 1 : 0, source.SampleIndex());
+    }
+}
+
 TEST_F(MP4SourceGaplessTest, ChannelCountsTheFormatRecordCannotHoldFail)
 {
     SourceView source(&m_owner);
