@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kvimage {
 
@@ -240,6 +241,39 @@ void ApplyFilter(const PixelView& view, int filter)
         break;
     default:
         break;
+    }
+}
+
+void RampAlpha(const PixelView& view, const KvRect& area, const KvRect& ramp, double start, double end,
+               bool vertical)
+{
+    auto held = [](double f) { return f > 1.0 ? 1.0 : (f > 0.0 ? f : 0.0); };
+    start = held(start);
+    end = held(end);
+    const int64_t steps = int64_t(vertical ? ramp.Height() : ramp.Width()) - 1;
+    const int64_t from = vertical ? ramp.top : ramp.left;
+    // The factor at a row or column in 16-bit fixed point (65536 is 1).
+    auto factorAt = [&](int at) {
+        const double t = steps > 0 ? double(int64_t(at) - from) / double(steps) : 0.0;
+        return uint32_t(std::lround(held(start + (end - start) * t) * 65536.0));
+    };
+    // Premultiplied: every channel scales alike.
+    auto scale = [](uint32_t p, uint32_t f) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((((p >> shift) & 0xFFu) * f + 32768u) >> 16) << shift;
+        return out;
+    };
+    std::vector<uint32_t> columns;
+    if (!vertical)
+        for (int x = area.left; x < area.right; ++x)
+            columns.push_back(factorAt(x));
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        uint32_t* row = view.Row(y);
+        const uint32_t rowFactor = vertical ? factorAt(y) : 0;
+        for (int x = area.left; x < area.right; ++x)
+            row[x] = scale(row[x], vertical ? rowFactor : columns[size_t(x - area.left)]);
     }
 }
 
