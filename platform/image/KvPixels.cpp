@@ -252,28 +252,38 @@ void RampAlpha(const PixelView& view, const KvRect& area, const KvRect& ramp, do
     end = held(end);
     const int64_t steps = int64_t(vertical ? ramp.Height() : ramp.Width()) - 1;
     const int64_t from = vertical ? ramp.top : ramp.left;
-    // The factor at a row or column in 16-bit fixed point (65536 is 1).
+    // The factor at a row or column in 8-bit fixed point (256 is 1).
     auto factorAt = [&](int at) {
         const double t = steps > 0 ? double(int64_t(at) - from) / double(steps) : 0.0;
-        return uint32_t(std::lround(held(start + (end - start) * t) * 65536.0));
+        return uint32_t(std::lround(held(start + (end - start) * t) * 256.0));
     };
-    // Premultiplied: every channel scales alike.
+    // Premultiplied: every channel scales alike; two channels per multiply.
     auto scale = [](uint32_t p, uint32_t f) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= ((((p >> shift) & 0xFFu) * f + 32768u) >> 16) << shift;
-        return out;
+        const uint32_t rb = ((p & 0x00FF00FFu) * f + 0x00800080u) >> 8 & 0x00FF00FFu;
+        const uint32_t ag = ((p >> 8 & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+        return rb | ag;
     };
+    if (vertical)
+    {
+        for (int y = area.top; y < area.bottom; ++y)
+        {
+            uint32_t* row = view.Row(y);
+            const uint32_t f = factorAt(y);
+            if (f == 256)
+                continue;
+            for (int x = area.left; x < area.right; ++x)
+                row[x] = scale(row[x], f);
+        }
+        return;
+    }
     std::vector<uint32_t> columns;
-    if (!vertical)
-        for (int x = area.left; x < area.right; ++x)
-            columns.push_back(factorAt(x));
+    for (int x = area.left; x < area.right; ++x)
+        columns.push_back(factorAt(x));
     for (int y = area.top; y < area.bottom; ++y)
     {
-        uint32_t* row = view.Row(y);
-        const uint32_t rowFactor = vertical ? factorAt(y) : 0;
-        for (int x = area.left; x < area.right; ++x)
-            row[x] = scale(row[x], vertical ? rowFactor : columns[size_t(x - area.left)]);
+        uint32_t* row = view.Row(y) + area.left;
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[i] = scale(row[i], columns[i]);
     }
 }
 
