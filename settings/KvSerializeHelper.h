@@ -15,6 +15,7 @@ public:
     explicit KvSerializeHelper(double version) : m_version(version) {}
     KvSerializeHelper(const KvSerializeHelper&) = default;
     KvSerializeHelper& operator=(const KvSerializeHelper&) = default;
+    // The destructors come first in the table of operations, then Serialize.
     virtual ~KvSerializeHelper() = default;
 
     // Loading: each field takes the map's value (its own value as the
