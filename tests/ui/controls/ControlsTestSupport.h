@@ -112,4 +112,21 @@ protected:
     HostWnd host;
 };
 
+// For tests that paint or read skin pictures: skipped without the built
+// image library. A subclass's SetUp calls this one first and stops when it
+// skipped or failed.
+class ImageControlsTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!HasImages())
+            GTEST_SKIP() << "the image library is not built";
+    }
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+};
+
 }  // namespace ctltest

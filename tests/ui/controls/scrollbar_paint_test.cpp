@@ -43,16 +43,14 @@ public:
     KvControlScrollbars bars;
 };
 
-class ScrollbarPaintTest : public ControlsTest
+class ScrollbarPaintTest : public ImageControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
-        if (HasFatalFailure())
+        ImageControlsTest::SetUp();
+        if (Stopped())
             return;
-        if (!HasImages())
-            GTEST_SKIP() << "the image library is not built";
         // The vertical track is 20 wide: the thickness comes from it.
         ASSERT_TRUE(MakeCells("vtrack.png", 20, 20, Cells(kTrack)));
         ASSERT_TRUE(MakeCells("htrack.png", 20, 20, Cells(kTrack)));

@@ -371,16 +371,14 @@ TEST(SliderModel, ValuesAndPixelsMapBothWays)
 
 // The model over a skin: a 10 x 10 handle of four state cells whose top-left
 // pixel has alpha 50 and top-right pixel alpha 51, a track with dead spaces.
-class SliderSkinTest : public ControlsTest
+class SliderSkinTest : public ImageControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
-        if (HasFatalFailure())
+        ImageControlsTest::SetUp();
+        if (Stopped())
             return;
-        if (!HasImages())
-            GTEST_SKIP() << "the image library is not built";
         std::vector<std::string> handle{"convert", "-size", "40x10", "xc:#C00000"};
         for (int cell = 0; cell < 4; ++cell)
         {

@@ -16,16 +16,14 @@ namespace {
 const uint32_t kBackSkin = 0xF0E0D0, kRowSkin = 0x102030;
 const uint32_t kBack = 0xFFD0E0F0u, kRow = 0xFF302010u;
 
-class SoftEdgesTest : public ControlsTest
+class SoftEdgesTest : public ImageControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
-        if (HasFatalFailure())
+        ImageControlsTest::SetUp();
+        if (Stopped())
             return;
-        if (!HasImages())
-            GTEST_SKIP() << "the image library is not built";
         image.reset(CreateImage());
         ASSERT_TRUE(image && image->Create(120, 100, nullptr, 0, nullptr, false));
         image->FillRect(image->GetRect(), kBackSkin, 255);
