@@ -46,7 +46,9 @@ struct KvNativeTarget
 enum
 {
     // 2: IKvImage::SaveJPEG.
-    KV_IMAGE_INTERFACE_VERSION = 2,
+    // 3: KV_IMAGE_DRAW_SHARP, IKvImage::ApplyAlphaRamp, fonts from a
+    //    KvFontRecord (IKvFontManager::CreateFontFromRecord, IKvFont::GetRecord).
+    KV_IMAGE_INTERFACE_VERSION = 3,
 
     KV_IMAGE_MAX_SIDE = 32767,
 
@@ -59,6 +61,12 @@ enum
     // CopyTo, StretchTo, ScaleTo and DrawCell:
     KV_IMAGE_DRAW_BLEND = 0, // laid over the target with its alpha and opacity
     KV_IMAGE_DRAW_COPY = 1,  // replaces the target's pixels, alpha included (times the opacity)
+    // Laid over the target as KV_IMAGE_DRAW_BLEND, but a draw that changes
+    // the size (StretchTo, ScaleTo, DrawCell) takes the nearest source pixel
+    // instead of filtering, so the one-pixel lines of skin parts stay sharp
+    // at any length and UI scale. The scroll bar sets it on the images of
+    // its skin items before drawing them.
+    KV_IMAGE_DRAW_SHARP = 32,
 
     // Finish: look at the pixels once and note whether any is not opaque
     // (HasAlpha answers from then on); drawing an opaque image is faster.
@@ -172,7 +180,8 @@ public:
     // Multiplies the alpha of every draw from this image (255: as it is).
     virtual void SetOpacity(int opacity) = 0;
     virtual int GetOpacity() const = 0;
-    // KV_IMAGE_DRAW_BLEND (the default) or KV_IMAGE_DRAW_COPY.
+    // KV_IMAGE_DRAW_BLEND (the default), KV_IMAGE_DRAW_COPY or
+    // KV_IMAGE_DRAW_SHARP; any other value blends.
     virtual void SetDrawMode(int mode) = 0;
     virtual int GetDrawMode() const = 0;
     // source (null: the whole image) at its size, its top-left corner at
@@ -279,14 +288,57 @@ public:
     // when encoding or writing failed.
     virtual bool SaveJPEG(const wchar_t* path, int quality) const = 0;
 
+    // ---- added in interface version 3 ----
+
+    // Multiplies the alpha (and, the pixels being premultiplied, the
+    // colour) of rect (null: the whole image), inside the clip, by a factor
+    // that runs linearly from start at its first row (vertical) or column
+    // to end at its last one, each held to 0 .. 1. A rectangle one pixel
+    // long takes start. The ramp is laid over rect as given, before it is
+    // cut to the image and the clip. Scrolled lists fade their edges with it.
+    virtual void ApplyAlphaRamp(double start, double end, bool vertical, const KvRect* rect) = 0;
+
 protected:
     IKvImage() = default;
     IKvImage(const IKvImage&) = default;
     IKvImage& operator=(const IKvImage&) = default;
 };
 
-// A font of the font service. Fonts from GetScaledFont belong to the caller,
-// who deletes them; the default font belongs to the service.
+// The longest type name of a KvFontRecord, its terminator included.
+const int KV_FONT_NAME_MAX = 256;
+
+// A font as the toolkit's font descriptor names it: its six fields in the
+// descriptor's order, copied in by the controls (the image library knows
+// nothing of the toolkit). Read by IKvFontManager::CreateFontFromRecord:
+//  - height: 0 is the default size (12 pixels). A negative height is a
+//    character size in points, -height x 96 / 72 pixels at 96 dots an inch
+//    (-9 gives the default 12 pixels). A positive height is the height of
+//    one line in pixels: the face's size is chosen so that its line is that
+//    high.
+//  - weight: 100 to 1000 as CSS and Pango count (400 normal, 700 bold); 0 is
+//    normal, other values are held to 100 .. 1000.
+//  - italic: the slanted face. strikeout: kept and read back (text
+//    measures the same either way).
+//  - typeName: the family name (a family that is not installed gets the
+//    closest one fontconfig offers). An empty name and an X logical font
+//    description (a name starting with '-', as the toolkit's fallback
+//    "-b&h-lucida-...") give the default family, DejaVu Sans. A longer name
+//    is cut to KV_FONT_NAME_MAX - 1 characters.
+//  - intraLineTrim: kept and read back unchanged; lines are laid out
+//    without it.
+struct KvFontRecord
+{
+    int32_t height = 0;
+    int32_t weight = 400;
+    bool italic = false;
+    bool strikeout = false;
+    wchar_t typeName[KV_FONT_NAME_MAX] = {};
+    int32_t intraLineTrim = 0;
+};
+
+// A font of the font service. Fonts from GetScaledFont and
+// CreateFontFromRecord belong to the caller, who deletes them; the default
+// font belongs to the service.
 class IKvFont
 {
 public:
@@ -299,6 +351,15 @@ public:
     // The family name of the face the font resolved to, as UTF-32 into
     // buffer (cut to size - 1 characters and terminated); its full length.
     virtual int GetFamilyName(wchar_t* buffer, int size) = 0;
+
+    // ---- added in interface version 3 ----
+
+    // The font as a record, so a control can fill a descriptor from its
+    // font: a font made from a record gives that record back as it was
+    // given; the default font and scaled fonts give their size as a
+    // character size in points (height -9 for 12 pixels, rounded half away
+    // from zero), their weight, italic flag and family. False for null.
+    virtual bool GetRecord(KvFontRecord* record) = 0;
 
 protected:
     IKvFont() = default;
@@ -331,6 +392,9 @@ public:
     // within maxWidth pixels (KV_TEXT_NO_LIMIT: unbounded). An empty text
     // measures one line: width 0 and the line height.
     virtual KvSize MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth) = 0;
+    // A new font from the record (see KvFontRecord), owned by the caller;
+    // null for a null record. Added in interface version 3.
+    virtual IKvFont* CreateFontFromRecord(const KvFontRecord* record) = 0;
 
 protected:
     ~IKvFontManager() = default;

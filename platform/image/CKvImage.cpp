@@ -292,7 +292,7 @@ bool CKvImage::Stretch(CKvImage& target, const KvRect& destination, const KvRect
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, scaleX, scaleY);
     cairo_matrix_translate(&matrix, -left, -top);
-    cairo_pattern_t* pattern = PiecePattern(m_surface, cut, matrix, scaleX == 1.0 && scaleY == 1.0);
+    cairo_pattern_t* pattern = PiecePattern(m_surface, cut, matrix, IsSharp() || (scaleX == 1.0 && scaleY == 1.0));
     const bool ok = PaintPattern(target, area, pattern);
     cairo_pattern_destroy(pattern);
     return ok;
@@ -473,7 +473,8 @@ bool CKvImage::Tile(CKvImage& target, const LayoutPiece& piece, double ratio) co
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, scaleX, scaleY);
     cairo_matrix_translate(&matrix, double(originX - destination.left), double(originY - destination.top));
-    cairo_pattern_t* piecePattern = PiecePattern(m_surface, source, matrix, scaleX == 1.0 && scaleY == 1.0);
+    cairo_pattern_t* piecePattern =
+        PiecePattern(m_surface, source, matrix, IsSharp() || (scaleX == 1.0 && scaleY == 1.0));
     PaintAll(tile, piecePattern);
     cairo_pattern_destroy(piecePattern);
 
@@ -544,6 +545,18 @@ void CKvImage::ApplyFilter(int filter)
 bool CKvImage::SaveJPEG(const wchar_t* path, int quality) const
 {
     return path && SaveJpegFile(Pixels(), KvSysToUtf8(path).c_str(), quality);
+}
+
+void CKvImage::ApplyAlphaRamp(double start, double end, bool vertical, const KvRect* rect)
+{
+    if (!m_surface)
+        return;
+    const KvRect ramp = rect ? *rect : GetRect();
+    const KvRect area = WriteArea(ramp);
+    if (area.IsEmpty())
+        return;
+    RampAlpha(Pixels(), area, ramp, start, end, vertical);
+    Dirty();
 }
 
 } // namespace kvimage

@@ -77,7 +77,12 @@ public:
 
     bool SaveJPEG(const wchar_t* path, int quality) const override;
 
+    void ApplyAlphaRamp(double start, double end, bool vertical, const KvRect* rect) override;
+
 private:
+    // Size-changing draws take the nearest pixel.
+    bool IsSharp() const { return m_drawMode == KV_IMAGE_DRAW_SHARP; }
+
     CKvImage(const CKvImage&) = delete;
     CKvImage& operator=(const CKvImage&) = delete;
 

@@ -27,10 +27,29 @@ int PixelsUp(int pangoUnits)
     return (pangoUnits + PANGO_SCALE - 1) / PANGO_SCALE;
 }
 
+const double kDotsPerInch = 96.0;
+const double kPointsPerInch = 72.0;
+// The size at which a face's line height is measured to find the size
+// that gives a line of a wanted height.
+const int kReferencePixels = 100;
+// Sizes a record may ask for, in pixels; a height beyond gives the limit.
+const double kMinPixels = 1.0, kMaxPixels = 1000.0;
+
+// An X logical font description ("-foundry-family-weight-...").
+bool IsLogicalFontName(const wchar_t* name)
+{
+    return name[0] == L'-';
+}
+
+int HalfAway(double value)
+{
+    return static_cast<int>(value > 0 ? value + 0.5 : value - 0.5);
+}
+
 } // namespace
 
-CKvFont::CKvFont(KvFontManager& manager, PangoFontDescription* description)
-    : m_manager(manager), m_description(description)
+CKvFont::CKvFont(KvFontManager& manager, PangoFontDescription* description, const KvFontRecord& record)
+    : m_manager(manager), m_description(description), m_record(record)
 {
 }
 
@@ -77,6 +96,14 @@ int CKvFont::GetFamilyName(wchar_t* buffer, int size)
     return static_cast<int>(family.size());
 }
 
+bool CKvFont::GetRecord(KvFontRecord* record)
+{
+    if (!record)
+        return false;
+    *record = m_record;
+    return true;
+}
+
 KvFontManager::KvFontManager()
 {
     // A font map and context of our own: no desktop setting reaches them.
@@ -90,7 +117,8 @@ KvFontManager::KvFontManager()
     pango_cairo_context_set_font_options(m_context, options);
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(m_context, FALSE);
-    m_defaultFont = new CKvFont(*this, DefaultDescription());
+    PangoFontDescription* description = DefaultDescription();
+    m_defaultFont = new CKvFont(*this, description, RecordOf(description));
 }
 
 KvFontManager::~KvFontManager()
@@ -116,7 +144,50 @@ IKvFont* KvFontManager::GetScaledFont(int sizePercent, int weightPercent, bool i
     const int weight = std::min(1000, std::max(100, PANGO_WEIGHT_NORMAL * weightPercent / 100));
     pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return new CKvFont(*this, description);
+    return new CKvFont(*this, description, RecordOf(description));
+}
+
+KvFontRecord KvFontManager::RecordOf(const PangoFontDescription* description)
+{
+    KvFontRecord record;
+    const double pixels = double(pango_font_description_get_size(description)) / PANGO_SCALE;
+    record.height = -HalfAway(pixels * kPointsPerInch / kDotsPerInch);
+    record.weight = pango_font_description_get_weight(description);
+    record.italic = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
+    const std::wstring family = KvSysFromUtf8(pango_font_description_get_family(description));
+    family.copy(record.typeName, std::min(family.size(), size_t(KV_FONT_NAME_MAX - 1)));
+    return record;
+}
+
+IKvFont* KvFontManager::CreateFontFromRecord(const KvFontRecord* record)
+{
+    if (!record)
+        return nullptr;
+    KvFontRecord kept = *record;
+    kept.typeName[KV_FONT_NAME_MAX - 1] = L'\0';
+    PangoFontDescription* description = DefaultDescription();
+    if (kept.typeName[0] && !IsLogicalFontName(kept.typeName))
+        pango_font_description_set_family(description, KvSysToUtf8(kept.typeName).c_str());
+    const int weight = kept.weight == 0 ? PANGO_WEIGHT_NORMAL : std::min(1000, std::max(100, int(kept.weight)));
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(description, kept.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    double pixels = kDefaultPixelSize;
+    if (kept.height < 0)
+    {
+        pixels = -double(kept.height) * kDotsPerInch / kPointsPerInch;
+    }
+    else if (kept.height > 0)
+    {
+        // The face's line at a reference size, scaled to the wanted line.
+        pango_font_description_set_absolute_size(description, kReferencePixels * PANGO_SCALE);
+        std::lock_guard<std::mutex> guard(m_lock);
+        const int line = MeasureLocked("", description, true, KV_TEXT_NO_LIMIT).cy;
+        if (line > 0)
+            pixels = double(kept.height) * kReferencePixels / line;
+    }
+    pixels = std::min(kMaxPixels, std::max(kMinPixels, pixels));
+    pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
+    return new CKvFont(*this, description, kept);
 }
 
 KvSize KvFontManager::MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,

@@ -1,7 +1,7 @@
 // The font service over Pango: one private font map and context at 96 dots
 // an inch with hinting off, the default face DejaVu Sans at a fixed 12
-// pixels, scaled fonts, text measuring. Pango objects are shared, so every
-// call holds the service's lock.
+// pixels, scaled fonts, fonts from a KvFontRecord, text measuring. Pango
+// objects are shared, so every call holds the service's lock.
 #pragma once
 
 #include "system/IKvImage.h"
@@ -17,12 +17,14 @@ class KvFontManager;
 class CKvFont : public IKvFont
 {
 public:
-    CKvFont(KvFontManager& manager, PangoFontDescription* description);
+    // Takes the description; the record is what GetRecord answers.
+    CKvFont(KvFontManager& manager, PangoFontDescription* description, const KvFontRecord& record);
     ~CKvFont() override;
 
     int GetAverageCharWidth() override;
     int GetLineHeight() override;
     int GetFamilyName(wchar_t* buffer, int size) override;
+    bool GetRecord(KvFontRecord* record) override;
 
     const PangoFontDescription* Description() const { return m_description; }
 
@@ -32,6 +34,7 @@ private:
 
     KvFontManager& m_manager;
     PangoFontDescription* m_description;
+    KvFontRecord m_record;
 };
 
 class KvFontManager : public IKvFontManager
@@ -47,6 +50,7 @@ public:
     IKvFont* GetDefaultFont() override;
     IKvFont* GetScaledFont(int sizePercent, int weightPercent, bool italic) override;
     KvSize MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth) override;
+    IKvFont* CreateFontFromRecord(const KvFontRecord* record) override;
 
     // Used by the fonts, under Lock().
     std::mutex& Lock() { return m_lock; }
@@ -56,6 +60,10 @@ public:
                          int maxWidth);
 
 private:
+    // The default font's record for a description: its size in points,
+    // weight, slant and family.
+    static KvFontRecord RecordOf(const PangoFontDescription* description);
+
     KvFontManager(const KvFontManager&) = delete;
     KvFontManager& operator=(const KvFontManager&) = delete;
 

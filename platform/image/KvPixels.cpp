@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kvimage {
 
@@ -240,6 +241,49 @@ void ApplyFilter(const PixelView& view, int filter)
         break;
     default:
         break;
+    }
+}
+
+void RampAlpha(const PixelView& view, const KvRect& area, const KvRect& ramp, double start, double end,
+               bool vertical)
+{
+    auto held = [](double f) { return f > 1.0 ? 1.0 : (f > 0.0 ? f : 0.0); };
+    start = held(start);
+    end = held(end);
+    const int64_t steps = int64_t(vertical ? ramp.Height() : ramp.Width()) - 1;
+    const int64_t from = vertical ? ramp.top : ramp.left;
+    // The factor at a row or column in 8-bit fixed point (256 is 1).
+    auto factorAt = [&](int at) {
+        const double t = steps > 0 ? double(int64_t(at) - from) / double(steps) : 0.0;
+        return uint32_t(std::lround(held(start + (end - start) * t) * 256.0));
+    };
+    // Premultiplied: every channel scales alike; two channels per multiply.
+    auto scale = [](uint32_t p, uint32_t f) {
+        const uint32_t rb = ((p & 0x00FF00FFu) * f + 0x00800080u) >> 8 & 0x00FF00FFu;
+        const uint32_t ag = ((p >> 8 & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    if (vertical)
+    {
+        for (int y = area.top; y < area.bottom; ++y)
+        {
+            uint32_t* row = view.Row(y);
+            const uint32_t f = factorAt(y);
+            if (f == 256)
+                continue;
+            for (int x = area.left; x < area.right; ++x)
+                row[x] = scale(row[x], f);
+        }
+        return;
+    }
+    std::vector<uint32_t> columns;
+    for (int x = area.left; x < area.right; ++x)
+        columns.push_back(factorAt(x));
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        uint32_t* row = view.Row(y) + area.left;
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[i] = scale(row[i], columns[i]);
     }
 }
 

@@ -62,6 +62,12 @@ void Tint(const PixelView& view, uint32_t rgb);
 void BlendToward(const PixelView& view, uint32_t rgb); // channels halfway, alpha halved
 void ApplyFilter(const PixelView& view, int filter);
 
+// Every pixel of the area (inside ramp) times a factor running linearly
+// from start at ramp's first row (vertical) or column to end at its last,
+// each held to 0 .. 1; a ramp one pixel long uses start.
+void RampAlpha(const PixelView& view, const KvRect& area, const KvRect& ramp, double start, double end,
+               bool vertical);
+
 // Whether any pixel is not fully opaque.
 bool HasTransparentPixel(const PixelView& view);
 

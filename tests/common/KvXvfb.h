@@ -172,6 +172,14 @@ private:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(126);
+            // The log first: it may itself be descriptor 3, which the pipe
+            // takes next (the server's messages would then end up where
+            // the display number is read).
+            if (logFd >= 0)
+            {
+                dup2(logFd, 1);
+                dup2(logFd, 2);
+            }
             if (fds[1] == 3)
                 fcntl(3, F_SETFD, 0);
             else if (dup2(fds[1], 3) != 3)
@@ -179,11 +187,6 @@ private:
             const int null = open("/dev/null", O_RDONLY);
             if (null >= 0)
                 dup2(null, 0);
-            if (logFd >= 0)
-            {
-                dup2(logFd, 1);
-                dup2(logFd, 2);
-            }
             execv(argv[0], argv.data());
             _exit(127);
         }

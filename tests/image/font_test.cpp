@@ -1,7 +1,11 @@
 // The font service: the default face is DejaVu Sans, an empty text is one
 // line high, bold measures wider, a width limit wraps, and the metrics do not
-// move between calls.
+// move between calls. Fonts from a record: heights in points and in line
+// pixels, weight and slant, the X logical names that fall back to the
+// default family, and the record read back.
 #include "ImageTestSupport.h"
+
+#include <cwchar>
 
 using namespace imagetest;
 
@@ -111,6 +115,112 @@ TEST_F(FontTest, MetricsAreTheSameEveryTime)
         ASSERT_EQ(m_fonts->MeasureText(kLongText, nullptr, 0, 150), first);
     // Text beyond the first plane and CJK measure without trouble.
     EXPECT_GT(m_fonts->MeasureText(L"\U0001F600 \u6F22\u5B57", nullptr, 0, KV_TEXT_NO_LIMIT).cx, 0);
+}
+
+KvFontRecord Record(int height, int weight, bool italic, const wchar_t* name)
+{
+    KvFontRecord record;
+    record.height = height;
+    record.weight = weight;
+    record.italic = italic;
+    wcsncpy(record.typeName, name, KV_FONT_NAME_MAX - 1);
+    return record;
+}
+
+TEST_F(FontTest, ARecordOfNinePointsIsTheDefaultFont)
+{
+    for (const wchar_t* name : {L"", L"DejaVu Sans", L"-b&h-lucida-medium-r-normal-sans-12-120-75-75-p-71-iso10646-1"})
+    {
+        const KvFontRecord record = Record(-9, 400, false, name);
+        FontPtr font(m_fonts->CreateFontFromRecord(&record));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(Family(*font), L"DejaVu Sans") << "the default family for \"" << name << "\"";
+        EXPECT_EQ(m_fonts->MeasureText(kLongText, font.get(), 0, KV_TEXT_NO_LIMIT),
+                  m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT));
+        EXPECT_EQ(font->GetLineHeight(), m_fonts->GetDefaultFont()->GetLineHeight());
+    }
+    // Height 0 is the default size too.
+    const KvFontRecord zero = Record(0, 0, false, L"");
+    FontPtr font(m_fonts->CreateFontFromRecord(&zero));
+    EXPECT_EQ(m_fonts->MeasureText(kLongText, font.get(), 0, KV_TEXT_NO_LIMIT),
+              m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT));
+    EXPECT_EQ(m_fonts->CreateFontFromRecord(nullptr), nullptr);
+}
+
+TEST_F(FontTest, BoldItalicMeasuresWiderAndReadsItsRecordBack)
+{
+    KvFontRecord record = Record(-9, 700, true, L"DejaVu Sans");
+    record.strikeout = true;
+    record.intraLineTrim = 3;
+    FontPtr font(m_fonts->CreateFontFromRecord(&record));
+    ASSERT_TRUE(font);
+    EXPECT_GT(m_fonts->MeasureText(kLongText, font.get(), 0, KV_TEXT_NO_LIMIT).cx,
+              m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT).cx);
+    KvFontRecord back;
+    ASSERT_TRUE(font->GetRecord(&back));
+    EXPECT_EQ(back.height, -9);
+    EXPECT_EQ(back.weight, 700);
+    EXPECT_TRUE(back.italic);
+    EXPECT_TRUE(back.strikeout);
+    EXPECT_STREQ(back.typeName, L"DejaVu Sans");
+    EXPECT_EQ(back.intraLineTrim, 3);
+    EXPECT_FALSE(font->GetRecord(nullptr));
+    // The X name comes back as given, though the face is the default one.
+    const KvFontRecord core = Record(20, 400, false, L"-b&h-lucida-medium-r-normal-sans-12-120-75-75-p-71-iso10646-1");
+    FontPtr coreFont(m_fonts->CreateFontFromRecord(&core));
+    ASSERT_TRUE(coreFont && coreFont->GetRecord(&back));
+    EXPECT_STREQ(back.typeName, core.typeName);
+    EXPECT_EQ(back.height, 20);
+}
+
+TEST_F(FontTest, HeightsInPointsAndInLinePixels)
+{
+    const int defaultLine = m_fonts->GetDefaultFont()->GetLineHeight();
+    const KvSize plain = m_fonts->MeasureText(kLongText, nullptr, 0, KV_TEXT_NO_LIMIT);
+    // 18 points are 24 pixels: twice the default face.
+    const KvFontRecord big = Record(-18, 400, false, L"");
+    FontPtr twice(m_fonts->CreateFontFromRecord(&big));
+    ASSERT_TRUE(twice);
+    EXPECT_NEAR(double(m_fonts->MeasureText(kLongText, twice.get(), 0, KV_TEXT_NO_LIMIT).cx), 2.0 * plain.cx, 4.0);
+    // A positive height is the line: the face is sized to make it so.
+    for (int line : {20, 40, defaultLine})
+    {
+        const KvFontRecord record = Record(line, 400, false, L"DejaVu Sans");
+        FontPtr font(m_fonts->CreateFontFromRecord(&record));
+        ASSERT_TRUE(font);
+        EXPECT_NEAR(font->GetLineHeight(), line, 1) << line;
+    }
+}
+
+TEST_F(FontTest, TheServiceFontsGiveTheirRecords)
+{
+    KvFontRecord record;
+    ASSERT_TRUE(m_fonts->GetDefaultFont()->GetRecord(&record));
+    EXPECT_EQ(record.height, -9) << "12 pixels are 9 points";
+    EXPECT_EQ(record.weight, 400);
+    EXPECT_FALSE(record.italic);
+    EXPECT_STREQ(record.typeName, L"DejaVu Sans");
+    FontPtr bold(m_fonts->GetScaledFont(200, 175, true));
+    ASSERT_TRUE(bold && bold->GetRecord(&record));
+    EXPECT_EQ(record.height, -18);
+    EXPECT_EQ(record.weight, 700);
+    EXPECT_TRUE(record.italic);
+    // A font made from that record measures like the scaled font.
+    FontPtr again(m_fonts->CreateFontFromRecord(&record));
+    EXPECT_EQ(m_fonts->MeasureText(kLongText, again.get(), 0, KV_TEXT_NO_LIMIT),
+              m_fonts->MeasureText(kLongText, bold.get(), 0, KV_TEXT_NO_LIMIT));
+}
+
+TEST_F(FontTest, AnOverlongNameIsCutNotRead)
+{
+    KvFontRecord record = Record(-9, 400, false, L"");
+    for (int i = 0; i < KV_FONT_NAME_MAX; ++i)
+        record.typeName[i] = L'x';  // no terminator at all
+    FontPtr font(m_fonts->CreateFontFromRecord(&record));
+    ASSERT_TRUE(font);
+    KvFontRecord back;
+    ASSERT_TRUE(font->GetRecord(&back));
+    EXPECT_EQ(wcslen(back.typeName), size_t(KV_FONT_NAME_MAX - 1));
 }
 
 } // namespace

@@ -415,6 +415,115 @@ def progress_bar():
     return strip([back, bar]).picture()
 
 
+# Scroll bars: track, thumb, arrow faces and glyphs, each a strip of the
+# four states; vertical pictures are drawn and the horizontal ones are the
+# same turned a quarter.
+TRACK = (232, 233, 235, 255)
+TRACK_EDGE = (214, 216, 219, 255)
+THUMB = [(192, 196, 201, 255), (160, 166, 173, 255), (120, 127, 135, 255), (222, 224, 226, 255)]
+GLYPH = [(96, 102, 110, 255), (48, 56, 64, 255), (255, 255, 255, 255), (190, 192, 195, 255)]
+ARROW_FACE = [None, (218, 221, 225, 255), (120, 127, 135, 255), None]
+SCROLL = 16
+
+
+def transposed(canvas):
+    out = Canvas(canvas.height, canvas.width)
+    for y in range(canvas.height):
+        for x in range(canvas.width):
+            out.rows[x][y] = canvas.rows[y][x]
+    return out
+
+
+def scroll_states(draw, horizontal=False):
+    cells = []
+    for state in range(4):
+        c = Canvas(SCROLL, SCROLL)
+        draw(c, state)
+        cells.append(transposed(c) if horizontal else c)
+    return strip(cells).picture()
+
+
+def scroll_track(c, state):
+    c.rect(0, 0, SCROLL, SCROLL, TRACK if state != 3 else DISABLED)
+    c.rect(0, 0, 1, SCROLL, TRACK_EDGE)
+
+
+def scroll_thumb(c, state):
+    # A rounded bar with a margin of 3 pixels around it; the skin keeps the
+    # ends at their size (Margins) and stretches the middle.
+    colour = THUMB[state]
+    c.rect(4, 3, 12, 13, colour)
+    c.rect(3, 4, 13, 12, colour)
+
+
+def scroll_arrow_face(c, state):
+    if ARROW_FACE[state]:
+        c.rect(1, 1, 15, 15, ARROW_FACE[state])
+
+
+def scroll_glyph(points):
+    def draw(c, state):
+        c.polygon(points, GLYPH[state])
+    return draw
+
+
+UP = [(8, 5), (12.5, 10.5), (3.5, 10.5)]
+DOWN = [(3.5, 5.5), (12.5, 5.5), (8, 11)]
+
+
+def scroll_stump():
+    c = Canvas(SCROLL, SCROLL)
+    c.rect(0, 0, SCROLL, SCROLL, TRACK)
+    return c.picture()
+
+
+# Sliders: a groove with a filled part and a round-cornered handle of four
+# states (normal, under the pointer or focused, dragged, disabled).
+GROOVE = (200, 203, 207, 255)
+FILLED = (38, 110, 190, 255)
+HANDLE = [(250, 250, 250, 255), (229, 241, 251, 255), (204, 228, 247, 255), (244, 244, 244, 255)]
+HANDLE_EDGE = [EDGE, HOVER_EDGE, HOVER_EDGE, DISABLED_EDGE]
+
+
+def slider_groove(colour):
+    c = Canvas(20, 20)
+    c.rect(2, 8, 18, 12, colour)
+    for x, y in ((2, 8), (17, 8), (2, 11), (17, 11)):
+        c.put(x, y, (0, 0, 0, 0))
+    return c
+
+
+def slider_handle(vertical):
+    cells = []
+    for state in range(4):
+        c = Canvas(12, 20)
+        c.rect(1, 1, 11, 19, HANDLE[state])
+        c.frame(0, 0, 12, 20, HANDLE_EDGE[state])
+        for x, y in ((0, 0), (11, 0), (0, 19), (11, 19)):
+            c.put(x, y, (0, 0, 0, 0))
+        cells.append(transposed(c) if vertical else c)
+    return strip(cells).picture()
+
+
+SKIN_ART.update({
+    "ScrollVerticalTrack.png": lambda: scroll_states(scroll_track),
+    "ScrollHorizontalTrack.png": lambda: scroll_states(scroll_track, True),
+    "ScrollVerticalThumb.png": lambda: scroll_states(scroll_thumb),
+    "ScrollHorizontalThumb.png": lambda: scroll_states(scroll_thumb, True),
+    "ScrollArrowFace.png": lambda: scroll_states(scroll_arrow_face),
+    "ScrollUpGlyph.png": lambda: scroll_states(scroll_glyph(UP)),
+    "ScrollDownGlyph.png": lambda: scroll_states(scroll_glyph(DOWN)),
+    "ScrollLeftGlyph.png": lambda: scroll_states(scroll_glyph(UP), True),
+    "ScrollRightGlyph.png": lambda: scroll_states(scroll_glyph(DOWN), True),
+    "ScrollStump.png": scroll_stump,
+    "SliderHorizontalTrack.png": lambda: slider_groove(GROOVE).picture(),
+    "SliderHorizontalFront.png": lambda: slider_groove(FILLED).picture(),
+    "SliderVerticalTrack.png": lambda: transposed(slider_groove(GROOVE)).picture(),
+    "SliderHorizontalHandle.png": lambda: slider_handle(False),
+    "SliderVerticalHandle.png": lambda: slider_handle(True),
+})
+
+
 SKIN_ART.update({
     "Button.png": button,
     "CheckBox.png": lambda: toggle_states(check_box_cell),

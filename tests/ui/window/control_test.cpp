@@ -229,6 +229,7 @@ public:
             buffer[0] = 0;
         return 0;
     }
+    bool GetRecord(KvFontRecord*) override { return false; }
 
 private:
     int* m_deleted;
