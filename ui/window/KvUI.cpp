@@ -190,6 +190,10 @@ bool KvUI::PostWindowMessage(KvNativeId window, unsigned message, intptr_t wPara
         m_posted.erase(entry.id);
         return false;
     }
+    // The event comes back on the connection; should another thread's Xlib
+    // call read it into the queue first, the loop would not see it there.
+    if (CMessageLoop* loop = GetMessageLoop(false))
+        loop->WakeUp();
     return true;
 }
 

@@ -13,6 +13,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+static_assert(KvLoopWait::ISource::ModeAlready == QueuedAlready &&
+                  KvLoopWait::ISource::ModeAfterReading == QueuedAfterReading &&
+                  KvLoopWait::ISource::ModeAfterFlush == QueuedAfterFlush,
+              "the wait's queue modes are Xlib's");
+
 namespace {
 
 // Native ancestors are few; a parent cycle must not hang the loop.
@@ -23,6 +28,40 @@ bool IsKeyMessage(unsigned message)
     return message >= 256 && message <= 265;
 }
 
+// The display connection as the loop's wait watches it: the connection
+// and the internal connections of Xlib (an input method's, for one).
+class KvXLoopSource : public KvLoopWait::ISource
+{
+public:
+    explicit KvXLoopSource(Display* display) : m_display(display) {}
+
+    int GetQueued(int mode) override { return XEventsQueued(m_display, mode); }
+    int GetDescriptors(int* fds, int max) override
+    {
+        if (max <= 0)
+            return 0;
+        int count = 0;
+        fds[count++] = ConnectionNumber(m_display);
+        int* internal = nullptr;
+        int internalCount = 0;
+        if (XInternalConnectionNumbers(m_display, &internal, &internalCount) && internal)
+        {
+            for (int i = 0; i < internalCount && count < max; ++i)
+                fds[count++] = internal[i];
+            XFree(internal);
+        }
+        return count;
+    }
+    void OnReadable(int fd) override
+    {
+        if (fd != ConnectionNumber(m_display))
+            XProcessInternalConnection(m_display, fd);
+    }
+
+private:
+    Display* m_display;
+};
+
 // The application object runs on the main thread.
 bool OnApplicationThread()
 {
@@ -32,31 +71,35 @@ bool OnApplicationThread()
 }  // namespace
 
 KvUIMessageLoop::KvUIMessageLoop(IKvUI* ui, IKvUI::CWndPool* pool, KvCmdManager* cmdManager)
-    : m_ui(ui), m_pool(pool), m_cmdManager(cmdManager)
+    : m_ui(ui), m_pool(pool), m_cmdManager(cmdManager), m_wait(cmdManager)
 {
 }
+
+KvUIMessageLoop::~KvUIMessageLoop() = default;
 
 bool KvUIMessageLoop::Pump(KvMsg* msg)
 {
     Display* display = msg ? msg->GetDisplay() : nullptr;
     if (!display)
         return false;
-    int count = XEventsQueued(display, QueuedAfterReading);
-    if (count > 0)
-    {
-        if (m_cmdManager)
-            m_cmdManager->RunTimers();
-    }
-    else
-    {
-        // Flushing sends what other threads posted.
-        while ((count = XEventsQueued(display, QueuedAfterFlush)) <= 0)
-        {
-            if (m_cmdManager)
-                m_cmdManager->RunTimers();
-            Sleep(IdleSleepMs);
-        }
-    }
+    KvXLoopSource source(display);
+    DispatchBatch(msg, m_wait.Wait(&source, -1, false));
+    return true;
+}
+
+bool KvUIMessageLoop::PumpFor(KvMsg* msg, int timeoutMs)
+{
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (!display)
+        return false;
+    KvXLoopSource source(display);
+    DispatchBatch(msg, m_wait.Wait(&source, timeoutMs, true));
+    return true;
+}
+
+void KvUIMessageLoop::DispatchBatch(KvMsg* msg, int count)
+{
+    Display* display = msg->GetDisplay();
     for (int i = 0; i < count; ++i)
     {
         // A handler that ran a nested loop may have taken the rest of the
@@ -66,7 +109,6 @@ bool KvUIMessageLoop::Pump(KvMsg* msg)
         XNextEvent(display, msg->GetEvent());
         DispatchMessage(msg);
     }
-    return true;
 }
 
 bool KvUIMessageLoop::PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, bool useFilter)

@@ -1,6 +1,7 @@
 // The event loop of the UI service, the main loop of every program: Pump
-// runs due timers, sleeps 5 ms at a time while no event is queued, and hands
-// each queued X event to the window that the pool maps its X window to.
+// runs due timers, sleeps until work is due (KvLoopWait: events on the
+// connection, the next timer, a wake-up) and hands each queued X event to
+// the window that the pool maps its X window to.
 //
 // Client messages are taken only in two forms: WM_PROTOCOLS with
 // WM_DELETE_WINDOW (OnClose), and the posted-message atom with the id of an
@@ -10,23 +11,28 @@
 #pragma once
 
 #include "ui/window/IKvUI.h"
+#include "ui/window/KvLoopWait.h"
 
 class KvUIMessageLoop : public IKvUI::CMessageLoop
 {
 public:
     // None of the three is owned.
     KvUIMessageLoop(IKvUI* ui, IKvUI::CWndPool* pool, KvCmdManager* cmdManager);
+    ~KvUIMessageLoop() override;
 
     void SetMessageFilter(IKvUI::IMessageFilter* filter) override { m_filter = filter; }
     // Timers run once before each batch; the batch is the count queued when
     // it starts, and it ends early when a nested loop has taken its events.
     bool Pump(KvMsg* msg) override;
+    bool PumpFor(KvMsg* msg, int timeoutMs) override;
+    void WakeUp() override { m_wait.WakeUp(); }
     bool PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, bool useFilter) override;
     void DispatchMessage(KvMsg* msg) override;
 
-    enum { IdleSleepMs = 5 };
+    KvLoopWait& GetWait() { return m_wait; }
 
 private:
+    void DispatchBatch(KvMsg* msg, int count);
     void DispatchClientMessage(KvWnd* window, KvMsg* msg);
     void DispatchKey(KvWnd* window, KvMsg* msg);
 
@@ -34,4 +40,5 @@ private:
     IKvUI::CWndPool* m_pool;
     KvCmdManager* m_cmdManager;
     IKvUI::IMessageFilter* m_filter = nullptr;
+    KvLoopWait m_wait;
 };

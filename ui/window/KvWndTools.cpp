@@ -7,7 +7,6 @@
 #include "ui/window/KvControlWnd.h"
 #include "ui/window/KvMsg.h"
 #include "ui/window/KvUI.h"
-#include "ui/window/KvUIMessageLoop.h"
 #include "ui/window/KvWndTrace.h"
 
 #include <X11/Xlib.h>
@@ -357,28 +356,23 @@ bool KvPumpUntil(const std::function<bool()>& done, int timeoutMs)
     if (!display)
         return true;
     IKvUI::CMessageLoop* loop = ui->GetMessageLoop(true);
-    KvCmdManager* timers = ui->GetCmdManager(true);
     KvMsg msg(display);
     const double start = KvGetClock()->GetMonotonicMs();
     while (!done())
     {
-        // The pump itself waits for an event; a flag that a timer sets, or
-        // the time-out, must end the wait without one.
-        if (XEventsQueued(display, QueuedAfterFlush) > 0)
+        int left = -1;
+        if (timeoutMs >= 0)
         {
-            if (!loop->Pump(&msg))
-                return false;
+            const double passed = KvGetClock()->GetMonotonicMs() - start;
+            if (passed > timeoutMs)
+                return true;
+            // At least 1 ms, so that the wait ends after the limit.
+            left = int(timeoutMs - passed) + 1;
         }
-        else
-        {
-            if (timers)
-                timers->RunTimers();
-            if (done())
-                break;
-            Sleep(KvUIMessageLoop::IdleSleepMs);
-        }
-        if (timeoutMs >= 0 && KvGetClock()->GetMonotonicMs() - start > timeoutMs)
-            return true;
+        // Returns after a batch, a timer run or a wake-up, so that a flag
+        // a timer set, or the time-out, ends the wait without an event.
+        if (!loop->PumpFor(&msg, left))
+            return false;
     }
     return true;
 }

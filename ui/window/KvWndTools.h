@@ -51,10 +51,12 @@ void GetCursorPosition(KvPoint* point);
 // search by window class finds nothing on X11. 0 when none is recorded.
 KvNativeId GetMainFrameWindow(const wchar_t* className = nullptr, bool searchClass = true);
 
-// Keeps the event loop running (timers every 5 ms while no event is queued)
-// until done answers true (true), the time-out passes (true; negative: none)
+// Keeps the event loop running (timers whenever they are due, sleeping in
+// between) until done answers true (true), the time-out passes (true; negative: none)
 // or the loop reports quit (false). True at once without an open display.
 bool KvPumpUntil(const std::function<bool()>& done, int timeoutMs);
+// done is asked after every batch, timer run and wake-up: a condition that
+// another thread changes needs that thread to call the loop's WakeUp.
 // The same until the byte flag is set; false as well when the guarded
 // window (a handle that was valid) is no longer a window.
 bool KvWaitForFlag(const volatile uint8_t* flag, const KvWndPtr* guarded, int timeoutMs);

@@ -3,6 +3,8 @@
 // client, and the order of timers and events in one pump.
 #include "UITestSupport.h"
 
+#include "ui/window/KvUIMessageLoop.h"
+
 #include <thread>
 
 namespace {
@@ -194,23 +196,37 @@ TEST_F(EventLoopTest, TimersRunOnceBeforeABatch)
     w->KillTimer(77);
 }
 
-TEST_F(EventLoopTest, AnIdlePumpRunsTimersUntilAnEventComes)
+TEST_F(EventLoopTest, AnIdlePumpSleepsUntilATimerIsDueOrAnEventComes)
 {
     Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 50, 50)));
-    w->SetTimer(78, 0);
+    auto* loop = static_cast<KvUIMessageLoop*>(m_ui->GetMessageLoop(true));
+    m_ui->GetCmdManager(true)->RunTimers();  // the first layout's deferred paint
     LogWnd* target = w.get();
-    std::thread poster([target] {
-        usleep(150 * 1000);
-        target->PostMessage(KV_WM_APP_MESSAGE, 5, 6);
-    });
-    IKvUI::CMessageLoop* loop = m_ui->GetMessageLoop(true);
-    // Returns only once it dispatched something.
-    while (!w->Has("app 5 6"))
-        ASSERT_TRUE(loop->Pump(m_msg.get()));
-    poster.join();
+    auto pumpUntilPosted = [&](int command) {
+        std::thread poster([target, command] {
+            usleep(150 * 1000);
+            target->PostMessage(KV_WM_APP_MESSAGE, command, 0);
+        });
+        // Returns only once it dispatched something.
+        while (!w->Has("app " + std::to_string(command) + " 0"))
+            ASSERT_TRUE(loop->Pump(m_msg.get()));
+        poster.join();
+    };
+
+    // Without a timer the pump sleeps until the post: a wake-up or two
+    // (the post wakes it, then its event arrives), never a polling step.
+    uint64_t sleeps = loop->GetWait().GetSleepCount();
+    pumpUntilPosted(1);
+    EXPECT_LE(loop->GetWait().GetSleepCount() - sleeps, 3u);
+
+    // With a timer it wakes for each run of it.
+    w->SetTimer(78, 30);
+    sleeps = loop->GetWait().GetSleepCount();
+    pumpUntilPosted(2);
     w->KillTimer(78);
-    // 150 ms of 5 ms sleeps with the timer due each time.
-    EXPECT_GE(w->Count("timer 78"), 4) << w->Joined();
+    const int runs = w->Count("timer 78");
+    EXPECT_GE(runs, 1) << w->Joined();
+    EXPECT_LE(loop->GetWait().GetSleepCount() - sleeps, uint64_t(runs) + 3u);
 }
 
 TEST_F(EventLoopTest, ANestedLoopTakingTheBatchEndsTheOuterOne)
