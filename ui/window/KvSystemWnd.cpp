@@ -12,9 +12,9 @@
 
 namespace {
 
-// Events of every window that is not transparent: KeyPress, ButtonPress,
-// ButtonRelease, PointerMotion, Exposure, StructureNotify.
-const long kInputMask = 0x2804D;
+// Events of every window that is not transparent: KeyPress, KeyRelease,
+// ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
+const long kInputMask = 0x2804F;
 // Attribute masks: backing store, save-under and override-redirect; or the
 // first two alone.
 const unsigned long kOverrideMask = 0x640;

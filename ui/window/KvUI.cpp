@@ -147,6 +147,9 @@ int KvUI::CloseDisplay()
     Display* display = m_display;
     if (!display)
         return 0;
+    // What was made on the connection goes before it.
+    if (m_loop.object)
+        static_cast<KvUIMessageLoop*>(m_loop.object)->ReleaseDisplay();
     m_display = nullptr;
     m_userAtom.store(0);
     return XCloseDisplay(display);

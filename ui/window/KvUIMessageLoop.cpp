@@ -9,6 +9,7 @@
 #include "ui/window/KvWndTools.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -145,12 +146,28 @@ bool KvUIMessageLoop::PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, boo
 
 void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
 {
+    XEvent* event = msg ? msg->GetEvent() : nullptr;
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (event && display)
+    {
+        // Keys are looked up as they come: a key bound just for this press
+        // (what xdotool types) is known by then.
+        if (event->type == MappingNotify)
+        {
+            XRefreshKeyboardMapping(&event->xmapping);
+            return;
+        }
+        // The input method sees every event first; it takes the keys of
+        // dead keys and compose sequences and sends the result instead.
+        if (event->type == KeyPress || event->type == KeyRelease)
+            m_input.GetContext(display, event->xkey.window);
+        if (XFilterEvent(event, None))
+            return;
+    }
     if (PreTranslateMessage(msg, 0, true))
         return;
-    Display* display = msg ? msg->GetDisplay() : nullptr;
     if (!display || !m_pool)
         return;
-    XEvent* event = msg->GetEvent();
     KvNativeId id = event->xany.window;
     if (event->type == DestroyNotify)
         id = event->xdestroywindow.window;
@@ -169,6 +186,7 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
     switch (event->type)
     {
     case KeyPress:
+    case KeyRelease:
         DispatchKey(window, msg);
         break;
     case MotionNotify:
@@ -185,6 +203,9 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         case Button1:
             events->OnLButtonDown(&p);
             break;
+        case Button2:
+            events->OnMButtonDown(&p);
+            break;
         case Button3:
             events->OnRButtonDown(&p);
             break;
@@ -193,6 +214,13 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
             break;
         case Button5:
             events->OnMouseWheel(-KV_WHEEL_DELTA, &p);
+            break;
+        // The horizontal wheel: 6 to the left, 7 to the right (positive).
+        case 6:
+            events->OnMouseHWheel(-KV_WHEEL_DELTA, &p);
+            break;
+        case 7:
+            events->OnMouseHWheel(KV_WHEEL_DELTA, &p);
             break;
         default:
             break;
@@ -205,6 +233,10 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         if (event->xbutton.button == Button1)
         {
             events->OnLButtonUp(&p);
+        }
+        else if (event->xbutton.button == Button2)
+        {
+            events->OnMButtonUp(&p);
         }
         else if (event->xbutton.button == Button3)
         {
@@ -235,6 +267,7 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
             events->OnSize(0, event->xconfigure.width, event->xconfigure.height);
         break;
     case DestroyNotify:
+        m_input.ForgetWindow(id);
         if (m_ui)
             m_ui->DropPostedMessages(id);
         events->OnDestroy();
@@ -246,19 +279,36 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
 
 void KvUIMessageLoop::DispatchKey(KvWnd* window, KvMsg* msg)
 {
-    int character = -1;
+    XEvent* event = msg->GetEvent();
+    // The key state while handlers run is this event's own.
+    KvScopedKeyEvent current(event);
+    const bool press = event->type == KeyPress;
+    XIC context = press ? m_input.GetContext(msg->GetDisplay(), event->xkey.window) : nullptr;
     int virtualKey = -1;
-    if (!TranslateKeyMessage(msg->GetEvent(), &character, &virtualKey))
+    KvString text;
+    if (!KvTranslateKeyEvent(event, context, &virtualKey, &text))
         return;
+    KvWndEvents* events = window->GetEvents();
+    KvWndDeleteProbe probe(window);
+    if (!press)
+    {
+        if (virtualKey != -1)
+            events->OnKeyUp(virtualKey, 0, 0);
+        return;
+    }
     if (virtualKey != -1)
     {
-        KvWndDeleteProbe probe(window);
-        window->GetEvents()->OnKeyDown(virtualKey, 0, 0);
+        events->OnKeyDown(virtualKey, 0, 0);
         if (probe.IsDeleted() || !window->IsWindow())
             return;
     }
-    if (character != -1)
-        window->GetEvents()->OnChar(character, 0, 0);
+    // A composed sequence may give more than one character.
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        events->OnChar(int(text[i]), 0, 0);
+        if (probe.IsDeleted() || !window->IsWindow())
+            return;
+    }
 }
 
 void KvUIMessageLoop::DispatchClientMessage(KvWnd* window, KvMsg* msg)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ui/window/IKvUI.h"
+#include "ui/window/KvInputMethod.h"
 #include "ui/window/KvLoopWait.h"
 
 class KvUIMessageLoop : public IKvUI::CMessageLoop
@@ -30,6 +31,9 @@ public:
     void DispatchMessage(KvMsg* msg) override;
 
     KvLoopWait& GetWait() { return m_wait; }
+    KvInputMethod& GetInputMethod() { return m_input; }
+    // The display is about to close: what the loop made on it goes.
+    void ReleaseDisplay() { m_input.Release(); }
 
 private:
     void DispatchBatch(KvMsg* msg, int count);
@@ -41,4 +45,5 @@ private:
     KvCmdManager* m_cmdManager;
     IKvUI::IMessageFilter* m_filter = nullptr;
     KvLoopWait m_wait;
+    KvInputMethod m_input;
 };
