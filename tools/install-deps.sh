@@ -37,8 +37,9 @@ PACKAGES=(
   # picture fixtures for the image tests; pixman for the drawing benchmark
   imagemagick libpixman-1-dev
   # window tests: key and pointer events, property read-back, a window manager,
-  # the server's cursor image; GTK 2 is the peer of the event-loop benchmark
-  xdotool x11-utils libxtst-dev openbox libxfixes-dev libgtk2.0-dev
+  # the server's cursor image, two clipboard tools; GTK 2 and GTK 3 are the
+  # peers of the event-loop benchmark
+  xdotool x11-utils libxtst-dev openbox libxfixes-dev xclip xsel libgtk2.0-dev libgtk-3-dev
 )
 
 SUDO=""

@@ -2,6 +2,7 @@
 
 #include "app/CKvToolsApp.h"
 #include "runtime/KvCommandManager.h"
+#include "ui/window/KvClipboard.h"
 #include "ui/window/KvUIFocus.h"
 #include "ui/window/KvUIMessageLoop.h"
 #include "ui/window/KvUIScaler.h"
@@ -150,6 +151,7 @@ int KvUI::CloseDisplay()
     // What was made on the connection goes before it.
     if (m_loop.object)
         static_cast<KvUIMessageLoop*>(m_loop.object)->ReleaseDisplay();
+    KvClipboardReleaseDisplay(display);
     m_display = nullptr;
     m_userAtom.store(0);
     return XCloseDisplay(display);

@@ -2,6 +2,7 @@
 
 #include "app/KvApp.h"
 #include "runtime/KvCommandManager.h"
+#include "ui/window/KvClipboard.h"
 #include "ui/window/KvMsg.h"
 #include "ui/window/KvWnd.h"
 #include "ui/window/KvWndDeleteProbe.h"
@@ -162,6 +163,9 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         if (event->type == KeyPress || event->type == KeyRelease)
             m_input.GetContext(display, event->xkey.window);
         if (XFilterEvent(event, None))
+            return;
+        // Other programs asking for the clipboard's text.
+        if (KvClipboardHandleEvent(event))
             return;
     }
     if (PreTranslateMessage(msg, 0, true))
