@@ -268,7 +268,11 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         break;
     case ConfigureNotify:
         if (!event->xconfigure.override_redirect && !window->IsFrozen())
-            events->OnSize(0, event->xconfigure.width, event->xconfigure.height);
+        {
+            // In toolkit units, as GetClientRect answers.
+            const KvPoint size = pointOf(event->xconfigure.width, event->xconfigure.height);
+            events->OnSize(0, size.x, size.y);
+        }
         break;
     case DestroyNotify:
         m_input.ForgetWindow(id);
