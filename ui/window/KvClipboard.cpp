@@ -434,7 +434,8 @@ bool SetClipboardText(const KvString& text, bool /*keepExisting*/)
     g_owner.time = time;
     g_owner.text.assign(bytes.GetText(), size_t(bytes.GetLength()));
     StoreCutBuffer(display, bytes.GetText(), size_t(bytes.GetLength()));
-    XFlush(display);
+    // Done at the server when this returns: a program that reads next sees it.
+    XSync(display, False);
     return true;
 }
 
@@ -489,7 +490,7 @@ bool ClearClipboard()
             g_owner.owned = false;
             g_owner.text.clear();
         }
-        XFlush(display);
+        XSync(display, False);
     }
     return false;
 }

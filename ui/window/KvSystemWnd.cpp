@@ -13,8 +13,9 @@
 namespace {
 
 // Events of every window that is not transparent: KeyPress, KeyRelease,
-// ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify.
-const long kInputMask = 0x2804F;
+// ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify,
+// FocusChange.
+const long kInputMask = 0x22804F;
 // Attribute masks: backing store, save-under and override-redirect; or the
 // first two alone.
 const unsigned long kOverrideMask = 0x640;

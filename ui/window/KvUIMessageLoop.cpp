@@ -274,6 +274,10 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
             events->OnSize(0, size.x, size.y);
         }
         break;
+    case FocusIn:
+    case FocusOut:
+        DispatchActivation(window, msg);
+        break;
     case DestroyNotify:
         m_input.ForgetWindow(id);
         if (m_ui)
@@ -317,6 +321,28 @@ void KvUIMessageLoop::DispatchKey(KvWnd* window, KvMsg* msg)
         if (probe.IsDeleted() || !window->IsWindow())
             return;
     }
+}
+
+void KvUIMessageLoop::DispatchActivation(KvWnd* window, KvMsg* msg)
+{
+    const XFocusChangeEvent& change = msg->GetEvent()->xfocus;
+    // A top-level window's own gain or loss; moves between its children,
+    // pointer focus and grabs starting or ending are none.
+    if (!window->IsTopLevel() || (change.mode != NotifyNormal && change.mode != NotifyWhileGrabbed))
+        return;
+    if (change.detail == NotifyInferior || change.detail == NotifyPointer || change.detail == NotifyPointerRoot ||
+        change.detail == NotifyDetailNone)
+        return;
+    KvWndPtr other;
+    if (change.type == FocusOut)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(msg->GetDisplay(), &focus, &revert);
+        if (focus != None && focus != PointerRoot)
+            other.AttachHandle(focus, true);
+    }
+    window->GetEvents()->OnActivate(change.type == FocusIn, &other);
 }
 
 void KvUIMessageLoop::DispatchClientMessage(KvWnd* window, KvMsg* msg)

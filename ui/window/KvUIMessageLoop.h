@@ -39,6 +39,7 @@ private:
     void DispatchBatch(KvMsg* msg, int count);
     void DispatchClientMessage(KvWnd* window, KvMsg* msg);
     void DispatchKey(KvWnd* window, KvMsg* msg);
+    void DispatchActivation(KvWnd* window, KvMsg* msg);
 
     IKvUI* m_ui;
     IKvUI::CWndPool* m_pool;

@@ -219,6 +219,20 @@ public:
             KvSystemWnd::OnTerminate();
     }
     void OnSetFocus(KvWndPtr*) override { Record("set focus"); }
+    intptr_t OnActivate(bool active, KvWndPtr* other) override
+    {
+        std::string line = active ? "activate 1" : "activate 0";
+        if (other && other->IsValid())
+            line += " " + Hex(other->GetHandle());
+        Record(line);
+        return 0;
+    }
+    static std::string Hex(unsigned long id)
+    {
+        std::ostringstream s;
+        s << "0x" << std::hex << id;
+        return s.str();
+    }
     void OnKillFocus(KvWndPtr*) override { Record("kill focus"); }
 };
 
@@ -388,12 +402,7 @@ protected:
         return RunPumping(all);
     }
 
-    static std::string Hex(unsigned long id)
-    {
-        std::ostringstream s;
-        s << "0x" << std::hex << id;
-        return s.str();
-    }
+    static std::string Hex(unsigned long id) { return LogWnd::Hex(id); }
 
     // xprop's output for one property of the window.
     std::string Xprop(unsigned long id, const std::string& property)

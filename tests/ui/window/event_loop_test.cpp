@@ -25,6 +25,15 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
     }
 
+    static Log Activations(LogWnd* w)
+    {
+        Log got;
+        for (const std::string& line : *w->log)
+            if (line.compare(0, 9, "activate ") == 0)
+                got.push_back(line);
+        return got;
+    }
+
     // The key and character events of the log.
     static Log KeyEvents(LogWnd* w)
     {
@@ -164,6 +173,23 @@ TEST_F(EventLoopTest, TheKeyStateIsThePressesOwnWhileItIsDispatched)
     EXPECT_EQ((Log{"key down 17 ctrl", "key down 90 ctrl", "key down 16 shift", "key down 88 shift", "key down 89"}),
               downs);
     EXPECT_FALSE(IsKeyDown(17));  // after the dispatch: the key map again
+}
+
+TEST_F(EventLoopTest, TopLevelWindowsHearWhenTheyGainAndLoseTheFocus)
+{
+    Owned<LogWnd> a(MakeShownWindow(KvRect(10, 10, 110, 90)));
+    Owned<LogWnd> b(MakeShownWindow(KvRect(200, 10, 300, 90)));
+    a->log->clear();
+    b->log->clear();
+    XSetInputFocus(m_display, a->GetHandle(), RevertToParent, CurrentTime);
+    ASSERT_TRUE(Sentinel(a.get()));
+    EXPECT_EQ((Log{"activate 1"}), Activations(a.get()));
+    XSetInputFocus(m_display, b->GetHandle(), RevertToParent, CurrentTime);
+    ASSERT_TRUE(Sentinel(a.get()));
+    ASSERT_TRUE(Sentinel(b.get()));
+    // The one that lost it is told which window has it now.
+    EXPECT_EQ((Log{"activate 1", "activate 0 " + Hex(b->GetHandle())}), Activations(a.get()));
+    EXPECT_EQ((Log{"activate 1"}), Activations(b.get()));
 }
 
 TEST_F(EventLoopTest, PreTranslateAndDeletionStopTheKey)
