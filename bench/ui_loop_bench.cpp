@@ -1,9 +1,10 @@
 // The toolkit's event pump against GTK 2 and GTK 3 main loops (one peer
 // source, bench/ui_loop_peer.c, built against each), each with one 200 x 200
 // window on the same private Xvfb:
-//  - idle: the processor time and the wake-ups (sleeps ended: the pump's
-//    own count and the thread's voluntary context switches) while nothing
-//    happens for 10 s and no timer is armed;
+//  - idle: the processor time and the wake-ups (the thread's voluntary
+//    context switches, and the pump's own count of sleeps that ended before
+//    the post that ends the 10 s) while nothing happens and no timer is
+//    armed;
 //  - key latency: from an XTEST key press until the window's key handler
 //    runs, each press sent to an idle loop (median);
 //  - motion: from the start of a burst of XTEST pointer motions until the
@@ -32,9 +33,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -50,7 +51,8 @@ namespace {
 const int kIdleSeconds = 10;
 const int kBurst = 500;     // motions per burst
 const int kRounds = 15;     // bursts per side
-const int kKeys = 60;       // key presses per side
+const int kKeys = 100;      // key presses per side
+const int kKeyTurns = 5;    // in this many turns
 const int kKeyGapMs = 15;   // the loop is idle again before each press
 const int kTimerMs = 16;
 const int kTimerRuns = 63;  // 62 periods, about 1 s
@@ -141,8 +143,6 @@ class BenchWnd : public KvSystemWnd
 public:
     std::atomic<int> lastMark{-1};
     bool painted = false;
-    std::mutex lock;
-    std::vector<double> keyTimes;
     std::vector<double> timerTimes;
 
     intptr_t OnMouseMoveRaw(KvPoint* p) override
@@ -151,11 +151,15 @@ public:
             lastMark = p->y;
         return 0;
     }
+    bool printKeys = false;  // as a peer process: "key T" for every press
     intptr_t OnKeyDown(int, int, int) override
     {
         const double now = Now();
-        std::lock_guard<std::mutex> guard(lock);
-        keyTimes.push_back(now);
+        if (printKeys)
+        {
+            printf("key %.4f\n", now);
+            fflush(stdout);
+        }
         return 0;
     }
     intptr_t OnTimer(unsigned id) override
@@ -167,11 +171,6 @@ public:
     }
     void OnPaint(_XDisplay*, KvNativeId, _XGC*, int, int, int, int) override { painted = true; }
     intptr_t OnAppMessage(intptr_t, intptr_t) override { return 1; }
-    size_t KeyCount()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return keyTimes.size();
-    }
 };
 
 Result MeasurePump(Display* xt)
@@ -199,42 +198,21 @@ Result MeasurePump(Display* xt)
 
     // Idle: one pump that waits until a post ends it.
     {
+        const uint64_t sleeps = loop->GetWait().GetSleepCount();
+        uint64_t beforePost = sleeps;
         std::thread ender([&] {
             sleep(kIdleSeconds);
+            // The sleeps that ended while nothing happened, the post's own not counted.
+            beforePost = loop->GetWait().GetSleepCount();
             w.PostMessage(KV_WM_APP_MESSAGE, 1, 0);
         });
         const double cpu = ThreadCpuMs();
         const long wakes = ThreadWakes();
-        const uint64_t sleeps = loop->GetWait().GetSleepCount();
         loop->Pump(&msg);
         result.idleCpuMs = ThreadCpuMs() - cpu;
         result.idleWakes = double(ThreadWakes() - wakes);
-        result.idleSleeps = double(loop->GetWait().GetSleepCount() - sleeps);
         ender.join();
-    }
-
-    // Keys: sent from another thread while this one waits in the pump.
-    {
-        XSetInputFocus(xt, w.GetHandle(), RevertToParent, CurrentTime);
-        XSync(xt, False);
-        KvPumpUntil([] { return false; }, 50);
-        std::vector<double> sent;
-        std::thread typist([&] {
-            for (int i = 0; i < kKeys; ++i)
-            {
-                Pause(kKeyGapMs);
-                sent.push_back(SendKey(xt));
-                while (w.KeyCount() <= size_t(i))
-                    Pause(1);
-            }
-        });
-        KvPumpUntil([&] { return w.KeyCount() >= size_t(kKeys); }, 30000);
-        typist.join();
-        std::vector<double> latencies;
-        for (size_t i = 0; i < sent.size() && i < w.keyTimes.size(); ++i)
-            latencies.push_back(w.keyTimes[i] - sent[i]);
-        if (int(latencies.size()) == kKeys)
-            result.keyMs = Median(latencies);
+        result.idleSleeps = double(beforePost - sleeps);
     }
 
     std::vector<double> times;
@@ -259,6 +237,46 @@ Result MeasurePump(Display* xt)
     return result;
 }
 
+// The toolkit as a peer process, like the GTK ones (ui_loop_bench keys): a 200 x
+// 200 window at (0, 0), "ready XID", then "key T" for every key press until
+// stdin reaches its end.
+int RunPumpPeer()
+{
+    KvUI ui;
+    KvSetUI(&ui);
+    KvInstallUIHooks();
+    Display* display = ui.GetDisplay(true);
+    BenchWnd w;
+    w.printKeys = true;
+    SystemWindowParams params;
+    params.window = &w;
+    params.style = KV_WS_VISIBLE;
+    params.exStyle = KV_WS_EX_TOOLWINDOW;
+    params.right = 200;
+    params.bottom = 200;
+    if (!display || !CreateSystemWindow(params))
+        return 1;
+    KvPumpUntil([&] { return w.painted; }, 5000);
+    printf("ready %lu\n", w.GetHandle());
+    fflush(stdout);
+    IKvUI::CMessageLoop* loop = ui.GetMessageLoop(true);
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        char c;
+        while (read(0, &c, 1) > 0)
+        {
+        }
+        ended = true;
+        loop->WakeUp();
+    });
+    KvPumpUntil([&] { return ended.load(); }, -1);
+    watcher.join();
+    w.DestroyWindow();
+    KvSetCmdManagerSource(nullptr);
+    KvSetUI(nullptr);
+    return 0;
+}
+
 // A peer with its stdin and stdout as pipes.
 struct Peer
 {
@@ -270,8 +288,9 @@ struct Peer
     // Started and its window mapped ("ready XID").
     bool Start(const std::vector<std::string>& args)
     {
+        // Close-on-exec: a peer started later must not hold this one's stdin open.
         int toPeer[2], fromPeer[2];
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
+        if (pipe2(toPeer, O_CLOEXEC) != 0 || pipe2(fromPeer, O_CLOEXEC) != 0)
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -345,30 +364,6 @@ Result MeasurePeer(const char* path, Display* xt)
     }
     idle.Stop();
 
-    Peer keys;
-    if (keys.Start({path, "keys"}))
-    {
-        XSetInputFocus(xt, keys.window, RevertToParent, CurrentTime);
-        XSync(xt, False);
-        Pause(50);
-        std::vector<double> latencies;
-        for (int i = 0; i < kKeys; ++i)
-        {
-            Pause(kKeyGapMs);
-            const double sent = SendKey(xt);
-            std::istringstream line(keys.Line());
-            std::string word;
-            double at = -1;
-            line >> word >> at;
-            if (word != "key")
-                break;
-            latencies.push_back(at - sent);
-        }
-        if (int(latencies.size()) == kKeys)
-            result.keyMs = Median(latencies);
-    }
-    keys.Stop();
-
     Peer motion;
     if (motion.Start({path, "motion"}))
     {
@@ -416,6 +411,49 @@ Result MeasurePeer(const char* path, Display* xt)
     return result;
 }
 
+// Key latency of every side, measured in turns (so that the machine's load
+// falls on all of them alike): each turn focuses one side's window and sends
+// it presses, each to an idle loop; the medians.
+std::vector<double> MeasureKeys(const std::vector<std::string>& peers, Display* xt)
+{
+    std::vector<Peer> sides(peers.size());
+    std::vector<std::vector<double>> latencies(peers.size());
+    std::vector<double> medians(peers.size(), -1);
+    std::vector<bool> ok(peers.size());
+    for (size_t i = 0; i < peers.size(); ++i)
+        ok[i] = sides[i].Start({peers[i], "keys"});
+    for (int turn = 0; turn < kKeyTurns; ++turn)
+    {
+        for (size_t i = 0; i < sides.size(); ++i)
+        {
+            if (!ok[i])
+                continue;
+            XSetInputFocus(xt, sides[i].window, RevertToParent, CurrentTime);
+            XSync(xt, False);
+            Pause(50);
+            for (int k = 0; k < kKeys / kKeyTurns && ok[i]; ++k)
+            {
+                Pause(kKeyGapMs);
+                const double sent = SendKey(xt);
+                std::istringstream line(sides[i].Line());
+                std::string word;
+                double at = -1;
+                line >> word >> at;
+                ok[i] = word == "key";
+                if (ok[i])
+                    latencies[i].push_back(at - sent);
+            }
+        }
+    }
+    for (size_t i = 0; i < sides.size(); ++i)
+    {
+        sides[i].Stop();
+        if (ok[i])
+            medians[i] = Median(latencies[i]);
+    }
+    return medians;
+}
+
 std::string Figure(double value, const char* format)
 {
     if (value < 0)
@@ -443,8 +481,11 @@ void Row(const char* what, const char* format, double ours, double gtk2, double 
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Run as the toolkit's peer process, with the GTK peers' arguments.
+    if (argc > 1 && strcmp(argv[1], "keys") == 0)
+        return RunPumpPeer();
     kvtest::XvfbServer server;
     if (!server.IsReady())
     {
@@ -464,16 +505,28 @@ int main()
     }
     XTestFakeMotionEvent(xt, 0, 100, 100, CurrentTime);
     XSync(xt, False);
-    const Result ours = MeasurePump(xt);
-    const Result gtk2 = MeasurePeer(KV_UI_LOOP_PEER_GTK2, xt);
-    const Result gtk3 = MeasurePeer(KV_UI_LOOP_PEER_GTK3, xt);
-    printf("one 200 x 200 window on one Xvfb; idle for %d s; %d key presses %d ms apart; bursts of %d XTEST "
-           "motions, median of %d; a %d ms timer, %d periods\n",
-           kIdleSeconds, kKeys, kKeyGapMs, kBurst, kRounds, kTimerMs, kTimerRuns - 1);
+    Result ours = MeasurePump(xt);
+    Result gtk2 = MeasurePeer(KV_UI_LOOP_PEER_GTK2, xt);
+    Result gtk3 = MeasurePeer(KV_UI_LOOP_PEER_GTK3, xt);
+    // The toolkit's side of the key latency is this program as a peer too.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length > 0)
+    {
+        self[length] = 0;
+        const std::vector<double> keys =
+            MeasureKeys({self, KV_UI_LOOP_PEER_GTK2, KV_UI_LOOP_PEER_GTK3}, xt);
+        ours.keyMs = keys[0];
+        gtk2.keyMs = keys[1];
+        gtk3.keyMs = keys[2];
+    }
+    printf("one 200 x 200 window on one Xvfb; idle for %d s; %d key presses %d ms apart in %d turns of the three "
+           "sides (each a process); bursts of %d XTEST motions, median of %d; a %d ms timer, %d periods\n",
+           kIdleSeconds, kKeys, kKeyGapMs, kKeyTurns, kBurst, kRounds, kTimerMs, kTimerRuns - 1);
     printf("%-40s %12s %12s %12s %10s %10s\n", "", "pump", "gtk2", "gtk3", "pump/gtk2", "pump/gtk3");
     Row("idle CPU over 10 s (ms)", "%.3f", ours.idleCpuMs, gtk2.idleCpuMs, gtk3.idleCpuMs, 1.0);
     Row("idle wake-ups over 10 s (thread)", "%.0f", ours.idleWakes, gtk2.idleWakes, gtk3.idleWakes, 1.0);
-    Row("idle sleeps over 10 s (the pump's count)", "%.0f", ours.idleSleeps, -1, -1, 1.0);
+    Row("idle sleeps ended before the last post", "%.0f", ours.idleSleeps, -1, -1, 1.0);
     Row("key latency, median (ms)", "%.3f", ours.keyMs, gtk2.keyMs, gtk3.keyMs, 0.001);
     Row("burst until the last motion (ms)", "%.3f", ours.motionMs, gtk2.motionMs, gtk3.motionMs, 0.001);
     Row("16 ms timer: mean period (ms)", "%.3f", ours.timerPeriodMs, gtk2.timerPeriodMs, gtk3.timerPeriodMs, 0.001);
