@@ -3,6 +3,16 @@
 // connection, the next timer, a wake-up) and hands each queued X event to
 // the window that the pool maps its X window to.
 //
+// Before a window sees an event, a keyboard mapping change is taken over
+// (keys bound for one press type what they say), the input method filters
+// it (dead keys, compose) and the clipboard answers other programs'
+// requests. Key presses give OnKeyDown and then OnChar for each character
+// typed (KvTranslateKeyEvent, with the input context of the window), key
+// releases OnKeyUp, both with the key state of the event itself; buttons
+// 1, 2 and 3 their down and up events, 4 and 5 the wheel, 6 and 7 the
+// horizontal wheel; a top-level window's own focus changes OnActivate.
+// Sizes and points are in toolkit units.
+//
 // Client messages are taken only in two forms: WM_PROTOCOLS with
 // WM_DELETE_WINDOW (OnClose), and the posted-message atom with the id of an
 // entry queued in this process for that very window (OnMessage with the
