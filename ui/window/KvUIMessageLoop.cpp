@@ -73,7 +73,7 @@ bool OnApplicationThread()
 }  // namespace
 
 KvUIMessageLoop::KvUIMessageLoop(IKvUI* ui, IKvUI::CWndPool* pool, KvCmdManager* cmdManager)
-    : m_ui(ui), m_pool(pool), m_cmdManager(cmdManager), m_wait(cmdManager)
+    : m_ui(ui), m_pool(pool), m_wait(cmdManager)
 {
 }
 

@@ -53,7 +53,6 @@ private:
 
     IKvUI* m_ui;
     IKvUI::CWndPool* m_pool;
-    KvCmdManager* m_cmdManager;
     IKvUI::IMessageFilter* m_filter = nullptr;
     KvLoopWait m_wait;
     KvInputMethod m_input;
