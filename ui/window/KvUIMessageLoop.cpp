@@ -160,7 +160,7 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         }
         // The input method sees every event first; it takes the keys of
         // dead keys and compose sequences and sends the result instead.
-        if (event->type == KeyPress || event->type == KeyRelease)
+        if ((event->type == KeyPress || event->type == KeyRelease) && m_pool && m_pool->Find(event->xkey.window, true))
             m_input.GetContext(display, event->xkey.window);
         if (XFilterEvent(event, None))
             return;
