@@ -69,6 +69,8 @@ bool KvCmdManager::SetTimer(IKvCmdTargetEvents* target, unsigned id, int ms, boo
     timer->active = true;
     timer->due = GetTime() + ms;
     timer->interval = repeat ? ms : -1;
+    if (m_waiter)
+        m_waiter->OnTimerArmed();
     return true;
 }
 
@@ -123,6 +125,7 @@ void KvCmdManager::RunTimers()
 
         // The record stays (a running record is never purged); the callback
         // may set or kill timers, and other threads may arm timers meanwhile.
+        ++m_firedCount;
         m_lock.Unlock();
         target->OnTimerEvent(id);
         m_lock.Lock();
@@ -145,6 +148,40 @@ void KvCmdManager::RunTimers()
         m_lastPurge = now;
     }
     ++m_runCount;
+}
+
+double KvCmdManager::GetWaitTime() const
+{
+    KvMutexLock hold(m_lock);
+    const double now = GetTime();
+    double wait = -1;
+    for (int i = 0; i < m_timers.GetCount(); ++i) {
+        const CTimer* t = m_timers[i];
+        if (!t->active || t->running)
+            continue;
+        const double left = t->due > now ? t->due - now : 0;
+        if (wait < 0 || left < wait)
+            wait = left;
+    }
+    return wait;
+}
+
+uint64_t KvCmdManager::GetFiredCount() const
+{
+    KvMutexLock hold(m_lock);
+    return m_firedCount;
+}
+
+void KvCmdManager::SetWaiter(IKvTimerWaiter* waiter)
+{
+    KvMutexLock hold(m_lock);
+    m_waiter = waiter;
+}
+
+IKvTimerWaiter* KvCmdManager::GetWaiter() const
+{
+    KvMutexLock hold(m_lock);
+    return m_waiter;
 }
 
 // ------------------------------------------------------------------ seam

@@ -9,6 +9,19 @@
 
 class IKvCmdTargetEvents;
 
+// The loop that sleeps until the next due timer: told whenever a timer is
+// armed (on the arming thread, under the manager's lock), so that a timer
+// armed from another thread, or a main-thread message, ends its sleep.
+class IKvTimerWaiter
+{
+public:
+    // Must not block nor call back into the manager.
+    virtual void OnTimerArmed() = 0;
+
+protected:
+    ~IKvTimerWaiter() = default;
+};
+
 class KvCmdManager
 {
 public:
@@ -47,12 +60,26 @@ public:
     // Records in the table, inactive ones not yet purged included.
     int GetTimerCount() const;
 
+    // Milliseconds from now until the first active timer that is not running
+    // is due: 0 when one is due now, -1 when none is armed. A running timer
+    // (its callback runs a nested loop) does not count.
+    double GetWaitTime() const;
+    // Timer callbacks run so far; a loop compares it to tell whether a pass
+    // ran any.
+    uint64_t GetFiredCount() const;
+    // The loop to tell when a timer is armed; null for none. Not owned: the
+    // loop removes itself (null) before it goes away.
+    void SetWaiter(IKvTimerWaiter* waiter);
+    IKvTimerWaiter* GetWaiter() const;
+
 private:
     mutable KvMutex m_lock;
     KvOwnedPtrArray<CTimer> m_timers;
     double m_origin;
     double m_lastPurge;
     uint64_t m_runCount;
+    uint64_t m_firedCount = 0;
+    IKvTimerWaiter* m_waiter = nullptr;
 };
 
 // Where command targets find the UI service's command manager. The UI service

@@ -438,6 +438,16 @@ void KvFileSystem::SetAppdataPath(const wchar_t* path)
     s_appdataPath = U::W(path);
 }
 
+KvString KvFileSystem::GetRealPath(const wchar_t* path)
+{
+    if (!path || !*path)
+        return KvString();
+    char resolved[PATH_MAX];
+    if (!::realpath(N(path).c_str(), resolved))
+        return KvString();
+    return U::K(U::FromUTF8(resolved));
+}
+
 KvString KvFileSystem::GetDirectoryHome()
 {
     std::wstring home = U::HomeFolder() + L'/';

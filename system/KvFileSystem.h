@@ -26,6 +26,9 @@ public:
     static bool FileExists(const wchar_t* path, bool askDriveManager = false);
     static bool FileExists(const KvFilename& name, bool askDriveManager = false);
     static bool DirectoryExists(const wchar_t* path);
+    // The path with every link, "." and ".." resolved (realpath); empty
+    // when it does not exist.
+    static KvString GetRealPath(const wchar_t* path);
     // Makes sure an absolute folder ('/' or "~/") exists, creating missing
     // parents from the top (mode 0777, or 0700 inside ".tavrin": see
     // KvNewFolderMode); with writeTest also proves a file can

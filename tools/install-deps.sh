@@ -39,9 +39,9 @@ PACKAGES=(
   # picture fixtures for the image tests; pixman for the drawing benchmark
   imagemagick libpixman-1-dev
   # window tests: key and pointer events, property read-back, a window manager,
-  # the server's cursor image, the clipboard as other programs use it; GTK 2 is
-  # the peer of the event-loop and edit-model benchmarks
-  xdotool x11-utils libxtst-dev openbox libxfixes-dev libgtk2.0-dev xclip
+  # the server's cursor image, two clipboard tools; GTK 2 and GTK 3 are the
+  # peers of the event-loop benchmark, GTK 2 also of the edit-model benchmark
+  xdotool x11-utils libxtst-dev openbox libxfixes-dev xclip xsel libgtk2.0-dev libgtk-3-dev
 )
 
 SUDO=""

@@ -142,18 +142,29 @@ private:
             return;
         }
         char logName[] = "/tmp/kvxvfb-XXXXXX";
-        const int logFd = mkstemp(logName);
+        // Both descriptors are moved above the three standard ones and 3: a
+        // log that took 3 would be replaced by the pipe in the child, and
+        // Xvfb's own messages (e.g. "server already running" for every taken
+        // display it tries first) would then be read as the display number.
+        const int logFd = AboveStandard(mkstemp(logName));
         if (logFd >= 0)
-        {
             m_log = logName;
-            fcntl(logFd, F_SETFD, FD_CLOEXEC);
-        }
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
         {
             m_error = "pipe failed";
             if (logFd >= 0)
                 close(logFd);
+            return;
+        }
+        fds[0] = AboveStandard(fds[0]);
+        fds[1] = AboveStandard(fds[1]);
+        if (fds[0] < 0 || fds[1] < 0)
+        {
+            m_error = "pipe failed";
+            for (int fd : {fds[0], fds[1], logFd})
+                if (fd >= 0)
+                    close(fd);
             return;
         }
         const std::string screen = std::to_string(m_options.width) + "x" + std::to_string(m_options.height) + "x" +
@@ -172,21 +183,17 @@ private:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(126);
-            // The log first: it may itself be descriptor 3, which the pipe
-            // takes next (the server's messages would then end up where
-            // the display number is read).
+            // Every source lies above 3, so no dup2 below overwrites another's.
+            if (dup2(fds[1], 3) != 3)
+                _exit(126);
+            const int null = open("/dev/null", O_RDONLY);
+            if (null >= 0)
+                dup2(null, 0);
             if (logFd >= 0)
             {
                 dup2(logFd, 1);
                 dup2(logFd, 2);
             }
-            if (fds[1] == 3)
-                fcntl(3, F_SETFD, 0);
-            else if (dup2(fds[1], 3) != 3)
-                _exit(126);
-            const int null = open("/dev/null", O_RDONLY);
-            if (null >= 0)
-                dup2(null, 0);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -226,6 +233,17 @@ private:
         }
         if (!m_ready)
             Fail("no client could connect to " + m_name);
+    }
+
+    // The descriptor moved to 10 or above (close-on-exec); the old one is
+    // closed. -1 stays -1, and so does a failed move.
+    static int AboveStandard(int fd)
+    {
+        if (fd < 0)
+            return -1;
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+        close(fd);
+        return moved;
     }
 
     // The digits Xvfb writes to descriptor 3, up to the line break; empty on

@@ -203,3 +203,55 @@ TEST(CommandManager, SourceSeamFallsBackToTheProcessWideManager)
     KvSetCmdManagerSource(nullptr);
     EXPECT_EQ(KvGetCmdManager(true), standard);
 }
+
+TEST(CommandManager, WaitTimeIsTheNearestDueTimerThatCanRun)
+{
+    FakeClockManager m;
+    Recorder a, b;
+    EXPECT_DOUBLE_EQ(-1, m.GetWaitTime());  // nothing armed: sleep without end
+    m.SetTimer(&a, 1, 100, true);
+    m.SetTimer(&b, 2, 40, false);
+    EXPECT_DOUBLE_EQ(40, m.GetWaitTime());
+    m.now = 30;
+    EXPECT_DOUBLE_EQ(10, m.GetWaitTime());
+    m.now = 55;
+    EXPECT_DOUBLE_EQ(0, m.GetWaitTime());  // overdue counts as due now
+    const uint64_t fired = m.GetFiredCount();
+    m.RunTimers();
+    EXPECT_EQ(fired + 1, m.GetFiredCount());  // the one-shot one
+    EXPECT_DOUBLE_EQ(45, m.GetWaitTime());
+    m.now = 100;
+    m.RunTimers();
+    EXPECT_DOUBLE_EQ(100, m.GetWaitTime());  // the repeating one, from its run
+    m.KillTimer(&a, 1);
+    EXPECT_DOUBLE_EQ(-1, m.GetWaitTime());
+
+    // Inside its own callback a timer is running and does not count.
+    m.SetTimer(&a, 3, 0, true);
+    double inside = -2;
+    a.hook = [&](unsigned) { inside = m.GetWaitTime(); };
+    m.RunTimers();
+    EXPECT_DOUBLE_EQ(-1, inside);
+    EXPECT_DOUBLE_EQ(0, m.GetWaitTime());
+}
+
+TEST(CommandManager, TheWaiterIsToldOfEveryArmedTimer)
+{
+    struct Waiter : IKvTimerWaiter
+    {
+        void OnTimerArmed() override { ++told; }
+        int told = 0;
+    } waiter;
+    FakeClockManager m;
+    Recorder r;
+    m.SetWaiter(&waiter);
+    EXPECT_EQ(&waiter, m.GetWaiter());
+    m.SetTimer(&r, 1, 10, false);
+    m.SetTimer(&r, 1, 20, true);  // re-armed
+    m.KillTimer(&r, 1);
+    EXPECT_FALSE(m.SetTimer(nullptr, 2, 0, false));
+    EXPECT_EQ(2, waiter.told);
+    m.SetWaiter(nullptr);
+    m.SetTimer(&r, 3, 0, false);
+    EXPECT_EQ(2, waiter.told);
+}

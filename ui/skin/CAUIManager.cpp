@@ -82,8 +82,12 @@ bool CAUIManager::LoadSkinFolder(const wchar_t* path)
         return false;
     KvMutexLock lock(m_lock);
     m_parser.UnloadImages();
+    // A failed parse has reset the parser: the old skin is gone as well.
     if (!m_parser.Load(folder))
+    {
+        m_skinLoaded.store(false);
         return false;
+    }
     m_skinLoaded.store(true);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/CKvToolsApp.h"
 #include "core/KvStringArray.h"
 #include "system/IKvImage.h"
+#include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "ui/window/KvUI.h"
 #include "web/KvXMLDocument.h"
@@ -73,7 +74,20 @@ KvString ResolveSkinPicture(const KvString& folder, const wchar_t* name)
         if (parts[i] == L"..")
             return KvString();
     }
-    return folder + relative;
+    const KvString path = folder + relative;
+    // A link may lead anywhere: resolved, the picture must still lie inside
+    // the resolved skin folder. A missing picture stays as named (its item
+    // simply does not load).
+    const KvString real = KvFileSystem::GetRealPath(path);
+    if (real.IsEmpty())
+        return path;
+    KvString inside = KvFileSystem::GetRealPath(folder);
+    if (inside.IsEmpty())
+        return KvString();
+    inside.EnsureSingleTrailingChar(L'/');
+    if (real.GetLength() <= inside.GetLength() || real.Left(inside.GetLength()) != inside)
+        return KvString();
+    return path;
 }
 
 wchar_t* NewSkinTextBlock(const KvString& text)

@@ -34,8 +34,9 @@ double GetSkinUIScale();
 
 // The picture file of a skin's "Bitmap" name: relative names, with or
 // without folder parts ("\" counts as "/"), resolve against folder (which
-// ends in "/"). Absolute names, ".." parts and "://" names are refused:
-// the answer is then empty, as it is for an empty name.
+// ends in "/"). Absolute names, ".." parts, "://" names and pictures that
+// a link leads out of the folder (resolved, they lie outside the resolved
+// folder) are refused: the answer is then empty, as it is for an empty name.
 KvString ResolveSkinPicture(const KvString& folder, const wchar_t* name);
 
 // A copy of text in the tool library's allocator for a caller to free with

@@ -51,14 +51,21 @@ public:
         virtual ~CMessageLoop() {}
         // Null removes the filter; the loop does not own it.
         virtual void SetMessageFilter(IMessageFilter* filter) = 0;
-        // Waits for events (running due timers every 5 ms meanwhile) and
-        // dispatches the batch that is queued; false at once without a display.
+        // Waits for events (running due timers whenever they are due, and
+        // sleeping in between) and dispatches the batch that is queued;
+        // false at once without a display.
         virtual bool Pump(KvMsg* msg) = 0;
         // Offers the event to the windows it concerns (up to the stop window)
         // and then to the filter; true when one of them handled it.
         virtual bool PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, bool useFilter) = 0;
         // Hands the event in the record to the window that owns its X window.
         virtual void DispatchMessage(KvMsg* msg) = 0;
+        // As Pump, but it also returns (dispatching nothing) once due timers
+        // ran, WakeUp was called or timeoutMs passed (negative: no limit), so
+        // that a caller can look at its own condition; false without a display.
+        virtual bool PumpFor(KvMsg* msg, int timeoutMs) = 0;
+        // Any thread: ends the loop's sleep (PumpFor then returns).
+        virtual void WakeUp() = 0;
     };
 
     // X window ids to the window objects that own them (not owned).

@@ -148,11 +148,12 @@ bool KvBasicWnd::SetWindowPosInternal(KvWndPtr* /*insertAfter*/, int x, int y, i
     const KvRect xr = scaler ? scaler->UnscaleRect(rect) : rect;
     XWindowChanges changes;
     std::memset(&changes, 0, sizeof(changes));
-    changes.x = xr.left;
-    changes.y = xr.top;
-    // X refuses a zero size, and with it the whole request.
-    changes.width = xr.Width() > 0 ? xr.Width() : 1;
-    changes.height = xr.Height() > 0 ? xr.Height() : 1;
+    // X holds 16 bits: larger values are clamped (the wire would wrap them),
+    // and it refuses a zero size, and with it the whole request.
+    changes.x = KvClampXCoordinate(xr.left);
+    changes.y = KvClampXCoordinate(xr.top);
+    changes.width = KvClampXSize(xr.Width());
+    changes.height = KvClampXSize(xr.Height());
     unsigned mask = 0;
     if (any)
     {

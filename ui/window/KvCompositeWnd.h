@@ -199,7 +199,8 @@ public:
     // The width of the label's GetRect; 0 when there is none.
     int GetAttachedLabelWidth(const KvWndPtr& control, int index) const;
     const KvControlAttachedLabelInfo* GetAttachedLabelInfo(const KvWndPtr& control, int index) const;
-    // Enables the labels (and theirs), then the control.
+    // Enables the labels (and theirs), then the control: EnableWindow on the
+    // whole tree of controls attached to it (a radio's description).
     void EnableControlAndLabels(const KvWndPtr& control, bool enable);
 
     // --- tab order and focus --------------------------------------------------------

@@ -23,7 +23,7 @@ KvControlWnd* KvCompositeWnd::ChildFromPoint(const KvPoint& point, int check, bo
             continue;
         auto* child = static_cast<KvControlWnd*>(window);
         KvPoint p = point;
-        if (!child->HitTestParentPoint(&p, check != 0))
+        if (!child->HitTestParentPoint(&p, check))
             continue;
         if (!recurse)
             return child;

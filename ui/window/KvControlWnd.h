@@ -29,7 +29,8 @@ public:
     // parent's child table is filled by its AddControl, not here.
     virtual bool Create(const KvWndPtr& parent);
     // The rectangle InvalidateRect is about to pass on (client coordinates,
-    // maybe empty); it may be changed.
+    // maybe empty); it may be changed: widened (a report control adds its
+    // item area) or emptied (while it lays itself out). Nothing here.
     virtual void OnInvalidate(KvRect* /*rect*/) {}
     using KvCallbackWnd::GetFont;
     // The control's font into the holder, not owned by it (what the holder

@@ -2,6 +2,8 @@
 // logic (moves, clicks, hover items, timers) is in KvCoreWndInput.cpp.
 #include "ui/window/KvCoreWnd.h"
 
+#include "ui/window/KvWndDeleteProbe.h"
+
 #include "app/KvApp.h"
 #include "ui/window/KvWndHooks.h"
 
@@ -117,6 +119,44 @@ bool KvCoreWnd::IsInputAllowed(bool check, bool withAncestors)
     return true;
 }
 
+bool KvCoreWnd::AcceptsInput(int kind, bool includeAncestors)
+{
+    return kind == KV_INPUT_ANY || IsInputAllowed(true, includeAncestors);
+}
+
+bool KvCoreWnd::IsAlive(bool checkAncestors)
+{
+    const int state = GetState();
+    if (!IsWindow() && state != KV_WND_FOREIGN && state != KV_WND_MESSAGE_ONLY)
+        return false;
+    if (!checkAncestors || IsTopLevel())
+        return true;
+    // Parent chains are short; a cycle must not hang the walk.
+    int depth = 0;
+    for (KvWndPtr p = GetParent(); p.IsValid() && depth < 4096; p = p->GetParent(), ++depth)
+    {
+        if (!p->IsAlive(false))
+            return false;
+        if (p->IsTopLevel())
+            break;
+    }
+    return true;
+}
+
+void KvCoreWnd::Activate(bool raiseSelf)
+{
+    if (!IsWindowVisible(false, false))
+        return;
+    KvWndDeleteProbe probe(this);
+    KvWndPtr native = GetNativeWindow(true);
+    if (native.IsValid())
+        native->BringWindowToTop(raiseSelf && native.Get() == this);
+    if (probe.IsDeleted() || !IsAlive(false))
+        return;
+    if (!HasFocus(true, false))
+        SetFocus();
+}
+
 bool KvCoreWnd::IsShowing()
 {
     return IsWindowVisible(false, false) && !GetClientRect().IsEmpty();
@@ -205,15 +245,15 @@ KvPoint KvCoreWnd::ParentToClient(KvPoint point)
     return KvPoint(point.x - corner.x, point.y - corner.y);
 }
 
-bool KvCoreWnd::HitTest(KvPoint* point, bool check)
+bool KvCoreWnd::HitTest(KvPoint* point, int kind)
 {
-    return GetClientRect().Contains(*point) && IsInputAllowed(check, false);
+    return GetClientRect().Contains(*point) && AcceptsInput(kind, false);
 }
 
-bool KvCoreWnd::HitTestParentPoint(KvPoint* point, bool check)
+bool KvCoreWnd::HitTestParentPoint(KvPoint* point, int kind)
 {
     KvPoint client = ParentToClient(*point);
-    return HitTest(&client, check);
+    return HitTest(&client, kind);
 }
 
 // --- relations --------------------------------------------------------------------------

@@ -49,6 +49,7 @@ public:
     KvNativeId GetXWindow() const override { return GetHandle(); }
     bool IsWindow() const override { return false; }
     bool IsNativeWindow() const override { return false; }
+    bool IsAlive(bool checkAncestors) override;
 
     int GetState() const override { return m_state; }
     bool IsCreated(bool withAncestors) override;
@@ -68,6 +69,8 @@ public:
     bool IsMinimized() const override { return false; }
     bool IsWindowVisible(bool withAncestors, bool reallyShown) override;
     bool IsInputAllowed(bool check, bool withAncestors) override;
+    // Kind 0 always; else IsInputAllowed(true, includeAncestors).
+    bool AcceptsInput(int kind, bool includeAncestors) override;
     bool IsShowing() override;
     bool Show(bool show) override { return ShowWindow(show ? KV_SW_SHOWNOACTIVATE : KV_SW_HIDE); }
     bool Hide() override { return ShowWindow(KV_SW_HIDE); }
@@ -122,6 +125,8 @@ public:
     bool IsActive() override { return IsCurrentProcess(); }
     bool CanActivate() override { return true; }
     void BringWindowToTop(bool /*raiseSelf*/) override {}
+    void Activate(bool raiseSelf) override;
+    bool AcceptsFocus() override { return true; }
     bool WantsKey(int /*virtualKey*/) override { return false; }
 
     bool AddControl(KvTypedWndPtr<KvControlWnd>* /*control*/, int /*flags*/) override { return false; }
@@ -156,9 +161,10 @@ public:
     void OnMultiClick(KvPoint* point, int button, int count) override;
 
     // --- added by the core --------------------------------------------------
-    // In GetClientRect and, when check is set, accepting input.
-    virtual bool HitTest(KvPoint* point, bool check);
-    virtual bool HitTestParentPoint(KvPoint* point, bool check);
+    // In GetClientRect and accepting input of the kind (KV_INPUT_...;
+    // KV_INPUT_ANY: geometry only).
+    virtual bool HitTest(KvPoint* point, int kind);
+    virtual bool HitTestParentPoint(KvPoint* point, int kind);
     // The hover item under the point; none in the core.
     virtual KvHoverItem GetHoverItem(KvPoint* /*point*/) { return nullptr; }
     // Runs an item's hover action (it may run a modal loop); 0 in the core.
@@ -167,7 +173,8 @@ public:
     virtual bool IsMultiClick(KvPoint* point, int button, bool checkTime);
 
     // Makes the item the candidate, due after delayMs (1 ms while an action
-    // still runs); ends a running action first.
+    // still runs); ends a running action first. A button in hover mode
+    // activates itself with a delay of 0.
     void SetHoverCandidate(KvHoverItem item, int delayMs);
     // The candidate is due: runs its action when the pointer still rests on it.
     void OnHoverTimer();

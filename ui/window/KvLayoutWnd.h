@@ -88,6 +88,8 @@ public:
     // n times the height of one line of the default font.
     int GetLineHeight(int n = 1);
     int GetSingleLineHeight();
+    // n lines of the default font plus the scaled margins of 4 and 6 px:
+    // the height a text field of n lines asks for.
     int GetLinesHeight(int n);
     // The text's width in the default font plus room for a button's frame.
     int GetTextButtonWidth(const KvString& text);

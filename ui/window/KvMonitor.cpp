@@ -115,6 +115,57 @@ int KvMonitor::GetScreenNumber() const
     return m_selected >= 0 && m_selected < m_screens.GetCount() ? m_screens.GetAt(m_selected) : 0;
 }
 
+namespace {
+
+// Squared distance between two rectangles (0 when they touch or overlap).
+int64_t DistanceSquared(const KvRect& a, const KvRect& b)
+{
+    const int64_t dx = a.right <= b.left ? int64_t(b.left) - a.right + 1 : b.right <= a.left ? int64_t(a.left) - b.right + 1 : 0;
+    const int64_t dy = a.bottom <= b.top ? int64_t(b.top) - a.bottom + 1 : b.bottom <= a.top ? int64_t(a.top) - b.bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool KvMonitor::SelectMonitorFromRect(const KvRect& rect, int flags)
+{
+    int best = -1;
+    int64_t bestArea = 0;
+    int nearest = -1;
+    int64_t nearestDistance = 0;
+    for (int i = 0; i < m_screens.GetCount(); ++i)
+    {
+        const KvRect monitor = RectOf(m_screens[i]);
+        KvRect common;
+        if (common.Intersect(monitor, rect))
+        {
+            const int64_t area = int64_t(common.Width()) * common.Height();
+            if (best < 0 || area > bestArea)
+            {
+                best = i;
+                bestArea = area;
+            }
+        }
+        const int64_t distance = DistanceSquared(monitor, rect);
+        if (nearest < 0 || distance < nearestDistance)
+        {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    if (best < 0)
+    {
+        if (flags == KV_MONITOR_DEFAULTTONEAREST)
+            best = nearest;
+        else if (flags == KV_MONITOR_DEFAULTTOPRIMARY && m_screens.GetCount() > 0)
+            best = 0;
+    }
+    if (best < 0)
+        return false;
+    m_selected = best;
+    return true;
+}
+
 KvRect KvMonitor::RectOf(int screenNumber) const
 {
     Display* display = MonitorDisplay();

@@ -7,6 +7,7 @@
 
 #include "core/KvArray.h"
 #include "core/KvRect.h"
+#include "ui/window/KvWndTypes.h"
 
 // The vertical placement of a popup of height H against an anchor's upper
 // edge A and lower edge L on a monitor from T to B: below the anchor when it
@@ -43,6 +44,11 @@ public:
     bool Select(int index);
     // Selects the (last) entry holding that screen number; false when none.
     bool SelectScreen(int screenNumber);
+    // Selects the monitor the rectangle overlaps most; when it meets none,
+    // by flags: KV_MONITOR_DEFAULTTONEAREST the nearest one,
+    // KV_MONITOR_DEFAULTTOPRIMARY the first, KV_MONITOR_DEFAULTTONULL none
+    // (false, the selection unchanged). False without monitors.
+    bool SelectMonitorFromRect(const KvRect& rect, int flags);
     // The selected entry's screen number; 0 when the selection is invalid.
     int GetScreenNumber() const;
     int GetCount() const { return m_screens.GetCount(); }

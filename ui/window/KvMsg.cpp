@@ -29,12 +29,34 @@ unsigned KvMsg::GetMessage() const
         return 15;
     case KeyPress:
         return 256;
+    case KeyRelease:
+        return 257;
     case MotionNotify:
         return 512;
     case ButtonPress:
-        return m_event->xbutton.button == Button1 ? 513 : m_event->xbutton.button == Button3 ? 516 : 0;
+        switch (m_event->xbutton.button)
+        {
+        case Button1:
+            return 513;
+        case Button2:
+            return 519;
+        case Button3:
+            return 516;
+        default:
+            return 0;
+        }
     case ButtonRelease:
-        return m_event->xbutton.button == Button1 ? 514 : m_event->xbutton.button == Button3 ? 517 : 0;
+        switch (m_event->xbutton.button)
+        {
+        case Button1:
+            return 514;
+        case Button2:
+            return 520;
+        case Button3:
+            return 517;
+        default:
+            return 0;
+        }
     default:
         return 0;
     }
@@ -45,9 +67,8 @@ int KvMsg::GetVirtualKey() const
     const unsigned message = GetMessage();
     if (message != 256 && message != 257)
         return 0;
-    int character = -1;
     int virtualKey = -1;
-    if (!TranslateKeyMessage(m_event, &character, &virtualKey) || virtualKey == -1)
+    if (!KvTranslateKeyEvent(m_event, nullptr, &virtualKey, nullptr) || virtualKey == -1)
         return 0;
     return virtualKey;
 }

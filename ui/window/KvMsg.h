@@ -26,8 +26,9 @@ public:
     // The window member every X event has.
     KvNativeId GetWindow() const;
     // The Win32 message the event stands for: Expose 15, KeyPress 256,
-    // MotionNotify 512, left press 513 and release 514, right press 516 and
-    // release 517; 0 for everything else.
+    // KeyRelease 257, MotionNotify 512, left press 513 and release 514,
+    // right press 516 and release 517, middle press 519 and release 520;
+    // 0 for everything else.
     unsigned GetMessage() const;
     // For key messages the virtual key of the window tools' translation; 0
     // otherwise or when the key does not translate.

@@ -12,9 +12,10 @@
 
 namespace {
 
-// Events of every window that is not transparent: KeyPress, ButtonPress,
-// ButtonRelease, PointerMotion, Exposure, StructureNotify.
-const long kInputMask = 0x2804D;
+// Events of every window that is not transparent: KeyPress, KeyRelease,
+// ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify,
+// FocusChange.
+const long kInputMask = 0x22804F;
 // Attribute masks: backing store, save-under and override-redirect; or the
 // first two alone.
 const unsigned long kOverrideMask = 0x640;
@@ -120,16 +121,14 @@ bool CreateSystemWindow(const SystemWindowParams& params)
     Window xParent = RootWindow(display, screen);
     if (child && nativeParent.IsValid() && nativeParent->GetHandle())
         xParent = nativeParent->GetHandle();
-    // At least 1 x 1: X has no empty windows.
-    int32_t right = params.right;
-    int32_t bottom = params.bottom;
-    if (right - params.left < 1)
-        right = params.left + 1;
-    if (bottom - params.top < 1)
-        bottom = params.top + 1;
-    const Window id = XCreateSimpleWindow(display, xParent, params.left, params.top, unsigned(right - params.left),
-                                          unsigned(bottom - params.top), 0, BlackPixel(display, screen),
-                                          WhitePixel(display, screen));
+    // The rectangle is in toolkit units, as every size a window sees; X
+    // geometry is at least 1 x 1 and within X's 16 bits.
+    IKvUI::CScaler* scaler = ui->GetScaler(true);
+    const KvRect rect(params.left, params.top, params.right, params.bottom);
+    const KvRect x = scaler ? scaler->UnscaleRect(rect) : rect;
+    const Window id = XCreateSimpleWindow(display, xParent, KvClampXCoordinate(x.left), KvClampXCoordinate(x.top),
+                                          KvClampXSize(x.Width()), KvClampXSize(x.Height()), 0,
+                                          BlackPixel(display, screen), WhitePixel(display, screen));
     window->AttachHandle(id);
     return window->FinishCreation(params, xParent);
 }

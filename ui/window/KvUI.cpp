@@ -2,6 +2,7 @@
 
 #include "app/CKvToolsApp.h"
 #include "runtime/KvCommandManager.h"
+#include "ui/window/KvClipboard.h"
 #include "ui/window/KvUIFocus.h"
 #include "ui/window/KvUIMessageLoop.h"
 #include "ui/window/KvUIScaler.h"
@@ -147,6 +148,10 @@ int KvUI::CloseDisplay()
     Display* display = m_display;
     if (!display)
         return 0;
+    // What was made on the connection goes before it.
+    if (m_loop.object)
+        static_cast<KvUIMessageLoop*>(m_loop.object)->ReleaseDisplay();
+    KvClipboardReleaseDisplay(display);
     m_display = nullptr;
     m_userAtom.store(0);
     return XCloseDisplay(display);
@@ -190,6 +195,10 @@ bool KvUI::PostWindowMessage(KvNativeId window, unsigned message, intptr_t wPara
         m_posted.erase(entry.id);
         return false;
     }
+    // The event comes back on the connection; should another thread's Xlib
+    // call read it into the queue first, the loop would not see it there.
+    if (CMessageLoop* loop = GetMessageLoop(false))
+        loop->WakeUp();
     return true;
 }
 

@@ -71,7 +71,7 @@ void KvUIFocus::SetFocus(const KvWndPtr& window)
         SetNativeFocus(window);
         return;
     }
-    if (window.IsValid() && !window->CanActivate())
+    if (window.IsValid() && (!window->CanActivate() || !window->AcceptsFocus()))
         return;
     KvWndTrace(L"Setting focus: %p\r\n", static_cast<void*>(window.Get()));
     m_busy = true;

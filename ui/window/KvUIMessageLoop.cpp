@@ -2,6 +2,7 @@
 
 #include "app/KvApp.h"
 #include "runtime/KvCommandManager.h"
+#include "ui/window/KvClipboard.h"
 #include "ui/window/KvMsg.h"
 #include "ui/window/KvWnd.h"
 #include "ui/window/KvWndDeleteProbe.h"
@@ -9,9 +10,15 @@
 #include "ui/window/KvWndTools.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
+
+static_assert(KvLoopWait::ISource::ModeAlready == QueuedAlready &&
+                  KvLoopWait::ISource::ModeAfterReading == QueuedAfterReading &&
+                  KvLoopWait::ISource::ModeAfterFlush == QueuedAfterFlush,
+              "the wait's queue modes are Xlib's");
 
 namespace {
 
@@ -23,6 +30,40 @@ bool IsKeyMessage(unsigned message)
     return message >= 256 && message <= 265;
 }
 
+// The display connection as the loop's wait watches it: the connection
+// and the internal connections of Xlib (an input method's, for one).
+class KvXLoopSource : public KvLoopWait::ISource
+{
+public:
+    explicit KvXLoopSource(Display* display) : m_display(display) {}
+
+    int GetQueued(int mode) override { return XEventsQueued(m_display, mode); }
+    int GetDescriptors(int* fds, int max) override
+    {
+        if (max <= 0)
+            return 0;
+        int count = 0;
+        fds[count++] = ConnectionNumber(m_display);
+        int* internal = nullptr;
+        int internalCount = 0;
+        if (XInternalConnectionNumbers(m_display, &internal, &internalCount) && internal)
+        {
+            for (int i = 0; i < internalCount && count < max; ++i)
+                fds[count++] = internal[i];
+            XFree(internal);
+        }
+        return count;
+    }
+    void OnReadable(int fd) override
+    {
+        if (fd != ConnectionNumber(m_display))
+            XProcessInternalConnection(m_display, fd);
+    }
+
+private:
+    Display* m_display;
+};
+
 // The application object runs on the main thread.
 bool OnApplicationThread()
 {
@@ -32,31 +73,35 @@ bool OnApplicationThread()
 }  // namespace
 
 KvUIMessageLoop::KvUIMessageLoop(IKvUI* ui, IKvUI::CWndPool* pool, KvCmdManager* cmdManager)
-    : m_ui(ui), m_pool(pool), m_cmdManager(cmdManager)
+    : m_ui(ui), m_pool(pool), m_wait(cmdManager)
 {
 }
+
+KvUIMessageLoop::~KvUIMessageLoop() = default;
 
 bool KvUIMessageLoop::Pump(KvMsg* msg)
 {
     Display* display = msg ? msg->GetDisplay() : nullptr;
     if (!display)
         return false;
-    int count = XEventsQueued(display, QueuedAfterReading);
-    if (count > 0)
-    {
-        if (m_cmdManager)
-            m_cmdManager->RunTimers();
-    }
-    else
-    {
-        // Flushing sends what other threads posted.
-        while ((count = XEventsQueued(display, QueuedAfterFlush)) <= 0)
-        {
-            if (m_cmdManager)
-                m_cmdManager->RunTimers();
-            Sleep(IdleSleepMs);
-        }
-    }
+    KvXLoopSource source(display);
+    DispatchBatch(msg, m_wait.Wait(&source, -1, false));
+    return true;
+}
+
+bool KvUIMessageLoop::PumpFor(KvMsg* msg, int timeoutMs)
+{
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (!display)
+        return false;
+    KvXLoopSource source(display);
+    DispatchBatch(msg, m_wait.Wait(&source, timeoutMs, true));
+    return true;
+}
+
+void KvUIMessageLoop::DispatchBatch(KvMsg* msg, int count)
+{
+    Display* display = msg->GetDisplay();
     for (int i = 0; i < count; ++i)
     {
         // A handler that ran a nested loop may have taken the rest of the
@@ -66,7 +111,6 @@ bool KvUIMessageLoop::Pump(KvMsg* msg)
         XNextEvent(display, msg->GetEvent());
         DispatchMessage(msg);
     }
-    return true;
 }
 
 bool KvUIMessageLoop::PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, bool useFilter)
@@ -103,12 +147,31 @@ bool KvUIMessageLoop::PreTranslateMessage(KvMsg* msg, KvNativeId stopWindow, boo
 
 void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
 {
+    XEvent* event = msg ? msg->GetEvent() : nullptr;
+    Display* display = msg ? msg->GetDisplay() : nullptr;
+    if (event && display)
+    {
+        // Keys are looked up as they come: a key bound just for this press
+        // (what xdotool types) is known by then.
+        if (event->type == MappingNotify)
+        {
+            XRefreshKeyboardMapping(&event->xmapping);
+            return;
+        }
+        // The input method sees every event first; it takes the keys of
+        // dead keys and compose sequences and sends the result instead.
+        if ((event->type == KeyPress || event->type == KeyRelease) && m_pool && m_pool->Find(event->xkey.window, true))
+            m_input.GetContext(display, event->xkey.window);
+        if (XFilterEvent(event, None))
+            return;
+        // Other programs asking for the clipboard's text.
+        if (KvClipboardHandleEvent(event))
+            return;
+    }
     if (PreTranslateMessage(msg, 0, true))
         return;
-    Display* display = msg ? msg->GetDisplay() : nullptr;
     if (!display || !m_pool)
         return;
-    XEvent* event = msg->GetEvent();
     KvNativeId id = event->xany.window;
     if (event->type == DestroyNotify)
         id = event->xdestroywindow.window;
@@ -127,6 +190,7 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
     switch (event->type)
     {
     case KeyPress:
+    case KeyRelease:
         DispatchKey(window, msg);
         break;
     case MotionNotify:
@@ -143,6 +207,9 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         case Button1:
             events->OnLButtonDown(&p);
             break;
+        case Button2:
+            events->OnMButtonDown(&p);
+            break;
         case Button3:
             events->OnRButtonDown(&p);
             break;
@@ -151,6 +218,13 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
             break;
         case Button5:
             events->OnMouseWheel(-KV_WHEEL_DELTA, &p);
+            break;
+        // The horizontal wheel: 6 to the left, 7 to the right (positive).
+        case 6:
+            events->OnMouseHWheel(-KV_WHEEL_DELTA, &p);
+            break;
+        case 7:
+            events->OnMouseHWheel(KV_WHEEL_DELTA, &p);
             break;
         default:
             break;
@@ -163,6 +237,10 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         if (event->xbutton.button == Button1)
         {
             events->OnLButtonUp(&p);
+        }
+        else if (event->xbutton.button == Button2)
+        {
+            events->OnMButtonUp(&p);
         }
         else if (event->xbutton.button == Button3)
         {
@@ -190,9 +268,18 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         break;
     case ConfigureNotify:
         if (!event->xconfigure.override_redirect && !window->IsFrozen())
-            events->OnSize(0, event->xconfigure.width, event->xconfigure.height);
+        {
+            // In toolkit units, as GetClientRect answers.
+            const KvPoint size = pointOf(event->xconfigure.width, event->xconfigure.height);
+            events->OnSize(0, size.x, size.y);
+        }
+        break;
+    case FocusIn:
+    case FocusOut:
+        DispatchActivation(window, msg);
         break;
     case DestroyNotify:
+        m_input.ForgetWindow(id);
         if (m_ui)
             m_ui->DropPostedMessages(id);
         events->OnDestroy();
@@ -204,19 +291,58 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
 
 void KvUIMessageLoop::DispatchKey(KvWnd* window, KvMsg* msg)
 {
-    int character = -1;
+    XEvent* event = msg->GetEvent();
+    // The key state while handlers run is this event's own.
+    KvScopedKeyEvent current(event);
+    const bool press = event->type == KeyPress;
+    XIC context = press ? m_input.GetContext(msg->GetDisplay(), event->xkey.window) : nullptr;
     int virtualKey = -1;
-    if (!TranslateKeyMessage(msg->GetEvent(), &character, &virtualKey))
+    KvString text;
+    if (!KvTranslateKeyEvent(event, context, &virtualKey, &text))
         return;
+    KvWndEvents* events = window->GetEvents();
+    KvWndDeleteProbe probe(window);
+    if (!press)
+    {
+        if (virtualKey != -1)
+            events->OnKeyUp(virtualKey, 0, 0);
+        return;
+    }
     if (virtualKey != -1)
     {
-        KvWndDeleteProbe probe(window);
-        window->GetEvents()->OnKeyDown(virtualKey, 0, 0);
+        events->OnKeyDown(virtualKey, 0, 0);
         if (probe.IsDeleted() || !window->IsWindow())
             return;
     }
-    if (character != -1)
-        window->GetEvents()->OnChar(character, 0, 0);
+    // A composed sequence may give more than one character.
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        events->OnChar(int(text[i]), 0, 0);
+        if (probe.IsDeleted() || !window->IsWindow())
+            return;
+    }
+}
+
+void KvUIMessageLoop::DispatchActivation(KvWnd* window, KvMsg* msg)
+{
+    const XFocusChangeEvent& change = msg->GetEvent()->xfocus;
+    // A top-level window's own gain or loss; moves between its children,
+    // pointer focus and grabs starting or ending are none.
+    if (!window->IsTopLevel() || (change.mode != NotifyNormal && change.mode != NotifyWhileGrabbed))
+        return;
+    if (change.detail == NotifyInferior || change.detail == NotifyPointer || change.detail == NotifyPointerRoot ||
+        change.detail == NotifyDetailNone)
+        return;
+    KvWndPtr other;
+    if (change.type == FocusOut)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(msg->GetDisplay(), &focus, &revert);
+        if (focus != None && focus != PointerRoot)
+            other.AttachHandle(focus, true);
+    }
+    window->GetEvents()->OnActivate(change.type == FocusIn, &other);
 }
 
 void KvUIMessageLoop::DispatchClientMessage(KvWnd* window, KvMsg* msg)

@@ -69,6 +69,9 @@ public:
     virtual KvNativeId GetXWindow() const = 0;
     virtual bool IsWindow() const = 0;
     virtual bool IsNativeWindow() const = 0;
+    // The window exists: created, or a foreign or message-only window; with
+    // checkAncestors every ancestor up to its top-level window exists too.
+    virtual bool IsAlive(bool checkAncestors) = 0;
 
     // --- state and owner ----------------------------------------------------
     virtual int GetState() const = 0;
@@ -99,6 +102,12 @@ public:
     virtual bool ShowWindow(int showCommand) = 0;
     virtual bool IsWindowVisible(bool withAncestors, bool reallyShown) = 0;
     virtual bool IsInputAllowed(bool check, bool withAncestors) = 0;
+    // Whether the window takes input of the kind: KV_INPUT_ANY (always),
+    // KV_INPUT_HOVER, KV_INPUT_CURSOR, KV_INPUT_PRESS (pointer presses and
+    // the over state); the core asks enabled and visible, with
+    // includeAncestors of every ancestor too. A control may refuse a kind
+    // (a plain static takes no presses); HitTest asks it.
+    virtual bool AcceptsInput(int kind, bool includeAncestors) = 0;
     // Visible with a client area that is not empty.
     virtual bool IsShowing() = 0;
     // Shows without activating, or hides.
@@ -156,6 +165,8 @@ public:
     virtual void InvalidateRect(bool updateNow, const KvRect* rect, int flags) = 0;
     virtual void UpdateWindow() = 0;
     virtual bool InvalidateAnimated(int durationMs, int left, int top, int right, int bottom) = 0;
+    // Drops a pending cross-fade: a control forwards it to its host, a drawn
+    // window drops its fade.
     virtual void StopAnimation() = 0;
 
     // --- relations ----------------------------------------------------------
@@ -168,6 +179,7 @@ public:
     virtual KvWndPtr GetNativeWindow(bool includeSelf) = 0;
     virtual bool IsParentNative() = 0;
     virtual KvWndPtr GetTopLevelWindow() = 0;
+    // The owner window; empty for cores, controls and native windows on X11.
     virtual KvWndPtr GetOwnerWindow() = 0;
 
     // --- capture, focus, activation -----------------------------------------
@@ -178,7 +190,18 @@ public:
     virtual bool HasFocus(bool includeDescendants, bool activeOnly) = 0;
     virtual bool IsActive() = 0;
     virtual bool CanActivate() = 0;
+    // A native window: when visible, maps and raises itself (raiseSelf),
+    // raises and redraws its top-level window and takes the focus unless
+    // it or a descendant has it. Nothing for cores and controls.
     virtual void BringWindowToTop(bool raiseSelf) = 0;
+    // Any window or control: when visible, brings its native window to the
+    // top (BringWindowToTop, itself raised with raiseSelf when it is that
+    // native window) and gives the window the focus when neither it nor a
+    // descendant has it, stopping when the window is deleted meanwhile.
+    virtual void Activate(bool raiseSelf) = 0;
+    // Whether the focus service may give the window the focus; the core
+    // answers true. SetFocus of a window that answers false does nothing.
+    virtual bool AcceptsFocus() = 0;
     virtual bool WantsKey(int virtualKey) = 0;
     virtual bool CanTakeFocus() = 0;
 

@@ -5,6 +5,7 @@
 // there). Points are client coordinates unless a name says otherwise.
 #pragma once
 
+#include "core/KvString.h"
 #include "ui/window/KvWndTypes.h"
 
 #include <cstdint>
@@ -106,8 +107,15 @@ public:
     virtual intptr_t OnChar(int /*character*/, int /*repeat*/, int /*flags*/) { return DefaultHandler(); }
     virtual void OnSetFocus(KvWndPtr* /*previousFocus*/) {}
     virtual void OnKillFocus(KvWndPtr* /*nextFocus*/) {}
+    // A top-level native window got (active) or lost the X input focus; other
+    // is the window that has it now when it lost it (maybe empty).
+    virtual intptr_t OnActivate(bool /*active*/, KvWndPtr* /*other*/) { return DefaultHandler(); }
     // The window's font; none unless a class has its own (not owned).
     virtual IKvFont* GetFont() { return nullptr; }
+
+    // --- notifications of child windows -------------------------------------
+    // The options control tells its parent of a change (code, the option's path).
+    virtual intptr_t OnOptionsNotify(int /*code*/, const KvString& /*path*/) { return 0; }
 
     // --- clipboard ----------------------------------------------------------
     virtual intptr_t OnChangeClipboardChain(KvWndPtr* /*removed*/, KvWndPtr* /*next*/) { return DefaultHandler(); }

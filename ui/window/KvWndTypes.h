@@ -27,6 +27,24 @@ enum KvWndState
     KV_WND_MESSAGE_ONLY = 6,  // message-only native window
 };
 
+// Input kinds of AcceptsInput and HitTest.
+enum KvInputKind
+{
+    KV_INPUT_ANY = 0,     // geometry only: always accepted
+    KV_INPUT_HOVER = 1,
+    KV_INPUT_CURSOR = 2,  // the cursor shape (and pointer moves)
+    KV_INPUT_PRESS = 3,   // pointer presses, clicks and the over state
+};
+
+// Monitor choice of KvMonitor::SelectMonitorFromRect when the rectangle
+// meets no monitor.
+enum
+{
+    KV_MONITOR_DEFAULTTONULL = 0,
+    KV_MONITOR_DEFAULTTOPRIMARY = 1,
+    KV_MONITOR_DEFAULTTONEAREST = 2,
+};
+
 // Window messages.
 enum
 {

@@ -11,6 +11,17 @@
 
 struct _XDisplay;
 
+// X geometry is 16 bits on the wire: a size clamped to 1 .. 65535 and a
+// position to -32768 .. 32767, where a plain cast would wrap them.
+inline unsigned KvClampXSize(int64_t size)
+{
+    return unsigned(size < 1 ? 1 : size > 65535 ? 65535 : size);
+}
+inline int KvClampXCoordinate(int64_t value)
+{
+    return int(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+}
+
 // XInternAtom; 0 without a display or, with onlyIfExists, when no client made it.
 unsigned long KvAtom(_XDisplay* display, const char* name, bool onlyIfExists = false);
 // Replaces the property with the atoms of the names (type ATOM, format 32).

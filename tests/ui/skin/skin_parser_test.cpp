@@ -270,6 +270,61 @@ TEST_F(SkinParserTest, PictureNamesStayInsideTheSkinFolder)
     }
 }
 
+TEST_F(SkinParserTest, PictureLinksThatLeadOutOfTheSkinFolderAreRefused)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(Load(Skin("<Entry Name=\"E\"/>")));
+    const std::string folder = SkinFolder("Fixture");
+    const std::string outside = Install() + "Outside/";
+    fs::create_directories(outside);
+    fs::create_directories(folder + "Images");
+    kvtest::WriteFile(outside + "Secret.png", "not a skin picture");
+    kvtest::WriteFile(folder + "Inside.png", "a skin picture");
+    std::error_code ignored;
+    for (const char* name : {"Out.png", "Linked", "Images/Back.png", "Images/Up.png"})
+        fs::remove(folder + name, ignored);
+    fs::create_symlink(outside + "Secret.png", folder + "Out.png");
+    fs::create_directory_symlink(outside, folder + "Linked");
+    fs::create_symlink("../Inside.png", folder + "Images/Back.png");   // stays inside
+    fs::create_symlink("../../../../Outside/Secret.png", folder + "Images/Up.png");
+    struct Case
+    {
+        const char* bitmap;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Inside.png", true},       {"Images/Back.png", true}, {"Out.png", false},
+        {"Linked/Secret.png", false}, {"Images/Up.png", false}, {"Missing.png", true},  // loads nothing
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Load(Skin(std::string("<Entry Name=\"E\" Bitmap=\"") + c.bitmap + "\"/>"))) << c.bitmap;
+        CMegaSkinItems* item = Item("::e");
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(c.kept ? folder + c.bitmap : std::string(), N(item->GetBitmapPath())) << c.bitmap;
+    }
+
+    // A skin folder that is itself a link keeps its own pictures.
+    const std::string linkedSkin = Install() + "Skins/Standard View/ByLink";
+    fs::remove(linkedSkin, ignored);
+    fs::create_directory_symlink(folder, linkedSkin);
+    ASSERT_TRUE(m_manager.LoadSkinFolder(K(linkedSkin)));
+    ASSERT_TRUE(Load(Skin("<Entry Name=\"E\" Bitmap=\"Inside.png\"/>")));
+    ASSERT_TRUE(m_manager.LoadSkinFolder(K(linkedSkin)));
+    EXPECT_EQ(linkedSkin + "/Inside.png", N(Item("::e")->GetBitmapPath()));
+}
+
+TEST_F(SkinParserTest, AFailedLoadLeavesNoSkinLoaded)
+{
+    ASSERT_TRUE(Load(Skin("<Entry Name=\"E\"/>")));
+    EXPECT_TRUE(m_manager.IsSkinLoaded());
+    // A broken description resets the parser: the old skin is gone too.
+    EXPECT_FALSE(Load("<ZWMS version=\"3\"><Frame Width=\"1\"></ZWMS>"));
+    EXPECT_FALSE(m_manager.IsSkinLoaded());
+    ASSERT_TRUE(Load(Skin("<Entry Name=\"E\"/>")));
+    EXPECT_TRUE(m_manager.IsSkinLoaded());
+}
+
 TEST_F(SkinParserTest, AFontValueWrittenInASkinIsNeverAnAddress)
 {
     // A would-be pointer in hexadecimal, and a decimal one.

@@ -87,9 +87,23 @@ public:
         return std::string(what) + " " + std::to_string(p->x) + "," + std::to_string(p->y);
     }
 
+    bool recordModifiers = false;   // key downs note the Shift, Ctrl and Alt held
+
     intptr_t OnKeyDown(int virtualKey, int, int) override
     {
-        Record("key down " + std::to_string(virtualKey));
+        std::string line = "key down " + std::to_string(virtualKey);
+        if (recordModifiers)
+        {
+            for (const auto& m : {std::make_pair(16, " shift"), std::make_pair(17, " ctrl"), std::make_pair(18, " alt")})
+                if (IsKeyDown(m.first))
+                    line += m.second;
+        }
+        Record(line);
+        return 0;
+    }
+    intptr_t OnKeyUp(int virtualKey, int, int) override
+    {
+        Record("key up " + std::to_string(virtualKey));
         return 0;
     }
     intptr_t OnChar(int character, int, int) override
@@ -110,6 +124,21 @@ public:
     intptr_t OnLButtonUp(KvPoint* p) override
     {
         Record(At("l up", p));
+        return 0;
+    }
+    intptr_t OnMButtonDown(KvPoint* p) override
+    {
+        Record(At("m down", p));
+        return 0;
+    }
+    intptr_t OnMButtonUp(KvPoint* p) override
+    {
+        Record(At("m up", p));
+        return 0;
+    }
+    intptr_t OnMouseHWheel(int delta, KvPoint*) override
+    {
+        Record("hwheel " + std::to_string(delta));
         return 0;
     }
     intptr_t OnRButtonDown(KvPoint* p) override
@@ -190,6 +219,20 @@ public:
             KvSystemWnd::OnTerminate();
     }
     void OnSetFocus(KvWndPtr*) override { Record("set focus"); }
+    intptr_t OnActivate(bool active, KvWndPtr* other) override
+    {
+        std::string line = active ? "activate 1" : "activate 0";
+        if (other && other->IsValid())
+            line += " " + Hex(other->GetHandle());
+        Record(line);
+        return 0;
+    }
+    static std::string Hex(unsigned long id)
+    {
+        std::ostringstream s;
+        s << "0x" << std::hex << id;
+        return s.str();
+    }
     void OnKillFocus(KvWndPtr*) override { Record("kill focus"); }
 };
 
@@ -328,12 +371,38 @@ protected:
     }
     static bool HaveXdotool() { return RunQuiet({"xdotool", "version"}) == 0; }
 
-    static std::string Hex(unsigned long id)
+    // Runs the program while the event loop keeps running (as a program's
+    // loop runs beside xclip or xdotool); its exit status, -1 when it did not
+    // start or end within the time-out (it is killed then).
+    static int RunPumping(const std::vector<std::string>& args, const std::string& outFile = std::string(),
+                          int timeoutMs = 20000)
     {
-        std::ostringstream s;
-        s << "0x" << std::hex << id;
-        return s.str();
+        const pid_t pid = Spawn(args, OutTo(outFile, true));
+        if (pid < 0)
+            return -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            KvPumpUntil([] { return false; }, 5);
+        }
+        return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    static int XdotoolPumping(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"xdotool"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunPumping(all);
+    }
+
+    static std::string Hex(unsigned long id) { return LogWnd::Hex(id); }
 
     // xprop's output for one property of the window.
     std::string Xprop(unsigned long id, const std::string& property)

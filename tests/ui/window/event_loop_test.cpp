@@ -3,6 +3,8 @@
 // client, and the order of timers and events in one pump.
 #include "UITestSupport.h"
 
+#include "ui/window/KvUIMessageLoop.h"
+
 #include <thread>
 
 namespace {
@@ -23,11 +25,31 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
     }
 
+    static Log Activations(LogWnd* w)
+    {
+        Log got;
+        for (const std::string& line : *w->log)
+            if (line.compare(0, 9, "activate ") == 0)
+                got.push_back(line);
+        return got;
+    }
+
+    // The key and character events of the log.
+    static Log KeyEvents(LogWnd* w)
+    {
+        Log got;
+        for (const std::string& line : *w->log)
+            if (line.compare(0, 4, "key ") == 0 || line.compare(0, 5, "char ") == 0)
+                got.push_back(line);
+        return got;
+    }
+
     // Types the key (an xdotool key name) into the focused window and waits
     // for the sentinel behind it.
     void Type(LogWnd* w, const std::string& key)
     {
-        ASSERT_EQ(0, Xdotool({"key", key}));
+        // Keys off the keyboard map are bound only while xdotool sends them.
+        ASSERT_EQ(0, XdotoolPumping({"key", key}));
         ASSERT_TRUE(Sentinel(w)) << w->Joined();
     }
 };
@@ -36,18 +58,38 @@ TEST_F(EventLoopTest, KeysBecomeVirtualKeysAndCharacters)
 {
     struct Case
     {
-        const char* key;
+        const char* key;  // xdotool's key names, "+" for held modifiers
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"Delete", {"key down 46"}},
-        {"KP_Delete", {"key down 46"}},
-        {"a", {"key down 65", "char 97"}},
-        {"1", {"key down 49", "char 49"}},
+        {"Delete", {"key down 46", "key up 46"}},
+        {"KP_Delete", {"key down 46", "key up 46"}},
+        {"a", {"key down 65", "char 97", "key up 65"}},
+        {"1", {"key down 49", "char 49", "key up 49"}},
         {"comma", {"char 44"}},
-        {"Tab", {"key down 9"}},
-        {"F5", {"key down 116"}},
-        {"space", {"key down 32", "char 32"}},
+        {"Tab", {"key down 9", "key up 9"}},
+        {"F5", {"key down 116", "key up 116"}},
+        {"space", {"key down 32", "char 32", "key up 32"}},
+        // xdotool lets go of the modifiers first.
+        {"shift+a", {"key down 16", "key down 65", "char 65", "key up 16", "key up 65"}},
+        // Keys that type nothing: no OnChar, whatever their keysym's value.
+        {"Insert", {"key down 45", "key up 45"}},
+        {"Menu", {"key down 93", "key up 93"}},
+        {"Pause", {"key down 19", "key up 19"}},
+        {"Print", {"key down 44", "key up 44"}},
+        {"Scroll_Lock", {"key down 145", "key up 145"}},
+        {"F13", {"key down 124", "key up 124"}},
+        {"XF86AudioPlay", {"key down 179", "key up 179"}},
+        {"XF86AudioRaiseVolume", {"key down 175", "key up 175"}},
+        // The keypad's operators type their characters.
+        {"KP_Add", {"key down 107", "char 43", "key up 107"}},
+        {"KP_Multiply", {"key down 106", "char 42", "key up 106"}},
+        {"KP_Divide", {"key down 111", "char 47", "key up 111"}},
+        // Shortcuts: a letter gives its control character, never itself.
+        {"ctrl+a", {"key down 17", "key down 65", "char 1", "key up 17", "key up 65"}},
+        {"alt+z", {"key down 18", "key down 90", "char 26", "key up 18", "key up 90"}},
+        {"ctrl+1", {"key down 17", "key down 49", "key up 17", "key up 49"}},
+        {"ctrl+period", {"key down 17", "key up 17"}},
     };
     Owned<LogWnd> w(MakeShownWindow());
     Focus(w.get());
@@ -55,53 +97,99 @@ TEST_F(EventLoopTest, KeysBecomeVirtualKeysAndCharacters)
     {
         w->log->clear();
         Type(w.get(), c.key);
-        Log got;
-        for (const std::string& line : *w->log)
-        {
-            // Key releases are not selected; only the press reaches the window.
-            if (line.compare(0, 4, "app ") != 0 && line != "set focus")
-                got.push_back(line);
-        }
-        EXPECT_EQ(c.events, got) << c.key;
+        EXPECT_EQ(c.events, KeyEvents(w.get())) << c.key;
     }
 }
 
-TEST_F(EventLoopTest, ButtonsWheelAndContextMenu)
+TEST_F(EventLoopTest, LocksTypeNothingAndNumLockGivesTheKeypadDigits)
 {
-    Owned<LogWnd> w(MakeShownWindow(KvRect(30, 40, 230, 190)));
-    ASSERT_EQ(0, Xdotool({"mousemove", "--window", Hex(w->GetHandle()), "10", "20"}));
+    Owned<LogWnd> w(MakeShownWindow());
+    Focus(w.get());
+    // Caps Lock: a key of its own, and the letters that follow are capitals.
+    w->log->clear();
+    Type(w.get(), "Caps_Lock");
+    Type(w.get(), "b");
+    Type(w.get(), "Caps_Lock");
+    EXPECT_EQ((Log{"key down 20", "key up 20", "key down 66", "char 66", "key up 66", "key down 20", "key up 20"}),
+              KeyEvents(w.get()));
+
+    // The keypad's 1: End without Num Lock, the digit with it.
+    const KeyCode kp1 = XKeysymToKeycode(m_display, XK_KP_End);
+    ASSERT_NE(0, kp1);
+    const std::string code = std::to_string(int(kp1));
+    w->log->clear();
+    Type(w.get(), code);
+    Type(w.get(), "Num_Lock");
+    Type(w.get(), code);
+    Type(w.get(), "Num_Lock");
+    EXPECT_EQ((Log{"key down 35", "key up 35", "key down 144", "key up 144", "key down 97", "char 49", "key up 97",
+                   "key down 144", "key up 144"}),
+              KeyEvents(w.get()));
+}
+
+TEST_F(EventLoopTest, CharactersOffTheKeyMapAndDeadKeysReachTheWindow)
+{
+    Owned<LogWnd> w(MakeShownWindow());
+    Focus(w.get());
+    // xdotool binds a spare key code to each character for its press.
+    w->log->clear();
+    ASSERT_EQ(0, XdotoolPumping({"type", "\xc3\xa9\xd0\xb6\xe2\x82\xac"}));  // é ж €
     ASSERT_TRUE(Sentinel(w.get()));
-    const KvPoint origin = w->GetScreenOrigin();
-    struct Case
-    {
-        const char* button;
-        std::vector<std::string> events;
-    };
-    const Case cases[] = {
-        {"1", {"l down 10,20", "l up 10,20"}},
-        // The context menu comes at the release point, in screen coordinates.
-        {"3",
-         {"r down 10,20", "r up 10,20",
-          "context menu " + std::to_string(origin.x + 10) + "," + std::to_string(origin.y + 20)}},
-        // The middle button and every wheel release reach no window.
-        {"2", {}},
-        {"4", {"wheel 120"}},
-        {"5", {"wheel -120"}},
-        {"8", {}},
-    };
-    for (const Case& c : cases)
-    {
-        w->log->clear();
-        ASSERT_EQ(0, Xdotool({"click", c.button}));
-        ASSERT_TRUE(Sentinel(w.get()));
-        Log got;
-        for (const std::string& line : *w->log)
-        {
-            if (line.compare(0, 4, "app ") != 0 && line.compare(0, 5, "move ") != 0)
-                got.push_back(line);
-        }
-        EXPECT_EQ(c.events, got) << "button " << c.button;
-    }
+    Log chars;
+    for (const std::string& line : KeyEvents(w.get()))
+        if (line.compare(0, 5, "char ") == 0)
+            chars.push_back(line);
+    EXPECT_EQ((Log{"char 233", "char 1078", "char 8364"}), chars) << w->Joined();
+
+    // A dead acute, then "e": one "é" through the input method.
+    w->log->clear();
+    ASSERT_EQ(0, XdotoolPumping({"key", "dead_acute", "e"}));
+    ASSERT_TRUE(Sentinel(w.get()));
+    chars.clear();
+    for (const std::string& line : KeyEvents(w.get()))
+        if (line.compare(0, 5, "char ") == 0)
+            chars.push_back(line);
+    EXPECT_EQ((Log{"char 233"}), chars) << w->Joined();
+}
+
+TEST_F(EventLoopTest, TheKeyStateIsThePressesOwnWhileItIsDispatched)
+{
+    Owned<LogWnd> w(MakeShownWindow());
+    Focus(w.get());
+    w->recordModifiers = true;
+    // Every key is sent, and the modifiers released, before the loop reads
+    // the first of them.
+    w->log->clear();
+    ASSERT_EQ(0, Xdotool({"key", "ctrl+z", "shift+x", "y"}));
+    char keys[32];
+    XQueryKeymap(m_display, keys);
+    const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+    ASSERT_FALSE(IsKeyBitSet(keys, control));
+    ASSERT_TRUE(Sentinel(w.get()));
+    Log downs;
+    for (const std::string& line : *w->log)
+        if (line.compare(0, 9, "key down ") == 0)
+            downs.push_back(line);
+    EXPECT_EQ((Log{"key down 17 ctrl", "key down 90 ctrl", "key down 16 shift", "key down 88 shift", "key down 89"}),
+              downs);
+    EXPECT_FALSE(IsKeyDown(17));  // after the dispatch: the key map again
+}
+
+TEST_F(EventLoopTest, TopLevelWindowsHearWhenTheyGainAndLoseTheFocus)
+{
+    Owned<LogWnd> a(MakeShownWindow(KvRect(10, 10, 110, 90)));
+    Owned<LogWnd> b(MakeShownWindow(KvRect(200, 10, 300, 90)));
+    a->log->clear();
+    b->log->clear();
+    XSetInputFocus(m_display, a->GetHandle(), RevertToParent, CurrentTime);
+    ASSERT_TRUE(Sentinel(a.get()));
+    EXPECT_EQ((Log{"activate 1"}), Activations(a.get()));
+    XSetInputFocus(m_display, b->GetHandle(), RevertToParent, CurrentTime);
+    ASSERT_TRUE(Sentinel(a.get()));
+    ASSERT_TRUE(Sentinel(b.get()));
+    // The one that lost it is told which window has it now.
+    EXPECT_EQ((Log{"activate 1", "activate 0 " + Hex(b->GetHandle())}), Activations(a.get()));
+    EXPECT_EQ((Log{"activate 1"}), Activations(b.get()));
 }
 
 TEST_F(EventLoopTest, PreTranslateAndDeletionStopTheKey)
@@ -194,23 +282,37 @@ TEST_F(EventLoopTest, TimersRunOnceBeforeABatch)
     w->KillTimer(77);
 }
 
-TEST_F(EventLoopTest, AnIdlePumpRunsTimersUntilAnEventComes)
+TEST_F(EventLoopTest, AnIdlePumpSleepsUntilATimerIsDueOrAnEventComes)
 {
     Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 50, 50)));
-    w->SetTimer(78, 0);
+    auto* loop = static_cast<KvUIMessageLoop*>(m_ui->GetMessageLoop(true));
+    m_ui->GetCmdManager(true)->RunTimers();  // the first layout's deferred paint
     LogWnd* target = w.get();
-    std::thread poster([target] {
-        usleep(150 * 1000);
-        target->PostMessage(KV_WM_APP_MESSAGE, 5, 6);
-    });
-    IKvUI::CMessageLoop* loop = m_ui->GetMessageLoop(true);
-    // Returns only once it dispatched something.
-    while (!w->Has("app 5 6"))
-        ASSERT_TRUE(loop->Pump(m_msg.get()));
-    poster.join();
+    auto pumpUntilPosted = [&](int command) {
+        std::thread poster([target, command] {
+            usleep(150 * 1000);
+            target->PostMessage(KV_WM_APP_MESSAGE, command, 0);
+        });
+        // Returns only once it dispatched something.
+        while (!w->Has("app " + std::to_string(command) + " 0"))
+            ASSERT_TRUE(loop->Pump(m_msg.get()));
+        poster.join();
+    };
+
+    // Without a timer the pump sleeps until the post: a wake-up or two
+    // (the post wakes it, then its event arrives), never a polling step.
+    uint64_t sleeps = loop->GetWait().GetSleepCount();
+    pumpUntilPosted(1);
+    EXPECT_LE(loop->GetWait().GetSleepCount() - sleeps, 3u);
+
+    // With a timer it wakes for each run of it.
+    w->SetTimer(78, 30);
+    sleeps = loop->GetWait().GetSleepCount();
+    pumpUntilPosted(2);
     w->KillTimer(78);
-    // 150 ms of 5 ms sleeps with the timer due each time.
-    EXPECT_GE(w->Count("timer 78"), 4) << w->Joined();
+    const int runs = w->Count("timer 78");
+    EXPECT_GE(runs, 1) << w->Joined();
+    EXPECT_LE(loop->GetWait().GetSleepCount() - sleeps, uint64_t(runs) + 3u);
 }
 
 TEST_F(EventLoopTest, ANestedLoopTakingTheBatchEndsTheOuterOne)

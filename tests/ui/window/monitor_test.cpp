@@ -53,6 +53,34 @@ TEST_F(MonitorTest, OneMonitorTheDefaultScreen)
     EXPECT_EQ(L" Size =  1280,1024", g_traces[0]);
 }
 
+TEST_F(MonitorTest, TheMonitorOfARectangle)
+{
+    if (Stopped())
+        return;
+    struct Case
+    {
+        KvRect rect;
+        int flags;
+        bool selected;
+    };
+    const Case cases[] = {
+        {KvRect(100, 100, 300, 200), KV_MONITOR_DEFAULTTONULL, true},
+        {KvRect(-50, -50, 10, 10), KV_MONITOR_DEFAULTTONULL, true},  // partly on it
+        {KvRect(5000, 5000, 5100, 5100), KV_MONITOR_DEFAULTTONULL, false},
+        {KvRect(5000, 5000, 5100, 5100), KV_MONITOR_DEFAULTTOPRIMARY, true},
+        {KvRect(5000, 5000, 5100, 5100), KV_MONITOR_DEFAULTTONEAREST, true},
+        {KvRect(-900, 0, -800, 10), KV_MONITOR_DEFAULTTONEAREST, true},
+    };
+    for (const Case& c : cases)
+    {
+        KvMonitor monitor;
+        EXPECT_EQ(c.selected, monitor.SelectMonitorFromRect(c.rect, c.flags))
+            << c.rect.left << "," << c.rect.top << " flags " << c.flags;
+        EXPECT_EQ(0, monitor.GetSelected());
+        EXPECT_EQ(KvRect(0, 0, 1280, 1024), monitor.GetMonitorRect());
+    }
+}
+
 TEST_F(MonitorTest, PopupsFitTheScreenNextToTheirAnchors)
 {
     if (Stopped())

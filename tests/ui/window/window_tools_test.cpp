@@ -27,7 +27,11 @@ protected:
         event->xkey.display = m_display;
         event->xkey.keycode = code;
         if (XkbKeycodeToKeysym(m_display, code, 0, 0) != keysym)
-            event->xkey.state = ShiftMask;
+        {
+            // The keypad's second level is Num Lock's (Mod2).
+            const bool keypad = (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal;
+            event->xkey.state = keypad ? Mod2Mask : ShiftMask;
+        }
         return true;
     }
 };
@@ -50,6 +54,13 @@ TEST_F(WindowToolsTest, KeysymsTranslate)
         {XK_F1, -1, 112},        {XK_F12, -1, 123},       {XK_Shift_L, -1, 16},    {XK_Shift_R, -1, 16},
         {XK_Control_L, -1, 17},  {XK_Control_R, -1, 17},  {XK_Alt_L, -1, 18},      {XK_minus, '-', -1},
         {XK_bracketleft, '[', -1},
+        // Keys that type nothing, whatever their keysym's value.
+        {XK_Caps_Lock, -1, 20},  {XK_Num_Lock, -1, 144},  {XK_Scroll_Lock, -1, 145}, {XK_Insert, -1, 45},
+        {XK_Menu, -1, 93},       {XK_Pause, -1, 19},      {XK_Print, -1, 44},      {XK_Super_L, -1, 91},
+        {XK_KP_End, -1, 35},     {0x1008FF14, -1, 179},   {0x1008FF11, -1, 174},
+        // The keypad's digits (Num Lock, or Shift) and operators.
+        {XK_KP_1, '1', 97},      {XK_KP_0, '0', 96},      {XK_KP_Add, '+', 107},   {XK_KP_Subtract, '-', 109},
+        {XK_KP_Multiply, '*', 106}, {XK_KP_Divide, '/', 111}, {XK_KP_Decimal, '.', 110},
     };
     int checked = 0;
     for (const Case& c : cases)
@@ -68,9 +79,36 @@ TEST_F(WindowToolsTest, KeysymsTranslate)
         EXPECT_EQ(256u, msg.GetMessage());
         EXPECT_EQ(c.virtualKey == -1 ? 0 : c.virtualKey, msg.GetVirtualKey()) << XKeysymToString(c.keysym);
     }
-    EXPECT_GT(checked, 25);
+    EXPECT_GT(checked, 40);
 
-    // A release translates to nothing.
+    // Shortcut modifiers: a letter gives its control character, nothing else
+    // types; AltGr alone is no shortcut.
+    struct Held
+    {
+        KeySym keysym;
+        unsigned state;
+        int character;
+        int virtualKey;
+    };
+    const Held held[] = {
+        {XK_a, ControlMask, 1, 65},       {XK_z, ControlMask, 26, 90},   {XK_z, Mod1Mask, 26, 90},
+        {XK_a, ControlMask | ShiftMask, 1, 65}, {XK_1, ControlMask, -1, 49}, {XK_space, ControlMask, -1, 32},
+        {XK_comma, Mod1Mask, -1, -1},     {XK_a, Mod5Mask, 'a', 65},     {XK_Delete, ControlMask, -1, 46},
+    };
+    for (const Held& h : held)
+    {
+        XEvent event;
+        ASSERT_TRUE(PressOf(h.keysym, &event));
+        event.xkey.state = h.state;
+        int character = 0;
+        int virtualKey = 0;
+        TranslateKeyMessage(&event, &character, &virtualKey);
+        EXPECT_EQ(h.character, character) << XKeysymToString(h.keysym) << " state " << h.state;
+        EXPECT_EQ(h.virtualKey, virtualKey) << XKeysymToString(h.keysym) << " state " << h.state;
+    }
+
+    // A release translates to nothing as a key message; as a key event it
+    // gives its virtual key (OnKeyUp) and no text.
     XEvent release;
     ASSERT_TRUE(PressOf(XK_a, &release));
     release.type = KeyRelease;
@@ -79,6 +117,14 @@ TEST_F(WindowToolsTest, KeysymsTranslate)
     EXPECT_FALSE(TranslateKeyMessage(&release, &character, &virtualKey));
     EXPECT_EQ(-1, character);
     EXPECT_EQ(-1, virtualKey);
+    KvString text(L"x");
+    EXPECT_TRUE(KvTranslateKeyEvent(&release, nullptr, &virtualKey, &text));
+    EXPECT_EQ(65, virtualKey);
+    EXPECT_TRUE(text.IsEmpty());
+    KvMsg up(m_display);
+    *up.GetEvent() = release;
+    EXPECT_EQ(257u, up.GetMessage());
+    EXPECT_EQ(65, up.GetVirtualKey());
     EXPECT_FALSE(TranslateKeyMessage(static_cast<XEvent*>(nullptr), &character, &virtualKey));
 }
 
