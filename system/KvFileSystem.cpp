@@ -280,12 +280,7 @@ KvString KvFileSystem::ResolveLinks(const wchar_t* path)
     struct stat st;
     if (p.empty() || ::lstat(N(p).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return U::K(p);
-    char* resolved = ::realpath(N(p).c_str(), nullptr);
-    if (!resolved)
-        return KvString();
-    const KvString target = U::K(U::FromUTF8(resolved));
-    std::free(resolved);
-    return target;
+    return GetRealPath(path);
 }
 
 bool KvFileSystem::WriteDataToFile(const wchar_t* fileName, const void* bytes, int64_t count)
