@@ -17,9 +17,11 @@ CFileLoaderThreadBase::~CFileLoaderThreadBase()
 
 void CFileLoaderThreadBase::SetStopFlag(bool stop)
 {
+    // The flag first: a body whose load the cancel ends must already see
+    // that it was stopped, not take the cancel for a failed transfer.
+    KvThread::SetStopFlag(stop);
     if (stop)
         m_loader.Cancel(true);
-    KvThread::SetStopFlag(stop);
 }
 
 bool CFileLoaderThreadBase::Start(int argument, bool force)
