@@ -131,9 +131,11 @@ TEST_F(EventLoopTest, CharactersOffTheKeyMapAndDeadKeysReachTheWindow)
 {
     Owned<LogWnd> w(MakeShownWindow());
     Focus(w.get());
-    // xdotool binds a spare key code to each character for its press.
+    // xdotool binds a spare key code to each character for its press and
+    // takes it back after; the pause between characters leaves a loaded
+    // machine time to read each binding while it still holds.
     w->log->clear();
-    ASSERT_EQ(0, XdotoolPumping({"type", "\xc3\xa9\xd0\xb6\xe2\x82\xac"}));  // é ж €
+    ASSERT_EQ(0, XdotoolPumping({"type", "--delay", "150", "\xc3\xa9\xd0\xb6\xe2\x82\xac"}));  // é ж €
     ASSERT_TRUE(Sentinel(w.get()));
     Log chars;
     for (const std::string& line : KeyEvents(w.get()))
