@@ -77,6 +77,10 @@ public:
 
     bool SaveJPEG(const wchar_t* path, int quality) const override;
 
+    bool DrawText(const wchar_t* text, KvRect* rect, uint32_t colour, IKvFont* font, int flags, int reserved,
+                  int opacity) override;
+    void SetAlphaChannel(int alpha, const KvRect& rect) override;
+
 private:
     CKvImage(const CKvImage&) = delete;
     CKvImage& operator=(const CKvImage&) = delete;
