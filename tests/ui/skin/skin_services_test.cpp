@@ -225,12 +225,20 @@ TEST_F(SkinServicesTest, ControlSizesAndGroupBoxBordersComeFromTheSkin)
     ASSERT_TRUE(skin->LoadSkinFolder(K(folder)));
     EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), false, L"Frame", L"Window"));
     EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), true, L"Frame", L"Window"));
-    // Widths of the side borders, heights of the top and bottom ones.
+    // Widths of the side borders, heights of the top and bottom ones; the
+    // top holds at least the caption's line and 2.
     const KvRect borders = GetGroupboxBorders();
     EXPECT_EQ(7, borders.left);
-    EXPECT_EQ(6, borders.top);
+    const int line = MeasureDefaultText(KvString(), 0, KV_TEXT_NO_LIMIT).cy;
+    ASSERT_GT(line + 2, 6);
+    EXPECT_EQ(line + 2, borders.top);
     EXPECT_EQ(8, borders.right);
     EXPECT_EQ(3, borders.bottom);
+    WriteSkin("TallTop", Skin(R"(
+  <Groupbox><Entry Name="TopBorder" Bitmap="top.png"/></Groupbox>)"));
+    ASSERT_TRUE(MakeCells(SkinFolder("TallTop") + "top.png", 2, line + 10, {"red"}));
+    ASSERT_TRUE(skin->LoadSkinFolder(K(SkinFolder("TallTop"))));
+    EXPECT_EQ(KvRect(0, line + 10, 0, 0), GetGroupboxBorders());
     KvSetControlSkinHooks(KvControlSkinHooks());
 }
 
