@@ -5,6 +5,7 @@
 #include "mp4/KvMP4MediaKind.h"
 #include "online/CMediaAggregate.h"
 #include "settings/CProductInfo.h"
+#include "ui/controls/KvControlMakers.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -60,6 +61,13 @@ struct CSkinServicesInstaller
 {
     CSkinServicesInstaller() { KvRegisterSkinServices(); }
 } g_skinServicesInstaller;
+
+// The controls module makes the buttons, check boxes, radios and statics of
+// the composite window's factory operations.
+struct CControlMakersInstaller
+{
+    CControlMakersInstaller() { KvRegisterControlMakers(); }
+} g_controlMakersInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the
