@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ struct SkinOptions
     bool comboBackground = true;   // "Frame::ComboBox::Background"
     int selectionImages = 5;       // of "List::Selection"; 0: none
     std::string extra;             // more XML inside the root
+    // Writes the pictures extra names into the skin folder; false when it failed.
+    std::function<bool(const std::string& folder)> pictures;
 };
 
 inline uint32_t PixelToSkin(uint32_t argb)
@@ -237,6 +240,8 @@ protected:
         if (options.selectionImages > 0)
             ok = ok && WriteCells(folder + "selection.png", 8, 8,
                                   std::vector<uint32_t>(P::selection, P::selection + options.selectionImages));
+        if (options.pictures)
+            ok = ok && options.pictures(folder);
         if (!ok)
             return false;
         std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -276,14 +281,6 @@ protected:
         kvtest::WriteFile(folder + "main.xml", text);
         IKvSkinning* skin = GetSkinning(true);
         return skin && skin->LoadSkinFolder(kvtest::FromUTF8(folder).GetString()) && skin->IsSkinLoaded();
-    }
-
-    // A folder for a test's own files (pictures of extra skin items).
-    std::string Folder(const std::string& name) const
-    {
-        const std::string path = m_dir.File(name) + "/";
-        std::filesystem::create_directories(path);
-        return path;
     }
 
     // Moves the control to the rectangle of the host.
