@@ -138,7 +138,8 @@ bool KvButton::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bott
         }
         DrawSkinCell(item, buffer, target, state, opacity);
     }
-    DrawButtonText(buffer, GetCaptionRect(rect, state), GetCaption(), GetSkinElement(), true);
+    KvRect caption = GetCaptionRect(rect, state);
+    DrawButtonText(buffer, &caption, GetCaption(), GetSkinElement(), true);
     return true;
 }
 

@@ -81,11 +81,11 @@ uint32_t KvButtonBase::GetTextColor(int state, const KvString& element)
     return uint32_t(key ? skin->GetValue(element.GetString(), key, base, true, false) : base);
 }
 
-void KvButtonBase::DrawButtonText(CGDIBuffer* buffer, const KvRect& rect, const KvString& text,
-                                  const KvString& element, bool centred)
+void KvButtonBase::DrawButtonText(CGDIBuffer* buffer, KvRect* rect, const KvString& text, const KvString& element,
+                                  bool centred)
 {
     IKvImage* image = buffer ? buffer->GetImage() : nullptr;
-    if (!GetSkinning(false) || !image)
+    if (!GetSkinning(false) || !image || !rect)
         return;
     // Only a doubled ampersand is special: no control underlines a mnemonic.
     KvString caption(text);
@@ -93,9 +93,12 @@ void KvButtonBase::DrawButtonText(CGDIBuffer* buffer, const KvRect& rect, const 
     const uint32_t colour = GetTextColor(m_visualState, element.IsEmpty() ? KvString(L"Frame::Button") : element);
     const int flags = centred ? KV_TEXT_MARKUP | KV_TEXT_SINGLE_LINE | KV_TEXT_VCENTER | KV_TEXT_CENTER
                               : KV_TEXT_MARKUP | KV_TEXT_VCENTER;
-    KvRect drawn = buffer->ToImage(rect);
+    const KvRect area = buffer->ToImage(*rect);
+    KvRect drawn = area;
     image->DrawText(caption.GetString(), &drawn, colour, GetFont(), flags, -1, -1);
-    image->SetAlphaChannel(255, buffer->ToImage(rect));
+    image->SetAlphaChannel(255, area);
+    const KvPoint origin = buffer->GetOrigin();
+    *rect = drawn.Translated(-origin.x, -origin.y);
 }
 
 void KvButtonBase::Click()

@@ -80,11 +80,12 @@ public:
     void CancelPress();
     // Turns hover mode on (for good) and registers the handler for 72.
     void AddHoverCallback(KvWnd* target, KvCallbackHandlers handlers);
-    // The caption in rect with the state's text colour of the skin element
+    // The caption in *rect with the state's text colour of the skin element
     // (empty: "Frame::Button"); "&&" shows as "&". Centred: one line in the
     // middle; else left-aligned, centred vertically, wrapping. The area is
-    // made opaque. Nothing without a skin manager.
-    void DrawButtonText(CGDIBuffer* buffer, const KvRect& rect, const KvString& text, const KvString& element,
+    // made opaque and *rect becomes the bounds of the drawn text, so that
+    // what follows the text can line up with it. Nothing without a skin manager.
+    void DrawButtonText(CGDIBuffer* buffer, KvRect* rect, const KvString& text, const KvString& element,
                         bool centred);
 
     int GetVisualState() const { return m_visualState; }

@@ -37,15 +37,17 @@ bool KvCheckbox::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bo
     const KvSize box = item->GetScaledSize();
     const int gap = Scale(BoxGap);
     CLayoutHelper column = layout.SplitLeft(box.cx, gap, true);
-    const KvRect caption = layout.PlaceCenter(-1, -1, 0, false, false);
-    DrawButtonText(buffer, caption, GetCaption(), KvString(L"Frame::Checkbox"), false);
+    // The caption rectangle becomes the bounds of the text drawn in it.
+    KvRect caption = layout.PlaceCenter(-1, -1, 0, false, false);
+    DrawButtonText(buffer, &caption, GetCaption(), KvString(L"Frame::Checkbox"), false);
 
     IKvFontManager* fonts = GetFontManager();
     const int line = fonts ? fonts->MeasureText(L"", GetFont(), 0, KV_TEXT_NO_LIMIT).cy : 0;
     KvRect boxRect;
     if (line < caption.Height())
     {
-        // A caption of several lines: the box by the first one.
+        // A caption of several lines: the box by the first one (the text is
+        // centred vertically, so its first line need not be at the top).
         column.Remaining().top = caption.top + Scale(FirstLineOffset);
         boxRect = column.PlaceLeft(box.cx, box.cx, gap, false);
     }

@@ -151,8 +151,10 @@ bool KvRadio::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int botto
     const int image = 2 * (state >= KV_BUTTON_HOT && state <= KV_BUTTON_DISABLED ? state : KV_BUTTON_NORMAL);
     DrawSkinCell(item, buffer, boxRect, image + (m_checked ? 1 : 0));
 
-    const KvRect caption = layout.GetRemaining();
-    DrawButtonText(buffer, caption, GetCaption(), KvString(L"Frame::RadioButton"), false);
+    // The caption rectangle becomes the bounds of the text drawn in it: the
+    // header line and the layout rectangle end with the text.
+    KvRect caption = layout.GetRemaining();
+    DrawButtonText(buffer, &caption, GetCaption(), KvString(L"Frame::RadioButton"), false);
     if (m_headerLine)
     {
         CLayoutHelper whole(left, top, right, bottom);
