@@ -1,0 +1,305 @@
+// controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]
+//
+// Shows every control of the toolkit's controls module in one controls
+// dialog, section by section, as a program of the system shows them: the
+// tool library (its skin manager and product definition) and the image
+// library from the install folder (the build's library folder when
+// QUORVANE_INSTALL_DIR is unset), the windows made in this process.
+//
+//   --skin FOLDER   load this skin instead of the configured one
+//   --log FILE      append one line "<control> <notification>" per
+//                   notification a control fires (70 click, 71 repeat step,
+//                   72 hover, 73 double click), flushed at once
+//   --layout FILE   written once the dialog has painted: "window <X id>", then
+//                   "<control> <left> <top> <right> <bottom>" in the dialog's
+//                   client coordinates for every control, then "ready"
+//
+// It runs until the dialog is closed or the process is told to end (SIGTERM).
+// Exit code 0, or 1 when a library or the dialog could not be made.
+#include "app/KvApp.h"
+#include "system/IKvSkinning.h"
+#include "system/KvSharedTools.h"
+#include "system/KvSysUtf8.h"
+#include "ui/controls/KvButton.h"
+#include "ui/controls/KvCheckbox.h"
+#include "ui/controls/KvControlMakers.h"
+#include "ui/controls/KvRadio.h"
+#include "ui/controls/KvSpinButton.h"
+#include "ui/controls/KvStatic.h"
+#include "ui/skin/KvSkinServices.h"
+#include "ui/window/KvControlsWnd.h"
+#include "ui/window/KvControlsWndLayouts.h"
+#include "ui/window/KvSystemWnd.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvUIHooks.h"
+#include "ui/window/KvWndTools.h"
+
+#include "common/KvToolLibraries.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnTerminate(int)
+{
+    g_stop = 1;
+}
+
+int ProgramHostId()
+{
+    return 1;
+}
+
+class Gallery;
+
+// One section of the gallery: its caption and what adds its controls.
+struct GallerySection
+{
+    const wchar_t* caption;
+    void (*add)(Gallery& gallery);
+};
+
+class Gallery : public KvControlsWnd
+{
+public:
+    struct Entry
+    {
+        std::string name;
+        KvWndPtr control;
+        KvSize fixed;  // (0, 0): the control's ideal size
+    };
+    struct Section
+    {
+        const wchar_t* caption;
+        std::vector<Entry> entries;
+    };
+
+    explicit Gallery(FILE* log) : m_log(log) {}
+
+    // A control of the current section, logged under the name.
+    template <class T>
+    KvTypedWndPtr<T> Add(const std::string& name, const KvTypedWndPtr<T>& control, KvSize fixed = KvSize(0, 0))
+    {
+        if (!control.IsValid())
+            return control;
+        m_sections.back().entries.push_back({name, control, fixed});
+        for (int code : {int(KV_NOTIFY_CLICK), int(KV_NOTIFY_REPEAT), int(KV_NOTIFY_HOVER), int(KV_NOTIFY_DBLCLK)})
+        {
+            KvCallbackHandlers handlers;
+            handlers.plain = [this, name, code]() { Log(name, code); };
+            control->AddNotificationCallback(nullptr, code, handlers);
+        }
+        return control;
+    }
+    void BeginSection(const wchar_t* caption) { m_sections.push_back({caption, {}}); }
+    KvRadioArray& Radios() { return m_radios; }
+
+    void OnLayout(CLayoutHelper* layout) override
+    {
+        KvControlsWnd::OnLayout(layout);
+        layout->Deflate(GetSpacing(1));
+        for (Section& section : m_sections)
+        {
+            KvControlsWndSectionLayout block(this, layout, section.caption, -1);
+            int height = 0;
+            for (const Entry& e : section.entries)
+                height = std::max(height, e.fixed.cy ? e.fixed.cy : GetChildIdealHeight(e.control, -1));
+            CLayoutHelper row(layout->PlaceTop(height, -1), *layout);
+            for (const Entry& e : section.entries)
+            {
+                if (e.fixed.cx)
+                {
+                    const KvRect r = row.PlaceLeft(e.fixed.cx, e.fixed.cy, GetSpacing(1), true);
+                    SetChildRect(e.control, r.left, r.top, r.right, r.bottom, true);
+                }
+                else
+                {
+                    LayoutLeft(e.control, &row, GetSpacing(1), 2);
+                }
+            }
+        }
+    }
+
+    bool OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bottom, KvPoint* cursor) override
+    {
+        ++draws;
+        return KvControlsWnd::OnDraw(buffer, left, top, right, bottom, cursor);
+    }
+    void OnClose() override { g_stop = 1; }
+
+    // The layout file: the window, each control's rectangle, "ready".
+    bool WriteLayout(const std::string& path)
+    {
+        const std::string temporary = path + ".part";
+        FILE* out = std::fopen(temporary.c_str(), "w");
+        if (!out)
+            return false;
+        std::fprintf(out, "window %lu\n", static_cast<unsigned long>(GetHandle()));
+        for (const Section& section : m_sections)
+            for (const Entry& e : section.entries)
+            {
+                if (!e.control.IsValid())
+                    continue;
+                const KvRect r = e.control->GetRect();
+                std::fprintf(out, "%s %d %d %d %d\n", e.name.c_str(), r.left, r.top, r.right, r.bottom);
+            }
+        std::fprintf(out, "ready\n");
+        const bool written = std::fclose(out) == 0;
+        return written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+
+    int draws = 0;
+
+private:
+    void Log(const std::string& name, int code)
+    {
+        if (!m_log)
+            return;
+        std::fprintf(m_log, "%s %d\n", name.c_str(), code);
+        std::fflush(m_log);
+    }
+
+    FILE* m_log;  // not owned
+    std::vector<Section> m_sections;
+    KvRadioArray m_radios{this};
+};
+
+// --- the sections --------------------------------------------------------------------------
+
+void AddButtons(Gallery& g)
+{
+    g.Add("button", g.AddButton(L"OK"));
+    KvTypedWndPtr<KvButton> disabled = g.Add("disabled", g.AddButton(L"Disabled"));
+    if (disabled.IsValid())
+        disabled->EnableWindow(false);
+    KvTypedWndPtr<KvButton> repeat = g.Add("repeat", g.AddButton(L"Hold me"));
+    if (repeat.IsValid())
+        repeat->SetAutoRepeat(300, 80);
+    KvTypedWndPtr<KvButton> hover = g.AddButton(L"Hover");
+    if (hover.IsValid())
+    {
+        KvCallbackHandlers none;
+        none.plain = [] {};
+        hover->AddHoverCallback(nullptr, none);
+        g.Add("hover", hover);
+    }
+}
+
+void AddCheckboxes(Gallery& g)
+{
+    g.Add("check", g.AddCheckbox(L"Unchecked", KV_CHECK_UNCHECKED));
+    g.Add("checked", g.AddCheckbox(L"Checked", KV_CHECK_CHECKED));
+    g.Add("mixed", g.AddCheckbox(L"Indeterminate", KV_CHECK_INDETERMINATE));
+}
+
+void AddRadios(Gallery& g)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::wstring n = std::to_wstring(i);
+        g.Add("radio" + std::to_string(i), g.Radios().AddRadio((L"Choice " + n).c_str(), (L"v" + n).c_str()));
+    }
+    g.Radios().CheckFirst();
+}
+
+void AddSpinButtons(Gallery& g)
+{
+    g.Add("up", g.AddSpinButton(KV_SPIN_UP), KvSize(20, 12));
+    g.Add("down", g.AddSpinButton(KV_SPIN_DOWN), KvSize(20, 12));
+}
+
+void AddStatics(Gallery& g)
+{
+    g.Add("label", g.AddStatic(L"A label"));
+    g.Add("framed", g.AddStaticEx(L"Framed", false, true, false));
+    g.Add("command", g.AddSelfLinkStatic(L"Command"));
+    g.Add("link", g.AddLinkStatic(L"A link", L"example.com"));
+}
+
+// Each entry a section of the dialog, in this order.
+const GallerySection kSections[] = {
+    {L"Buttons", &AddButtons},
+    {L"Check boxes", &AddCheckboxes},
+    {L"Radio buttons", &AddRadios},
+    {L"Spin buttons", &AddSpinButtons},
+    {L"Labels and links", &AddStatics},
+};
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "controls-gallery: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string skin, logPath, layoutPath;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--skin")
+            skin = argv[i + 1];
+        else if (option == "--log")
+            logPath = argv[i + 1];
+        else if (option == "--layout")
+            layoutPath = argv[i + 1];
+        else
+            return Fail("usage: controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]");
+    }
+    std::signal(SIGTERM, &OnTerminate);
+    KvSetCurrentHostIdProc(&ProgramHostId);
+    KvInstallToolsServiceHooks();
+    kvtool::UseBuildLibraries();
+    if (!kvtool::LoadLibraryOrSay("controls-gallery", KV_MODULE_IMAGE) ||
+        !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
+        return Fail("the tool library or its product definition did not load");
+
+    KvRegisterControlMakers();
+    KvInstallSkinControlHooks();
+    if (!skin.empty())
+    {
+        IKvSkinning* skinning = GetSkinning(true);
+        if (!skinning || !skinning->LoadSkinFolder(KvSysFromUtf8(skin.c_str()).c_str()))
+            return Fail("the skin did not load");
+    }
+    FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
+    if (!logPath.empty() && !log)
+        return Fail("the log cannot be written");
+    int result = 0;
+    {
+        KvUI ui;
+        KvScopedUI scoped(&ui);
+        KvInstallUIHooks();
+        if (!ui.GetDisplay(true))
+            return Fail("no X display");
+        Gallery gallery(log);
+        if (!CreateControlsWindow(&gallery, KvWndPtr(), L"Controls", L"KvControlsGallery", KV_WS_CAPTION | KV_WS_VISIBLE,
+                                  40, 40, 680, 520))
+            return Fail("the dialog could not be made");
+        for (const GallerySection& section : kSections)
+        {
+            gallery.BeginSection(section.caption);
+            section.add(gallery);
+        }
+        gallery.RecalcLayout(true);
+        gallery.InvalidateRect(false, nullptr, 0);
+        KvPumpUntil([&] { return gallery.draws > 0 || g_stop; }, 10000);
+        if (!layoutPath.empty() && !gallery.WriteLayout(layoutPath))
+            result = Fail("the layout cannot be written");
+        while (!g_stop && result == 0 && KvPumpUntil([] { return g_stop != 0; }, 200))
+        {
+        }
+        gallery.DestroyWindow();
+    }
+    if (log)
+        std::fclose(log);
+    return result;
+}
