@@ -121,6 +121,66 @@ inline bool WriteCells(const std::string& path, int cellWidth, int cellHeight, c
     return WritePicture(path, width, cellHeight, pixels);
 }
 
+// Writes the test skin (pictures and "main.xml") into the folder, which
+// ends in "/"; false when a picture could not be made.
+inline bool WriteTestSkin(const std::string& folder, const SkinOptions& options)
+{
+    std::filesystem::create_directories(folder);
+    typedef Palette P;
+    bool ok = WriteCells(folder + "button.png", 24, 24, {P::button[0], P::button[1], P::button[2], P::button[3]}) &&
+              WriteCells(folder + "check.png", 14, 14, std::vector<uint32_t>(P::check, P::check + 8)) &&
+              WriteCells(folder + "radio.png", 14, 14, std::vector<uint32_t>(P::radio, P::radio + 8)) &&
+              WriteCells(folder + "up.png", 16, 10, std::vector<uint32_t>(P::spinUp, P::spinUp + 4)) &&
+              WriteCells(folder + "down.png", 16, 10, std::vector<uint32_t>(P::spinDown, P::spinDown + 4)) &&
+              WriteCells(folder + "field.png", 12, 12, std::vector<uint32_t>(P::field, P::field + 4)) &&
+              WriteCells(folder + "combofield.png", 12, 12,
+                         std::vector<uint32_t>(P::comboField, P::comboField + 4)) &&
+              WriteCells(folder + "arrow.png", 16, 16, std::vector<uint32_t>(P::arrow, P::arrow + 4));
+    if (options.selectionImages > 0)
+        ok = ok && WriteCells(folder + "selection.png", 8, 8,
+                              std::vector<uint32_t>(P::selection, P::selection + options.selectionImages));
+    if (options.pictures)
+        ok = ok && options.pictures(folder);
+    if (!ok)
+        return false;
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZWMS version="3" style="Standard">
+  <Skin Name="Flat"/>
+  <Frame>
+    <Colors Text="000000" Face3D="F0F0F0" Hilight3D="FFFFFF" Shadow3D="808080"/>
+    <Entry Name="Button" Bitmap="button.png" NumberImages="4" TextColor=")" +
+                       SkinHex(P::buttonText[0]) + R"(" OverTextColor=")" + SkinHex(P::buttonText[1]) +
+                       R"(" PressedTextColor=")" + SkinHex(P::buttonText[2]) + R"(" DisabledTextColor=")" +
+                       SkinHex(P::buttonText[3]) + R"("/>
+    <Entry Name="CheckBox" Bitmap="check.png" NumberImages="8" TextColor="101010"/>
+    <Entry Name="RadioButton" Bitmap="radio.png" NumberImages="8" TextColor="101010"/>
+    <Entry Name="TextBox" TextColor=")" + SkinHex(P::labelText) + R"(" DisabledTextColor=")" +
+                       SkinHex(P::labelDisabled) + R"("/>
+    <Entry Name="Edit" TextColor="000000" BackColor="FFFFFF">
+      <Entry Name="Background" Bitmap="field.png" NumberImages="4"/>
+    </Entry>
+    <Entry Name="ComboBox" Bitmap="arrow.png" NumberImages="4" TextColor="000010" OverTextColor="000020"
+           OpenTextColor="000030" DisabledTextColor="000040" BackColor="F8F8F8" DisabledBackColor="E8E8E8">)" +
+                       std::string(options.comboBackground
+                                       ? R"(<Entry Name="Background" Bitmap="combofield.png" NumberImages="4"/>)"
+                                       : "") +
+                       R"(</Entry>
+  </Frame>
+  <ActionWindow><Colors ActiveText=")" + SkinHex(P::linkOver) + R"("/></ActionWindow>
+  <UpDown><Entry Name="Up" Bitmap="up.png" NumberImages="4"/><Entry Name="Down" Bitmap="down.png" NumberImages="4"/></UpDown>
+  <List><Colors Back="000000" SelectedBack="FFFFFF"/>)" +
+                       std::string(options.selectionImages > 0
+                                       ? R"(<Entry Name="Selection" Bitmap="selection.png" NumberImages=")" +
+                                             std::to_string(options.selectionImages) + R"("/>)"
+                                       : "") +
+                       R"(</List>
+  )" + options.extra + R"(
+</ZWMS>
+)";
+    kvtest::WriteFile(folder + "main.xml", text);
+    return true;
+}
+
 // The install folder of the process: the test tool library, the built image
 // library and the product definition, loaded once (each test usually runs
 // in a process of its own; a whole program run shares it).
@@ -226,59 +286,8 @@ protected:
     {
         static int serial = 0;
         const std::string folder = m_dir.File("skin" + std::to_string(++serial)) + "/";
-        std::filesystem::create_directories(folder);
-        typedef Palette P;
-        bool ok = WriteCells(folder + "button.png", 24, 24, {P::button[0], P::button[1], P::button[2], P::button[3]}) &&
-                  WriteCells(folder + "check.png", 14, 14, std::vector<uint32_t>(P::check, P::check + 8)) &&
-                  WriteCells(folder + "radio.png", 14, 14, std::vector<uint32_t>(P::radio, P::radio + 8)) &&
-                  WriteCells(folder + "up.png", 16, 10, std::vector<uint32_t>(P::spinUp, P::spinUp + 4)) &&
-                  WriteCells(folder + "down.png", 16, 10, std::vector<uint32_t>(P::spinDown, P::spinDown + 4)) &&
-                  WriteCells(folder + "field.png", 12, 12, std::vector<uint32_t>(P::field, P::field + 4)) &&
-                  WriteCells(folder + "combofield.png", 12, 12,
-                             std::vector<uint32_t>(P::comboField, P::comboField + 4)) &&
-                  WriteCells(folder + "arrow.png", 16, 16, std::vector<uint32_t>(P::arrow, P::arrow + 4));
-        if (options.selectionImages > 0)
-            ok = ok && WriteCells(folder + "selection.png", 8, 8,
-                                  std::vector<uint32_t>(P::selection, P::selection + options.selectionImages));
-        if (options.pictures)
-            ok = ok && options.pictures(folder);
-        if (!ok)
+        if (!WriteTestSkin(folder, options))
             return false;
-        std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ZWMS version="3" style="Standard">
-  <Skin Name="Flat"/>
-  <Frame>
-    <Colors Text="000000" Face3D="F0F0F0" Hilight3D="FFFFFF" Shadow3D="808080"/>
-    <Entry Name="Button" Bitmap="button.png" NumberImages="4" TextColor=")" +
-                           SkinHex(P::buttonText[0]) + R"(" OverTextColor=")" + SkinHex(P::buttonText[1]) +
-                           R"(" PressedTextColor=")" + SkinHex(P::buttonText[2]) + R"(" DisabledTextColor=")" +
-                           SkinHex(P::buttonText[3]) + R"("/>
-    <Entry Name="CheckBox" Bitmap="check.png" NumberImages="8" TextColor="101010"/>
-    <Entry Name="RadioButton" Bitmap="radio.png" NumberImages="8" TextColor="101010"/>
-    <Entry Name="TextBox" TextColor=")" + SkinHex(P::labelText) + R"(" DisabledTextColor=")" +
-                           SkinHex(P::labelDisabled) + R"("/>
-    <Entry Name="Edit" TextColor="000000" BackColor="FFFFFF">
-      <Entry Name="Background" Bitmap="field.png" NumberImages="4"/>
-    </Entry>
-    <Entry Name="ComboBox" Bitmap="arrow.png" NumberImages="4" TextColor="000010" OverTextColor="000020"
-           OpenTextColor="000030" DisabledTextColor="000040" BackColor="F8F8F8" DisabledBackColor="E8E8E8">)" +
-                           std::string(options.comboBackground
-                                           ? R"(<Entry Name="Background" Bitmap="combofield.png" NumberImages="4"/>)"
-                                           : "") +
-                           R"(</Entry>
-  </Frame>
-  <ActionWindow><Colors ActiveText=")" + SkinHex(P::linkOver) + R"("/></ActionWindow>
-  <UpDown><Entry Name="Up" Bitmap="up.png" NumberImages="4"/><Entry Name="Down" Bitmap="down.png" NumberImages="4"/></UpDown>
-  <List><Colors Back="000000" SelectedBack="FFFFFF"/>)" +
-                           std::string(options.selectionImages > 0
-                                           ? R"(<Entry Name="Selection" Bitmap="selection.png" NumberImages=")" +
-                                                 std::to_string(options.selectionImages) + R"("/>)"
-                                           : "") +
-                           R"(</List>
-  )" + options.extra + R"(
-</ZWMS>
-)";
-        kvtest::WriteFile(folder + "main.xml", text);
         IKvSkinning* skin = GetSkinning(true);
         return skin && skin->LoadSkinFolder(kvtest::FromUTF8(folder).GetString()) && skin->IsSkinLoaded();
     }
