@@ -575,7 +575,11 @@ void CKvImage::SetAlphaChannel(int alpha, const KvRect& rect)
     {
         uint32_t* row = view.Row(y);
         for (int x = area.left; x < area.right; ++x)
-            row[x] = Premultiply((Unpremultiply(row[x]) & 0xFFFFFFu) | top);
+        {
+            // Most of a painted caption area is opaque already.
+            if ((row[x] & 0xFF000000u) != top)
+                row[x] = Premultiply((Unpremultiply(row[x]) & 0xFFFFFFu) | top);
+        }
     }
     Dirty();
 }
