@@ -257,6 +257,25 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
     // Every picture the skin names loads.
     for (const wchar_t* item : {L"Button", L"CheckBox", L"RadioButton", L"Edit", L"ComboBox", L"ProgressBar"})
         EXPECT_TRUE(skin->HasItem(L"Frame", item)) << N(KvString(item));
+    // The items the controls read, with the state images they index.
+    const struct
+    {
+        const wchar_t* section;
+        const wchar_t* name;
+        int images;
+    } controlItems[] = {
+        {L"Frame", L"CheckBox", 8},         {L"Frame", L"RadioButton", 8},        {L"Frame", L"Button", 4},
+        {L"UpDown", L"Up", 4},              {L"UpDown", L"Down", 4},              {L"Frame::Edit", L"Background", 4},
+        {L"Frame::ComboBox", L"Background", 4}, {L"Frame", L"ComboBox", 4},      {L"List", L"Selection", 5},
+        {L"Tree", L"Selection", 5},         {L"Groupbox", L"LeftBorder", 1},      {L"Groupbox", L"TopBorder", 1},
+        {L"Groupbox", L"RightBorder", 1},   {L"Groupbox", L"BottomBorder", 1},
+    };
+    for (const auto& item : controlItems)
+    {
+        ASSERT_TRUE(skin->HasItem(item.section, item.name)) << N(KvString(item.section)) << "::" << N(KvString(item.name));
+        EXPECT_EQ(item.images, skin->GetItem(item.section, item.name, false)->GetNumberImages())
+            << N(KvString(item.section)) << "::" << N(KvString(item.name));
+    }
     EXPECT_EQ(KvSize(24, 24), skin->GetItem(L"Frame", L"Button", false)->GetSize());
     EXPECT_EQ("Button.png", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"Bitmap")));
     EXPECT_EQ("", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"NoSuchAttribute")));
