@@ -77,20 +77,16 @@ bool WriteCells(const std::string& path, int cell, const std::vector<uint32_t>& 
 {
     const std::string pam = path + ".pam";
     const int width = cell * int(argb.size());
-    std::string out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(cell) +
-                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::vector<uint32_t> pixels;
     for (int y = 0; y < cell; ++y)
         for (int x = 0; x < width; ++x)
         {
             uint32_t p = argb[size_t(x / cell)];
             if (maskLast && x / cell == int(argb.size()) - 1 && x % cell < cell / 2)
                 p &= 0x00FFFFFF;
-            out += char(p >> 16);
-            out += char(p >> 8);
-            out += char(p);
-            out += char(p >> 24);
+            pixels.push_back(p);
         }
-    kvtest::WriteFile(pam, out);
+    kvtest::WriteFile(pam, kvtest::Pam(width, cell, pixels));
     return kvtest::RunQuiet({"convert", pam, "PNG32:" + path}) == 0;
 }
 

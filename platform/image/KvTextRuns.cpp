@@ -1,5 +1,6 @@
 #include "platform/image/KvTextRuns.h"
 
+#include "core/KvTextConvert.h"
 #include "system/KvSysUtf8.h"
 
 #include <cwctype>
@@ -39,17 +40,6 @@ void SkipSpaces(const wchar_t*& p)
         ++p;
 }
 
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 // "#" and one to six hex digits (the number 0xRRGGBB) in double quotes.
 bool ReadColourValue(const wchar_t*& p, uint32_t& colour)
 {
@@ -58,7 +48,7 @@ bool ReadColourValue(const wchar_t*& p, uint32_t& colour)
     const wchar_t* q = p + 2;
     uint32_t value = 0;
     int digits = 0;
-    for (int d; (d = HexDigit(*q)) >= 0; ++q)
+    for (int d; (d = KvHexDigitValue(*q)) >= 0; ++q)
     {
         if (++digits > 6)
             return false;

@@ -40,24 +40,24 @@ KvControlWnd* KvButton::Make(KvCompositeWnd* parent, const KvControlSpec& spec)
     return button;
 }
 
-void KvButton::SetSkinName(const KvString& name)
+void KvButton::SetSkinPart(KvString& part, const KvString& text, const wchar_t* defaultText)
 {
-    if (name.CompareNoCase(m_skinName.GetString()) == 0)
+    if (text.CompareNoCase(part.GetString()) == 0)
         return;
-    m_skinName = StoredSkinName(name, kDefaultName);
+    part = StoredSkinName(text, defaultText);
     if (!m_skinSection.IsEmpty() || !m_skinName.IsEmpty())
         m_standardFrame = false;
     InvalidateRect(false, nullptr, 0);
 }
 
+void KvButton::SetSkinName(const KvString& name)
+{
+    SetSkinPart(m_skinName, name, kDefaultName);
+}
+
 void KvButton::SetSkinSection(const KvString& section)
 {
-    if (section.CompareNoCase(m_skinSection.GetString()) == 0)
-        return;
-    m_skinSection = StoredSkinName(section, kDefaultSection);
-    if (!m_skinSection.IsEmpty() || !m_skinName.IsEmpty())
-        m_standardFrame = false;
-    InvalidateRect(false, nullptr, 0);
+    SetSkinPart(m_skinSection, section, kDefaultSection);
 }
 
 void KvButton::SetStretch(bool stretch)

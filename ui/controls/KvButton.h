@@ -65,6 +65,9 @@ public:
     void AutoRepeatStep() override;
 
 private:
+    // One part of the skin item's name: stored empty for its default.
+    void SetSkinPart(KvString& part, const KvString& text, const wchar_t* defaultText);
+
     bool m_standardFrame = true;  // an ordinary text button
     KvString m_skinSection;       // empty: "Frame"
     KvString m_skinName;          // empty: "Button"

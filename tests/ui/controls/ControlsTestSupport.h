@@ -95,16 +95,7 @@ inline std::string SkinHex(uint32_t skin)
 inline bool WritePicture(const std::string& path, int width, int height, const std::vector<uint32_t>& argb)
 {
     const std::string pam = path + ".pam";
-    std::string out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
-                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (uint32_t p : argb)
-    {
-        out += char(p >> 16);
-        out += char(p >> 8);
-        out += char(p);
-        out += char(p >> 24);
-    }
-    kvtest::WriteFile(pam, out);
+    kvtest::WriteFile(pam, kvtest::Pam(width, height, argb));
     const bool made = kvtest::RunQuiet({"convert", pam, "PNG32:" + path}) == 0;
     std::filesystem::remove(pam);
     return made;
