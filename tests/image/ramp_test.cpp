@@ -50,7 +50,9 @@ TEST_F(RampTest, AVerticalRampRunsFromTheFirstRowToTheLast)
                 // The colour stays what it was (within the rounding of the
                 // premultiplied store).
                 if (Alpha(p) >= 100)
+                {
                     EXPECT_NEAR(int(p >> 16 & 0xFF), 200, 3) << c.what << " row " << y;
+                }
             }
     }
 }
@@ -107,10 +109,14 @@ TEST_F(RampTest, TheSharpModeStretchesWithoutMixingNeighbours)
             if (p != want)
                 ++mixed;
             if (mode == KV_IMAGE_DRAW_SHARP)
+            {
                 EXPECT_EQ(p, want) << x;
+            }
         }
         if (mode == KV_IMAGE_DRAW_BLEND)
+        {
             EXPECT_GT(mixed, 0) << "the filtered stretch mixes the colours";
+        }
     }
     // Sharp blends like the blend mode: a half-transparent source lets the
     // target show through.
