@@ -33,6 +33,7 @@
 
 struct _XDisplay; // Xlib's Display
 struct _XGC;      // Xlib's GC (a pointer to it)
+class IKvFont;
 
 // The three words that name an X drawing target: display, drawable (window
 // or pixmap id) and graphics context. All zero: no target.
@@ -48,7 +49,9 @@ enum
     // 2: IKvImage::SaveJPEG.
     // 3: KV_IMAGE_DRAW_SHARP, IKvImage::ApplyAlphaRamp, fonts from a
     //    KvFontRecord (IKvFontManager::CreateFontFromRecord, IKvFont::GetRecord).
-    KV_IMAGE_INTERFACE_VERSION = 3,
+    // 4: IKvImage::DrawText and SetAlphaChannel, the KV_TEXT_ format flags
+    //    they and MeasureText take.
+    KV_IMAGE_INTERFACE_VERSION = 4,
 
     KV_IMAGE_MAX_SIDE = 32767,
 
@@ -298,6 +301,25 @@ public:
     // cut to the image and the clip. Scrolled lists fade their edges with it.
     virtual void ApplyAlphaRamp(double start, double end, bool vertical, const KvRect* rect) = 0;
 
+    // ---- added in interface version 4: text ----
+
+    // text laid out in font (null: the default font) inside *rect and drawn
+    // in the skin colour (0x00BBGGRR; -1: black) at the opacity (0 to 255;
+    // -1: opaque), clipped to *rect and the clip rectangle. The flags are the
+    // KV_TEXT_ format flags; without KV_TEXT_SINGLE_LINE lines break between
+    // words to stay within the rectangle's width. With KV_TEXT_MARKUP the
+    // runs <font color="#RRGGBB" bgcolor="#RRGGBB">...</font> (either
+    // attribute may be left out) take their colours; every other character,
+    // a "<" or "&" included, is drawn as it is written. *rect becomes the
+    // bounds of the laid-out text (it may reach past the rectangle it was;
+    // an empty text gives zero width at the start of the line, one line
+    // high). reserved is -1. False when not ready or rect is null.
+    virtual bool DrawText(const wchar_t* text, KvRect* rect, uint32_t colour, IKvFont* font, int flags, int reserved,
+                          int opacity) = 0;
+    // The alpha of every pixel of rect (cut to the image and the clip) becomes
+    // alpha (0 to 255), the colours staying as they are.
+    virtual void SetAlphaChannel(int alpha, const KvRect& rect) = 0;
+
 protected:
     IKvImage() = default;
     IKvImage(const IKvImage&) = default;
@@ -365,11 +387,17 @@ protected:
     IKvFont() = default;
 };
 
-// Text-format flags the measuring reads; every other bit is accepted and
-// ignored there.
+// Text-format flags of DrawText and MeasureText; every other bit is accepted
+// and ignored. The measuring reads only the line and markup flags.
 enum
 {
-    KV_TEXT_SINGLE_LINE = 0x100, // one line: no wrapping, line breaks read as spaces
+    KV_TEXT_CENTER = 0x1,           // centred horizontally
+    KV_TEXT_RIGHT = 0x2,            // right-aligned
+    KV_TEXT_VCENTER = 0x4,          // centred vertically
+    KV_TEXT_BOTTOM = 0x8,           // at the bottom
+    KV_TEXT_SINGLE_LINE = 0x100,    // one line: no wrapping, line breaks read as spaces
+    KV_TEXT_MARKUP = 0x10000,       // the <font color bgcolor> runs set their colours
+    KV_TEXT_UNDERLINE = 0x400000,   // every character underlined
 };
 
 // The width limit that means "unbounded".
@@ -389,8 +417,9 @@ public:
     virtual IKvFont* GetScaledFont(int sizePercent, int weightPercent, bool italic) = 0;
     // The laid-out size of text in font (null: the default font). Lines break
     // at line breaks and, unless KV_TEXT_SINGLE_LINE, between words to stay
-    // within maxWidth pixels (KV_TEXT_NO_LIMIT: unbounded). An empty text
-    // measures one line: width 0 and the line height.
+    // within maxWidth pixels (KV_TEXT_NO_LIMIT: unbounded); with
+    // KV_TEXT_MARKUP the <font> tags of colour runs take no room, as DrawText
+    // draws them. An empty text measures one line: width 0 and the line height.
     virtual KvSize MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth) = 0;
     // A new font from the record (see KvFontRecord), owned by the caller;
     // null for a null record. Added in interface version 3.

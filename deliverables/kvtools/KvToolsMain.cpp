@@ -62,7 +62,8 @@ struct CSkinServicesInstaller
     CSkinServicesInstaller() { KvRegisterSkinServices(); }
 } g_skinServicesInstaller;
 
-// The controls module's makers for the composite window's factory operations.
+// The controls module makes the buttons, check boxes, radios, statics and
+// sliders of the composite window's factory operations.
 struct CControlMakersInstaller
 {
     CControlMakersInstaller() { KvRegisterControlMakers(); }

@@ -1,5 +1,7 @@
 #include "platform/image/CKvImage.h"
 
+#include "platform/image/KvFontManager.h"
+#include "platform/image/KvImageApp.h"
 #include "platform/image/KvImageDecoder.h"
 #include "platform/image/KvImageEncoder.h"
 #include "platform/image/KvImageLimits.h"
@@ -556,6 +558,42 @@ void CKvImage::ApplyAlphaRamp(double start, double end, bool vertical, const KvR
     if (area.IsEmpty())
         return;
     RampAlpha(Pixels(), area, ramp, start, end, vertical);
+    Dirty();
+}
+
+bool CKvImage::DrawText(const wchar_t* text, KvRect* rect, uint32_t colour, IKvFont* font, int flags,
+                        int /*reserved*/, int opacity)
+{
+    if (!m_surface || !rect)
+        return false;
+    // -1 stands for the caller's default: black text, fully opaque.
+    const uint32_t rgb = colour == 0xFFFFFFFFu ? 0u : SwapRedBlue(colour & 0xFFFFFFu);
+    opacity = opacity < 0 ? 255 : std::min(255, opacity);
+    auto* fonts = static_cast<KvFontManager*>(KvImageApp::Instance().GetFontManager());
+    fonts->DrawText(m_surface, GetClipRect(), text, rect, rgb, opacity, font, flags);
+    Dirty();
+    return true;
+}
+
+void CKvImage::SetAlphaChannel(int alpha, const KvRect& rect)
+{
+    if (!m_surface)
+        return;
+    const KvRect area = WriteArea(rect);
+    if (area.IsEmpty())
+        return;
+    const uint32_t top = uint32_t(std::min(255, std::max(0, alpha))) << 24;
+    const PixelView view = Pixels();
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        uint32_t* row = view.Row(y);
+        for (int x = area.left; x < area.right; ++x)
+        {
+            // Most of a painted caption area is opaque already.
+            if ((row[x] & 0xFF000000u) != top)
+                row[x] = Premultiply((Unpremultiply(row[x]) & 0xFFFFFFu) | top);
+        }
+    }
     Dirty();
 }
 

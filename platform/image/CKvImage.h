@@ -79,6 +79,10 @@ public:
 
     void ApplyAlphaRamp(double start, double end, bool vertical, const KvRect* rect) override;
 
+    bool DrawText(const wchar_t* text, KvRect* rect, uint32_t colour, IKvFont* font, int flags, int reserved,
+                  int opacity) override;
+    void SetAlphaChannel(int alpha, const KvRect& rect) override;
+
 private:
     // Size-changing draws take the nearest pixel.
     bool IsSharp() const { return m_drawMode == KV_IMAGE_DRAW_SHARP; }

@@ -1,5 +1,6 @@
 #include "platform/image/KvFontManager.h"
 
+#include "platform/image/KvPixels.h"
 #include "system/KvSysUtf8.h"
 
 #include <pango/pangocairo.h>
@@ -190,17 +191,58 @@ IKvFont* KvFontManager::CreateFontFromRecord(const KvFontRecord* record)
     return new CKvFont(*this, description, kept);
 }
 
-KvSize KvFontManager::MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,
-                                    int maxWidth)
+const PangoFontDescription* KvFontManager::DescriptionOf(IKvFont* font) const
+{
+    CKvFont* own = dynamic_cast<CKvFont*>(font);
+    return (own ? own : m_defaultFont)->Description();
+}
+
+PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
+                                            bool singleLine, int maxWidth, bool underline, PangoAlignment alignment)
 {
     PangoLayout* layout = pango_layout_new(m_context);
     pango_layout_set_font_description(layout, description);
-    pango_layout_set_text(layout, utf8, -1);
+    pango_layout_set_text(layout, text.utf8.c_str(), int(text.utf8.size()));
     if (!singleLine && maxWidth > 0 && maxWidth < KV_TEXT_NO_LIMIT && maxWidth <= INT32_MAX / PANGO_SCALE)
     {
         pango_layout_set_width(layout, maxWidth * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        pango_layout_set_alignment(layout, alignment);
     }
+    if (!text.runs.empty() || underline)
+    {
+        PangoAttrList* attributes = pango_attr_list_new();
+        auto add = [&](PangoAttribute* attribute, size_t start, size_t end) {
+            attribute->start_index = guint(start);
+            attribute->end_index = guint(end);
+            pango_attr_list_insert(attributes, attribute);
+        };
+        auto channel = [](uint32_t rgb, int shift) { return guint16((rgb >> shift & 0xFF) * 257); };
+        for (const TextRun& run : text.runs)
+        {
+            if (run.hasForeground)
+                add(pango_attr_foreground_new(channel(run.foreground, 16), channel(run.foreground, 8),
+                                              channel(run.foreground, 0)),
+                    run.start, run.end);
+            if (run.hasBackground)
+                add(pango_attr_background_new(channel(run.background, 16), channel(run.background, 8),
+                                              channel(run.background, 0)),
+                    run.start, run.end);
+        }
+        if (underline)
+            add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, text.utf8.size());
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    return layout;
+}
+
+KvSize KvFontManager::MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,
+                                    int maxWidth)
+{
+    TextWithRuns text;
+    text.utf8 = utf8;
+    PangoLayout* layout = NewLayoutLocked(text, description, singleLine, maxWidth, false, PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
@@ -209,14 +251,73 @@ KvSize KvFontManager::MeasureLocked(const char* utf8, const PangoFontDescription
 
 KvSize KvFontManager::MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth)
 {
-    std::string utf8 = KvSysToUtf8(text ? text : L"");
     const bool singleLine = (flags & KV_TEXT_SINGLE_LINE) != 0;
-    if (singleLine)
-        std::replace_if(utf8.begin(), utf8.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    CKvFont* own = dynamic_cast<CKvFont*>(font);
-    const PangoFontDescription* description = (own ? own : m_defaultFont)->Description();
+    const TextWithRuns parsed = ParseTextRuns(text ? text : L"", (flags & KV_TEXT_MARKUP) != 0, singleLine);
+    const PangoFontDescription* description = DescriptionOf(font);
     std::lock_guard<std::mutex> guard(m_lock);
-    return MeasureLocked(utf8.c_str(), description, singleLine, maxWidth);
+    return MeasureLocked(parsed.utf8.c_str(), description, singleLine, maxWidth);
+}
+
+void KvFontManager::DrawText(cairo_surface_t* surface, const KvRect& clip, const wchar_t* text, KvRect* rect,
+                             uint32_t rgb, int opacity, IKvFont* font, int flags)
+{
+    const KvRect box = *rect;
+    const bool singleLine = (flags & KV_TEXT_SINGLE_LINE) != 0;
+    const TextWithRuns parsed = ParseTextRuns(text ? text : L"", (flags & KV_TEXT_MARKUP) != 0, singleLine);
+    const PangoAlignment alignment = (flags & KV_TEXT_CENTER)  ? PANGO_ALIGN_CENTER
+                                     : (flags & KV_TEXT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                               : PANGO_ALIGN_LEFT;
+    const PangoFontDescription* description = DescriptionOf(font);
+    std::lock_guard<std::mutex> guard(m_lock);
+    // A wrapped layout aligns its lines within the width itself; one line
+    // is placed here, so that text wider than the box still starts where
+    // its alignment says.
+    const int wrapWidth = singleLine ? KV_TEXT_NO_LIMIT : std::max(1, box.Width());
+    PangoLayout* layout = NewLayoutLocked(parsed, description, singleLine, wrapWidth,
+                                          (flags & KV_TEXT_UNDERLINE) != 0, alignment);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const int width = PixelsUp(logical.width);
+    const int height = PixelsUp(logical.height);
+    const int64_t room = int64_t(box.Width()) - width;
+    int64_t x = box.left;
+    if (singleLine || pango_layout_get_width(layout) < 0)
+    {
+        if (flags & KV_TEXT_CENTER)
+            x += room / 2;
+        else if (flags & KV_TEXT_RIGHT)
+            x += room;
+    }
+    const int64_t vertical = int64_t(box.Height()) - height;
+    int64_t y = box.top;
+    if (flags & KV_TEXT_VCENTER)
+        y += vertical / 2;
+    else if (flags & KV_TEXT_BOTTOM)
+        y += vertical;
+    // The logical rectangle of aligned lines starts where the leftmost does.
+    const int64_t left = x + (logical.x >= 0 ? logical.x / PANGO_SCALE : -PixelsUp(-logical.x));
+    const int64_t top = y + (logical.y >= 0 ? logical.y / PANGO_SCALE : -PixelsUp(-logical.y));
+    *rect = SafeRect(left, top, left + width, top + height);
+
+    KvRect area;
+    if (surface && opacity > 0 && area.Intersect(box, clip) && !parsed.utf8.empty())
+    {
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
+        cairo_clip(cr);
+        if (opacity < 255)
+            cairo_push_group(cr);
+        cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        cairo_move_to(cr, double(x), double(y));
+        pango_cairo_show_layout(cr, layout);
+        if (opacity < 255)
+        {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity / 255.0);
+        }
+        cairo_destroy(cr);
+    }
+    g_object_unref(layout);
 }
 
 } // namespace kvimage

@@ -4,8 +4,10 @@
 // objects are shared, so every call holds the service's lock.
 #pragma once
 
+#include "platform/image/KvTextRuns.h"
 #include "system/IKvImage.h"
 
+#include <cairo.h>
 #include <pango/pango.h>
 
 #include <mutex>
@@ -59,6 +61,12 @@ public:
     KvSize MeasureLocked(const char* utf8, const PangoFontDescription* description, bool singleLine,
                          int maxWidth);
 
+    // Draws text into surface as IKvImage::DrawText describes: clip is the
+    // image's clip rectangle, rgb an image colour 0x00RRGGBB, opacity 0 to
+    // 255; *rect becomes the bounds of the laid-out text.
+    void DrawText(cairo_surface_t* surface, const KvRect& clip, const wchar_t* text, KvRect* rect, uint32_t rgb,
+                  int opacity, IKvFont* font, int flags);
+
 private:
     // The default font's record for a description: its size in points,
     // weight, slant and family.
@@ -66,6 +74,13 @@ private:
 
     KvFontManager(const KvFontManager&) = delete;
     KvFontManager& operator=(const KvFontManager&) = delete;
+
+    const PangoFontDescription* DescriptionOf(IKvFont* font) const;
+    // A new layout of the text (owned by the caller), lock held: wrapped
+    // within maxWidth unless single line, the colour runs and the underline
+    // set, lines aligned by alignment within maxWidth.
+    PangoLayout* NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
+                                 bool singleLine, int maxWidth, bool underline, PangoAlignment alignment);
 
     std::mutex m_lock;
     PangoFontMap* m_fontMap = nullptr;

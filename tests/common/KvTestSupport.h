@@ -1,11 +1,12 @@
 // Helpers shared by the test programs: whole-file reads and writes, a
 // throw-away folder, programs run with an argument vector (no shell), the
-// port file of a local test server, and a throw-away CA with a certificate
-// for "localhost".
+// port file of a local test server, a throw-away CA with a certificate
+// for "localhost", and pictures written as PAM for ImageMagick.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -25,6 +26,22 @@
 extern char** environ;
 
 namespace kvtest {
+
+// A PAM file (P7, RGB_ALPHA) of 0xAARRGGBB pixels, width x height, row by
+// row, for ImageMagick to turn into other formats with exact values.
+inline std::string Pam(int width, int height, const std::vector<uint32_t>& argb)
+{
+    std::string out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (uint32_t p : argb)
+    {
+        out += char(p >> 16);
+        out += char(p >> 8);
+        out += char(p);
+        out += char(p >> 24);
+    }
+    return out;
+}
 
 inline std::string ReadFile(const std::string& path)
 {

@@ -116,21 +116,7 @@ inline std::string Hex(uint32_t v)
     return text;
 }
 
-// A PAM file (P7, RGB_ALPHA) of the pixels, width x height, for ImageMagick
-// to turn into the formats under test.
-inline std::string Pam(int width, int height, const std::vector<uint32_t>& argb)
-{
-    std::string out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
-                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (uint32_t p : argb)
-    {
-        out += char(p >> 16);
-        out += char(p >> 8);
-        out += char(p);
-        out += char(p >> 24);
-    }
-    return out;
-}
+using kvtest::Pam;
 
 // convert (ImageMagick) with an argument vector; true when it succeeded.
 inline bool Convert(const std::vector<std::string>& args)

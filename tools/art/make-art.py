@@ -357,16 +357,18 @@ def button():
 
 
 def toggle_states(draw):
-    """Cells unchecked then checked, each normal, under the pointer and
-    disabled: draw(canvas, edge, field, mark) paints one, mark None when it
-    is unchecked."""
+    """Eight cells, for each state (normal, under the pointer, pressed,
+    disabled) unchecked then checked, so that a control shows cell
+    2 x state + 1 when it is on: draw(canvas, edge, field, mark) paints one,
+    mark None when it is unchecked."""
     cells = []
-    for checked in (False, True):
-        for face, edge in (STATES[0], STATES[1], STATES[3]):
+    for face, edge in STATES:
+        for checked in (False, True):
             enabled = face is not DISABLED
             c = Canvas(14, 14)
             mark = (GREEN if enabled else GREY) if checked else None
-            draw(c, edge, WHITE if enabled else DISABLED, mark)
+            field = PRESSED if face is PRESSED else (WHITE if enabled else DISABLED)
+            draw(c, edge, field, mark)
             cells.append(c)
     return strip(cells).picture()
 
@@ -402,6 +404,54 @@ def combo_arrow():
         c = Canvas(16, 16)
         c.rect(0, 0, 16, 16, face)
         c.polygon([(4, 6), (12, 6), (8, 11)], INK if face is not DISABLED else GREY)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def field_background():
+    """An edit or combo field: normal, under the pointer, open, disabled."""
+    cells = []
+    for face, edge in ((WHITE, EDGE), (WHITE, HOVER_EDGE), (WHITE, HOVER_EDGE), (DISABLED, DISABLED_EDGE)):
+        c = Canvas(12, 12)
+        c.rect(0, 0, 12, 12, face)
+        c.frame(0, 0, 12, 12, edge)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def spin_arrow(up):
+    """One half of a spin control in its four states."""
+    cells = []
+    for face, edge in STATES:
+        c = Canvas(16, 10)
+        c.rect(0, 0, 16, 10, face)
+        c.frame(0, 0, 16, 10, edge)
+        ink = INK if face is not DISABLED else GREY
+        c.polygon([(5, 7), (11, 7), (8, 3)] if up else [(5, 3), (11, 3), (8, 7)], ink)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def group_border(width, height):
+    """One side of a group frame: an etched line, shadow then highlight."""
+    c = Canvas(width, height)
+    if width <= height:
+        c.rect(0, 0, 1, height, EDGE)
+        c.rect(1, 0, 2, height, WHITE)
+    else:
+        c.rect(0, 0, width, 1, EDGE)
+        c.rect(0, 1, width, 2, WHITE)
+    return c.picture()
+
+
+def selection():
+    """A row's selection: selected with and without the focus, under the
+    pointer, normal (nothing) and disabled."""
+    cells = []
+    for fill in ((204, 228, 247, 255), (217, 217, 217, 255), (229, 241, 251, 255), (0, 0, 0, 0),
+                 (240, 240, 240, 255)):
+        c = Canvas(8, 8)
+        c.rect(0, 0, 8, 8, fill)
         cells.append(c)
     return strip(cells).picture()
 
@@ -531,6 +581,14 @@ SKIN_ART.update({
     "Edit.png": edit_field,
     "ComboArrow.png": combo_arrow,
     "ProgressBar.png": progress_bar,
+    "FieldBack.png": field_background,
+    "SpinUp.png": lambda: spin_arrow(True),
+    "SpinDown.png": lambda: spin_arrow(False),
+    "GroupLeft.png": lambda: group_border(2, 8),
+    "GroupTop.png": lambda: group_border(8, 2),
+    "GroupRight.png": lambda: group_border(2, 8),
+    "GroupBottom.png": lambda: group_border(8, 2),
+    "Selection.png": selection,
 })
 
 

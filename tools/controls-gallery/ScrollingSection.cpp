@@ -1,29 +1,32 @@
-#include "tools/controls-gallery/ScrollingSection.h"
+#include "Gallery.h"
 
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvControlScrollbars.h"
 #include "ui/controls/KvSlider.h"
 #include "ui/window/CGDIBuffer.h"
 #include "ui/window/CLayoutHelper.h"
-#include "ui/window/KvControlsWnd.h"
+
+#include <cstdio>
 
 namespace {
 
-const int kCell = 50;
-const uint32_t kLight = 0xF4EEE8, kDark = 0xC8B8A8;  // skin colours 0x00BBGGRR
-
-void LogRect(const char* name, KvRect rect)
+enum
 {
-    GalleryLog("layout %s %d %d %d %d", name, rect.left, rect.top, rect.right, rect.bottom);
-}
-
-}  // namespace
+    ContentWidth = 1000,
+    ContentHeight = 2000,
+    LineSize = 10,
+    ViewWidth = 300,
+    ViewHeight = 200,
+    SliderWidth = 300,
+    Cell = 50,
+};
+const uint32_t kLight = 0xF4EEE8, kDark = 0xC8B8A8;  // skin colours 0x00BBGGRR
 
 // A view that scrolls a checkerboard with its two bars.
 class GalleryScrollView : public KvControlWnd
 {
 public:
-    GalleryScrollView() : m_bars(GetSkinning(false)) {}
+    explicit GalleryScrollView(Gallery& gallery) : m_gallery(gallery), m_bars(GetSkinning(false)) {}
 
     void OnLayout(CLayoutHelper* layout) override
     {
@@ -40,12 +43,12 @@ public:
     {
         const int x0 = m_bars.GetHorizontal() ? m_bars.GetHorizontal()->GetPos() : 0;
         const int y0 = m_bars.GetVertical() ? m_bars.GetVertical()->GetPos() : 0;
-        for (int y = m_content.top - (y0 % kCell); y < m_content.bottom; y += kCell)
-            for (int x = m_content.left - (x0 % kCell); x < m_content.right; x += kCell)
+        for (int y = m_content.top - (y0 % Cell); y < m_content.bottom; y += Cell)
+            for (int x = m_content.left - (x0 % Cell); x < m_content.right; x += Cell)
             {
-                KvRect cell(x, y, x + kCell, y + kCell);
+                KvRect cell(x, y, x + Cell, y + Cell);
                 cell.Intersect(cell, m_content);
-                const int row = (y - m_content.top + y0) / kCell, column = (x - m_content.left + x0) / kCell;
+                const int row = (y - m_content.top + y0) / Cell, column = (x - m_content.left + x0) / Cell;
                 buffer->FillSolidRect(cell, (row + column) % 2 ? kDark : kLight);
             }
         return KvControlWnd::OnDraw(buffer, left, top, right, bottom, cursor);
@@ -60,18 +63,13 @@ public:
         return KvControlWnd::OnMouseWheel(delta, point);
     }
 
-    void LogLayout()
-    {
-        const KvPoint at = GetRect().TopLeft();
-        LogRect("view", GetRect());
-        LogRect("content", m_content.Translated(at.x, at.y));
-        if (KvScrollbar* bar = m_bars.GetVertical())
-            LogRect("vertical", bar->GetRect().Translated(at.x, at.y));
-        if (KvScrollbar* bar = m_bars.GetHorizontal())
-            LogRect("horizontal", bar->GetRect().Translated(at.x, at.y));
-        if (KvScrollbarStumpWnd* corner = m_bars.GetCorner())
-            LogRect("corner", corner->GetRect().Translated(at.x, at.y));
-    }
+    // A rectangle of the view in the dialog's client coordinates; empty
+    // without the window.
+    KvRect InDialog(const KvRect& r) { return r.IsEmpty() ? r : r.Translated(GetRect().left, GetRect().top); }
+    KvRect Content() { return InDialog(m_content); }
+    KvRect Vertical() { return m_bars.GetVertical() ? InDialog(m_bars.GetVertical()->GetRect()) : KvRect(); }
+    KvRect Horizontal() { return m_bars.GetHorizontal() ? InDialog(m_bars.GetHorizontal()->GetRect()) : KvRect(); }
+    KvRect Corner() { return m_bars.GetCorner() ? InDialog(m_bars.GetCorner()->GetRect()) : KvRect(); }
 
 private:
     void UpdateBars()
@@ -80,15 +78,13 @@ private:
         const int width = m_content.Width() > 0 ? m_content.Width() : GetClientRect().Width();
         const int vertical = m_bars.GetVertical() ? m_bars.GetVertical()->GetPos() : 0;
         const int horizontal = m_bars.GetHorizontal() ? m_bars.GetHorizontal()->GetPos() : 0;
-        const bool first = m_bars.Create(this);
-        if (first)
+        if (m_bars.Create(this))
         {
             Listen(m_bars.GetVertical(), "vertical");
             Listen(m_bars.GetHorizontal(), "horizontal");
         }
-        m_bars.Update(this, KvScrollbar::ModeAutomatic, ScrollingSection::ContentWidth - width, horizontal, width,
-                      ScrollingSection::LineSize, KvScrollbar::ModeAutomatic,
-                      ScrollingSection::ContentHeight - page, vertical, page, ScrollingSection::LineSize, false);
+        m_bars.Update(this, KvScrollbar::ModeAutomatic, ContentWidth - width, horizontal, width, LineSize,
+                      KvScrollbar::ModeAutomatic, ContentHeight - page, vertical, page, LineSize, false);
         LogRecord("vertical", m_bars.GetVertical());
         LogRecord("horizontal", m_bars.GetHorizontal());
     }
@@ -96,56 +92,57 @@ private:
     {
         KvCallbackHandlers handlers;
         handlers.withParams = [this, name](KvCallbackParams* params) {
-            GalleryLog("scroll %s %d", name, params->value);
+            m_gallery.Log(name, std::to_string(int(KvScrollbar::NotifyPositionChanged)) + " " +
+                                    std::to_string(params->value));
             InvalidateRect(false, nullptr, 0);
         };
         bar->AddNotificationCallback(this, KvScrollbar::NotifyPositionChanged, handlers);
     }
-    static void LogRecord(const char* name, KvScrollbar* bar)
+    void LogRecord(const char* name, KvScrollbar* bar)
     {
         const KvScrollInfo& info = bar->GetScrollInfo();
-        GalleryLog("record %s %d %d %u %d %u", name, info.minimum, info.maximum, info.page, info.position,
-                   bar->GetLineSize());
+        char text[96];
+        std::snprintf(text, sizeof text, "record %d %d %u %d %u", info.minimum, info.maximum, info.page,
+                      info.position, bar->GetLineSize());
+        m_gallery.Log(name, text);
     }
 
+    Gallery& m_gallery;
     KvControlScrollbars m_bars;
     KvRect m_content;
 };
 
-void ScrollingSection::Create(KvControlsWnd* dialog)
+}  // namespace
+
+void AddScrollingSection(Gallery& g)
 {
-    m_view = new GalleryScrollView();
-    m_view->Create(KvWndPtr(dialog));
-    dialog->AddControl(m_view, true);
-    KvTypedWndPtr<KvSlider> slider = dialog->AddSlider(0, 100, 25, false);
-    m_slider = slider.Get();
-    if (!m_slider)
+    auto* view = new GalleryScrollView(g);
+    view->Create(KvWndPtr(&g));
+    g.AddControl(view, true);
+    g.Add("view", KvTypedWndPtr<GalleryScrollView>(view), KvSize(ViewWidth, ViewHeight));
+    g.AddPart("content", [view] { return view->Content(); });
+    g.AddPart("vertical", [view] { return view->Vertical(); });
+    g.AddPart("horizontal", [view] { return view->Horizontal(); });
+    g.AddPart("corner", [view] { return view->Corner(); });
+
+    KvTypedWndPtr<KvSlider> slider = g.Add("slider", g.AddSlider(0, 100, 25, false), KvSize(SliderWidth, 0));
+    if (!slider.IsValid())
         return;
+    KvSlider* source = slider.Get();
     for (int code : {int(KvSlider::NotifyValueChanged), int(KvSlider::NotifyDragEnded)})
     {
         KvCallbackHandlers handlers;
-        KvSlider* source = m_slider;
-        handlers.plain = [source, code] {
-            GalleryLog("slider %s %.2f", code == KvSlider::NotifyValueChanged ? "changed" : "released",
-                       source->GetValue());
+        handlers.plain = [&g, source, code] {
+            char text[48];
+            std::snprintf(text, sizeof text, "%d %.2f", code, source->GetValue());
+            g.Log("slider", text);
         };
-        m_slider->AddNotificationCallback(nullptr, code, handlers);
+        source->AddNotificationCallback(nullptr, code, handlers);
     }
-}
-
-void ScrollingSection::Layout(KvControlsWnd* dialog, CLayoutHelper* layout)
-{
-    const KvRect view = layout->PlaceTop(ViewHeight, ViewWidth);
-    dialog->SetChildRect(KvWndPtr(m_view), view.left, view.top, view.right, view.bottom, false);
-    m_view->LogLayout();
-    if (!m_slider)
-        return;
-    const KvSize ideal = m_slider->GetIdealSize(nullptr);
-    const KvRect slider = layout->PlaceTop(ideal.cy > 0 ? ideal.cy : 20, SliderWidth);
-    dialog->SetChildRect(KvWndPtr(m_slider), slider.left, slider.top, slider.right, slider.bottom, false);
-    LogRect("slider", slider);
-    const KvRect& track = m_slider->GetModel().GetTrackRect();
-    const KvSize handle = m_slider->GetModel().GetHandleSize();
-    GalleryLog("slider track %d %d %d %d handle %d %d", track.left + slider.left, track.top + slider.top,
-               track.right + slider.left, track.bottom + slider.top, handle.cx, handle.cy);
+    g.AddPart("slider.track", [source] { return source->GetModel().GetTrackRect().Translated(source->GetRect().left, source->GetRect().top); });
+    g.AddPart("slider.handle", [source] {
+        KvRect background, front, handle;
+        source->GetModel().GetRects(&background, &front, &handle);
+        return handle.Translated(source->GetRect().left, source->GetRect().top);
+    });
 }

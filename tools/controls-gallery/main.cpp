@@ -1,106 +1,195 @@
-// The controls gallery: one controls dialog with a section per group of the
-// toolkit's controls, each logging what its controls report on the standard
-// output. It loads the tool library of its install folder (the
-// QUORVANE_INSTALL_DIR folder) for the product definition and the skin, and
-// runs without them in plain colours when it is not there. It ends when its
-// window is closed or on SIGTERM.
+// controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]
 //
-//   controls-gallery        prints "ready 0x<window id>" once it is shown
-#include "tools/controls-gallery/GallerySection.h"
-#include "tools/controls-gallery/ScrollingSection.h"
+// Shows every control of the toolkit's controls module in one controls
+// dialog, section by section, as a program of the system shows them: the
+// tool library (its skin manager and product definition) and the image
+// library from the install folder (the build's library folder when
+// QUORVANE_INSTALL_DIR is unset), the windows made in this process.
+//
+//   --skin FOLDER   load this skin instead of the configured one
+//   --log FILE      append one line per notification a control fires,
+//                   "<control> <notification>" (70 click, 71 repeat step,
+//                   72 hover, 73 double click) or with the value it reports
+//                   (the scroll bars' 90, the slider's 50 and 51), flushed at
+//                   once (Gallery.h has the lines)
+//   --layout FILE   written once the dialog has painted: "window <X id>", then
+//                   "<control> <left> <top> <right> <bottom>" in the dialog's
+//                   client coordinates for every control and the parts of
+//                   the scrolling section, then "ready"
+//
+// It runs until the dialog is closed or the process is told to end (SIGTERM).
+// Exit code 0, or 1 when a library or the dialog could not be made.
+#include "Gallery.h"
 
 #include "app/KvApp.h"
-#include "runtime/KvCommandManager.h"
+#include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
+#include "system/KvSysUtf8.h"
+#include "ui/controls/KvButton.h"
+#include "ui/controls/KvCheckbox.h"
 #include "ui/controls/KvControlMakers.h"
-#include "ui/window/CLayoutHelper.h"
-#include "ui/window/KvControlsWnd.h"
+#include "ui/controls/KvSpinButton.h"
+#include "ui/controls/KvStatic.h"
+#include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
 #include "ui/window/KvWndTools.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <memory>
-#include <vector>
+#include "common/KvToolLibraries.h"
 
-void GalleryLog(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    vprintf(format, arguments);
-    va_end(arguments);
-    putchar('\n');
-    fflush(stdout);
-}
+#include <csignal>
+#include <cstdio>
+#include <string>
 
 namespace {
 
-const int kWidth = 520, kHeight = 360;
+volatile std::sig_atomic_t g_stop = 0;
 
-class GalleryWnd : public KvControlsWnd
+void OnTerminate(int)
 {
-public:
-    void AddSection(GallerySection* section) { m_sections.emplace_back(section); }
-    void CreateSections()
-    {
-        for (const auto& section : m_sections)
-            section->Create(this);
-        m_created = true;
-    }
-    void OnLayout(CLayoutHelper* layout) override
-    {
-        KvControlsWnd::OnLayout(layout);
-        // The window's first layout comes with its creation, before the sections.
-        if (!m_created)
-            return;
-        layout->Deflate(GetSpacing(1));
-        for (const auto& section : m_sections)
-            section->Layout(this, layout);
-    }
+    g_stop = 1;
+}
 
-private:
-    std::vector<std::unique_ptr<GallerySection>> m_sections;
-    bool m_created = false;
+int ProgramHostId()
+{
+    return 1;
+}
+
+// --- the sections --------------------------------------------------------------------------
+
+void AddButtons(Gallery& g)
+{
+    g.Add("button", g.AddButton(L"OK"));
+    KvTypedWndPtr<KvButton> disabled = g.Add("disabled", g.AddButton(L"Disabled"));
+    if (disabled.IsValid())
+        disabled->EnableWindow(false);
+    KvTypedWndPtr<KvButton> repeat = g.Add("repeat", g.AddButton(L"Hold me"));
+    if (repeat.IsValid())
+        repeat->SetAutoRepeat(300, 80);
+    KvTypedWndPtr<KvButton> hover = g.AddButton(L"Hover");
+    if (hover.IsValid())
+    {
+        KvCallbackHandlers none;
+        none.plain = [] {};
+        hover->AddHoverCallback(nullptr, none);
+        g.Add("hover", hover);
+    }
+}
+
+void AddCheckboxes(Gallery& g)
+{
+    g.Add("check", g.AddCheckbox(L"Unchecked", KV_CHECK_UNCHECKED));
+    g.Add("checked", g.AddCheckbox(L"Checked", KV_CHECK_CHECKED));
+    g.Add("mixed", g.AddCheckbox(L"Indeterminate", KV_CHECK_INDETERMINATE));
+}
+
+void AddRadios(Gallery& g)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::wstring n = std::to_wstring(i);
+        g.Add("radio" + std::to_string(i), g.Radios().AddRadio((L"Choice " + n).c_str(), (L"v" + n).c_str()));
+    }
+    g.Radios().CheckFirst();
+}
+
+void AddSpinButtons(Gallery& g)
+{
+    g.Add("up", g.AddSpinButton(KV_SPIN_UP), KvSize(20, 12));
+    g.Add("down", g.AddSpinButton(KV_SPIN_DOWN), KvSize(20, 12));
+}
+
+void AddStatics(Gallery& g)
+{
+    g.Add("label", g.AddStatic(L"A label"));
+    g.Add("framed", g.AddStaticEx(L"Framed", false, true, false));
+    g.Add("command", g.AddSelfLinkStatic(L"Command"));
+    g.Add("link", g.AddLinkStatic(L"A link", L"example.com"));
+}
+
+// Each entry a section of the dialog, in this order.
+const GallerySection kSections[] = {
+    {L"Buttons", &AddButtons},
+    {L"Check boxes", &AddCheckboxes},
+    {L"Radio buttons", &AddRadios},
+    {L"Spin buttons", &AddSpinButtons},
+    {L"Labels and links", &AddStatics},
+    {L"Scroll bars and slider", &AddScrollingSection},
 };
 
-}  // namespace
-
-int main()
+int Fail(const char* what)
 {
-    // The product definition and the skin come from the tool library.
-    KvInstallToolsServiceHooks();
-    const bool tools = CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") &&
-                       LoadProductInfo(L"", 1, false, false, 0, 0, 0);
-    if (!tools)
-        fprintf(stderr, "controls-gallery: no tool library; plain colours\n");
-    KvRegisterControlMakers();
+    std::fprintf(stderr, "controls-gallery: %s\n", what);
+    return 1;
+}
 
-    KvUI ui;
-    KvScopedUI scoped(&ui);
-    KvInstallUIHooks();
-    if (!ui.GetDisplay(true))
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string skin, logPath, layoutPath;
+    for (int i = 1; i < argc; i += 2)
     {
-        fprintf(stderr, "controls-gallery: no X display\n");
-        return 1;
+        const std::string option = argv[i];
+        if (i + 1 == argc)
+            return Fail("usage: controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]");
+        if (option == "--skin")
+            skin = argv[i + 1];
+        else if (option == "--log")
+            logPath = argv[i + 1];
+        else if (option == "--layout")
+            layoutPath = argv[i + 1];
+        else
+            return Fail("usage: controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]");
     }
+    std::signal(SIGTERM, &OnTerminate);
+    KvSetCurrentHostIdProc(&ProgramHostId);
+    KvInstallToolsServiceHooks();
+    kvtool::UseBuildLibraries();
+    if (!kvtool::LoadLibraryOrSay("controls-gallery", KV_MODULE_IMAGE) ||
+        !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
+        return Fail("the tool library or its product definition did not load");
+
+    KvRegisterControlMakers();
+    KvInstallSkinControlHooks();
+    if (!skin.empty())
     {
-        GalleryWnd dialog;
-        dialog.AddSection(new ScrollingSection());
-        if (!CreateControlsWindow(&dialog, KvWndPtr(), L"Controls gallery", L"KvControlsGallery",
-                                  KV_WS_CAPTION | KV_WS_VISIBLE, 0, 0, kWidth, kHeight))
+        IKvSkinning* skinning = GetSkinning(true);
+        if (!skinning || !skinning->LoadSkinFolder(KvSysFromUtf8(skin.c_str()).c_str()))
+            return Fail("the skin did not load");
+    }
+    FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
+    if (!logPath.empty() && !log)
+        return Fail("the log cannot be written");
+    int result = 0;
+    {
+        KvUI ui;
+        KvScopedUI scoped(&ui);
+        KvInstallUIHooks();
+        if (!ui.GetDisplay(true))
+            return Fail("no X display");
+        Gallery gallery(log);
+        if (!CreateControlsWindow(&gallery, KvWndPtr(), L"Controls", L"KvControlsGallery", KV_WS_CAPTION | KV_WS_VISIBLE,
+                                  40, 40, 680, 580))
+            return Fail("the dialog could not be made");
+        for (const GallerySection& section : kSections)
         {
-            fprintf(stderr, "controls-gallery: the window could not be made\n");
-            return 1;
+            gallery.BeginSection(section.caption);
+            section.add(gallery);
         }
-        dialog.CreateSections();
-        dialog.RecalcLayout(true);
-        dialog.InvalidateRect(false, nullptr, 0);
-        KvPumpUntil([] { return false; }, 200);
-        GalleryLog("ready 0x%lx", static_cast<unsigned long>(dialog.GetHandle()));
-        KvRunModalLoop(dialog.GetHandle());
+        gallery.RecalcLayout(true);
+        gallery.InvalidateRect(false, nullptr, 0);
+        KvPumpUntil([&] { return gallery.draws > 0 || gallery.closed || g_stop; }, 10000);
+        if (!layoutPath.empty() && !gallery.WriteLayout(layoutPath))
+            result = Fail("the layout cannot be written");
+        while (!g_stop && !gallery.closed && result == 0 &&
+               KvPumpUntil([&] { return g_stop != 0 || gallery.closed; }, 200))
+        {
+        }
+        gallery.DestroyWindow();
     }
-    KvSetCmdManagerSource(nullptr);
-    return 0;
+    if (log)
+        std::fclose(log);
+    return result;
 }

@@ -41,11 +41,12 @@ int GetSkinColour(IKvSkinning* skin, const wchar_t* element, const wchar_t* name
     return skin ? skin->GetValue(element, name, defaultColor, frameFallback, false) : defaultColor;
 }
 
-// The size of one cell of a loaded item; false without one.
-bool GetLoadedItemSize(const wchar_t* section, const wchar_t* name, KvSize* size)
+// The size of one cell of a loaded item (the skin's default item standing
+// in for a missing one when useDefault is set); false without one.
+bool GetLoadedItemSize(const wchar_t* section, const wchar_t* name, KvSize* size, bool useDefault = false)
 {
     IKvSkinning* skin = GetSkinning(false);
-    IKvSkinningItem* item = skin ? skin->GetItem(section, name, false) : nullptr;
+    IKvSkinningItem* item = skin ? skin->GetItem(section, name, useDefault) : nullptr;
     if (!item || !item->IsLoaded())
         return false;
     *size = item->GetSize();
@@ -55,8 +56,8 @@ bool GetLoadedItemSize(const wchar_t* section, const wchar_t* name, KvSize* size
 bool SkinElementSize(const wchar_t* section, const wchar_t* element, KvSize* size)
 {
     // The layout asks for element "Frame" of section "Window": the item
-    // Frame::Window.
-    return GetLoadedItemSize(element, section, size);
+    // Frame::Window, or the skin's default item.
+    return GetLoadedItemSize(element, section, size, true);
 }
 
 bool SkinGroupboxBorders(KvRect* borders)

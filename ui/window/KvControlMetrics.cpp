@@ -46,7 +46,9 @@ KvSize GetSkinnedControlSize(const KvString& text, bool useMinimum, const wchar_
 KvRect GetGroupboxBorders()
 {
     KvRect borders;
-    if (g_skinHooks.getGroupboxBorders && g_skinHooks.getGroupboxBorders(&borders))
-        return borders;
-    return KvRect();
+    if (!g_skinHooks.getGroupboxBorders || !g_skinHooks.getGroupboxBorders(&borders))
+        borders = KvRect();
+    // The caption sits in the top border, so it is never lower than a line.
+    borders.top = std::max(borders.top, MeasureDefaultText(KvString(), 0, KV_TEXT_NO_LIMIT).cy + 2);
+    return borders;
 }

@@ -3,7 +3,7 @@
 // default font. The skin lookups are a seam: the skin side fills
 // KvControlSkinHooks when it starts; until then (and in headless tests)
 // there is no skin, so only the built-in rules apply: at least 75 x 23 when
-// the minimum is asked, the text's extent plus 20 x 8, borders 0.
+// the minimum is asked, the text's extent plus 20 x 8, side borders 0.
 #pragma once
 
 #include "core/KvRect.h"
@@ -36,7 +36,8 @@ enum
 // the minimum is asked or the text is not empty, at least the translated
 // text's extent in the default font plus 20 in width and 8 in height.
 KvSize GetSkinnedControlSize(const KvString& text, bool useMinimum, const wchar_t* element, const wchar_t* section);
-// The group box borders; all 0 without a skin.
+// The group box borders: the skin's "Groupbox" border items (0 without a
+// skin), the top at least one line of the default font and 2 more.
 KvRect GetGroupboxBorders();
 // The text laid out in the default font (flags and width limit as the font
 // service takes them); (0, 0) when the image library cannot be loaded.

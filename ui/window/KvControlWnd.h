@@ -32,7 +32,9 @@ public:
     // maybe empty); it may be changed: widened (a report control adds its
     // item area) or emptied (while it lays itself out). Nothing here.
     virtual void OnInvalidate(KvRect* /*rect*/) {}
-    using KvCallbackWnd::GetFont;
+    // The control's own font (not owned by the caller), which its text is
+    // measured and drawn with; null when it has none (the default font).
+    IKvFont* GetFont() override { return m_font.Get(); }
     // The control's font into the holder, not owned by it (what the holder
     // owned is deleted first).
     virtual void GetFont(KvOwnedPtr<IKvFont>* holder);

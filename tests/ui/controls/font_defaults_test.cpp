@@ -1,4 +1,4 @@
-// The font descriptor's defaults from the product definition: the built tool
+// The font descriptor's defaults from the product definition: the tool
 // library with the build's signed Options.xml, which names the default font
 // and its size, in a temporary HOME. Nine points give height -9 at UI scale
 // 1 and -18 at scale 2, and a font made from them is the image library's
@@ -17,35 +17,9 @@ using kvtest::W;
 
 namespace {
 
-class FontDefaultsTest : public ControlsTest
+// The tool library with the build's product definition, as a dialog has it.
+class FontDefaultsTest : public SkinnedControlsTest
 {
-protected:
-    void SetUp() override
-    {
-        ControlsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-#if defined(KV_TOOLS_LIB_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR)
-        namespace fs = std::filesystem;
-        fs::create_directories(Install() + "Default Resources/English");
-        fs::create_symlink(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
-                           Install() + "Default Resources/English/Options.xml");
-        fs::create_symlink(std::string(KV_TOOLS_LIB_DIR) + "libKvTools.so", Install() + "libKvTools.so");
-        // The services the product definition starts stay off any display.
-        unsetenv("DISPLAY");
-        KvInstallToolsServiceHooks();
-        ASSERT_TRUE(CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""));
-        ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
-#else
-        GTEST_SKIP() << "the tool library is not built";
-#endif
-    }
-    void TearDown() override
-    {
-        // The tool library stays loaded to the end of the process.
-        KvSetToolsServiceHooks(KvToolsServiceHooks());
-        ControlsTest::TearDown();
-    }
 };
 
 TEST_F(FontDefaultsTest, TheProductsFontAtNinePointsScaledWithTheUI)
@@ -71,8 +45,13 @@ TEST_F(FontDefaultsTest, TheProductsFontAtNinePointsScaledWithTheUI)
         EXPECT_FALSE(loaded.Load(true, L"Fonts\\Missing"));
         EXPECT_EQ(c.height, loaded.Height) << c.scale;
     }
+    // The scale is a setting of the user's: the last one above stays unless set again.
+    KvUI ui;
+    KvScopedUI scoped(&ui);
+    ui.GetScaler(true)->SetSize(1.0);
     KvFontDescriptor d;
     d.SetDefaults();
+    ASSERT_EQ(-9, d.Height);
     std::unique_ptr<IKvFont> font(d.CreateFont());
     ASSERT_TRUE(font);
     IKvFontManager* fonts = GetFontManager();

@@ -1,47 +1,64 @@
-// The controls gallery as a user drives it: the program started under a
-// private Xvfb with the built tool library, the build's product definition
-// and a skin of flat state colours written here, moved with xdotool (the
-// wheel, a held arrow, a track click, a thumb drag, a slider press). Its log
-// of notifications must follow the scroll bar's and the slider's rules, and a
-// capture of the window must show the thumb at the place the record gives.
-#include "common/KvTestSupport.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <filesystem>
-#include <map>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+// tools/controls-gallery as a user meets it, on a private Xvfb: started with
+// the flat test skin (its scroll bars and slider too), driven with xdotool
+// (clicks, Space, the arrow keys, the wheel, a held arrow, a track click, a
+// thumb drag, a slider press) and XTest (a button held down), its
+// notification log read back, and captures of its window compared, at each
+// control's rectangle from the layout it writes, with the test skin's colour
+// for the control's state. The scroll bar's thumb must sit where the rules
+// put it for the record the gallery logs.
+#include "ControlsTestSupport.h"
 
 #include "common/KvXTest.h"
 
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+using namespace ctltest;
+
 namespace {
 
-namespace fs = std::filesystem;
-using kvtest::RunQuiet;
-
-// Image colours 0x00RRGGBB of the test skin's cells (normal, hot, pressed, disabled).
+// Image colours 0x00RRGGBB of the scroll bar's and slider's cells (normal,
+// hot, pressed, disabled).
 const uint32_t kTrack[4] = {0x203040, 0x213141, 0x223242, 0x233343};
 const uint32_t kThumb[4] = {0xC01010, 0xC11111, 0xC21212, 0xC31313};
 const uint32_t kArrow = 0x405060;
 const uint32_t kHandle[4] = {0x10C010, 0x11C111, 0x12C212, 0x13C313};
 
-std::string Hex(uint32_t rgb)
+std::vector<uint32_t> Opaque(std::vector<uint32_t> rgb)
 {
-    char text[8];
-    snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
-    return text;
+    for (uint32_t& c : rgb)
+        c |= 0xFF000000u;
+    return rgb;
 }
 
-struct Rect
+// The scroll bars (16 px thick) and the slider (a 12 x 20 handle) of the test skin.
+SkinOptions GallerySkin()
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+    SkinOptions options;
+    options.pictures = [](const std::string& folder) {
+        return WriteCells(folder + "track.png", 16, 16, Opaque({kTrack[0], kTrack[1], kTrack[2], kTrack[3]})) &&
+               WriteCells(folder + "thumb.png", 16, 16, Opaque({kThumb[0], kThumb[1], kThumb[2], kThumb[3]})) &&
+               WriteCells(folder + "scrollarrow.png", 16, 16, Opaque({kArrow, kArrow, kArrow, kArrow})) &&
+               WriteCells(folder + "groove.png", 20, 20, Opaque({0x808080})) &&
+               WriteCells(folder + "handle.png", 12, 20, Opaque({kHandle[0], kHandle[1], kHandle[2], kHandle[3]}));
+    };
+    std::string scroll;
+    for (const char* part : {"VerticalBackground", "HorizontalBackground"})
+        scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"track.png\" NumberImages=\"4\"/>\n";
+    for (const char* part : {"VerticalHandle", "HorizontalHandle"})
+        scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"thumb.png\" NumberImages=\"4\"/>\n";
+    for (const char* part : {"VerticalUpArrow", "VerticalDownArrow", "HorizontalLeftArrow", "HorizontalRightArrow"})
+        scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"scrollarrow.png\" NumberImages=\"4\"/>\n";
+    options.extra = "<Scrollbar>\n" + scroll +
+                    "</Scrollbar>\n<Slider>\n"
+                    "<Entry Name=\"HorizontalBackground\" Bitmap=\"groove.png\"/>\n"
+                    "<Entry Name=\"HorizontalHandle\" Bitmap=\"handle.png\" NumberImages=\"4\"/>\n"
+                    "</Slider>";
+    return options;
+}
 
 // A scroll record as the gallery logs it.
 struct Record
@@ -52,7 +69,7 @@ struct Record
 // The thumb of a vertical bar of thickness t for a record, in window
 // coordinates, computed here as the rules say: its length the page's share
 // of the span (at least 16), its place the position's share of the travel.
-Rect ThumbOf(const Rect& bar, const Record& r, int t)
+KvRect ThumbOf(const KvRect& bar, const Record& r, int t)
 {
     const int length = bar.Height();
     const float span = float(r.maximum - r.minimum + 1);
@@ -62,100 +79,82 @@ Rect ThumbOf(const Rect& bar, const Record& r, int t)
     const float travel = float(r.maximum - r.minimum - r.page + 1);
     const float ratio = travel > 0.1f ? float(r.position - r.minimum) / travel : 0.0f;
     const int leading = int(float(t) + float(length - thumb - 2 * t) * ratio);
-    return Rect{bar.left, bar.top + leading, bar.right, bar.top + leading + thumb};
+    return KvRect(bar.left, bar.top + leading, bar.right, bar.top + leading + thumb);
 }
 
 class GalleryXTest : public kvtest::XTest
 {
 protected:
+    // Room for the whole dialog: a window partly off the screen cannot be read back.
+    kvtest::XvfbOptions ServerOptions() const override
+    {
+        kvtest::XvfbOptions options;
+        options.width = 1024;
+        options.height = 768;
+        return options;
+    }
+
     void SetUp() override
     {
         XTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#if defined(KV_CONTROLS_GALLERY) && defined(KV_TOOLS_LIB_DIR) && defined(KV_TEST_DATA_DIR)
-        if (RunQuiet({"xdotool", "version"}) != 0)
-            GTEST_SKIP() << "xdotool is not installed";
-        fs::create_directories(Install() + "Default Resources/English");
-        fs::create_directories(Home());
-        fs::create_symlink(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
-                           Install() + "Default Resources/English/Options.xml");
-        for (const char* library : {"libKvTools.so", "libKvImage.so"})
-            fs::create_symlink(std::string(KV_TOOLS_LIB_DIR) + library, Install() + library);
-        WriteSkin();
-        setenv("HOME", Home().c_str(), 1);
-        setenv("QUORVANE_INSTALL_DIR", Install().c_str(), 1);
-        m_pid = kvtest::Spawn({KV_CONTROLS_GALLERY}, kvtest::OutTo(LogFile(), true));
-        ASSERT_GT(m_pid, 0);
-        ASSERT_TRUE(WaitFor([&] { return Has("ready "); })) << Log();
-        const std::string ready = Lines("ready ").back();
-        m_window = std::stoul(ready.substr(6), nullptr, 16);
-        m_vertical = RectOf("vertical");
-        m_content = RectOf("content");
-        m_slider = RectOf("slider");
-        ASSERT_GT(m_vertical.Height(), 0) << Log();
+#if !(defined(KV_CONTROLS_GALLERY) && defined(KV_BUILD_LIB_DIR))
+        GTEST_SKIP() << "the gallery is not built";
 #else
-        GTEST_SKIP() << "the gallery or the tool library is not built";
+        if (kvtest::RunQuiet({"xdotool", "version"}) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        m_display = Connect();
+        ASSERT_NE(nullptr, m_display);
+        const std::string skin = m_dir.File("skin") + "/";
+        ASSERT_TRUE(WriteTestSkin(skin, GallerySkin()));
+        std::filesystem::create_directories(m_dir.File("home"));
+        setenv("HOME", m_dir.File("home").c_str(), 1);
+        setenv("QUORVANE_INSTALL_DIR", KV_BUILD_LIB_DIR, 1);
+        m_log = m_dir.File("log.txt");
+        const std::string layout = m_dir.File("layout.txt");
+        kvtest::ProgramIO io;
+        io.errFile = m_dir.File("stderr.txt");
+        m_gallery = kvtest::Spawn({KV_CONTROLS_GALLERY, "--skin", skin, "--log", m_log, "--layout", layout}, io);
+        ASSERT_GT(m_gallery, 0);
+        ASSERT_TRUE(Until([&] { return kvtest::ReadFile(layout).find("ready\n") != std::string::npos; }))
+            << kvtest::ReadFile(io.errFile);
+        std::istringstream lines(kvtest::ReadFile(layout));
+        std::string name;
+        while (lines >> name && name != "ready")
+        {
+            if (name == "window")
+            {
+                lines >> m_window;
+                continue;
+            }
+            KvRect r;
+            lines >> r.left >> r.top >> r.right >> r.bottom;
+            m_rects[name] = r;
+        }
+        ASSERT_NE(0ul, m_window);
+        // Every control and part the gallery shows, each placed.
+        for (const char* control :
+             {"button", "disabled", "repeat", "hover", "check", "checked", "mixed", "radio0", "radio1", "radio2", "up",
+              "down", "label", "framed", "command", "link", "view", "content", "vertical", "horizontal", "corner",
+              "slider", "slider.track", "slider.handle"})
+        {
+            ASSERT_EQ(1u, m_rects.count(control)) << control << " is not in the layout";
+            EXPECT_FALSE(m_rects[control].IsEmpty()) << control;
+        }
+        ASSERT_EQ(24u, m_rects.size()) << "no control twice, none unnamed";
+        // The pointer away from every control: below the dialog's last row.
+        MoveTo(kAwayX, kAwayY);
 #endif
     }
     void TearDown() override
     {
-        kvtest::Stop(m_pid);
+        kvtest::Stop(m_gallery);
         XTest::TearDown();
     }
 
-    std::string Home() const { return m_dir.File("home"); }
-    std::string Install() const { return m_dir.File("install") + "/"; }
-    std::string LogFile() const { return m_dir.File("gallery.log"); }
-
-    // The product's skin folder with flat colours: 16 px bars, a 12 x 20 handle.
-    void WriteSkin()
-    {
-        const std::string folder = Install() + "Skins/Standard View/Quorvane/";
-        fs::create_directories(folder);
-        auto cells = [&](const std::string& name, int w, int h, std::vector<uint32_t> colours) {
-            std::vector<std::string> args{"convert", "-size", std::to_string(w) + "x" + std::to_string(h)};
-            for (uint32_t c : colours)
-                args.push_back("xc:" + Hex(c));
-            args.insert(args.end(), {"+append", "PNG32:" + folder + name});
-            ASSERT_EQ(0, RunQuiet(args)) << name;
-        };
-        cells("track.png", 16, 16, {kTrack[0], kTrack[1], kTrack[2], kTrack[3]});
-        cells("thumb.png", 16, 16, {kThumb[0], kThumb[1], kThumb[2], kThumb[3]});
-        cells("arrow.png", 16, 16, {kArrow, kArrow, kArrow, kArrow});
-        cells("groove.png", 20, 20, {0x808080});
-        cells("handle.png", 12, 20, {kHandle[0], kHandle[1], kHandle[2], kHandle[3]});
-        std::string scroll;
-        for (const char* part : {"VerticalBackground", "HorizontalBackground"})
-            scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"track.png\" NumberImages=\"4\"/>\n";
-        for (const char* part : {"VerticalHandle", "HorizontalHandle"})
-            scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"thumb.png\" NumberImages=\"4\"/>\n";
-        for (const char* part : {"VerticalUpArrow", "VerticalDownArrow", "HorizontalLeftArrow", "HorizontalRightArrow"})
-            scroll += std::string("<Entry Name=\"") + part + "\" Bitmap=\"arrow.png\" NumberImages=\"4\"/>\n";
-        kvtest::WriteFile(folder + "main.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWMS version=\"3\" style=\"Standard\">\n"
-                          "<Skin Name=\"Fixture\"/>\n<MAINFRAME/>\n<Scrollbar>\n" +
-                              scroll +
-                              "</Scrollbar>\n<Slider>\n"
-                              "<Entry Name=\"HorizontalBackground\" Bitmap=\"groove.png\"/>\n"
-                              "<Entry Name=\"HorizontalHandle\" Bitmap=\"handle.png\" NumberImages=\"4\"/>\n"
-                              "</Slider>\n</ZWMS>\n");
-    }
-
-    std::string Log() const { return kvtest::ReadFile(LogFile()); }
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(Log());
-        for (std::string line; std::getline(in, line);)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-    bool Has(const std::string& prefix) const { return !Lines(prefix).empty(); }
     // Polls (bounded) until the condition holds.
-    template <class F>
-    static bool WaitFor(F done, int timeoutMs = 15000)
+    static bool Until(const std::function<bool()>& done, int timeoutMs = 15000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done())
@@ -166,42 +165,67 @@ protected:
         }
         return true;
     }
-    // Waits until the log stops growing for a while (the gallery is idle).
-    void Settle()
+    static int Xdotool(const std::vector<std::string>& args)
     {
-        std::string last = Log();
+        std::vector<std::string> all{"xdotool"};
+        all.insert(all.end(), args.begin(), args.end());
+        return kvtest::RunQuiet(all);
+    }
+
+    // --- the log ------------------------------------------------------------------
+    std::string LogText() const { return kvtest::ReadFile(m_log); }
+    // The log's lines after the first `from`.
+    std::vector<std::string> Log(size_t from = 0) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(LogText());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return from < lines.size() ? std::vector<std::string>(lines.begin() + long(from), lines.end())
+                                   : std::vector<std::string>();
+    }
+    // The lines that start with the prefix, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : Log())
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(line);
+        return found;
+    }
+    int Count(const std::string& line) const
+    {
+        const std::vector<std::string> all = Log();
+        return int(std::count(all.begin(), all.end(), line));
+    }
+    bool LogHas(const std::string& line, size_t from) const
+    {
+        return Until([&] {
+            const std::vector<std::string> after = Log(from);
+            return std::find(after.begin(), after.end(), line) != after.end();
+        });
+    }
+    // Waits until the log stops growing for a while (the gallery is idle).
+    void Settle() const
+    {
+        std::string last = LogText();
         for (int quiet = 0, rounds = 0; quiet < 30 && rounds < 1500; ++rounds)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const std::string now = Log();
+            const std::string now = LogText();
             quiet = now == last ? quiet + 1 : 0;
             last = now;
         }
     }
-    Rect RectOf(const std::string& name) const
-    {
-        Rect r;
-        const std::vector<std::string> lines = Lines("layout " + name + " ");
-        if (!lines.empty())
-            std::istringstream(lines.back().substr(8 + name.size())) >> r.left >> r.top >> r.right >> r.bottom;
-        return r;
-    }
-    Record LastRecord(const std::string& bar) const
-    {
-        Record r;
-        const std::vector<std::string> lines = Lines("record " + bar + " ");
-        if (!lines.empty())
-            std::istringstream(lines.back().substr(8 + bar.size())) >> r.minimum >> r.maximum >> r.page >>
-                r.position >> r.line;
-        r.position = Position(bar);
-        return r;
-    }
-    // The positions notification 90 reported, in order.
+
+    // --- the scroll bars --------------------------------------------------------------
+    // The positions notification 90 of the bar reported, in order.
     std::vector<int> Scrolls(const std::string& bar) const
     {
         std::vector<int> positions;
-        for (const std::string& line : Lines("scroll " + bar + " "))
-            positions.push_back(std::stoi(line.substr(8 + bar.size())));
+        const std::string prefix = bar + " 90 ";
+        for (const std::string& line : Lines(prefix))
+            positions.push_back(std::stoi(line.substr(prefix.size())));
         return positions;
     }
     int Position(const std::string& bar) const
@@ -209,41 +233,164 @@ protected:
         const std::vector<int> all = Scrolls(bar);
         return all.empty() ? 0 : all.back();
     }
-    int Xdotool(std::vector<std::string> args) const
+    // The bar's last logged record with its last reported position.
+    Record LastRecord(const std::string& bar) const
     {
-        args.insert(args.begin(), "xdotool");
-        return RunQuiet(args);
-    }
-    // Moves the pointer to a point of the window.
-    void MoveTo(int x, int y) const
-    {
-        EXPECT_EQ(0, Xdotool({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y)}));
+        Record r;
+        const std::string prefix = bar + " record ";
+        const std::vector<std::string> lines = Lines(prefix);
+        if (!lines.empty())
+            std::istringstream(lines.back().substr(prefix.size())) >> r.minimum >> r.maximum >> r.page >>
+                r.position >> r.line;
+        r.position = Position(bar);
+        return r;
     }
     size_t ScrollCount() const { return Scrolls("vertical").size(); }
     void WaitForScrolls(size_t count) const
     {
-        EXPECT_TRUE(WaitFor([&] { return ScrollCount() >= count; })) << Log();
+        EXPECT_TRUE(Until([&] { return ScrollCount() >= count; })) << LogText();
     }
 
+    // --- the pointer and the captures ---------------------------------------------------
+    // Moves the pointer to a point of the window.
+    static std::vector<std::string> MoveArgs(unsigned long window, int x, int y)
+    {
+        return {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)};
+    }
+    void MoveTo(int x, int y) const { EXPECT_EQ(0, Xdotool(MoveArgs(m_window, x, y))); }
+    // A point of a control in the window, in from its top-left corner.
+    std::vector<std::string> At(const std::string& control, int dx, int dy) const
+    {
+        const KvRect& r = m_rects.at(control);
+        return MoveArgs(m_window, r.left + dx, r.top + dy);
+    }
+    void ClickAt(const std::string& control, int dx = 4, int dy = 4)
+    {
+        ASSERT_EQ(0, Xdotool(At(control, dx, dy)));
+        ASSERT_EQ(0, Xdotool({"click", "1"}));
+    }
+
+    uint32_t PixelOf(const std::string& control, int dx, int dy)
+    {
+        const KvRect& r = m_rects.at(control);
+        kvtest::XCapture shot = kvtest::CaptureWindow(m_display, m_window);
+        return shot.At(r.left + dx, r.top + dy) | 0xFF000000u;
+    }
+    // Waits (bounded) for the capture to show the colour there.
+    bool Shows(const std::string& control, int dx, int dy, uint32_t argb)
+    {
+        return Until([&] { return PixelOf(control, dx, dy) == argb; }, 10000);
+    }
+    // The middle of a check box's or radio's box: left, vertically centred.
+    int BoxY(const std::string& control) { return m_rects.at(control).Height() / 2; }
+
+    // A point of the dialog right of every control (the window is 680 x 580).
+    static constexpr int kAwayX = 660, kAwayY = 510;
+
     kvtest::TempDir m_dir{"kvgallery-test"};
-    pid_t m_pid = -1;
+    Display* m_display = nullptr;
+    pid_t m_gallery = -1;
+    std::string m_log;
     unsigned long m_window = 0;
-    Rect m_vertical, m_content, m_slider;
+    std::map<std::string, KvRect> m_rects;
 };
+
+TEST_F(GalleryXTest, EveryControlShowsTheColourOfItsState)
+{
+    const struct Case
+    {
+        const char* control;
+        int dx, dy;  // -1: the box's middle
+        uint32_t colour;
+    } cases[] = {
+        {"button", 2, 2, Palette::button[0]},   {"disabled", 2, 2, Palette::button[3]},
+        {"repeat", 2, 2, Palette::button[0]},   {"check", 7, -1, Palette::check[0]},
+        {"checked", 7, -1, Palette::check[1]},  {"radio0", 7, -1, Palette::radio[1]},
+        {"radio1", 7, -1, Palette::radio[0]},   {"up", 2, 2, Palette::spinUp[0]},
+        {"down", 2, 2, Palette::spinDown[0]},   {"vertical", 8, 2, 0xFF000000u | kArrow},
+        {"slider.handle", 6, 10, 0xFF000000u | kHandle[0]},
+    };
+    for (const Case& c : cases)
+    {
+        const int dy = c.dy < 0 ? BoxY(c.control) : c.dy;
+        EXPECT_TRUE(Shows(c.control, c.dx, dy, c.colour))
+            << c.control << ": " << std::hex << PixelOf(c.control, c.dx, dy) << " instead of " << c.colour;
+    }
+    // The indeterminate box: checked over unchecked, half opaque.
+    const uint32_t mixed = PixelOf("mixed", 7, BoxY("mixed"));
+    for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_NEAR(int(mixed >> shift & 0xFF),
+                    ((Palette::check[1] >> shift & 0xFF) * 128 + (Palette::check[0] >> shift & 0xFF) * 127) / 255, 2);
+    // The pointer over a button makes it hot.
+    ASSERT_EQ(0, Xdotool(At("button", 10, 10)));
+    EXPECT_TRUE(Shows("button", 2, 2, Palette::button[1]));
+    EXPECT_TRUE(Shows("repeat", 2, 2, Palette::button[0]));
+}
+
+TEST_F(GalleryXTest, ClicksSpaceAndArrowsNotify)
+{
+    const size_t start = Log().size();
+    ClickAt("button");
+    EXPECT_TRUE(LogHas("button 70", start));
+    ClickAt("disabled");
+    ClickAt("command", 4, 6);
+    EXPECT_TRUE(LogHas("command 70", start));
+    EXPECT_EQ(0, Count("disabled 70"));
+
+    // A check box: a click checks it and gives it the focus, Space unchecks it.
+    ClickAt("check", 7, BoxY("check"));
+    EXPECT_TRUE(LogHas("check 70", start));
+    EXPECT_TRUE(Shows("check", 7, BoxY("check"), Palette::check[3])) << "checked and hot";
+    size_t mark = Log().size();
+    ASSERT_EQ(0, Xdotool({"key", "space"}));
+    EXPECT_TRUE(LogHas("check 70", mark));
+    EXPECT_TRUE(Shows("check", 7, BoxY("check"), Palette::check[2])) << "unchecked and hot";
+
+    // Radios: Down and Up move the check, with wrap-around.
+    ClickAt("radio1", 7, BoxY("radio1"));
+    EXPECT_TRUE(LogHas("radio1 70", start));
+    for (const char* step : {"Down:radio2 70", "Down:radio0 70", "Up:radio2 70"})
+    {
+        const std::string text(step);
+        const std::string key = text.substr(0, text.find(':')), line = text.substr(text.find(':') + 1);
+        mark = Log().size();
+        ASSERT_EQ(0, Xdotool({"key", key}));
+        EXPECT_TRUE(LogHas(line, mark)) << step;
+    }
+    EXPECT_TRUE(Shows("radio2", 7, BoxY("radio2"), Palette::radio[3])) << "checked, focused";
+    EXPECT_TRUE(Shows("radio0", 7, BoxY("radio0"), Palette::radio[0]));
+}
+
+TEST_F(GalleryXTest, AHeldButtonRepeatsAndDoesNotClick)
+{
+    ASSERT_EQ(0, Xdotool(At("repeat", 10, 10)));
+    const size_t start = Log().size();
+    ASSERT_TRUE(XTestFakeButtonEvent(m_display, 1, True, CurrentTime));
+    XFlush(m_display);
+    EXPECT_TRUE(Shows("repeat", 2, 2, Palette::button[2])) << "pressed";
+    // Released only once a step has come, however slowly the gallery runs.
+    EXPECT_TRUE(LogHas("repeat 71", start));
+    ASSERT_TRUE(XTestFakeButtonEvent(m_display, 1, False, CurrentTime));
+    XFlush(m_display);
+    EXPECT_TRUE(Until([&] { return Count("repeat 71") >= 2; })) << "the last step on release";
+    EXPECT_TRUE(Shows("repeat", 2, 2, Palette::button[1])) << "hot again, not pressed";
+    EXPECT_EQ(0, Count("repeat 70"));
+}
 
 TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
 {
-    const int t = m_vertical.Width();
+    const KvRect vertical = m_rects.at("vertical"), content = m_rects.at("content");
+    const int t = vertical.Width();
     ASSERT_EQ(16, t) << "the test skin's track is 16 wide";
     const Record start = LastRecord("vertical");
     ASSERT_EQ(0, start.minimum);
     ASSERT_EQ(2000, start.maximum) << "the content is 2000 high";
-    ASSERT_EQ(m_content.Height(), start.page);
+    ASSERT_EQ(content.Height(), start.page);
     ASSERT_EQ(10, start.line);
-    const int centreX = (m_vertical.left + m_vertical.right) / 2;
+    const int centreX = (vertical.left + vertical.right) / 2;
 
     // The wheel over the content: a notch toward the user is three lines on.
-    MoveTo((m_content.left + m_content.right) / 2, (m_content.top + m_content.bottom) / 2);
+    MoveTo((content.left + content.right) / 2, (content.top + content.bottom) / 2);
     ASSERT_EQ(0, Xdotool({"click", "5"}));
     WaitForScrolls(1);
     ASSERT_EQ(0, Xdotool({"click", "5"}));
@@ -254,10 +401,10 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
 
     // The down arrow held: a step at the press, then repeats that go on after
     // the pointer has left the arrow and the bar; each one three lines.
-    MoveTo(centreX, m_vertical.bottom - t / 2);
+    MoveTo(centreX, vertical.bottom - t / 2);
     ASSERT_EQ(0, Xdotool({"mousedown", "1"}));
     WaitForScrolls(5);
-    MoveTo(m_content.left + 5, m_content.top + 5);
+    MoveTo(content.left + 5, content.top + 5);
     const size_t left = ScrollCount();
     WaitForScrolls(left + 3);
     ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
@@ -273,8 +420,8 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
     // A click on the track below the thumb pages toward the pointer: one page
     // a step, never beyond the position that puts the thumb's centre there.
     Record r = LastRecord("vertical");
-    Rect thumb = ThumbOf(m_vertical, r, t);
-    const int clickY = std::min(thumb.bottom + 30, m_vertical.bottom - t - 1);
+    KvRect thumb = ThumbOf(vertical, r, t);
+    const int clickY = std::min(thumb.bottom + 30, vertical.bottom - t - 1);
     ASSERT_GT(clickY, thumb.bottom);
     const int before = r.position;
     MoveTo(centreX, clickY);
@@ -284,8 +431,8 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
     {
         const std::vector<int> steps = Scrolls("vertical");
         const int thumbLength = thumb.Height();
-        const float avail = float(m_vertical.Height() - thumbLength - 2 * t);
-        const float ratio = float(clickY - m_vertical.top - thumbLength / 2 - t) / avail;
+        const float avail = float(vertical.Height() - thumbLength - 2 * t);
+        const float ratio = float(clickY - vertical.top - thumbLength / 2 - t) / avail;
         const int target = int(float(r.maximum - r.page + 1) * ratio + 0.5f);
         int previous = before;
         for (size_t i = afterRelease; i < steps.size(); ++i)
@@ -297,7 +444,7 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
 
     // A drag of the thumb by 40 pixels: the position the ratio of the travel gives.
     r = LastRecord("vertical");
-    thumb = ThumbOf(m_vertical, r, t);
+    thumb = ThumbOf(vertical, r, t);
     const int grip = thumb.top + 3;
     MoveTo(centreX, grip);
     ASSERT_EQ(0, Xdotool({"mousedown", "1"}));
@@ -306,52 +453,42 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
     ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
     Settle();
     {
-        const float avail = float(m_vertical.Height() - thumb.Height() - 2 * t);
-        const float ratio = float(thumb.top + 40 - m_vertical.top - t) / avail;
-        EXPECT_EQ(int(float(r.maximum - r.page + 1) * ratio + 0.5f), Position("vertical")) << Log();
+        const float avail = float(vertical.Height() - thumb.Height() - 2 * t);
+        const float ratio = float(thumb.top + 40 - vertical.top - t) / avail;
+        EXPECT_EQ(int(float(r.maximum - r.page + 1) * ratio + 0.5f), Position("vertical")) << LogText();
     }
 
     // The capture shows the thumb where the record puts it, in its normal
     // state once the pointer is away, on the track's normal colour.
-    MoveTo(m_slider.right + 100, m_slider.bottom + 60);
+    MoveTo(kAwayX, kAwayY);
     r = LastRecord("vertical");
-    thumb = ThumbOf(m_vertical, r, t);
-    Display* display = Connect();
-    ASSERT_NE(nullptr, display);
+    thumb = ThumbOf(vertical, r, t);
     kvtest::XCapture shot;
     auto matches = [&] {
-        shot = kvtest::CaptureWindow(display, m_window);
+        shot = kvtest::CaptureWindow(m_display, m_window);
         return shot.At(centreX, thumb.top) == kThumb[0] && shot.At(centreX, thumb.bottom - 1) == kThumb[0] &&
                shot.At(centreX, thumb.top - 1) == kTrack[0] && shot.At(centreX, thumb.bottom) == kTrack[0];
     };
-    WaitFor(matches, 5000);
+    Until(matches, 5000);
     EXPECT_EQ(kThumb[0], shot.At(centreX, thumb.top)) << "thumb " << thumb.top << ".." << thumb.bottom;
     EXPECT_EQ(kThumb[0], shot.At(centreX, thumb.bottom - 1));
     EXPECT_EQ(kTrack[0], shot.At(centreX, thumb.top - 1));
     EXPECT_EQ(kTrack[0], shot.At(centreX, thumb.bottom));
-    EXPECT_EQ(kArrow, shot.At(centreX, m_vertical.top + 2)) << "the up arrow";
+    EXPECT_EQ(kArrow, shot.At(centreX, vertical.top + 2)) << "the up arrow";
 
     // A press on the slider's track moves the handle's centre there.
-    const std::vector<std::string> track = Lines("slider track ");
-    ASSERT_FALSE(track.empty());
-    Rect groove;
-    int handleWidth = 0, handleHeight = 0;
-    std::istringstream(track.back().substr(13)) >> groove.left >> groove.top >> groove.right >> groove.bottom;
-    {
-        std::string word;
-        std::istringstream line(track.back().substr(13));
-        line >> groove.left >> groove.top >> groove.right >> groove.bottom >> word >> handleWidth >> handleHeight;
-    }
-    ASSERT_EQ(12, handleWidth) << track.back();
+    const KvRect groove = m_rects.at("slider.track");
+    const int handleWidth = m_rects.at("slider.handle").Width();
+    ASSERT_EQ(12, handleWidth);
     const int pressX = groove.left + 150;
     MoveTo(pressX, (groove.top + groove.bottom) / 2);
     ASSERT_EQ(0, Xdotool({"click", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Has("slider released"); })) << Log();
+    ASSERT_TRUE(Until([&] { return !Lines("slider 51 ").empty(); })) << LogText();
     const double expected = double(pressX - handleWidth / 2 - groove.left) / (groove.Width() - handleWidth) * 100.0;
     char text[32];
     snprintf(text, sizeof text, "%.2f", expected);
-    EXPECT_EQ(std::string("slider changed ") + text, Lines("slider changed").front());
-    EXPECT_EQ(std::string("slider released ") + text, Lines("slider released").back());
+    EXPECT_EQ(std::string("slider 50 ") + text, Lines("slider 50 ").front());
+    EXPECT_EQ(std::string("slider 51 ") + text, Lines("slider 51 ").back());
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ std::string Hex(uint32_t argb)
     return text;
 }
 
-std::vector<std::string> Cells(const uint32_t (&colours)[4])
+std::vector<uint32_t> Cells(const uint32_t (&colours)[4])
 {
-    return {Hex(colours[0]), Hex(colours[1]), Hex(colours[2]), Hex(colours[3])};
+    return std::vector<uint32_t>(colours, colours + 4);
 }
 
 class Owner : public KvControlWnd
@@ -64,7 +64,7 @@ protected:
             glyph.insert(glyph.end(), {"-draw", "rectangle " + std::to_string(x) + ",8 " + std::to_string(x + 3) + ",11"});
         }
         ASSERT_TRUE(MakePicture("glyph.png", glyph));
-        ASSERT_TRUE(MakeCells("stump.png", 20, 20, {Hex(kStump)}));
+        ASSERT_TRUE(MakeCells("stump.png", 20, 20, {kStump}));
         std::string body = "<Scrollbar>\n"
                            "<Entry Name=\"VerticalBackground\" Bitmap=\"vtrack.png\" NumberImages=\"4\"/>\n"
                            "<Entry Name=\"HorizontalBackground\" Bitmap=\"htrack.png\" NumberImages=\"4\"/>\n"

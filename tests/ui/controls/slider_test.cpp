@@ -390,9 +390,9 @@ protected:
         handle.insert(handle.end(), {"-fill", "#D00000", "-draw", "rectangle 10,1 19,9", "-fill", "#E00000", "-draw",
                                      "rectangle 20,1 29,9", "-fill", "#F00000", "-draw", "rectangle 30,1 39,9"});
         ASSERT_TRUE(MakePicture("handle.png", handle));
-        ASSERT_TRUE(MakeCells("back.png", 20, 8, {"#102030"}));
-        ASSERT_TRUE(MakeCells("front.png", 20, 8, {"#306090"}));
-        ASSERT_TRUE(MakeCells("twostate.png", 10, 10, {"#111111", "#222222"}));
+        ASSERT_TRUE(MakeCells("back.png", 20, 8, {0xFF102030u}));
+        ASSERT_TRUE(MakeCells("front.png", 20, 8, {0xFF306090u}));
+        ASSERT_TRUE(MakeCells("twostate.png", 10, 10, {0xFF111111u, 0xFF222222u}));
         ASSERT_TRUE(LoadSkin("<Slider>\n"
                              "<Entry Name=\"HorizontalBackground\" Bitmap=\"back.png\" LeftDeadSpace=\"5\" "
                              "RightDeadSpace=\"7\"/>\n"

@@ -225,12 +225,20 @@ TEST_F(SkinServicesTest, ControlSizesAndGroupBoxBordersComeFromTheSkin)
     ASSERT_TRUE(skin->LoadSkinFolder(K(folder)));
     EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), false, L"Frame", L"Window"));
     EXPECT_EQ(KvSize(90, 30), GetSkinnedControlSize(KvString(), true, L"Frame", L"Window"));
-    // Widths of the side borders, heights of the top and bottom ones.
+    // Widths of the side borders, heights of the top and bottom ones; the
+    // top holds at least the caption's line and 2.
     const KvRect borders = GetGroupboxBorders();
     EXPECT_EQ(7, borders.left);
-    EXPECT_EQ(6, borders.top);
+    const int line = MeasureDefaultText(KvString(), 0, KV_TEXT_NO_LIMIT).cy;
+    ASSERT_GT(line + 2, 6);
+    EXPECT_EQ(line + 2, borders.top);
     EXPECT_EQ(8, borders.right);
     EXPECT_EQ(3, borders.bottom);
+    WriteSkin("TallTop", Skin(R"(
+  <Groupbox><Entry Name="TopBorder" Bitmap="top.png"/></Groupbox>)"));
+    ASSERT_TRUE(MakeCells(SkinFolder("TallTop") + "top.png", 2, line + 10, {"red"}));
+    ASSERT_TRUE(skin->LoadSkinFolder(K(SkinFolder("TallTop"))));
+    EXPECT_EQ(KvRect(0, line + 10, 0, 0), GetGroupboxBorders());
     KvSetControlSkinHooks(KvControlSkinHooks());
 }
 
@@ -249,6 +257,25 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
     // Every picture the skin names loads.
     for (const wchar_t* item : {L"Button", L"CheckBox", L"RadioButton", L"Edit", L"ComboBox", L"ProgressBar"})
         EXPECT_TRUE(skin->HasItem(L"Frame", item)) << N(KvString(item));
+    // The items the controls read, with the state images they index.
+    const struct
+    {
+        const wchar_t* section;
+        const wchar_t* name;
+        int images;
+    } controlItems[] = {
+        {L"Frame", L"CheckBox", 8},         {L"Frame", L"RadioButton", 8},        {L"Frame", L"Button", 4},
+        {L"UpDown", L"Up", 4},              {L"UpDown", L"Down", 4},              {L"Frame::Edit", L"Background", 4},
+        {L"Frame::ComboBox", L"Background", 4}, {L"Frame", L"ComboBox", 4},      {L"List", L"Selection", 5},
+        {L"Tree", L"Selection", 5},         {L"Groupbox", L"LeftBorder", 1},      {L"Groupbox", L"TopBorder", 1},
+        {L"Groupbox", L"RightBorder", 1},   {L"Groupbox", L"BottomBorder", 1},
+    };
+    for (const auto& item : controlItems)
+    {
+        ASSERT_TRUE(skin->HasItem(item.section, item.name)) << N(KvString(item.section)) << "::" << N(KvString(item.name));
+        EXPECT_EQ(item.images, skin->GetItem(item.section, item.name, false)->GetNumberImages())
+            << N(KvString(item.section)) << "::" << N(KvString(item.name));
+    }
     EXPECT_EQ(KvSize(24, 24), skin->GetItem(L"Frame", L"Button", false)->GetSize());
     EXPECT_EQ("Button.png", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"Bitmap")));
     EXPECT_EQ("", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"NoSuchAttribute")));

@@ -274,6 +274,23 @@ TEST_F(ControlTest, FontsAreDeletedOnlyWhenOwned)
     EXPECT_EQ(4, deleted);
 }
 
+TEST_F(ControlTest, TheFontEventAnswersTheControlsOwnFont)
+{
+    // Whoever measures or draws a control's text asks the event interface.
+    KvWndEvents* events = &x;
+    EXPECT_EQ(nullptr, events->GetFont()) << "none of its own: the default font";
+    int deleted = 0;
+    TestFont lent(&deleted);
+    x.SetFont(&lent, false, false);
+    EXPECT_EQ(&lent, events->GetFont());
+    auto* owned = new TestFont(&deleted);
+    x.SetFont(owned, false, true);
+    EXPECT_EQ(owned, events->GetFont());
+    x.SetFont(nullptr, false, false);
+    EXPECT_EQ(nullptr, events->GetFont());
+    EXPECT_EQ(1, deleted);
+}
+
 TEST_F(ControlTest, WithoutAParentNothingIsLent)
 {
     TestControl orphan;

@@ -216,9 +216,11 @@ TEST_F(LayoutWindowTest, PlacingChildren)
         {"heading and rule", KvSize(50, 20),
          [](KvLayoutWnd& w, CLayoutHelper* h, const KvWndPtr& x, const KvWndPtr& y) { w.LayoutHeading(x, y, h); },
          KvRect(0, 0, 50, 20), KvRect(58, 9, 200, 11), KvRect(0, 28, 200, 100)},
+        // Without a skin only the top border is there: a line (0 high without
+        // the image library) and 2.
         {"group box", KvSize(50, 20),
          [](KvLayoutWnd& w, CLayoutHelper* h, const KvWndPtr& x, const KvWndPtr&) { w.LayoutGroupbox(x, h); },
-         KvRect(0, 0, 200, 100), Unplaced, KvRect(8, 8, 192, 92)},
+         KvRect(0, 0, 200, 100), Unplaced, KvRect(8, 10, 192, 92)},
     };
     for (const Case& c : cases)
     {
@@ -306,7 +308,7 @@ TEST_F(LayoutWindowTest, ControlSizesWithoutAndWithASkin)
     EXPECT_EQ(23, window.GetDefaultControlHeight());
     EXPECT_EQ(75, window.GetDefaultControlWidth(L"OK"));
     EXPECT_EQ(18, window.GetSmallControlHeight());  // 18.4
-    EXPECT_EQ(16, window.GetGroupboxExtraHeight());
+    EXPECT_EQ(2 + 16, window.GetGroupboxExtraHeight());
     EXPECT_EQ(KvSize(0, 0), GetSkinnedControlSize(KvString(), false, L"Frame", L"Window"));
     EXPECT_EQ(3 * 10 + 2 * 4, window.GetTotalSize(3, 10, 4));
     EXPECT_EQ(10, window.GetTotalSize(1, 10, 4));

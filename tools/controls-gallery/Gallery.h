@@ -1,0 +1,96 @@
+// The gallery's dialog: sections one under the other, each a caption and a
+// row of controls, a log of what the controls report and a layout file that
+// says where they are.
+//
+// Log lines (appended, flushed at once):
+//   <control> <notification>             70 click, 71 repeat step, 72 hover, 73 double click
+//   <control> <notification> <value>     what a section logs with its notification's value
+//   <control> record <values>            a section's state after a layout pass
+// Layout file, written once the dialog has painted: "window <X id>", then
+// "<name> <left> <top> <right> <bottom>" in the dialog's client coordinates
+// for every control and every part a section named, then "ready".
+#pragma once
+
+#include "ui/controls/KvRadio.h"
+#include "ui/window/KvControlsWnd.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Gallery;
+
+// One section of the gallery: its caption and what adds its controls.
+struct GallerySection
+{
+    const wchar_t* caption;
+    void (*add)(Gallery& gallery);
+};
+
+class Gallery : public KvControlsWnd
+{
+public:
+    explicit Gallery(FILE* log) : m_log(log) {}
+
+    // A control of the current section, logged under the name, at its ideal
+    // size or the fixed one (a zero part: the ideal one).
+    template <class T>
+    KvTypedWndPtr<T> Add(const std::string& name, const KvTypedWndPtr<T>& control, KvSize fixed = KvSize(0, 0))
+    {
+        if (control.IsValid())
+            AddEntry(name, control.Get(), fixed);
+        return control;
+    }
+    // A named rectangle inside a control, in the dialog's client
+    // coordinates when the layout file is written.
+    void AddPart(const std::string& name, std::function<KvRect()> rect);
+    void BeginSection(const wchar_t* caption) { m_sections.push_back({caption, {}}); }
+    KvRadioArray& Radios() { return m_radios; }
+
+    // One log line: the control's name and what happened.
+    void Log(const std::string& name, const std::string& what);
+
+    void OnLayout(CLayoutHelper* layout) override;
+    bool OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bottom, KvPoint* cursor) override;
+    void OnClose() override;
+
+    // The layout file: the window, each control's and part's rectangle, "ready".
+    bool WriteLayout(const std::string& path);
+
+    int draws = 0;
+    bool closed = false;
+
+private:
+    struct Entry
+    {
+        std::string name;
+        KvWndPtr control;
+        KvSize fixed;
+    };
+    struct Section
+    {
+        const wchar_t* caption;
+        std::vector<Entry> entries;
+    };
+    struct Part
+    {
+        std::string name;
+        std::function<KvRect()> rect;
+    };
+
+    void AddEntry(const std::string& name, KvCallbackWnd* control, KvSize fixed);
+
+    FILE* m_log;  // not owned
+    std::vector<Section> m_sections;
+    std::vector<Part> m_parts;
+    KvRadioArray m_radios{this};
+};
+
+// The scrolling section: a view of a 1000 x 2000 checkerboard with both
+// scroll bars ("view"; parts "content", "vertical", "horizontal", "corner";
+// "<bar> 90 <position>" and "<bar> record <minimum> <maximum> <page>
+// <position> <line size>") and a horizontal slider 0 .. 100 ("slider"; parts
+// "slider.track" and "slider.handle"; "slider 50 <value>" and "slider 51
+// <value>" for a changed value and the end of a drag).
+void AddScrollingSection(Gallery& gallery);
