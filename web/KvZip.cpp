@@ -624,6 +624,28 @@ bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
     return ok;
 }
 
+template <class Visit>
+bool CUnzipper::ForEachEntry(Visit visit)
+{
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(m_unzip, &global) != UNZ_OK)
+        return false;
+    if (global.number_entry == 0)
+        return true;
+    if (unzGoToFirstFile(m_unzip) != UNZ_OK)
+        return false;
+    for (;;)
+    {
+        if (!visit())
+            return false;
+        int r = unzGoToNextFile(m_unzip);
+        if (r == UNZ_END_OF_LIST_OF_FILE)
+            return true;
+        if (r != UNZ_OK)
+            return false;
+    }
+}
+
 bool CUnzipper::ExtractAll(const wchar_t* destination, bool keepPaths)
 {
     if ((!m_unzip && !m_empty) || !destination || !*destination)
@@ -634,41 +656,17 @@ bool CUnzipper::ExtractAll(const wchar_t* destination, bool keepPaths)
         return false;
     if (m_empty)
         return true;
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(m_unzip, &global) != UNZ_OK)
-        return false;
-    if (global.number_entry == 0)
-        return true;
-    if (unzGoToFirstFile(m_unzip) != UNZ_OK)
-        return false;
-    for (;;)
-    {
-        if (!ExtractCurrentFile(dest, keepPaths))
-            return false;
-        int r = unzGoToNextFile(m_unzip);
-        if (r == UNZ_END_OF_LIST_OF_FILE)
-            return true;
-        if (r != UNZ_OK)
-            return false;
-    }
+    return ForEachEntry([&] { return ExtractCurrentFile(dest, keepPaths); });
 }
 
 bool CUnzipper::TestAll(bool keepPaths)
 {
     if (!m_unzip)
         return m_empty;
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(m_unzip, &global) != UNZ_OK)
-        return false;
-    if (global.number_entry == 0)
-        return true;
-    if (unzGoToFirstFile(m_unzip) != UNZ_OK)
-        return false;
     // The tree extraction would make, by relative path: files and folders.
     std::set<std::string> files, folders;
     uint64_t total = 0;
-    for (;;)
-    {
+    return ForEachEntry([&] {
         EntryPlan plan;
         if (!PlanCurrentEntry(keepPaths, plan))
             return false;
@@ -699,15 +697,10 @@ bool CUnzipper::TestAll(bool keepPaths)
             }
         }
         // Folder entries count too: the total only has to bound extraction's.
-        if (!WithinLimits(plan.compressedSize, plan.uncompressedSize, total))
-            return false;
-        if (!ReadCurrentEntry(-1, plan.uncompressedSize))
+        if (!WithinLimits(plan.compressedSize, plan.uncompressedSize, total) ||
+            !ReadCurrentEntry(-1, plan.uncompressedSize))
             return false;
         total += plan.uncompressedSize;
-        int r = unzGoToNextFile(m_unzip);
-        if (r == UNZ_END_OF_LIST_OF_FILE)
-            return true;
-        if (r != UNZ_OK)
-            return false;
-    }
+        return true;
+    });
 }

@@ -118,6 +118,10 @@ private:
     CUnzipper(const CUnzipper&) = delete;
     CUnzipper& operator=(const CUnzipper&) = delete;
 
+    // Calls visit() on every entry in order until it answers false; false
+    // then or when the archive cannot be walked.
+    template <class Visit>
+    bool ForEachEntry(Visit visit);
     // What extraction makes of the current entry (defined in KvZip.cpp).
     struct EntryPlan;
     // False when the entry cannot be extracted whatever the destination holds.

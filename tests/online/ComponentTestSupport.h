@@ -6,6 +6,7 @@
 #pragma once
 
 #include "OnlineSimSupport.h"
+#include "SeriesTestData.h"
 
 #include "app/CKvToolsApp.h"
 #include "online/DependencyInstaller.h"
@@ -33,18 +34,6 @@ namespace fs = std::filesystem;
 // One component version's package: entry names and texts, in order; a name
 // ending in "/" is a folder entry.
 using Files = std::vector<std::pair<std::string, std::string>>;
-
-inline std::string Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 // The simulator's "components" state: key -> version -> files.
 class ComponentState
