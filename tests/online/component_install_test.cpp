@@ -166,6 +166,11 @@ TEST_F(ComponentInstallTest, APackageThatFailsChangesNothing)
     OnlineSim plain;
     ASSERT_TRUE(plain.Start(nullptr, state.Json()));
     const std::string plainScript = plain.Base() + "/cgi-bin/redirects/PD/v18/redirect.pl";
+    // And one whose certificate comes from a CA this process does not trust.
+    TempDir otherCA("kvcomponent-other-ca");
+    ASSERT_TRUE(kvtest::MakeCertificates(otherCA, "/CN=Untrusted Test CA"));
+    OnlineSim untrusted;
+    ASSERT_TRUE(untrusted.Start(&otherCA, state.Json()));
     const std::string absolute = m_home.Path() + "/absolute-evil";
 
     struct Case
@@ -185,6 +190,7 @@ TEST_F(ComponentInstallTest, APackageThatFailsChangesNothing)
              R"(?type=dependency&dependency_name=linux_avcodec&dependency_version=2"}})",
          "", 0},
         {"an http address", "{}", plain.Base(), 0},
+        {"a certificate of another CA", "{}", untrusted.Base(), 0},
         {"no package for the version", R"({"status": {"component": 404}})", "", 0},
     };
     for (const Case& c : cases)
@@ -218,6 +224,7 @@ TEST_F(ComponentInstallTest, APackageThatFailsChangesNothing)
         EXPECT_FALSE(fs::exists(m_home.Path() + "/evil"));
         EXPECT_EQ(Downloads(), c.downloads);
         EXPECT_EQ(plain.Count(""), 0u) << plain.LogText();
+        EXPECT_EQ(untrusted.Count(""), 0u) << untrusted.LogText();
         EXPECT_EQ(InstallerLines(capture),
                   std::vector<std::string>{"Playback: DependencyInstaller::GetInstalledFilename: Failed installing "
                                            "dependency 16, filename=" +
@@ -234,6 +241,25 @@ TEST_F(ComponentInstallTest, APackageWithoutTheComponentsFileIsNoInstall)
     // What the package held is there; nothing points at it.
     EXPECT_EQ(Tree(Folder("linux_avcodec")), (std::map<std::string, std::string>{{"other.so", "not it"}}));
     EXPECT_EQ(Narrow(DependencyInstaller::GetInstalledFilename(9, false)), "");
+}
+
+TEST_F(ComponentInstallTest, ALinkEntryInstallsAsAPlainFile)
+{
+    // The package's component file is a symbolic link entry to a file
+    // outside; extraction makes no link, so the mode goes to the plain file
+    // made from the entry and the outside file keeps its own.
+    const std::string outside = m_home.Path() + "/outside";
+    Put(outside, "outside");
+    chmod(outside.c_str(), 0600);
+    ASSERT_TRUE(StartComponents(ComponentState().Add("linux_avcodec", "2", {{"docs/README", "read me"}})));
+    m_sim.SetControl(R"({"hostile_entry": {"name": ")" + CodecFile + R"(", "data": ")" + outside +
+                     R"(", "mode": "120777"}})");
+    EXPECT_EQ(Narrow(DependencyInstaller::GetInstalledFilename(9, true)), CodecPath());
+    EXPECT_FALSE(fs::is_symlink(CodecPath()));
+    EXPECT_EQ(ReadFile(CodecPath()), outside);
+    EXPECT_EQ(Mode(CodecPath()), "755");
+    EXPECT_EQ(Mode(outside), "600");
+    EXPECT_EQ(ReadFile(outside), "outside");
 }
 
 TEST_F(ComponentInstallTest, ReinstallKeepsTheFilesOfItsComponent)
@@ -308,12 +334,15 @@ TEST_F(ComponentInstallTest, RecordsOfGoneFilesAndOlderVersions)
     EXPECT_EQ(Downloads(), 2u);
     EXPECT_EQ(ReadFile(CodecPath()), "codec v2");
 
-    // While the service is down nothing is installed, and what is there stays.
+    // While the service is down nothing is installed, and what is there
+    // stays; a package file left by an earlier run goes.
     fs::remove(CodecPath());
+    Put(Plugins() + "linux_avcodec_v2.zip", "left over");
     m_sim.Stop();
     EXPECT_EQ(Narrow(DependencyInstaller::GetInstalledFilename(9, true)), "");
-    EXPECT_EQ(Tree(Folder("linux_avcodec")),
-              (std::map<std::string, std::string>{{"docs", "<dir>"}, {"docs/README", "read me"}}));
+    EXPECT_EQ(Tree(Plugins()), (std::map<std::string, std::string>{{"linux_avcodec", "<dir>"},
+                                                                    {"linux_avcodec/docs", "<dir>"},
+                                                                    {"linux_avcodec/docs/README", "read me"}}));
 }
 
 TEST_F(ComponentInstallTest, ALockHeldElsewherePastTheTimeOut)

@@ -55,8 +55,10 @@ list is missing:
                                     429 with Retry-After (default 30)
   "truncate": {"routes": [...]}     announce the whole body, send half, close
   "corrupt": {"routes": [...]}      64 bytes in the middle of the body flipped
-  "hostile_entry": {"name": text, "data": text}
-                                    the archive gains this entry after its files
+  "hostile_entry": {"name": text, "data": text, "mode": octal text}
+                                    the archive gains this entry after its
+                                    files; a "mode" gives it Unix attributes
+                                    ("120777": a symbolic link to the data)
   "bomb": megabytes                 the archive gains "bomb.bin" of that many
                                     zero bytes (a ratio far above 200:1)
   "bad_crc": {"routes": [...]}      the first entry of an archive has its CRC
@@ -538,6 +540,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     # and a backslash are kept.
                     info = zipfile.ZipInfo(hostile["name"], date_time=ENTRY_DATE)
                     info.compress_type = zipfile.ZIP_DEFLATED
+                    if hostile.get("mode"):
+                        info.create_system = 3
+                        info.external_attr = int(str(hostile["mode"]), 8) << 16
                     archive.writestr(info, hostile.get("data", "hostile"))
                 if bomb:
                     size = int(float(bomb) * (1 << 20))
