@@ -107,8 +107,9 @@ bool ArrivedWhole(const CFileLoader& loader, const KvString& package)
     return KvParseByteCount(length, declared) && declared == KvFileSystem::GetFileSize(package);
 }
 
-// Loads the package over https into its file; false, leaving no file, when
-// it did not arrive whole.
+// Loads the package over https into its file; false when the address is
+// not https or the package did not arrive whole (the caller deletes what is
+// left).
 bool DownloadPackage(const KvString& url, const KvString& package)
 {
     if (!KvIsWebURL(url, false))
