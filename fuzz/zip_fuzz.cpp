@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the zip reader as an archive file, reads every
 // entry's information and extracts with paths into a sandbox whose
 // destination holds a link to an outside folder. Nothing may appear outside
-// the destination.
+// the destination. Then the test pass: an archive that passes it must
+// extract whole into a fresh folder, again writing nothing outside it.
 #include "web/KvZip.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace {
 
 struct Sandbox
 {
-    std::string root, archive, dest, outside;
+    std::string root, archive, dest, outside, fresh;
     Sandbox()
     {
         char tmpl[] = "/tmp/kvzipfuzzXXXXXX";
@@ -30,6 +31,7 @@ struct Sandbox
         archive = root + "/in.zip";
         dest = root + "/dest";
         outside = root + "/outside";
+        fresh = root + "/fresh";
         fs::create_directories(outside);
     }
     ~Sandbox() { fs::remove_all(root); }
@@ -40,6 +42,32 @@ KvString Wide(const std::string& s)
     KvString w;
     w.SetUTF8(s.c_str(), int(s.size()));
     return w;
+}
+
+// Lower than the default limits, so that no input inflates for long.
+const uint64_t TotalLimit = 16 << 20;
+
+// Only the archive, the destination, the (empty) outside folder and, once
+// made, the fresh folder.
+void CheckNothingOutside(const Sandbox& box, int expected)
+{
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(box.root))
+    {
+        (void)e;
+        ++entries;
+    }
+    if (entries != expected || !fs::is_empty(box.outside))
+        __builtin_trap();
+}
+
+// Every name under folder, links not followed.
+size_t CountTree(const std::string& folder)
+{
+    size_t count = 0;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -77,14 +105,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unzipper.Close();
     }
 
-    // Only the archive, the destination and the (empty) outside folder.
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(box.root))
+    CheckNothingOutside(box, 3);
+
+    // The pass in the mode the size picks; what passes must extract whole.
+    const bool keepPaths = (size & 1) == 0;
+    CUnzipper tester;
+    tester.SetLimits(TotalLimit, 0);
+    const bool passed = tester.Open(Wide(box.archive)) && tester.TestAll(keepPaths);
+    tester.Close();
+    if (passed)
     {
-        (void)e;
-        ++entries;
+        fs::remove_all(box.fresh);
+        const size_t inDest = CountTree(box.dest);
+        CUnzipper extractor;
+        extractor.SetLimits(TotalLimit, 0);
+        if (!extractor.Open(Wide(box.archive)) || !extractor.ExtractAll(Wide(box.fresh), keepPaths))
+            __builtin_trap();
+        extractor.Close();
+        CheckNothingOutside(box, 4);
+        if (CountTree(box.dest) != inDest)
+            __builtin_trap();
+        fs::remove_all(box.fresh);
     }
-    if (entries != 3 || !fs::is_empty(box.outside))
-        __builtin_trap();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ namespace {
 const int PieceSize = 16384;
 const uLong Utf8NameFlag = 0x800;
 const int EmptyArchiveSize = 22;
+// What the test pass allows of an extracted name: one part within every
+// file system's name limit, and a whole path that leaves room for the
+// destination within the system's path limit.
+const size_t MaxNamePartBytes = 255;
+const size_t MaxEntryPathBytes = 2048;
 
 KvFilename PlainName(const wchar_t* path)
 {
@@ -379,9 +385,9 @@ void CUnzipper::SetLimits(uint64_t totalBytes, uint32_t ratio)
     m_ratioLimit = ratio ? ratio : DefaultRatioLimit;
 }
 
-bool CUnzipper::WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize) const
+bool CUnzipper::WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize, uint64_t written) const
 {
-    if (uncompressedSize > m_totalLimit - std::min(m_written, m_totalLimit))
+    if (uncompressedSize > m_totalLimit - std::min(written, m_totalLimit))
         return false;
     // 128 bits: a declared size may be anything.
     return uncompressedSize <= RatioFreeSize ||
@@ -469,16 +475,26 @@ bool CUnzipper::GetCurrentFileInfo(KvZipEntryInfo& info)
     return true;
 }
 
-bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
+struct CUnzipper::EntryPlan
 {
-    if (!m_unzip || !destination || !*destination)
-        return false;
+    std::vector<KvString> parts; // the cleaned name
+    size_t folderCount = 0;      // leading parts that are folders
+    bool isFolder = false;
+    bool skip = false;           // nothing to make: a folder entry without paths, or the destination itself
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
+};
+
+bool CUnzipper::PlanCurrentEntry(bool keepPaths, EntryPlan& plan)
+{
     KvZipEntryInfo info;
     if (!GetCurrentFileInfo(info))
         return false;
     unz_file_info64 fi;
     if (unzGetCurrentFileInfo64(m_unzip, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
+    plan.compressedSize = fi.compressed_size;
+    plan.uncompressedSize = fi.uncompressed_size;
 
     KvString name;
     if (info.flag & Utf8NameFlag)
@@ -486,30 +502,49 @@ bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
     else
         name.SetNarrow(info.name);
     name.ReplaceChar(L'\\', L'/');
-    bool isFolder = info.isFolder || name.EndsWith(L"/");
+    plan.isFolder = info.isFolder || name.EndsWith(L"/");
 
-    std::vector<KvString> parts;
-    if (!SplitEntryName(name, parts))
+    if (!SplitEntryName(name, plan.parts))
         return false;
-    size_t folderCount;
     if (keepPaths)
     {
-        if (parts.empty())
-            return isFolder;
-        folderCount = isFolder ? parts.size() : parts.size() - 1;
+        if (plan.parts.empty())
+        {
+            plan.skip = true;
+            return plan.isFolder;
+        }
+        plan.folderCount = plan.isFolder ? plan.parts.size() : plan.parts.size() - 1;
     }
     else
     {
-        if (isFolder)
+        if (plan.isFolder)
+        {
+            plan.skip = true;
             return true;
-        if (parts.empty())
+        }
+        if (plan.parts.empty())
             return false;
-        folderCount = 0;
+        plan.folderCount = 0;
     }
+    return true;
+}
+
+bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
+{
+    if (!m_unzip || !destination || !*destination)
+        return false;
+    EntryPlan plan;
+    if (!PlanCurrentEntry(keepPaths, plan))
+        return false;
+    if (plan.skip)
+        return true;
+    std::vector<KvString>& parts = plan.parts;
+    if (!keepPaths)
+        parts.erase(parts.begin(), parts.end() - 1);
 
     // The write checks the bytes against the declared size, so checking the
     // declared sizes bounds what is written.
-    if (!isFolder && !WithinLimits(fi.compressed_size, fi.uncompressed_size))
+    if (!plan.isFolder && !WithinLimits(plan.compressedSize, plan.uncompressedSize, m_written))
         return false;
 
     KvString dest(destination);
@@ -523,32 +558,29 @@ bool CUnzipper::ExtractCurrentFile(const wchar_t* destination, bool keepPaths)
     free(real);
 
     std::string folder;
-    if (!EnsureFoldersInside(root, parts, folderCount, folder))
+    if (!EnsureFoldersInside(root, parts, plan.folderCount, folder))
         return false;
-    if (isFolder)
+    if (plan.isFolder)
         return true;
 
     std::string target = (folder == "/" ? std::string() : folder) + "/" + ToUTF8(parts.back());
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return false;
-    if (!WriteCurrentEntry(FromUTF8(target), fi.uncompressed_size))
+    if (!WriteCurrentEntry(FromUTF8(target), plan.uncompressedSize))
         return false;
-    m_written += fi.uncompressed_size;
+    m_written += plan.uncompressedSize;
     return true;
 }
 
-bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
+bool CUnzipper::ReadCurrentEntry(int fd, uint64_t expectedSize)
 {
-    KvString temp;
-    int fd = KvFileSystem::CreateTemporaryFile(temp, L".kvunzip-", L".tmp", GetPathFolder(target));
-    if (fd < 0)
+    if (unzOpenCurrentFile(m_unzip) != UNZ_OK)
         return false;
-    bool ok = unzOpenCurrentFile(m_unzip) == UNZ_OK;
-    bool entryOpen = ok;
+    bool ok = true;
     uint64_t total = 0;
     std::vector<char> piece(PieceSize);
-    while (ok)
+    for (;;)
     {
         int got = unzReadCurrentFile(m_unzip, piece.data(), PieceSize);
         if (got < 0)
@@ -559,14 +591,27 @@ bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
         if (got == 0)
             break;
         total += static_cast<uint64_t>(got);
-        if (total > expectedSize || !KvWriteAll(fd, piece.data(), size_t(got)))
+        // More than declared: stop at once, the limits were checked against
+        // the declared size.
+        if (total > expectedSize || (fd >= 0 && !KvWriteAll(fd, piece.data(), size_t(got))))
+        {
             ok = false;
+            break;
+        }
     }
     // Closing checks the CRC once the whole entry was read.
-    if (entryOpen && unzCloseCurrentFile(m_unzip) != UNZ_OK)
+    if (unzCloseCurrentFile(m_unzip) != UNZ_OK)
         ok = false;
-    if (total != expectedSize)
-        ok = false;
+    return ok && total == expectedSize;
+}
+
+bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
+{
+    KvString temp;
+    int fd = KvFileSystem::CreateTemporaryFile(temp, L".kvunzip-", L".tmp", GetPathFolder(target));
+    if (fd < 0)
+        return false;
+    bool ok = ReadCurrentEntry(fd, expectedSize);
     if (ok)
         ::fchmod(fd, 0644);
     if (::close(fd) != 0)
@@ -579,6 +624,28 @@ bool CUnzipper::WriteCurrentEntry(const KvString& target, uint64_t expectedSize)
     return ok;
 }
 
+template <class Visit>
+bool CUnzipper::ForEachEntry(Visit visit)
+{
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(m_unzip, &global) != UNZ_OK)
+        return false;
+    if (global.number_entry == 0)
+        return true;
+    if (unzGoToFirstFile(m_unzip) != UNZ_OK)
+        return false;
+    for (;;)
+    {
+        if (!visit())
+            return false;
+        int r = unzGoToNextFile(m_unzip);
+        if (r == UNZ_END_OF_LIST_OF_FILE)
+            return true;
+        if (r != UNZ_OK)
+            return false;
+    }
+}
+
 bool CUnzipper::ExtractAll(const wchar_t* destination, bool keepPaths)
 {
     if ((!m_unzip && !m_empty) || !destination || !*destination)
@@ -589,21 +656,51 @@ bool CUnzipper::ExtractAll(const wchar_t* destination, bool keepPaths)
         return false;
     if (m_empty)
         return true;
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(m_unzip, &global) != UNZ_OK)
-        return false;
-    if (global.number_entry == 0)
+    return ForEachEntry([&] { return ExtractCurrentFile(dest, keepPaths); });
+}
+
+bool CUnzipper::TestAll(bool keepPaths)
+{
+    if (!m_unzip)
+        return m_empty;
+    // The tree extraction would make, by relative path: files and folders.
+    std::set<std::string> files, folders;
+    uint64_t total = 0;
+    return ForEachEntry([&] {
+        EntryPlan plan;
+        if (!PlanCurrentEntry(keepPaths, plan))
+            return false;
+        if (!plan.skip)
+        {
+            std::vector<KvString>& parts = plan.parts;
+            if (!keepPaths)
+                parts.erase(parts.begin(), parts.end() - 1);
+            std::string path;
+            for (size_t i = 0; i < parts.size(); ++i)
+            {
+                const std::string part = ToUTF8(parts[i]);
+                path += (i ? "/" : "") + part;
+                if (part.size() > MaxNamePartBytes || path.size() > MaxEntryPathBytes)
+                    return false;
+                if (i < plan.folderCount)
+                {
+                    if (files.count(path))
+                        return false;
+                    folders.insert(path);
+                }
+            }
+            if (!plan.isFolder)
+            {
+                if (folders.count(path))
+                    return false;
+                files.insert(path);
+            }
+        }
+        // Folder entries count too: the total only has to bound extraction's.
+        if (!WithinLimits(plan.compressedSize, plan.uncompressedSize, total) ||
+            !ReadCurrentEntry(-1, plan.uncompressedSize))
+            return false;
+        total += plan.uncompressedSize;
         return true;
-    if (unzGoToFirstFile(m_unzip) != UNZ_OK)
-        return false;
-    for (;;)
-    {
-        if (!ExtractCurrentFile(dest, keepPaths))
-            return false;
-        int r = unzGoToNextFile(m_unzip);
-        if (r == UNZ_END_OF_LIST_OF_FILE)
-            return true;
-        if (r != UNZ_OK)
-            return false;
-    }
+    });
 }

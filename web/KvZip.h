@@ -105,15 +105,34 @@ public:
     bool ExtractCurrentFile(const wchar_t* destination, bool keepPaths);
     // Creates destination and extracts every entry; the first failure ends it.
     bool ExtractAll(const wchar_t* destination, bool keepPaths);
+    // Reads the whole archive as ExtractAll would, writing nothing: every
+    // entry name passes the extraction rules, no entry would meet a file
+    // where a folder must go (or the reverse), none breaks the limits (a
+    // running total from the first entry), names stay short enough for any
+    // file system, and every entry reads back to its declared size and CRC.
+    // An archive that passes extracts whole into an empty folder.
+    bool TestAll(bool keepPaths);
     bool Close();
 
 private:
     CUnzipper(const CUnzipper&) = delete;
     CUnzipper& operator=(const CUnzipper&) = delete;
 
+    // Calls visit() on every entry in order until it answers false; false
+    // then or when the archive cannot be walked.
+    template <class Visit>
+    bool ForEachEntry(Visit visit);
+    // What extraction makes of the current entry (defined in KvZip.cpp).
+    struct EntryPlan;
+    // False when the entry cannot be extracted whatever the destination holds.
+    bool PlanCurrentEntry(bool keepPaths, EntryPlan& plan);
     bool WriteCurrentEntry(const KvString& target, uint64_t expectedSize);
-    // False when the entry's declared sizes break a limit.
-    bool WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize) const;
+    // Reads the open entry through to its end, writing it to fd unless fd
+    // is negative; false when it fails to read back to expectedSize bytes
+    // with its CRC.
+    bool ReadCurrentEntry(int fd, uint64_t expectedSize);
+    // False when the entry's declared sizes break a limit after written bytes.
+    bool WithinLimits(uint64_t compressedSize, uint64_t uncompressedSize, uint64_t written) const;
 
     void* m_unzip; // minizip's handle
     bool m_empty;  // an archive of nothing but its end record, which minizip cannot open

@@ -4,6 +4,7 @@
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
 #include "online/CMediaAggregate.h"
+#include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/skin/KvSkinServices.h"
@@ -39,6 +40,19 @@ struct CPlaybackProbeInstaller
         KvSetPlaybackProbes(probes);
     }
 } g_probeInstaller;
+
+// The component-availability query (slot 33) asks the optional-component
+// installer of the online services.
+struct CComponentInstallerWiring
+{
+    CComponentInstallerWiring()
+    {
+        KvToolsFactories factories = KvGetToolsFactories();
+        factories.getInstalledComponent = &DependencyInstaller::GetInstalledFilename;
+        KvSetToolsFactories(factories);
+    }
+} g_componentInstallerWiring;
+
 // The window system fills its seams before the application object is made:
 // the UI service of slot 19, the main-frame operations of the product
 // definition, and this module's window hooks and timer source.

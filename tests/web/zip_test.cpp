@@ -71,8 +71,9 @@ std::map<std::string, std::string> Tree(const std::string& root)
 void PythonZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries,
                bool stored = false)
 {
+    // A name given twice is meant: no warning about it.
     std::vector<std::string> args = {
-        "python3", "-c",
+        "python3", "-W", "ignore", "-c",
         "import sys,zipfile\n"
         "m = zipfile.ZIP_STORED if sys.argv[2] == 's' else zipfile.ZIP_DEFLATED\n"
         "with zipfile.ZipFile(sys.argv[1], 'w', m) as z:\n"
@@ -561,4 +562,142 @@ TEST_F(ZipTest, ArchivesThatInflateTooFarAreRefused)
     GeneratedZip(dir + "/bomb.zip", {{"bomb.bin", 'z', 50000000}});
     EXPECT_FALSE(zlib.UnzipArchive(FromUTF8(dir + "/bomb.zip"), FromUTF8(dir + "/out2"), true));
     EXPECT_EQ(kvtest::ListFolder(dir + "/out2"), std::vector<std::string>{});
+}
+
+namespace {
+
+// Letters in a seeded order: data that goes through a program's argument
+// vector (no zero byte) and hardly compresses.
+std::string Letters(size_t size, unsigned seed)
+{
+    std::string s(size, 'a');
+    unsigned x = seed;
+    for (char& c : s)
+    {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return s;
+}
+
+// Flips a bit of the first entry's CRC in its local header and in the
+// central directory alike, so that the archive stays coherent and only the
+// data fails its check.
+void AlterFirstCRC(const std::string& archive)
+{
+    std::string bytes = ReadFile(archive);
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[14] = static_cast<char>(bytes[14] ^ 1);
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    WriteFile(archive, bytes);
+}
+
+} // namespace
+
+TEST_F(ZipTest, TestPassReadsEverythingWritesNothingAndAgreesWithExtraction)
+{
+    const std::string longPart(255, 'n');
+    // Eleven folders of 200 letters: every part fits, the whole does not.
+    const auto LongPath = [] {
+        std::string path;
+        for (int i = 0; i < 11; ++i)
+            path += std::string(200, char('a' + i)) + "/";
+        return path + "x.txt";
+    };
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        const char* what;
+        Entries entries;
+        bool passesWithPaths;
+        bool passesWithoutPaths;
+        void (*damage)(const std::string& archive);
+        uint64_t totalLimit;
+    } cases[] = {
+        {"a tree of files and folders", {{"a.txt", "a"}, {"d/", ""}, {"d/e/f.txt", Letters(70000, 5)}}, true, true,
+         nullptr, 0},
+        {"an empty archive", {}, true, true, nullptr, 0},
+        {"the longest name part", {{longPart, "n"}, {"sub/" + longPart, "m"}}, true, true, nullptr, 0},
+        {"a name part too long", {{longPart + "x", "n"}}, false, false, nullptr, 0},
+        {"a path too long for the destination", {{LongPath(), "x"}},
+         false, true, nullptr, 0},
+        {"a name that climbs out", {{"ok.txt", "fine"}, {"../evil.txt", "evil"}}, false, false, nullptr, 0},
+        {"a name that climbs out through a backslash", {{"a\\..\\..\\evil.txt", "evil"}}, false, false, nullptr,
+         0},
+        {"an absolute name", {{"/tmp/evil.txt", "evil"}}, false, false, nullptr, 0},
+        {"a drive name", {{"C:/evil.txt", "evil"}}, false, false, nullptr, 0},
+        {"a file where a folder must go", {{"a", "file"}, {"a/b.txt", "below"}}, false, true, nullptr, 0},
+        {"a folder entry where a file goes later", {{"d/", ""}, {"d", "file"}}, false, true, nullptr, 0},
+        {"a file below a folder made by an earlier name", {{"x/y.txt", "1"}, {"x", "2"}}, false, true, nullptr, 0},
+        {"one file twice", {{"same.txt", "1"}, {"same.txt", "2"}}, true, true, nullptr, 0},
+        {"a CRC that does not match", {{"data.bin", Letters(5000, 7)}, {"b.txt", "b"}}, false, false,
+         &AlterFirstCRC, 0},
+        {"a cut archive",
+         {{"big.bin", Letters(100000, 9)}},
+         false,
+         false,
+         [](const std::string& archive) {
+             std::string bytes = ReadFile(archive);
+             // Part of the data gone, the directory kept: the entry reads short.
+             WriteFile(archive, bytes.substr(0, 1000) + bytes.substr(bytes.size() - 200));
+         },
+         0},
+        {"entries past the total", {{"a.bin", Letters(40000, 1)}, {"b.bin", Letters(40000, 2)}}, false, false,
+         nullptr, 50000},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool keepPaths : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (keepPaths ? " (with paths)" : " (without paths)"));
+            fs::remove_all(dir);
+            fs::create_directories(dir + "/in");
+            const std::string archive = dir + "/in/test.zip";
+            PythonZip(archive, c.entries);
+            if (c.damage)
+                c.damage(archive);
+            const std::string before = ReadFile(archive);
+
+            CUnzipper tester;
+            if (c.totalLimit)
+                tester.SetLimits(c.totalLimit, 0);
+            const bool opened = tester.Open(FromUTF8(archive));
+            const bool passed = opened && tester.TestAll(keepPaths);
+            EXPECT_EQ(passed, keepPaths ? c.passesWithPaths : c.passesWithoutPaths);
+            tester.Close();
+            // Nothing written, nothing made: the archive alone in its folder.
+            EXPECT_EQ(kvtest::ListFolder(dir), std::vector<std::string>{"in"});
+            EXPECT_EQ(kvtest::ListFolder(dir + "/in"), std::vector<std::string>{"test.zip"});
+            EXPECT_EQ(ReadFile(archive), before);
+            EXPECT_FALSE(fs::exists("/tmp/evil.txt") && ReadFile("/tmp/evil.txt") == "evil");
+
+            // What passes extracts whole into an empty folder.
+            if (passed)
+            {
+                CUnzipper extractor;
+                if (c.totalLimit)
+                    extractor.SetLimits(c.totalLimit, 0);
+                ASSERT_TRUE(extractor.Open(FromUTF8(archive)));
+                EXPECT_TRUE(extractor.ExtractAll(FromUTF8(dir + "/out"), keepPaths));
+            }
+        }
+    }
+
+    // Inflating past the ratio fails the pass as it fails extraction, after
+    // reading no more than the limits allow.
+    GeneratedZip(dir + "/bomb.zip", {{"bomb.bin", 'z', 50000000}});
+    GeneratedZip(dir + "/liar.zip", {{"liar.bin", 'z', 3000000}}, 1000);
+    for (const char* name : {"bomb.zip", "liar.zip"})
+    {
+        CUnzipper tester;
+        ASSERT_TRUE(tester.Open(FromUTF8(dir + "/" + name))) << name;
+        EXPECT_FALSE(tester.TestAll(true)) << name;
+    }
+    // Not an archive at all: nothing to test.
+    WriteFile(dir + "/junk.zip", "no archive here");
+    CUnzipper junk;
+    EXPECT_FALSE(junk.Open(FromUTF8(dir + "/junk.zip")));
+    EXPECT_FALSE(junk.TestAll(true));
 }

@@ -36,6 +36,14 @@ else 401):
                   since 1970, default 1300000000); a request whose
                   If-Modified-Since is not earlier gets 304 without a body
 
+Optional components (state "components": key -> version -> {"files":
+{name: text}}; a name ending in "/" is a folder entry):
+  component       GET /cgi-bin/redirects/PD/v18/redirect.pl?type=dependency
+                  &prodname&version&dependency_name&dependency_version
+                  -> the package of that key and version, a zip archive of
+                  its files built once per state; 404 for another "type" or
+                  an unknown key or version
+
 The state is read again whenever the file changes, so a test may edit it
 between requests.
 
@@ -47,10 +55,16 @@ list is missing:
                                     429 with Retry-After (default 30)
   "truncate": {"routes": [...]}     announce the whole body, send half, close
   "corrupt": {"routes": [...]}      64 bytes in the middle of the body flipped
-  "hostile_entry": {"name": text, "data": text}
-                                    the archive gains this entry after its files
+  "hostile_entry": {"name": text, "data": text, "mode": octal text}
+                                    the archive gains this entry after its
+                                    files; a "mode" gives it Unix attributes
+                                    ("120777": a symbolic link to the data)
   "bomb": megabytes                 the archive gains "bomb.bin" of that many
                                     zero bytes (a ratio far above 200:1)
+  "bad_crc": {"routes": [...]}      the first entry of an archive has its CRC
+                                    changed in its local header and in the
+                                    central directory alike, so only its
+                                    data fails the check
   "redirect": {"routes": [...], "location": url}
                                     302 to the location
   "stall": {"routes": [...], "seconds": n, "after_bytes": n}
@@ -105,7 +119,12 @@ ROUTES = [
     ("tvdb-search", re.compile(r"^/api/GetSeries\.php$")),
     ("tvdb-mirrors", re.compile(r"^/api/(?P<key>[^/]+)/mirrors\.xml$")),
     ("tvdb-archive", re.compile(r"^/api/(?P<key>[^/]+)/series/(?P<id>-?\d+)/all/en\.zip$")),
+    ("component", re.compile(r"^/cgi-bin/redirects/PD/v18/redirect\.pl$")),
 ]
+
+# Archive entries get one fixed date, so an archive's bytes follow from its
+# files alone.
+ENTRY_DATE = (2011, 3, 13, 7, 6, 40)
 
 
 class State:
@@ -116,6 +135,8 @@ class State:
         self.lock = threading.Lock()
         self.stamp = None
         self.data = {}
+        # Component packages of the current data, by (key, version).
+        self.packages = {}
 
     def get(self):
         with self.lock:
@@ -127,9 +148,18 @@ class State:
                         data = json.load(f)
                     self.data = data if isinstance(data, dict) else {}
                     self.stamp = stamp
+                    self.packages = {}
             except (OSError, ValueError):
                 pass
             return self.data
+
+    def package(self, key, version, build):
+        """The package of a component version, built by build() once per
+        state; None when build gives None."""
+        with self.lock:
+            if (key, version) not in self.packages:
+                self.packages[(key, version)] = build()
+            return self.packages[(key, version)]
 
 
 class Services:
@@ -171,6 +201,29 @@ def xml_element(name, value):
 
 def http_date(seconds):
     return email.utils.formatdate(seconds, usegmt=True)
+
+
+def plain_archive(files):
+    """A zip archive of name -> text, entries in order, one fixed date."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in files.items():
+            archive.writestr(zipfile.ZipInfo(name, date_time=ENTRY_DATE), text,
+                             compress_type=zipfile.ZIP_DEFLATED)
+    return buffer.getvalue()
+
+
+def alter_first_crc(body):
+    """The archive with one bit of its first entry's CRC flipped in the
+    local header (offset 14) and in the first central directory record
+    (offset 16)."""
+    data = bytearray(body)
+    central = data.find(b"PK\x01\x02")
+    if data[:4] != b"PK\x03\x04" or central < 0:
+        return body
+    data[14] ^= 1
+    data[central + 16] ^= 1
+    return bytes(data)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -472,29 +525,61 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, body, "application/zip", {"Last-Modified": http_date(modified)})
 
     def build_archive(self, files):
-        buffer = io.BytesIO()
-        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
-            for name, text in files.items():
-                archive.writestr(name, text)
-            hostile = self.control.get("hostile_entry")
-            if isinstance(hostile, dict) and hostile.get("name"):
-                # The name goes in exactly as given: "../", a leading "/" and
-                # a backslash are kept.
-                info = zipfile.ZipInfo(hostile["name"], date_time=(2011, 3, 13, 7, 6, 40))
-                info.compress_type = zipfile.ZIP_DEFLATED
-                archive.writestr(info, hostile.get("data", "hostile"))
-            bomb = self.control.get("bomb")
-            if bomb:
-                size = int(float(bomb) * (1 << 20))
-                info = zipfile.ZipInfo("bomb.bin", date_time=(2011, 3, 13, 7, 6, 40))
-                info.compress_type = zipfile.ZIP_DEFLATED
-                with archive.open(info, "w", force_zip64=size >= (1 << 31)) as out:
-                    block = bytes(1 << 20)
-                    left = size
-                    while left > 0:
-                        out.write(block[:min(left, len(block))])
-                        left -= len(block)
-        return buffer.getvalue()
+        """The files as a zip archive with the archive faults of the control."""
+        return self.archive_with_faults(plain_archive(files))
+
+    def archive_with_faults(self, body):
+        hostile = self.control.get("hostile_entry")
+        hostile = hostile if isinstance(hostile, dict) and hostile.get("name") else None
+        bomb = self.control.get("bomb")
+        if hostile or bomb:
+            buffer = io.BytesIO(body)
+            with zipfile.ZipFile(buffer, "a", zipfile.ZIP_DEFLATED) as archive:
+                if hostile:
+                    # The name goes in exactly as given: "../", a leading "/"
+                    # and a backslash are kept.
+                    info = zipfile.ZipInfo(hostile["name"], date_time=ENTRY_DATE)
+                    info.compress_type = zipfile.ZIP_DEFLATED
+                    if hostile.get("mode"):
+                        info.create_system = 3
+                        info.external_attr = int(str(hostile["mode"]), 8) << 16
+                    archive.writestr(info, hostile.get("data", "hostile"))
+                if bomb:
+                    size = int(float(bomb) * (1 << 20))
+                    info = zipfile.ZipInfo("bomb.bin", date_time=ENTRY_DATE)
+                    info.compress_type = zipfile.ZIP_DEFLATED
+                    with archive.open(info, "w", force_zip64=size >= (1 << 31)) as out:
+                        block = bytes(1 << 20)
+                        left = size
+                        while left > 0:
+                            out.write(block[:min(left, len(block))])
+                            left -= len(block)
+            body = buffer.getvalue()
+        fault = self.control.get("bad_crc")
+        if fault is not None and applies(fault, self.route):
+            body = alter_first_crc(body)
+        return body
+
+    # --- optional components ----------------------------------------------
+
+    def route_component(self):
+        if self.query.get("type") != "dependency":
+            self.finish_entry("404")
+            self.send_body(404, "Not Found", "text/plain")
+            return
+        key = self.query.get("dependency_name", "")
+        version = self.query.get("dependency_version", "")
+        section = self.state.get("components")
+        versions = section.get(key) if isinstance(section, dict) else None
+        component = versions.get(version) if isinstance(versions, dict) else None
+        if not isinstance(component, dict):
+            self.finish_entry("404")
+            self.send_body(404, "Not Found", "text/plain")
+            return
+        package = self.server.services.state.package(
+            key, version, lambda: plain_archive(component.get("files", {})))
+        self.finish_entry("200")
+        self.send_body(200, self.archive_with_faults(package), "application/zip")
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
