@@ -232,8 +232,9 @@ void KvReportCtrlData::OnItemDeleted(KvReportCtrlItem* item)
     if (m_liveItems.Remove(item))
     {
         --m_itemCount;
-        if (item->HasFlag(KvReportItemFlags::Unselectable))
+        if (item->m_countedUnselectable)
             --m_unselectableCount;
+        item->m_countedUnselectable = false;
         MarkChanged(KvReportChangeFlags::ItemsRemoved);
     }
     if (item == m_focusItem)

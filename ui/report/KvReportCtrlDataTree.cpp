@@ -286,7 +286,8 @@ void KvReportCtrlData::CountSubtreeIn(KvReportCtrlItem* item)
         if (m_liveItems.Add(next))
         {
             ++m_itemCount;
-            if (next->HasFlag(KvReportItemFlags::Unselectable))
+            next->m_countedUnselectable = next->HasFlag(KvReportItemFlags::Unselectable);
+            if (next->m_countedUnselectable)
                 ++m_unselectableCount;
         }
         if (next->m_children)

@@ -194,7 +194,8 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     bool HasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
     // The flags change quietly: the report data's operations mark the
-    // changes they make (selection, expansion, checks).
+    // changes they make (selection, expansion, checks). Unselectable is
+    // counted as the item is linked, so it is set before that.
     void SetFlags(uint32_t flags) { m_flags = flags; }
     void ModifyFlags(uint32_t remove, uint32_t add) { m_flags = (m_flags & ~remove) | add; }
     int GetCheckBits() const { return int((m_flags & KvReportItemFlags::CheckMask) >> KvReportItemFlags::CheckShift); }
@@ -229,6 +230,7 @@ private:
     int m_image = -1;                           // index into the report's images; -1 none
     intptr_t m_itemData = 0;                    // the caller's value, never interpreted
     uint32_t m_flags = 0;                       // KvReportItemFlags
+    bool m_countedUnselectable = false;         // counted apart by the data when linked
 };
 
 // The invisible root every report data owns; its children are the
