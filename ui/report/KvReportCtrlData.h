@@ -387,9 +387,11 @@ public:
     // Deselects that item only; the rest of the selection stays.
     bool DeselectItem(KvReportCtrlItem* item);
     bool ToggleSelection(KvReportCtrlItem* item, bool add);
-    // The item at a display index as the only selection (or deselected).
+    // The item at a display index as the only selection; without select
+    // that item alone is deselected.
     bool SelectItemByIndex(int index, bool select);
-    // The first navigable item, else the first item, as the only selection.
+    // The first navigable item, else the first item, as the only selection
+    // (or that item alone deselected).
     bool SelectTopItem(bool select);
     // state not 0: every item in full tree order, added; state 0: none selected.
     bool SelectAll(int state);

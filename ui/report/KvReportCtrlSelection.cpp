@@ -200,9 +200,11 @@ bool KvReportCtrlData::ToggleSelection(KvReportCtrlItem* item, bool add)
     return SelectItem(item, add, -1, true, 0);
 }
 
+// Deselecting passes add: a request with state 0 and without add would keep
+// the listed item and deselect every other one.
 bool KvReportCtrlData::SelectItemByIndex(int index, bool select)
 {
-    return SelectItem(GetItemByIndex(index), false, select ? 1 : 0, true, 0);
+    return SelectItem(GetItemByIndex(index), !select, select ? 1 : 0, true, 0);
 }
 
 bool KvReportCtrlData::SelectTopItem(bool select)
@@ -210,7 +212,7 @@ bool KvReportCtrlData::SelectTopItem(bool select)
     KvReportCtrlItem* item = GetNextNavigableItem(nullptr, true);
     if (!item)
         item = GetFirstItem();
-    return SelectItem(item, false, select ? 1 : 0, true, 0);
+    return SelectItem(item, !select, select ? 1 : 0, true, 0);
 }
 
 bool KvReportCtrlData::SelectAll(int state)

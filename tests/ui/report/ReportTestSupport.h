@@ -103,10 +103,11 @@ public:
     }
     bool CanSelectItem(KvReportCtrlItem* item, bool select, int notifyFlags) override
     {
-        log.push_back("select " + Path(item) + (select ? " 1 " : " 0 ") + std::to_string(notifyFlags));
+        const std::string path = Path(item);
+        log.push_back("select " + path + (select ? " 1 " : " 0 ") + std::to_string(notifyFlags));
         if (onCanSelect)
-            onCanSelect(item, select);
-        return !vetoSelect.count(Path(item));
+            onCanSelect(item, select);  // may delete the item
+        return !vetoSelect.count(path);
     }
     bool OnSelectionChanged() override
     {
