@@ -455,7 +455,9 @@ bool KvReportCtrlData::DeleteItem(KvReportCtrlItem*& item)
         KvReportCtrlItem* next = target->m_nextSibling;
         if (!next)
             next = target->m_prevSibling;
-        if (!next)
+        // A lone top-level item leaves no visible item selected: its parent
+        // is the invisible root, which is never selected itself.
+        if (!next && target->m_parent != m_root)
             next = target->m_parent;
         SelectItem(next, false, 1, true, 0);
         if (!IsInTree(target))

@@ -60,9 +60,8 @@ bool KvReportCtrlData::SetSelection(const KvReportItemArray& items, bool add, in
         for (int i = 0; i < items.GetCount(); ++i)
         {
             KvReportCtrlItem* item = items.GetAt(i);
-            // Only items of this tree (and its root, which deleting a lone
-            // top-level row selects); a stale address is never followed.
-            if (!item || (item != m_root && !IsInTree(item)))
+            // Only items of this tree; a stale address is never followed.
+            if (!item || !IsInTree(item))
                 continue;
             m_currentItem = item;
             bool wanted;
