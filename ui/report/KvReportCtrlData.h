@@ -76,11 +76,11 @@ public:
         TextPooled = 2,  // column 0 only, appended to a pool kept until DeleteAllItems
     };
 
-    static const int kDefaultTextHeight = 16;
-    static const int kDefaultAverageCharWidth = 10;
+    static constexpr int kDefaultTextHeight = 16;
+    static constexpr int kDefaultAverageCharWidth = 10;
     // The node pool of the text storage.
-    static const int kNodeBlockSize = 65536;
-    static const int kNodeRetireBelow = 136;
+    static constexpr int kNodeBlockSize = 65536;
+    static constexpr int kNodeRetireBelow = 136;
 
     // The root (Expanded), empty pools, the option defaults.
     KvReportCtrlData();
@@ -510,4 +510,6 @@ private:
     // Nesting of the expansions that report one content-size change for
     // all their items.
     int m_expandBatch = 0;
+    // Where GetSiblingIndex found the last item it was asked about.
+    mutable int m_siblingIndexHint = 0;
 };

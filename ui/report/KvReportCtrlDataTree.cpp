@@ -164,12 +164,20 @@ int KvReportCtrlData::GetSiblingIndex(KvReportCtrlItem* item) const
     if (!item || !item->m_parent || !item->m_parent->m_children)
         return -1;
     const KvReportItemArray* children = item->m_parent->m_children;
-    for (int i = 0; i < children->GetCount(); ++i)
+    KvReportCtrlItem* const* first = children->GetData();
+    KvReportCtrlItem* const* last = first + children->GetCount();
+    // From the place last found on, then from the front: rows deleted or
+    // moved one after another in order are found at once.
+    KvReportCtrlItem* const* hint = first + std::min(std::max(m_siblingIndexHint, 0), children->GetCount());
+    KvReportCtrlItem* const* at = std::find(hint, last, item);
+    if (at == last)
     {
-        if (children->GetAt(i) == item)
-            return i;
+        at = std::find(first, hint, item);
+        if (at == hint)
+            return -1;
     }
-    return -1;
+    m_siblingIndexHint = int(at - first);
+    return m_siblingIndexHint;
 }
 
 int KvReportCtrlData::GetLevel(const KvReportCtrlItem* item) const

@@ -73,9 +73,9 @@ class KvReportCtrlItem
 {
 public:
     // Child indentation, normal and compact.
-    static const int kChildIndent = 14;
-    static const int kCompactChildIndent = 4;
-    static const int kMaxIdealWidth = 640;
+    static constexpr int kChildIndent = 14;
+    static constexpr int kCompactChildIndent = 4;
+    static constexpr int kMaxIdealWidth = 640;
 
     // data: the owning report data (not owned); the item starts unlinked.
     explicit KvReportCtrlItem(KvReportCtrlData* data);

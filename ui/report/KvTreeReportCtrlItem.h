@@ -9,7 +9,7 @@ class KvTreeReportCtrlItem : public KvReportCtrlItem
 {
 public:
     // Added to the text width unless asked without it.
-    static const int kIdealWidthExtra = 44;
+    static constexpr int kIdealWidthExtra = 44;
 
     explicit KvTreeReportCtrlItem(KvReportCtrlData* data);
 
