@@ -97,7 +97,7 @@ TEST(ReportItems, IdealWidthIsTheEstimatedTextWidthHeldToTheLimits)
     } data;
     struct Case
     {
-        const wchar_t* text;
+        std::wstring text;
         int charWidth;
         bool withoutExtra;
         int width;
@@ -108,17 +108,17 @@ TEST(ReportItems, IdealWidthIsTheEstimatedTextWidthHeldToTheLimits)
         {L"abcde", 10, false, 99},
         {L"abc", 5, true, 17},        // 16.5 rounds away from zero
         {L"abc", -5, true, 0},        // never below 0
-        {std::wstring(100, L'x').c_str(), 10, true, 640},
-        {std::wstring(55, L'x').c_str(), 10, false, 640},  // 605 + 44
-        {std::wstring(54, L'x').c_str(), 10, false, 638},
+        {std::wstring(100, L'x'), 10, true, 640},
+        {std::wstring(55, L'x'), 10, false, 640},  // 605 + 44
+        {std::wstring(54, L'x'), 10, false, 638},
     };
     for (const Case& c : cases)
     {
         KvTreeReportCtrlItem item(&data);
-        item.SetText(c.text, 0);
+        item.SetText(c.text.c_str(), 0);
         data.charWidth = c.charWidth;
         // Without the font service measuring falls back to the estimate.
-        EXPECT_EQ(c.width, item.GetIdealWidth(true, c.withoutExtra)) << kvtest::Narrow(c.text) << " " << c.charWidth;
+        EXPECT_EQ(c.width, item.GetIdealWidth(true, c.withoutExtra)) << c.text.size() << " " << c.charWidth;
         EXPECT_EQ(c.width, item.GetIdealWidth(false, c.withoutExtra));
     }
     // The base row wants nothing.
