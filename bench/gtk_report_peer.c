@@ -13,38 +13,19 @@
  * Prints the median milliseconds of each step: "sort MS", "remove MS",
  * "clear MS".
  */
+#include "KvBenchClock.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 enum
 {
     kMaxRounds = 64,
     kRemoveEvery = 10,
 };
-
-static double NowMs(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-static int CompareDoubles(const void* a, const void* b)
-{
-    const double x = *(const double*)a;
-    const double y = *(const double*)b;
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-static double Median(double* values, int count)
-{
-    qsort(values, (size_t)count, sizeof(double), CompareDoubles);
-    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
-}
 
 static GtkListStore* Fill(char** rows, int count)
 {
@@ -93,29 +74,29 @@ int main(int argc, char** argv)
         GtkTreeIter* doomed = g_new(GtkTreeIter, (gsize)(count / kRemoveEvery + 1));
         int removing = 0;
         int i;
-        double start = NowMs();
+        double start = KvBenchNowMs();
         gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
-        sortMs[round] = NowMs() - start;
+        sortMs[round] = KvBenchNowMs() - start;
         g_object_unref(store);
 
         /* Removal in file order, like the report's rows. */
         store = Fill(rows, count);
         for (i = 0; i < count; i += kRemoveEvery)
             gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &doomed[removing++], NULL, i);
-        start = NowMs();
+        start = KvBenchNowMs();
         for (i = 0; i < removing; ++i)
             gtk_list_store_remove(store, &doomed[i]);
-        removeMs[round] = NowMs() - start;
+        removeMs[round] = KvBenchNowMs() - start;
         g_free(doomed);
 
-        start = NowMs();
+        start = KvBenchNowMs();
         gtk_list_store_clear(store);
-        clearMs[round] = NowMs() - start;
+        clearMs[round] = KvBenchNowMs() - start;
         g_object_unref(store);
     }
-    printf("sort %.3f\n", Median(sortMs, rounds));
-    printf("remove %.3f\n", Median(removeMs, rounds));
-    printf("clear %.3f\n", Median(clearMs, rounds));
+    printf("sort %.3f\n", KvBenchMedian(sortMs, rounds));
+    printf("remove %.3f\n", KvBenchMedian(removeMs, rounds));
+    printf("clear %.3f\n", KvBenchMedian(clearMs, rounds));
     g_strfreev(rows);
     g_free(text);
     return 0;

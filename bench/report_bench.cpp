@@ -10,10 +10,10 @@
 #include "core/CStringHelper.h"
 #include "ui/report/KvReportCtrlData.h"
 
+#include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -24,18 +24,6 @@ namespace {
 const int kRounds = 5;
 const int kRows = 100000;
 const int kRemoveEvery = 10;
-
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
 
 struct Figures
 {
@@ -67,9 +55,9 @@ Figures RunReport(const std::vector<KvString>& texts)
         {
             KvReportCtrlData data;
             Fill(data, texts);
-            const double start = NowMs();
+            const double start = KvBenchNowMs();
             data.SortChildren(nullptr, false, 0, 1, true);
-            sort.push_back(NowMs() - start);
+            sort.push_back(KvBenchNowMs() - start);
         }
         {
             // The same comparison, ties by the previous place, one thread.
@@ -82,11 +70,11 @@ Figures RunReport(const std::vector<KvString>& texts)
             rows.reserve(texts.size());
             for (size_t i = 0; i < texts.size(); ++i)
                 rows.push_back(Row{texts[i], int(i)});
-            const double start = NowMs();
+            const double start = KvBenchNowMs();
             std::stable_sort(rows.begin(), rows.end(), [helper](const Row& a, const Row& b) {
                 return helper->Compare(a.text, b.text, 1, true, -1) < 0;
             });
-            stableSort.push_back(NowMs() - start);
+            stableSort.push_back(KvBenchNowMs() - start);
         }
         {
             KvReportCtrlData data;
@@ -94,46 +82,34 @@ Figures RunReport(const std::vector<KvString>& texts)
             std::vector<KvReportCtrlItem*> doomed;
             for (int i = 0; i < kRows; i += kRemoveEvery)
                 doomed.push_back(data.GetChild(nullptr, i));
-            double start = NowMs();
+            double start = KvBenchNowMs();
             for (KvReportCtrlItem* item : doomed)
                 data.DeleteItem(item);
-            remove.push_back(NowMs() - start);
+            remove.push_back(KvBenchNowMs() - start);
             if (data.GetItemCount() != kRows - int(doomed.size()))
                 fprintf(stderr, "report_bench: %d rows left after the deletions\n", data.GetItemCount());
-            start = NowMs();
+            start = KvBenchNowMs();
             data.DeleteAllItems();
-            clear.push_back(NowMs() - start);
+            clear.push_back(KvBenchNowMs() - start);
         }
     }
     Figures f;
-    f.sort = Median(sort);
-    f.stableSort = Median(stableSort);
-    f.remove = Median(remove);
-    f.clear = Median(clear);
+    f.sort = KvBenchMedian(sort);
+    f.stableSort = KvBenchMedian(stableSort);
+    f.remove = KvBenchMedian(remove);
+    f.clear = KvBenchMedian(clear);
     return f;
 }
 
 bool RunPeer(const std::string& rowsFile, Figures* f)
 {
 #ifdef KV_REPORT_PEER
-    const std::string out = kvtest::RunOutput({KV_REPORT_PEER, rowsFile, std::to_string(kRounds)});
-    int found = 0;
-    for (size_t at = 0; at < out.size();)
-    {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos)
-            end = out.size();
-        const std::string line = out.substr(at, end - at);
-        double value = 0;
-        if (sscanf(line.c_str(), "sort %lf", &value) == 1)
-            f->sort = value, ++found;
-        else if (sscanf(line.c_str(), "remove %lf", &value) == 1)
-            f->remove = value, ++found;
-        else if (sscanf(line.c_str(), "clear %lf", &value) == 1)
-            f->clear = value, ++found;
-        at = end + 1;
-    }
-    return found == 3;
+    std::map<std::string, double> figures =
+        KvBenchPeerFigures(kvtest::RunOutput({KV_REPORT_PEER, rowsFile, std::to_string(kRounds)}));
+    f->sort = figures["sort"];
+    f->remove = figures["remove"];
+    f->clear = figures["clear"];
+    return figures.size() == 3;
 #else
     (void)rowsFile;
     (void)f;
