@@ -404,7 +404,7 @@ bool KvReportCtrlData::AppendItems(const KvReportItemArray& items, KvReportCtrlI
         delete children;
         parent->m_children = nullptr;
     }
-    else
+    else if (children->GetCount() > first)
     {
         RelinkChildren(parent, first, children->GetCount() - 1);
     }

@@ -120,6 +120,10 @@ TEST(ReportTree, AppendItemsLinksInArrayOrderAndSkipsNulls)
     EXPECT_EQ(5, data.GetItemCount());
     EXPECT_TRUE(Consistent(data));
     EXPECT_FALSE(data.AppendItems(KvReportItemArray(), nullptr));
+    // Items that are linked already are passed over.
+    EXPECT_TRUE(data.AppendItems(items, At(data, "a")));
+    EXPECT_EQ("a(b c d e)", Dump(data));
+    EXPECT_TRUE(Consistent(data));
 }
 
 TEST(ReportTree, MoveItemHoldsTheIndexToTheSiblings)
