@@ -98,13 +98,13 @@ public:
     ~KvReportCtrlData() override;
     // 3. ORs flags into the pending change flags; the layers above extend it.
     virtual void MarkChanged(uint32_t flags);
-    // 4. Deletes an item with its subtree. False, and the reference set to
-    // null, for an item no longer in the tree. A selected item with
-    // SelectNextAfterDelete passes the selection to its next sibling, else
-    // its previous one, else its parent first. The reference becomes null.
+    // 4. Deletes an item with its subtree; the reference becomes null. False
+    // for an item no longer in the tree. A selected item with
+    // SelectNextAfterDelete first passes the selection to its next sibling,
+    // else its previous one, else its parent (none for a top-level item).
     virtual bool DeleteItem(KvReportCtrlItem*& item);
-    // 5. Deletes every child of an item (null: the root's children are not
-    // meant; false). True even without children.
+    // 5. Deletes every child of an item with their subtrees; true even
+    // without children, false for a null item.
     virtual bool DeleteChildren(KvReportCtrlItem* item);
     // 6. When there are items: the focus is cleared, the hooks are told,
     // the whole tree and the pools go and a new root takes the old one's
