@@ -12,11 +12,11 @@
 #include "ui/edit/KvEditCtrlData.h"
 #include "ui/edit/KvEditCtrlMarkup.h"
 
+#include "bench/KvBenchClock.h"
 #include "bench/KvBenchMemory.h"
 #include "common/KvTestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -28,18 +28,6 @@ namespace {
 const int kRounds = 5;
 const int kEdits = 500;
 const size_t kTextBytes = 1 << 20;
-
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
 
 // The same words, in lines of about lineWidth characters.
 std::string Lines(const std::vector<std::string>& words, size_t lineWidth)
@@ -91,7 +79,7 @@ Figures RunModel(const KvString& text, const KvString& reflowed, const KvString&
         model.multiLine = true;
         model.SetText(text, KvEditCtrlData::ChangeNotify, false);
         const int chars = model.GetText(false, KvEditCtrlData::TextModel).GetLength();
-        double start = NowMs();
+        double start = KvBenchNowMs();
         for (int i = 0; i < kEdits; ++i)
         {
             model.selection.caret = KvEditCtrlPosition(&model, 0, int((long(i) * 2003) % chars));
@@ -107,28 +95,28 @@ Figures RunModel(const KvString& text, const KvString& reflowed, const KvString&
             model.CleanEmptyElements();
             model.UpdateAfterEdit(false, KvEditCtrlData::ChangeNotify);
         }
-        typing.push_back(NowMs() - start);
+        typing.push_back(KvBenchNowMs() - start);
         *statesKept = model.undo.states.GetCount();
         *stateMb = double(model.undo.GetTextBytes()) / (1024.0 * 1024.0);
 
-        start = NowMs();
+        start = KvBenchNowMs();
         model.SelectAll();
         model.InsertText(reflowed, false, KvEditCtrlData::PlainInput, 0);
         const KvString back = model.GetText(false, KvEditCtrlData::TextPlain);
-        reflow.push_back(NowMs() - start);
+        reflow.push_back(KvBenchNowMs() - start);
         if (back.GetLength() <= reflowed.GetLength())
             fprintf(stderr, "edit_model_bench: the reflowed text did not come back with CR LF\n");
 
-        start = NowMs();
+        start = KvBenchNowMs();
         const KvString plain = MarkupToPlainText(markup);
-        parse.push_back(NowMs() - start);
+        parse.push_back(KvBenchNowMs() - start);
         if (plain.IsEmpty())
             fprintf(stderr, "edit_model_bench: the markup gave no text\n");
     }
     Figures f;
-    f.typing = Median(typing);
-    f.reflow = Median(reflow);
-    f.markup = Median(parse);
+    f.typing = KvBenchMedian(typing);
+    f.reflow = KvBenchMedian(reflow);
+    f.markup = KvBenchMedian(parse);
     f.peakKb = KvBenchStatusKb("/proc/self/status", "VmHWM") - before;
     return f;
 }
@@ -136,27 +124,13 @@ Figures RunModel(const KvString& text, const KvString& reflowed, const KvString&
 bool RunPeer(const std::string& dir, Figures* f)
 {
 #ifdef KV_EDIT_MODEL_PEER
-    const std::string out = kvtest::RunOutput({KV_EDIT_MODEL_PEER, dir + "/text.txt", dir + "/reflowed.txt",
-                                               dir + "/markup.txt", std::to_string(kRounds)});
-    int found = 0;
-    for (size_t at = 0; at < out.size();)
-    {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos)
-            end = out.size();
-        const std::string line = out.substr(at, end - at);
-        double value = 0;
-        if (sscanf(line.c_str(), "typing %lf", &value) == 1)
-            f->typing = value, ++found;
-        else if (sscanf(line.c_str(), "reflow %lf", &value) == 1)
-            f->reflow = value, ++found;
-        else if (sscanf(line.c_str(), "markup %lf", &value) == 1)
-            f->markup = value, ++found;
-        else if (sscanf(line.c_str(), "peak %lf", &value) == 1)
-            f->peakKb = long(value), ++found;
-        at = end + 1;
-    }
-    return found == 4;
+    std::map<std::string, double> figures = KvBenchPeerFigures(kvtest::RunOutput(
+        {KV_EDIT_MODEL_PEER, dir + "/text.txt", dir + "/reflowed.txt", dir + "/markup.txt", std::to_string(kRounds)}));
+    f->typing = figures["typing"];
+    f->reflow = figures["reflow"];
+    f->markup = figures["markup"];
+    f->peakKb = long(figures["peak"]);
+    return figures.size() == 4;
 #else
     (void)dir;
     (void)f;

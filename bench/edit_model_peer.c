@@ -10,6 +10,7 @@
  * median milliseconds of each step ("typing MS", "reflow MS", "markup MS")
  * and the growth of the peak resident set over the rounds ("peak KB").
  */
+#include "KvBenchClock.h"
 #include "KvBenchMemory.h"
 
 #include <gtk/gtk.h>
@@ -17,20 +18,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 enum
 {
     kEdits = 500,
     kMaxRounds = 64,
 };
-
-static double NowMs(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
 
 static char* ReadAll(const char* path, gsize* length)
 {
@@ -41,19 +34,6 @@ static char* ReadAll(const char* path, gsize* length)
         exit(1);
     }
     return text;
-}
-
-static int CompareDoubles(const void* a, const void* b)
-{
-    const double x = *(const double*)a;
-    const double y = *(const double*)b;
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-static double Median(double* values, int count)
-{
-    qsort(values, (size_t)count, sizeof(double), CompareDoubles);
-    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 
 int main(int argc, char** argv)
@@ -99,7 +79,7 @@ int main(int argc, char** argv)
 
         gtk_text_buffer_set_text(buffer, text, (gint)textLength);
         chars = gtk_text_buffer_get_char_count(buffer);
-        start = NowMs();
+        start = KvBenchNowMs();
         for (i = 0; i < kEdits; ++i)
         {
             gtk_text_buffer_get_iter_at_offset(buffer, &iter, (gint)(((long)i * 2003) % chars));
@@ -110,28 +90,28 @@ int main(int argc, char** argv)
             gtk_text_buffer_get_iter_at_offset(buffer, &iter, 1 + (gint)(((long)i * 1999) % (chars - 1)));
             gtk_text_buffer_backspace(buffer, &iter, TRUE, TRUE);
         }
-        typing[round] = NowMs() - start;
+        typing[round] = KvBenchNowMs() - start;
 
-        start = NowMs();
+        start = KvBenchNowMs();
         gtk_text_buffer_set_text(buffer, reflowed, (gint)reflowLength);
         gtk_text_buffer_get_bounds(buffer, &iter, &end);
         back = gtk_text_buffer_get_text(buffer, &iter, &end, TRUE);
-        reflow[round] = NowMs() - start;
+        reflow[round] = KvBenchNowMs() - start;
         g_free(back);
 
-        start = NowMs();
+        start = KvBenchNowMs();
         if (!pango_parse_markup(markup, (int)markupLength, 0, &attributes, &plain, NULL, NULL))
         {
             fprintf(stderr, "edit_model_peer: pango did not take the markup\n");
             return 1;
         }
-        parse[round] = NowMs() - start;
+        parse[round] = KvBenchNowMs() - start;
         pango_attr_list_unref(attributes);
         g_free(plain);
     }
-    printf("typing %.3f\n", Median(typing, rounds));
-    printf("reflow %.3f\n", Median(reflow, rounds));
-    printf("markup %.3f\n", Median(parse, rounds));
+    printf("typing %.3f\n", KvBenchMedian(typing, rounds));
+    printf("reflow %.3f\n", KvBenchMedian(reflow, rounds));
+    printf("markup %.3f\n", KvBenchMedian(parse, rounds));
     printf("peak %ld\n", KvBenchStatusKb("/proc/self/status", "VmHWM") - before);
     g_object_unref(buffer);
     g_free(text);

@@ -140,16 +140,18 @@ TEST_F(SettingsCopyTest, ReplaceInValuesTouchesOnlyChangedStrings)
     // A raw folder path that no find text matches must not be rewritten
     // (a rewrite would put the token in).
     m_user->SetValue(L"Paths", L"Raw", (music + L"Jazz").c_str(), CSettingsFile::TypeString);
-    m_user->SetValue(L"Paths", L"Count", L"12", CSettingsFile::TypeInteger);
+    // A find text longer than the six random characters of the temporary
+    // home folder, so no string value holding that folder matches it.
+    m_user->SetValue(L"Paths", L"Count", L"123456789", CSettingsFile::TypeInteger);
     m_user->SetValue(L"Paths", L"Blob", L"L21udC9vbGQ=", CSettingsFile::TypeBinary);
     m_user->SetValue(L"Paths", L"Number", L"/mnt/old", CSettingsFile::TypeInteger);
 
-    const wchar_t* finds[] = {L"/mnt/old/", L"12"};
+    const wchar_t* finds[] = {L"/mnt/old/", L"123456789"};
     const wchar_t* replacements[] = {L"/srv/new/", L"13"};
     ASSERT_TRUE(helper->ReplaceInValues(finds, replacements, 2, true));
     EXPECT_EQ(L"/srv/new/Rock", Get(*m_user, L"Paths", L"Old"));
     EXPECT_EQ(music + L"Jazz", Get(*m_user, L"Paths", L"Raw"));
-    EXPECT_EQ(L"12", Get(*m_user, L"Paths", L"Count"));
+    EXPECT_EQ(L"123456789", Get(*m_user, L"Paths", L"Count"));
     EXPECT_EQ(L"L21udC9vbGQ=", Get(*m_user, L"Paths", L"Blob"));
     EXPECT_EQ(L"/mnt/old", Get(*m_user, L"Paths", L"Number"));
 
