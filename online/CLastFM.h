@@ -133,7 +133,7 @@ public:
     bool GetSimilarArtists(const KvString& artist, KvStringArray& names, bool* fromNetwork, double minimumMatch);
     // The folder of the similar-artists cache in the per-user data folder.
     static KvString GetSimilarArtistsCacheFolder();
-    static const int64_t SimilarArtistsMaximumAge = 7776000;
+    static constexpr int64_t SimilarArtistsMaximumAge = 7776000;
 
     // --- submission -------------------------------------------------------------
     // Queues the event, taking it over (false only for null), and starts the
@@ -148,7 +148,7 @@ public:
     bool HasSubmitThread();
     // A scrobble that failed (no reply, or the service deferred it) is sent
     // again only once this many seconds have passed.
-    static const int RetryIntervalSeconds = 1800;
+    static constexpr int RetryIntervalSeconds = 1800;
     // The two settings of the feature, read and written on each call.
     static bool GetAutoScrobble();
     static void SetAutoScrobble(bool on);
@@ -186,7 +186,7 @@ public:
     // its old place), at most ten kept, and the list saved. Gives the
     // normalised text.
     static KvString AddRecentStation(const KvString& text, KvStringArray& recent);
-    static const int RecentStationCount = 10;
+    static constexpr int RecentStationCount = 10;
     // The picker's choices: the recent stations, then the personal ones,
     // each once (ignoring case).
     static KvStringArray GetStationChoices(const KvStringArray& recent);
