@@ -279,6 +279,8 @@ protected:
     }
     void TearDown() override
     {
+        Boxes::Get().Reset(nullptr);
+        m_browser.reset();
         m_messages.reset();
         KvSetCmdManagerSource(nullptr);
         s_timers = nullptr;
@@ -293,6 +295,15 @@ protected:
             return false;
         PointLastFMAt(m_sim.Base());
         return true;
+    }
+    // StartLastFM with a browser (m_browser) that confirms as asked, and
+    // message boxes that wait for it.
+    bool StartAuthorising(const std::string& state, bool confirm)
+    {
+        m_browser.reset(new Browser);
+        m_browser->Confirm(confirm);
+        Boxes::Get().Reset(m_browser.get());
+        return StartLastFM(state);
     }
     static void PointLastFMAt(const std::string& base)
     {
@@ -319,6 +330,8 @@ protected:
     {
         return m_sim.Requests("lastfm", "\"lfm_method\": \"" + method + "\"");
     }
+
+    std::unique_ptr<Browser> m_browser;
 
 private:
     static KvCmdManager* Timers(bool) { return s_timers; }

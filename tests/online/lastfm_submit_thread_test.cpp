@@ -280,10 +280,8 @@ TEST_F(SubmitTest, TheAuthorisationAndTheEndRunOnTheMainThread)
 {
     if (!LoadToolsWithMessageBoxes())
         GTEST_SKIP() << "no tool library with a message-box service";
-    ASSERT_TRUE(StartLastFM(State()));
-    Browser browser;
-    browser.Confirm(true);
-    Boxes::Get().Reset(&browser);
+    ASSERT_TRUE(StartAuthorising(State(), true));
+    Browser& browser = *m_browser;
 
     CLastFM client;
     ASSERT_TRUE(client.Submit(Scrobble("After Authorising")));
@@ -314,10 +312,8 @@ TEST_F(SubmitTest, AnAuthorisationNotCompletedDropsOnlyTheEventAtHand)
 {
     if (!LoadToolsWithMessageBoxes())
         GTEST_SKIP() << "no tool library with a message-box service";
-    ASSERT_TRUE(StartLastFM(State()));
-    Browser browser;
-    browser.Confirm(false);
-    Boxes::Get().Reset(&browser);
+    ASSERT_TRUE(StartAuthorising(State(), false));
+    Browser& browser = *m_browser;
 
     CLastFM client;
     ASSERT_TRUE(client.Submit(Scrobble("Dropped")));
@@ -338,10 +334,8 @@ TEST_F(SubmitTest, AnAuthorisationNotCompletedDropsOnlyTheEventAtHand)
 TEST_F(SubmitTest, AStopEndsTheWaitForTheAuthorisation)
 {
     const bool boxes = LoadToolsWithMessageBoxes();
-    ASSERT_TRUE(StartLastFM(State()));
-    Browser browser;
-    browser.Confirm(true);
-    Boxes::Get().Reset(&browser);
+    ASSERT_TRUE(StartAuthorising(State(), true));
+    Browser& browser = *m_browser;
     {
         CLastFM client;
         ASSERT_TRUE(client.Submit(Scrobble("Never")));

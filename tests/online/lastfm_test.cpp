@@ -442,9 +442,8 @@ TEST_F(LastFMTest, TheObsoleteTokenGoesAndTheScrobbleSettingsKeepTheirDefaults)
 
 TEST_F(LastFMTest, NothingIsSentOrOpenedWithoutHTTPS)
 {
-    ASSERT_TRUE(StartLastFM(State(Artists)));
-    Browser browser;
-    browser.Confirm(true);
+    ASSERT_TRUE(StartAuthorising(State(Artists), true));
+    const Browser& browser = *m_browser;
     std::string plain = m_sim.Base();
     plain.replace(0, 5, "http");
     CLastFM client;
@@ -490,10 +489,8 @@ TEST_F(LastFMTest, AuthorisationOpensThePageAndWaitsForTheUser)
 {
     if (!LoadToolsWithMessageBoxes())
         GTEST_SKIP() << "no tool library with a message-box service";
-    ASSERT_TRUE(StartLastFM(State()));
-    Browser browser;
-    browser.Confirm(true);
-    Boxes::Get().Reset(&browser);
+    ASSERT_TRUE(StartAuthorising(State(), true));
+    Browser& browser = *m_browser;
 
     CLastFM client;
     ASSERT_TRUE(client.Authorize(false));
@@ -549,10 +546,8 @@ TEST_F(LastFMTest, AnUnconfirmedTokenGivesNoSession)
 {
     if (!LoadToolsWithMessageBoxes())
         GTEST_SKIP() << "no tool library with a message-box service";
-    ASSERT_TRUE(StartLastFM(State()));
-    Browser browser;
-    browser.Confirm(false);
-    Boxes::Get().Reset(&browser);
+    ASSERT_TRUE(StartAuthorising(State(), false));
+    Browser& browser = *m_browser;
 
     CLastFM client;
     EXPECT_FALSE(client.Authorize(false));
@@ -575,13 +570,10 @@ TEST_F(LastFMTest, AnUnconfirmedTokenGivesNoSession)
 TEST_F(LastFMTest, NoSecretReachesALog)
 {
     const bool boxes = LoadToolsWithMessageBoxes();
-    ASSERT_TRUE(StartLastFM(State(Artists)));
+    ASSERT_TRUE(StartAuthorising(State(Artists), true));
     CLogManager manager;
     manager.SetSettings(0x7fffffff, true, true);
     CLogToStringItem capture(0x7fffffff);
-    Browser browser;
-    browser.Confirm(true);
-    Boxes::Get().Reset(&browser);
 
     CLastFM client;
     if (boxes)
