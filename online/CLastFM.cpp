@@ -128,19 +128,19 @@ bool CLastFM::SignRequest(CURLParameterMap& parameters, const KvString& methodNa
     const KvString secret = KvGetUsableOnlineSetting(KvOnlineLastFMSecret);
     if (secret.IsEmpty())
         return false;
-    CURLParameterMap signed_(parameters);
+    CURLParameterMap signedPart(parameters);
     if (!methodName.IsEmpty())
-        signed_.Set(L"method", methodName);
-    signed_.Remove(L"format");
-    signed_.Remove(L"callback");
-    signed_.Remove(L"api_sig");
+        signedPart.Set(L"method", methodName);
+    signedPart.Remove(L"format");
+    signedPart.Remove(L"callback");
+    signedPart.Remove(L"api_sig");
     KvStringArray names;
-    signed_.GetNames(names, false);
+    signedPart.GetNames(names, false);
     // The service orders the names by their character codes.
     names.Sort(0);
     KvString text;
     for (int i = 0; i < names.GetCount(); ++i)
-        text += names[i] + signed_.Get(names[i]);
+        text += names[i] + signedPart.Get(names[i]);
     text += secret;
     parameters.Set(L"api_sig", KvMD5TextDigestLower(text));
     return true;
