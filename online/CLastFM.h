@@ -231,6 +231,7 @@ private:
     KvString m_sessionKey;
     KvString m_userName;
     bool m_subscriber;
-    KvOwnedPtrArray<CSubmitInfo> m_submitQueue;
+    typedef KvOwnedPtrArray<CSubmitInfo> CSubmitQueue;
+    CSubmitQueue m_submitQueue;
     KvOwnedPtr<CLastFMSubmitThread> m_submitThread;
 };

@@ -150,21 +150,23 @@ int CLastFMSubmitThread::Run()
     while (!GetStopFlag())
     {
         CLastFM::CSubmitInfo* info;
+        bool failedRecently;
         {
             KvMutexLock lock(m_owner->m_lock);
-            if (m_owner->m_submitQueue.GetCount() == 0)
+            CLastFM::CSubmitQueue& queue = m_owner->m_submitQueue;
+            if (queue.GetCount() == 0)
                 break;
-            info = m_owner->m_submitQueue.Detach(0);
+            info = queue.Detach(0);
+            // Failed recently: to the end of the queue again, so that later
+            // events go first. Moved under the lock, the event never seems
+            // gone from the queue.
+            failedRecently =
+                info->lastAttempt.GetAge(NeverTriedAgeDays) * 86400.0 <= CLastFM::RetryIntervalSeconds;
+            if (failedRecently && queue.Add(info) < 0)
+                delete info;
         }
-        // Failed recently: to the end of the queue again, so that later
-        // events go first.
-        if (info->lastAttempt.GetAge(NeverTriedAgeDays) * 86400.0 <= CLastFM::RetryIntervalSeconds)
+        if (failedRecently)
         {
-            {
-                KvMutexLock lock(m_owner->m_lock);
-                if (m_owner->m_submitQueue.Add(info) < 0)
-                    delete info;
-            }
             Wait(60);
             continue;
         }

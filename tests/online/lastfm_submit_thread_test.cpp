@@ -108,7 +108,7 @@ TEST_F(SubmitTest, NowPlayingNoticesReplaceEachOtherAndScrobblesStay)
     EXPECT_FALSE(client->HasSubmitThread());
 
     // The first transfer is held, so that the others wait in the queue.
-    m_sim.SetControl(R"({"stall": {"routes": ["lastfm"], "seconds": 2}})");
+    m_sim.SetControl(R"({"stall": {"routes": ["lastfm"], "seconds": 4}})");
     ASSERT_TRUE(client->Submit(Scrobble("First")));
     ASSERT_TRUE(WaitFor([&] { return m_sim.Count("lastfm", "\"outcome\": \"held\"") == 1; }));
     m_sim.SetControl("{}");
