@@ -11,13 +11,19 @@ struct Row
     KvOnlineValueForm form;
 };
 
-// Keys have no built-in value: a client without a configured key sends nothing.
+// Keys have no built-in value unless their service published one for this
+// program: a client without a configured key sends nothing.
 constexpr Row s_rows[] = {
     {KvOnlineMovieDBBaseURL, L"https://api.themoviedb.org", KvOnlineFormHTTPSURL},
     {KvOnlineMovieDBImageURL, L"https://image.tmdb.org", KvOnlineFormHTTPSURL},
     {KvOnlineMovieDBKey, L"", KvOnlineFormLowerHex32},
     {KvOnlineTVDBBaseURL, L"https://thetvdb.com", KvOnlineFormHTTPSURL},
     {KvOnlineTVDBKey, L"", KvOnlineFormUpperHex16},
+
+    {KvOnlineLastFMServiceURL, L"https://ws.audioscrobbler.com", KvOnlineFormHTTPSURL},
+    {KvOnlineLastFMSiteURL, L"https://www.last.fm", KvOnlineFormHTTPSURL},
+    {KvOnlineLastFMKey, L"5e1c0b7a9d3f48e2a6c4b09f17d2e358", KvOnlineFormLowerHex32},
+    {KvOnlineLastFMSecret, L"", KvOnlineFormLowerHex32},
 };
 
 static_assert(sizeof(s_rows) / sizeof(s_rows[0]) == KvOnlineSettingCount, "one row per setting");

@@ -1,8 +1,9 @@
 // The base URLs and access keys of the online services, in one table: each
 // row has a built-in default that the program's configuration or a test may
 // replace, and the form a value must have before a client uses it. Keys
-// travel inside request URLs, so no key has a built-in value and none is
-// ever written to the log.
+// travel inside requests, so none is ever written to the log; only a key
+// that its service publishes for this program has a built-in value, a
+// secret never has one.
 //
 // A new service adds its rows at the end of the enumeration and of the
 // table in KvOnlineSettings.cpp.
@@ -23,7 +24,22 @@ enum KvOnlineSettingId
     KvOnlineTVDBBaseURL = 3,
     // TV series database: the API key, 16 upper-case hexadecimal characters.
     KvOnlineTVDBKey = 4,
-    KvOnlineSettingCount = 5
+
+    // Last.fm: scheme and host of the web service; every request goes to
+    // "/2.0/" there.
+    KvOnlineLastFMServiceURL,
+    // Last.fm: scheme and host of the web site, under which the
+    // authorisation page and the user pages lie.
+    KvOnlineLastFMSiteURL,
+    // Last.fm: the API key, 32 lower-case hexadecimal characters; the one
+    // issued to this program is built in.
+    KvOnlineLastFMKey,
+    // Last.fm: the shared secret issued with the key (32 lower-case
+    // hexadecimal characters). Only signs requests: never sent, stored or
+    // logged. Without it signed requests are not sent.
+    KvOnlineLastFMSecret,
+
+    KvOnlineSettingCount
 };
 
 // What a row's value must look like to be used.

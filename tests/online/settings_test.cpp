@@ -28,7 +28,13 @@ TEST_F(OnlineSettings, URLsDefaultToHTTPSAndKeysHaveNoBuiltInValue)
     {
         const KvString value = KvGetDefaultOnlineSetting(id);
         EXPECT_EQ(W(KvGetOnlineSetting(id)), W(value)) << id;
-        if (KvGetOnlineSettingForm(id) == KvOnlineFormHTTPSURL)
+        if (id == KvOnlineLastFMKey)
+        {
+            // The one key its service issued to this program.
+            EXPECT_EQ(W(value), L"5e1c0b7a9d3f48e2a6c4b09f17d2e358");
+            EXPECT_EQ(W(KvGetUsableOnlineSetting(id)), W(value));
+        }
+        else if (KvGetOnlineSettingForm(id) == KvOnlineFormHTTPSURL)
         {
             EXPECT_TRUE(KvIsWebURL(value, false)) << id;
             EXPECT_FALSE(value.EndsWith(L"/")) << id;
@@ -42,6 +48,8 @@ TEST_F(OnlineSettings, URLsDefaultToHTTPSAndKeysHaveNoBuiltInValue)
     }
     EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineMovieDBKey), KvOnlineFormLowerHex32);
     EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineTVDBKey), KvOnlineFormUpperHex16);
+    EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineLastFMKey), KvOnlineFormLowerHex32);
+    EXPECT_EQ(KvGetOnlineSettingForm(KvOnlineLastFMSecret), KvOnlineFormLowerHex32);
 }
 
 TEST_F(OnlineSettings, ChangesReplaceTheDefaultUntilReset)
@@ -84,6 +92,11 @@ TEST_F(OnlineSettings, OnlyValuesOfTheirFormAreUsable)
         {KvOnlineTVDBKey, L"0123456789abcdef", L""},
         {KvOnlineTVDBKey, L"0123456789ABCDE/", L""},
         {KvOnlineTVDBKey, L"../../../ABCDEF0", L""},
+        {KvOnlineLastFMServiceURL, L"http://ws.example", L""},
+        {KvOnlineLastFMSiteURL, L"http://www.example", L""},
+        {KvOnlineLastFMSiteURL, L"https://www.example/", L"https://www.example"},
+        {KvOnlineLastFMSecret, L"00112233445566778899aabbccddeeff", L"00112233445566778899aabbccddeeff"},
+        {KvOnlineLastFMSecret, L"00112233445566778899AABBCCDDEEFF", L""},
     };
     for (const Case& c : cases)
     {

@@ -44,6 +44,36 @@ Optional components (state "components": key -> version -> {"files":
                   its files built once per state; 404 for another "type" or
                   an unknown key or version
 
+Last.fm (state "lastfm": "api_key", "secret", "users" (name -> {"subscriber":
+0 or 1}), "sessions" (session key -> user name, valid from the start),
+"web_user" (the user who confirms on the authorisation page), "artists"
+(name -> {"images": [{"sizes": [{"name", "width", "height", "url"}]}],
+"similar": [{"name", "match"}]}, names ignoring case; a text is sent as the
+whole reply) and "stations" (station URL -> {"type", "name", "url",
+"supportsdiscovery", "tracks": [{"title", "creator", "album", "location",
+"duration"}]})). Replies are "lfm" documents; a refused request gets
+status "failed" with an "error" code (HTTP 400, 403 for 4, 9, 10, 13 and 14,
+503 for 11 and 16, 429 for 29):
+  lastfm          GET or form POST /2.0/ with "method" one of auth.getToken
+                  (a new token), auth.getSession (the token, once confirmed
+                  on the page: a new session key; 4 for an unknown token, 14
+                  for one not confirmed), artist.getImages, artist.getSimilar,
+                  track.updateNowPlaying, track.scrobble (both need "sk": 9
+                  for an unknown one; scrobbles are recorded), radio.tune (a
+                  subscriber's session: 12 otherwise; 20 for an unknown
+                  station) and radio.getPlaylist (the station last tuned in
+                  the session, as XSPF); 3 for another method, 10 for a wrong
+                  "api_key", 6 for a missing parameter. Every "api_sig" is
+                  checked (the MD5 of the sorted names and values but
+                  "format", "callback" and "api_sig", then the secret): 13
+                  when it is wrong, or missing where the method needs one
+                  (auth.getSession, track.*, radio.*).
+  lastfm-auth     GET /api/auth?api_key&token -> the authorisation page; the
+                  token becomes confirmed for "web_user"
+Tokens, sessions made here and tuned stations live as long as the server.
+The control's "lastfm_error": {"methods": [...], "code": n} answers those
+methods (every one without the list) with that error code after the checks.
+
 The state is read again whenever the file changes, so a test may edit it
 between requests.
 
@@ -76,10 +106,14 @@ list is missing:
 
 With --log, one JSON line per request: "method", "route", "path" (with the
 key in a TV database path shown as "<key>"), "params" (the query parameter
-names in order, never their values), "key_ok" where the route checks a key,
+and form field names in order, never their values), "key_ok" where the route checks a key,
 "if_modified_since" (whether the header came) and "outcome". A held reply
 logs a line with "outcome": "held" when the hold starts, and one with
 "outcome": "client closed" and "held_ms" when the client closes it.
+A POST adds "body_ascii" (whether its body was pure ASCII, as a
+percent-encoded form is). Last.fm lines add "lfm_method", "sig_ok" and
+"values" (name -> value) with
+"sk", "api_sig" and "token" shown as "<masked>"; the secret is never logged.
 
 The server ends by itself when the process that started it ends.
 
@@ -89,11 +123,13 @@ their handlers below.
 
 import argparse
 import email.utils
+import hashlib
 import http.server
 import io
 import json
 import os
 import re
+import secrets
 import select
 import socketserver
 import ssl
@@ -120,6 +156,8 @@ ROUTES = [
     ("tvdb-mirrors", re.compile(r"^/api/(?P<key>[^/]+)/mirrors\.xml$")),
     ("tvdb-archive", re.compile(r"^/api/(?P<key>[^/]+)/series/(?P<id>-?\d+)/all/en\.zip$")),
     ("component", re.compile(r"^/cgi-bin/redirects/PD/v18/redirect\.pl$")),
+    ("lastfm", re.compile(r"^/2\.0/?$")),
+    ("lastfm-auth", re.compile(r"^/api/auth$")),
 ]
 
 # Archive entries get one fixed date, so an archive's bytes follow from its
@@ -168,6 +206,7 @@ class Services:
         self.control_path = control_path
         self.log_path = log_path
         self.log_lock = threading.Lock()
+        self.lastfm = LastFMSessions()
 
     def control(self):
         if not self.control_path:
@@ -329,14 +368,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # --- requests ---------------------------------------------------------
 
     def do_GET(self):
+        self.form_pairs = []
         self.handle_request()
 
     def do_HEAD(self):
+        self.form_pairs = []
+        self.handle_request()
+
+    def do_POST(self):
+        # The body is read first: a held reply watches the connection for
+        # the client closing it.
+        try:
+            length = int(self.headers.get("Content-Length") or 0)
+        except ValueError:
+            length = 0
+        body = self.rfile.read(length) if length > 0 else b""
+        self.body_ascii = all(b < 0x80 for b in body)
+        self.form_pairs = urllib.parse.parse_qsl(body.decode("utf-8", "replace").rstrip("\0"),
+                                                 keep_blank_values=True)
         self.handle_request()
 
     def handle_request(self):
         parsed = urllib.parse.urlsplit(self.path)
         self.query_pairs = urllib.parse.parse_qsl(parsed.query, keep_blank_values=True)
+        self.query_pairs += self.form_pairs
         self.query = dict(self.query_pairs)
         self.control = self.server.services.control()
         self.state = self.server.services.state.get()
@@ -355,6 +410,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.entry = {"method": self.command, "route": self.route or "unknown", "path": logged_path,
                       "params": [n for n, _ in self.query_pairs],
                       "if_modified_since": self.headers.get("If-Modified-Since") is not None}
+        if self.command == "POST":
+            self.entry["body_ascii"] = self.body_ascii
 
         if not self.route:
             self.finish_entry("404")
@@ -580,6 +637,260 @@ class Handler(http.server.BaseHTTPRequestHandler):
             key, version, lambda: plain_archive(component.get("files", {})))
         self.finish_entry("200")
         self.send_body(200, self.archive_with_faults(package), "application/zip")
+
+    # --- Last.fm ------------------------------------------------------------
+
+    def lastfm_section(self):
+        section = self.state.get("lastfm")
+        return section if isinstance(section, dict) else {}
+
+    def lastfm_reply(self, inner):
+        return '<?xml version="1.0" encoding="utf-8"?>\n<lfm status="ok">\n%s\n</lfm>\n' % inner
+
+    def lastfm_fail(self, code, message="failed"):
+        if code == 29:
+            status = 429
+        elif code in (11, 16):
+            status = 503
+        elif code in (4, 9, 10, 13, 14):
+            status = 403
+        else:
+            status = 400
+        self.finish_entry("error %d" % code)
+        body = ('<?xml version="1.0" encoding="utf-8"?>\n<lfm status="failed">\n'
+                '<error code="%d">%s</error>\n</lfm>\n' % (code, escape(message)))
+        self.send_xml(status, body)
+
+    def lastfm_ok(self, inner, outcome="200"):
+        self.finish_entry(outcome)
+        self.send_xml(200, self.lastfm_reply(inner))
+
+    def lastfm_signature(self, secret):
+        pairs = {n: v for n, v in self.query_pairs if n not in ("format", "callback", "api_sig")}
+        text = "".join(n + pairs[n] for n in sorted(pairs)) + secret
+        return hashlib.md5(text.encode("utf-8")).hexdigest()
+
+    def lastfm_user(self, sessions, section):
+        """The user of the request's "sk", or None."""
+        key = self.query.get("sk", "")
+        known = section.get("sessions", {})
+        if isinstance(known, dict) and key in known:
+            return known[key]
+        return sessions.user_of(key)
+
+    def route_lastfm(self):
+        section = self.lastfm_section()
+        sessions = self.server.services.lastfm
+        method = self.query.get("method", "")
+        self.entry["lfm_method"] = method
+        self.entry["values"] = {n: ("<masked>" if n in ("sk", "api_sig", "token") else v)
+                                for n, v in self.query_pairs}
+        signed = method in ("auth.getSession", "track.updateNowPlaying", "track.scrobble", "radio.tune",
+                            "radio.getPlaylist")
+        if "api_sig" in self.query or signed:
+            ok = self.query.get("api_sig") == self.lastfm_signature(str(section.get("secret", "")))
+            self.entry["sig_ok"] = ok
+            if not ok:
+                return self.lastfm_fail(13, "Invalid method signature supplied")
+        key_ok = self.query.get("api_key") == section.get("api_key")
+        self.entry["key_ok"] = key_ok
+        handler = {
+            "auth.getToken": self.lastfm_get_token,
+            "auth.getSession": self.lastfm_get_session,
+            "artist.getImages": self.lastfm_images,
+            "artist.getSimilar": self.lastfm_similar,
+            "track.updateNowPlaying": self.lastfm_now_playing,
+            "track.scrobble": self.lastfm_scrobble,
+            "radio.tune": self.lastfm_tune,
+            "radio.getPlaylist": self.lastfm_playlist,
+        }.get(method)
+        if not handler:
+            return self.lastfm_fail(3, "Invalid Method")
+        if not key_ok:
+            return self.lastfm_fail(10, "Invalid API key")
+        forced = self.control.get("lastfm_error")
+        if isinstance(forced, dict) and forced.get("code") and \
+                (forced.get("methods") is None or method in forced.get("methods")):
+            return self.lastfm_fail(int(forced["code"]), "forced")
+        handler(section, sessions)
+
+    def lastfm_get_token(self, section, sessions):
+        self.lastfm_ok("<token>%s</token>" % sessions.new_token())
+
+    def lastfm_get_session(self, section, sessions):
+        token = self.query.get("token", "")
+        known, user = sessions.take_token(token)
+        if not known:
+            return self.lastfm_fail(4, "Invalid authentication token supplied")
+        if user is None:
+            return self.lastfm_fail(14, "This token has not been authorized")
+        key = sessions.new_session(user)
+        subscriber = int(section.get("users", {}).get(user, {}).get("subscriber", 0))
+        self.lastfm_ok("<session>%s%s%s</session>" % (xml_element("name", user), xml_element("key", key),
+                                                      xml_element("subscriber", subscriber)))
+
+    def lastfm_artist(self, section):
+        wanted = self.query.get("artist", "").casefold()
+        for name, artist in section.get("artists", {}).items():
+            if name.casefold() == wanted:
+                return name, artist
+        return None, None
+
+    def lastfm_images(self, section, sessions):
+        name, artist = self.lastfm_artist(section)
+        if artist is None:
+            return self.lastfm_fail(6, "The artist you supplied could not be found")
+        images = artist.get("images", [])
+        if isinstance(images, str):
+            self.finish_entry("200")
+            return self.send_xml(200, images)
+        out = ['<images artist="%s" page="1" totalpages="1" total="%d">' % (escape(name), len(images))]
+        for image in images:
+            out.append("<image><title>%s</title><sizes>" % escape(name))
+            for size in image.get("sizes", []):
+                attrs = ' name="%s"' % escape(str(size.get("name", "")))
+                for dimension in ("width", "height"):
+                    if dimension in size:
+                        attrs += ' %s="%s"' % (dimension, escape(str(size[dimension])))
+                out.append("<size%s>%s</size>" % (attrs, escape(str(size.get("url", "")))))
+            out.append("</sizes></image>")
+        out.append("</images>")
+        self.lastfm_ok("".join(out), "200 images %d" % len(images))
+
+    def lastfm_similar(self, section, sessions):
+        name, artist = self.lastfm_artist(section)
+        if artist is None:
+            return self.lastfm_fail(6, "The artist you supplied could not be found")
+        similar = artist.get("similar", [])
+        if isinstance(similar, str):
+            self.finish_entry("200")
+            return self.send_xml(200, similar)
+        out = ['<similarartists artist="%s">' % escape(name)]
+        for entry in similar:
+            out.append("<artist>%s%s<url>https://www.last.fm/music/x</url></artist>" % (
+                xml_element("name", entry.get("name", "")), xml_element("match", entry.get("match", ""))))
+        out.append("</similarartists>")
+        self.lastfm_ok("".join(out), "200 similar %d" % len(similar))
+
+    def lastfm_track(self, section, sessions, fields):
+        """The user of the session, after the required fields; None when refused."""
+        user = self.lastfm_user(sessions, section)
+        if user is None:
+            self.lastfm_fail(9, "Invalid session key - Please re-authenticate")
+            return None
+        for field in fields:
+            if field not in self.query:
+                self.lastfm_fail(6, "Invalid parameters - Your request is missing a required parameter")
+                return None
+        return user
+
+    def lastfm_now_playing(self, section, sessions):
+        if self.lastfm_track(section, sessions, ("artist", "track")) is None:
+            return
+        self.lastfm_ok("<nowplaying>%s%s</nowplaying>" % (xml_element("track", self.query["track"]),
+                                                          xml_element("artist", self.query["artist"])))
+
+    def lastfm_scrobble(self, section, sessions):
+        if self.lastfm_track(section, sessions, ("artist", "track", "timestamp")) is None:
+            return
+        self.lastfm_ok('<scrobbles accepted="1" ignored="0"><scrobble>%s%s%s</scrobble></scrobbles>' % (
+            xml_element("track", self.query["track"]), xml_element("artist", self.query["artist"]),
+            xml_element("timestamp", self.query["timestamp"])))
+
+    def lastfm_tune(self, section, sessions):
+        user = self.lastfm_track(section, sessions, ("station",))
+        if user is None:
+            return
+        if not int(section.get("users", {}).get(user, {}).get("subscriber", 0)):
+            return self.lastfm_fail(12, "This station is only available to paid last.fm subscribers")
+        url = self.query["station"]
+        station = section.get("stations", {}).get(url)
+        if not isinstance(station, dict):
+            return self.lastfm_fail(20, "There is not enough content to play this station")
+        sessions.tune(self.query.get("sk", ""), url)
+        self.lastfm_ok("<station>%s%s%s%s</station>" % (
+            xml_element("type", station.get("type", "")), xml_element("name", station.get("name", "")),
+            xml_element("url", station.get("url", url)),
+            xml_element("supportsdiscovery", station.get("supportsdiscovery", 0))))
+
+    def lastfm_playlist(self, section, sessions):
+        if self.lastfm_track(section, sessions, ()) is None:
+            return
+        url = sessions.tuned(self.query.get("sk", ""))
+        station = section.get("stations", {}).get(url) if url else None
+        if not isinstance(station, dict):
+            return self.lastfm_fail(6, "Invalid parameters - no station tuned")
+        out = ['<playlist version="1" xmlns="http://xspf.org/ns/0/">',
+               xml_element("title", station.get("name", "")), "<creator>Last.fm</creator><trackList>"]
+        for track in station.get("tracks", []):
+            out.append("<track>%s</track>" % "".join(xml_element(k, track[k]) for k in
+                                                      ("location", "title", "creator", "album", "duration")
+                                                      if k in track))
+        out.append("</trackList></playlist>")
+        self.lastfm_ok("".join(out), "200 tracks %d" % len(station.get("tracks", [])))
+
+    def route_lastfm_auth(self):
+        section = self.lastfm_section()
+        key_ok = self.query.get("api_key") == section.get("api_key")
+        self.entry["key_ok"] = key_ok
+        user = section.get("web_user")
+        if not key_ok or not user or not self.server.services.lastfm.confirm(self.query.get("token", ""), user):
+            self.finish_entry("404")
+            return self.send_body(404, "<html><body>Unknown token</body></html>", "text/html")
+        self.finish_entry("200 confirmed")
+        self.send_body(200, "<html><body>Application authorised</body></html>", "text/html")
+
+
+class LastFMSessions:
+    """Tokens (confirmed or not), the session keys made here and the station
+    each session tuned last."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.tokens = {}
+        self.sessions = {}
+        self.stations = {}
+
+    def new_token(self):
+        with self.lock:
+            token = secrets.token_hex(16)
+            self.tokens[token] = None
+            return token
+
+    def confirm(self, token, user):
+        with self.lock:
+            if token not in self.tokens:
+                return False
+            self.tokens[token] = user
+            return True
+
+    def take_token(self, token):
+        """(known, user): a confirmed token is used up."""
+        with self.lock:
+            if token not in self.tokens:
+                return False, None
+            user = self.tokens[token]
+            if user is not None:
+                del self.tokens[token]
+            return True, user
+
+    def new_session(self, user):
+        with self.lock:
+            key = secrets.token_hex(16)
+            self.sessions[key] = user
+            return key
+
+    def user_of(self, key):
+        with self.lock:
+            return self.sessions.get(key)
+
+    def tune(self, key, url):
+        with self.lock:
+            self.stations[key] = url
+
+    def tuned(self, key):
+        with self.lock:
+            return self.stations.get(key)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
