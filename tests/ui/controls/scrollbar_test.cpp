@@ -74,8 +74,10 @@ private:
             log.push_back(name + " " + std::to_string(params->value));
             EXPECT_EQ(params->value, bar->GetPos()) << "the position is stored before the notification";
             EXPECT_FALSE(params->flag);
-            if (onNotify)
-                onNotify();
+            // A copy: the handler may delete this view, and the function
+            // held in it with it.
+            if (std::function<void()> notify = onNotify)
+                notify();
         };
         bar->AddNotificationCallback(this, KvScrollbar::NotifyPositionChanged, handlers);
     }
