@@ -25,9 +25,14 @@ int CurrentHostId()
     return app ? app->GetHostId() : 0;
 }
 
-void PrepareProcessState()
+// A program sets its locale from the environment while it is still alone;
+// a library loaded later reads the environment's locale for its table only.
+void PrepareProcessState(bool isProgram)
 {
-    KvStringGlobals::GetInstance()->BuildCharacterTable(true);
+    if (isProgram)
+        KvStringGlobals::GetInstance()->BuildCharacterTable(true);
+    else
+        KvStringGlobals::GetInstance()->BuildCharacterTableFromEnvironment();
     struct timeval now;
     gettimeofday(&now, nullptr);
     const long seed = long(now.tv_sec) ^ long(now.tv_usec);
@@ -171,7 +176,7 @@ bool KvExecutableApp::InitInstance()
 {
     if (!KvApp::InitInstance())
         return false;
-    PrepareProcessState();
+    PrepareProcessState(true);
     SetCurrentApp();
     if (!InitGraphics())
         return false;
@@ -256,7 +261,7 @@ bool KvDllApp::InitInstance()
 {
     if (!KvApp::InitInstance())
         return false;
-    PrepareProcessState();
+    PrepareProcessState(false);
     return LoadProductDefinition();
 }
 

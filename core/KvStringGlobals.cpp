@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <new>
 
 #include <sys/mman.h>
@@ -71,30 +73,72 @@ KvStringGlobals::KvStringGlobals() : m_cacheCount(0)
     BuildCharacterTable(false);
 }
 
+namespace {
+
+// The table from one set of classification functions: the process's locale
+// or a locale object of its own.
+template <typename Lower, typename Is>
+void FillCharacterTable(wchar_t* lower, unsigned char* classes, Lower toLower, Is is)
+{
+    for (int c = 0; c < 256; ++c) {
+        wint_t w = (wint_t)c;
+        lower[c] = (wchar_t)toLower(w);
+        int bits = 0;
+        if (is(w, 'd'))
+            bits |= KvStringGlobals::ClassDigit;
+        if (is(w, 'a'))
+            bits |= KvStringGlobals::ClassAlpha;
+        if (is(w, 's'))
+            bits |= KvStringGlobals::ClassSpace;
+        if (is(w, 'U'))
+            bits |= KvStringGlobals::ClassUpper;
+        if (is(w, 'l'))
+            bits |= KvStringGlobals::ClassLower;
+        if (is(w, 'p'))
+            bits |= KvStringGlobals::ClassPunct;
+        if (is(w, 'r'))
+            bits |= KvStringGlobals::ClassPrint;
+        classes[c] = (unsigned char)bits;
+    }
+}
+
+} // namespace
+
 void KvStringGlobals::BuildCharacterTable(bool setLocale)
 {
     if (setLocale)
         setlocale(LC_ALL, "");
-    for (int c = 0; c < 256; ++c) {
-        wint_t w = (wint_t)c;
-        m_lower[c] = (wchar_t)towlower(w);
-        int bits = 0;
-        if (iswdigit(w))
-            bits |= ClassDigit;
-        if (iswalpha(w))
-            bits |= ClassAlpha;
-        if (iswspace(w))
-            bits |= ClassSpace;
-        if (iswupper(w))
-            bits |= ClassUpper;
-        if (iswlower(w))
-            bits |= ClassLower;
-        if (iswpunct(w))
-            bits |= ClassPunct;
-        if (iswprint(w))
-            bits |= ClassPrint;
-        m_class[c] = (unsigned char)bits;
-    }
+    FillCharacterTable(m_lower, m_class, [](wint_t w) { return towlower(w); }, [](wint_t w, char kind) {
+        switch (kind) {
+        case 'd': return iswdigit(w) != 0;
+        case 'a': return iswalpha(w) != 0;
+        case 's': return iswspace(w) != 0;
+        case 'U': return iswupper(w) != 0;
+        case 'l': return iswlower(w) != 0;
+        case 'p': return iswpunct(w) != 0;
+        default: return iswprint(w) != 0;
+        }
+    });
+}
+
+void KvStringGlobals::BuildCharacterTableFromEnvironment()
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    if (locale == (locale_t)0)
+        return;
+    FillCharacterTable(m_lower, m_class, [locale](wint_t w) { return towlower_l(w, locale); },
+                       [locale](wint_t w, char kind) {
+                           switch (kind) {
+                           case 'd': return iswdigit_l(w, locale) != 0;
+                           case 'a': return iswalpha_l(w, locale) != 0;
+                           case 's': return iswspace_l(w, locale) != 0;
+                           case 'U': return iswupper_l(w, locale) != 0;
+                           case 'l': return iswlower_l(w, locale) != 0;
+                           case 'p': return iswpunct_l(w, locale) != 0;
+                           default: return iswprint_l(w, locale) != 0;
+                           }
+                       });
+    freelocale(locale);
 }
 
 wchar_t KvStringGlobals::FoldHigh(wchar_t c)

@@ -36,6 +36,10 @@ public:
     // With setLocale, first sets the C locale from the environment; then
     // refills the lower-case map (towlower) and the class bits.
     void BuildCharacterTable(bool setLocale);
+    // Refills the map and the class bits from the environment's locale
+    // without setting the process's locale: a library loaded into a running
+    // program must not change a global its other threads read.
+    void BuildCharacterTableFromEnvironment();
 
     wchar_t LowerOf(wchar_t c) const
     {
