@@ -413,6 +413,11 @@ KvString CDSDFile::GetMediaHashByteRange() const
     return KvString::MakeFormatted(L"%I64d-%I64d", m_dataStart, m_dataStart + m_dataLength);
 }
 
+const CDstDecoder* CDSDFile::GetDstDecoder() const
+{
+    return m_dstStream ? m_dstStream->GetDecoder() : nullptr;
+}
+
 bool CDSDFile::HasDSFHeader() const
 {
     return m_reader && m_reader->IsOpen() && KvIsChunkId(reinterpret_cast<const char*>(m_dsfHeader), "DSD ");

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CDstDecoder;
 class IKvReader;
 
 class CDSDFile
@@ -115,6 +116,8 @@ public:
     bool IsOpen() const { return m_opened; }
     bool IsDST() const { return m_dstStream.Get() != nullptr; }
     const CConvertToPCMContext* GetContext() const { return m_context; }
+    // The DST stream's decoder while it has one.
+    const CDstDecoder* GetDstDecoder() const;
 
     // bytesPerSecond x milliseconds / 1000, rounded; 0 for a time before the
     // start (or none), far past any end for one too large to count.
