@@ -81,8 +81,9 @@ int CDSDInputSource::SetValue(int type, const wchar_t* text)
         ResetBuffer();
         return 0;
     }
+    // The number's low 32 bits, as the host means them.
     if (type == 31)
-        m_outputMode = KvString(text ? text : L"").ToInt();
+        m_outputMode = int32_t(uint32_t(uint64_t(KvString(text ? text : L"").ToInt64())));
     return KvAudioInputBase::SetValue(type, text);
 }
 

@@ -128,6 +128,10 @@ TEST_F(DSDPluginTest, TheInputSourceBeforeBetweenAndAfterOpens)
     // A read smaller than a frame gets its bytes all the same.
     EXPECT_EQ(1, input->Read(buffer, 1));
     EXPECT_EQ(15, input->Read(buffer, 15));
+    // Once the host closed the reader early, no seek and no read.
+    ASSERT_EQ(0, input->Command(2, 0, 0));
+    EXPECT_EQ(-1, input->SetValue(3, L"100"));
+    EXPECT_EQ(0, input->Read(buffer, sizeof(buffer)));
 
     // A second open replaces the file.
     ASSERT_EQ(0, input->Open(Wide(dff)));
