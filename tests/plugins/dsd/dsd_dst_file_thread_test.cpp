@@ -151,9 +151,10 @@ int OpenWithoutWorkers(const std::string& bytes)
 TEST_F(DstFileTest, ADecoderWithoutWorkersFailsTheOpenAtOnce)
 {
     const std::string dst = DstDff(Audio(2, kDsd64Rate, 4 * kFrame64));
-    OpenedFile f(dst, "dst.dff");
-    ASSERT_TRUE(f.opened) << "the file opens where threads can start";
+    // The child is forked while this process runs no thread of its own.
     EXPECT_EQ(0, WithoutThreads(&OpenWithoutWorkers, dst));
+    OpenedFile f(dst, "dst.dff");
+    EXPECT_TRUE(f.opened) << "the file opens where threads can start";
 }
 
 } // namespace
