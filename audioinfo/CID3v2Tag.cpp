@@ -1,6 +1,7 @@
 #include "audioinfo/CID3v2Tag.h"
 
 #include "core/CStringHelper.h"
+#include "core/KvWriteAll.h"
 #include "core/KvStringArray.h"
 #include "runtime/KvDate.h"
 #include "settings/KvDllString.h"
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1290,6 +1292,42 @@ bool CID3v2Tag::SaveToFile(const KvString& named, bool remove)
     return ok;
 }
 
+KvString ID3ImageExtension(KvString mime)
+{
+    mime.MakeLower();
+    if (mime.Find(L"bmp") >= 0)
+        return L"bmp";
+    if (mime.Find(L"jpeg") >= 0 || mime.Find(L"jpg") >= 0)
+        return L"jpg";
+    if (mime.Find(L"gif") >= 0)
+        return L"gif";
+    if (mime.Find(L"png") >= 0)
+        return L"png";
+    if (mime.Find(L"tiff") >= 0 || mime.Find(L"tif") >= 0)
+        return L"tif";
+    return L"jpg";
+}
+
+KvString WriteID3ImageFile(const KvBuffer& picture, const KvString& mimeType, const wchar_t* prefix)
+{
+    // A file of its own for every answer, created exclusively: a name that
+    // was only checked to be free (or one made of the thread id) could be
+    // taken by another conversion at the same moment, or by a link planted
+    // there, and written through or deleted under this one.
+    if (picture.IsEmpty())
+        return KvString();
+    KvString path;
+    const KvString suffix = L"." + ID3ImageExtension(mimeType);
+    const int fd = KvFileSystem::CreateTemporaryFile(path, prefix, suffix);
+    if (fd < 0)
+        return KvString();
+    const bool written = KvWriteAll(fd, picture.GetData(), size_t(picture.GetLength()));
+    if (::close(fd) == 0 && written)
+        return path;
+    KvFileSystem::DeleteFile(path);
+    return KvString();
+}
+
 bool GetID3FieldText(CID3TagBase& tag, const KvString& name, IKvDllString& answer, bool& answered)
 {
     KvPropertyMap map;
@@ -1304,23 +1342,9 @@ bool GetID3FieldText(CID3TagBase& tag, const KvString& name, IKvDllString& answe
     {
         if (!tag.GetField(L"Image File", map, 0))
             return false;
-        KvString mime = map.GetProperty(L"Mime Type");
-        const wchar_t* extension = L"jpg";
-        if (mime.Find(L"bmp") >= 0)
-            extension = L"bmp";
-        else if (mime.Find(L"jpeg") >= 0 || mime.Find(L"jpg") >= 0)
-            extension = L"jpg";
-        else if (mime.Find(L"gif") >= 0)
-            extension = L"gif";
-        else if (mime.Find(L"png") >= 0)
-            extension = L"png";
-        else if (mime.Find(L"tiff") >= 0 || mime.Find(L"tif") >= 0)
-            extension = L"tif";
-        KvString file = KvFileSystem::GetTemporaryFilename(L"MP3 Image", extension, true, false);
         KvBuffer picture;
         map.GetProperty(L"Value").DecodeBase64(picture);
-        if (picture.GetLength() > 0 && picture.SaveFile(file))
-            text = file;
+        text = WriteID3ImageFile(picture, map.GetProperty(L"Mime Type"), L"MP3 Image ");
     }
     answer.Set(text, text.GetLength());
     answered = true;

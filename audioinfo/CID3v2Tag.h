@@ -171,6 +171,13 @@ uint32_t SyncsafeDecode(const KvByte* bytes);
 void SyncsafeEncode(uint32_t value, KvByte* bytes);
 bool IsSyncsafe(const KvByte* bytes);
 
+// The file extension of a picture's MIME type ("jpg" when it names none).
+KvString ID3ImageExtension(KvString mime);
+// Writes the picture into a new file of the private temporary folder, made
+// exclusively with the prefix and the type's extension; its path, empty
+// when there is no picture or the file could not be written (none is left).
+KvString WriteID3ImageFile(const KvBuffer& picture, const KvString& mimeType, const wchar_t* prefix);
+
 // Answers a file-information field from a tag; "Image File" writes the
-// picture to a temporary file and answers its path.
+// picture to a new temporary file of its own and answers its path.
 bool GetID3FieldText(CID3TagBase& tag, const KvString& name, IKvDllString& answer, bool& answered);

@@ -65,22 +65,6 @@ private:
     int64_t m_written;
 };
 
-KvString ImageExtension(KvString mime)
-{
-    mime.MakeLower();
-    if (mime.Find(L"bmp") >= 0)
-        return L"bmp";
-    if (mime.Find(L"jpeg") >= 0 || mime.Find(L"jpg") >= 0)
-        return L"jpg";
-    if (mime.Find(L"gif") >= 0)
-        return L"gif";
-    if (mime.Find(L"png") >= 0)
-        return L"png";
-    if (mime.Find(L"tiff") >= 0 || mime.Find(L"tif") >= 0)
-        return L"tif";
-    return L"jpg";
-}
-
 } // namespace
 
 CIFFInfo::CIFFInfo()
@@ -149,23 +133,12 @@ bool CIFFInfo::GetFieldValue(const KvString& name, KvString& value)
     value = map.GetProperty(L"Value", L"");
     if (name == L"Image File")
     {
-        // A file of its own for every answer, created exclusively: a name
-        // that was only checked to be free could be taken by another
-        // conversion at the same moment and deleted under this one.
         KvBuffer image;
-        KvString path;
         if (value.DecodeBase64(image) && !image.IsEmpty())
         {
-            const KvString ext = L"." + ImageExtension(map.GetProperty(L"Mime Type", L""));
-            const int fd = KvFileSystem::CreateTemporaryFile(path, L"WAV Image ", ext);
-            if (fd >= 0)
-            {
-                const bool written = KvWriteAll(fd, image.GetData(), size_t(image.GetLength()));
-                if (::close(fd) == 0 && written)
-                    value = path;
-                else
-                    KvFileSystem::DeleteFile(path);
-            }
+            const KvString path = WriteID3ImageFile(image, map.GetProperty(L"Mime Type", L""), L"WAV Image ");
+            if (!path.IsEmpty())
+                value = path;
         }
     }
     return true;

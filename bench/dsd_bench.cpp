@@ -43,7 +43,8 @@ bool Prepare()
 }
 
 // Reads the file one block group at a time and converts each channel's
-// block in place into interleaved doubles, as the DSD reader does.
+// block in place into interleaved doubles, then filters the pair, as the
+// DSD reader does.
 bool ConvertFile(bool filtered)
 {
     FILE* f = std::fopen(g_file.c_str(), "rb");
@@ -59,13 +60,11 @@ bool ConvertFile(bool filtered)
     while (ok && std::fread(group.data(), 1, group.size(), f) == group.size())
     {
         for (int c = 0; c < kChannels; ++c)
-        {
             dsd2pcm_ctx_decimate(context->GetDecimator(c), block, group.data() + size_t(c) * block, 1, 1,
                                  pcm.data() + c, kChannels);
-            CIIRFilter* filter = context->GetFilter(c);
-            for (size_t k = 0; filtered && k < block; ++k)
-                pcm[k * kChannels + size_t(c)] = filter->Process(pcm[k * kChannels + size_t(c)]);
-        }
+        // The two channels' filters side by side, as the reader runs them.
+        if (filtered)
+            CIIRFilter::ProcessPair(*context->GetFilter(0), *context->GetFilter(1), pcm.data(), block, kChannels);
         sum += pcm[0];
     }
     std::fclose(f);

@@ -274,6 +274,10 @@ void* KvThread::ThreadMain(void* arg)
     tl_currentControl = control.get();
     KvThread* self = control->owner;
     int result = self->Run();
+    // Cleared before the end is told: the thread that waits for it may go
+    // on to reuse this thread's stack and free its thread-local block, which
+    // must come after the last write to it.
+    tl_currentControl = nullptr;
     {
         std::lock_guard<std::mutex> hold(control->mutex);
         // A forgotten run does not overwrite the result of a later one.
@@ -282,7 +286,6 @@ void* KvThread::ThreadMain(void* arg)
         control->ended = true;
         control->cond.notify_all();
     }
-    tl_currentControl = nullptr;
     return nullptr;
 }
 

@@ -322,6 +322,28 @@ def dstdecoder_seeds(s):
         s.write("frames-%d" % i, seed)
 
 
+def dsdfile_seeds(s):
+    # tools/dsd-gen's DSF and DSDIFF files (plain and DST, several shapes),
+    # each led by the byte that names its container and an output mode.
+    dsd_gen = s.tools.get("dsd-gen")
+    if not dsd_gen:
+        return
+    files = [
+        ("stereo.dsf", ["--bytes", "8192"], 0x01),
+        ("stereo-bytes.dsf", ["--bytes", "6000", "--block-size", "512"], 0x03),
+        ("mono-dop.dsf", ["--bytes", "9000", "--channels", "1", "--block-size", "2048"], 0x15),
+        ("five.dff", ["--bytes", "3000", "--channels", "5"], 0x02),
+        ("six128-dop.dff", ["--bytes", "1500", "--channels", "6", "--rate", "128"], 0x24),
+        ("stereo.dff", ["--bytes", "8000"], 0x30),
+        ("dst-stereo.dff", ["--bytes", "9408", "--dst", ""], 0x00),
+        ("dst-three.dff", ["--bytes", "9408", "--channels", "3", "--dst", "segments=2", "--dst-checksums"], 0x12),
+        ("dst-plain128.dff", ["--bytes", "4704", "--rate", "128", "--dst", "plain"], 0x22),
+    ]
+    for name, options, first in files:
+        s.run(dsd_gen, "--out", s.path(name), "--signal", "sine:1000:0.5", "--signal", "noise:0.3", *options)
+        s.write(name, bytes([first]) + read(s.path(name)))
+
+
 def probe(args):
     return subprocess.run(["ffprobe", "-v", "error"] + args, check=True, capture_output=True, text=True).stdout
 
@@ -583,6 +605,7 @@ MAKERS = {
     "mp4source": mp4source_seeds,
     "wavesource": wavesource_seeds,
     "dstdecoder": dstdecoder_seeds,
+    "dsdfile": dsdfile_seeds,
     "smallicons": smallicons_seeds,
 }
 

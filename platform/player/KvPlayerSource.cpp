@@ -34,6 +34,14 @@ bool IsMP4Type(const KvString& type)
     return type == L"m4a" || type == L"mp4" || type == L"m4b" || type == L"aac" || type == L"3ga";
 }
 
+// The DSD plug-in counts a channel's 1-bit samples at the DSD rate, eight
+// for every PCM frame it delivers at an eighth of that rate.
+bool IsDSDType(const KvString& type)
+{
+    return type == L"dsf" || type == L"dff" || type == L"sacd";
+}
+const int64_t kDSDSamplesPerFrame = 8;
+
 } // namespace
 
 KvPlayerSource::KvPlayerSource() : m_input(nullptr), m_shift(0), m_totalBytes(0), m_exactLength(true)
@@ -58,7 +66,8 @@ bool KvPlayerSource::Open(const KvFilename& file)
 {
     const KvString type = NormalizePluginExtension(file.GetExtension(true));
     m_type = type;
-    m_exactLength = !IsMP4Type(type);
+    // A DSF file pads its last blocks, which the DSD plug-in does not deliver.
+    m_exactLength = !IsMP4Type(type) && !IsDSDType(type);
     const KvString path = FindInputPluginPath(type);
     if (path.IsEmpty())
     {
@@ -131,7 +140,9 @@ bool KvPlayerSource::ReadFormat()
     static_assert(sizeof(guid) == sizeof(m_format.subFormat), "a subformat is 16 bytes");
     std::memcpy(m_format.subFormat, &guid, sizeof(guid));
 
-    const int64_t frames = GetInputInfoInt64(m_input, 12, 0);
+    int64_t frames = GetInputInfoInt64(m_input, 12, 0);
+    if (IsDSDType(m_type))
+        frames /= kDSDSamplesPerFrame;
     m_totalBytes = frames > 0 && frames < INT64_MAX / f.blockAlign ? frames * f.blockAlign : 0;
     return true;
 }

@@ -30,7 +30,8 @@ public:
     // The PCM bytes the source declares; 0 when it does not say.
     int64_t GetTotalBytes() const { return m_totalBytes; }
     // Whether that count is the exact length. MP4 sources count whole
-    // packets of the nominal length, which the last packet may not fill.
+    // packets of the nominal length, which the last packet may not fill;
+    // DSD sources count the padding of their last blocks.
     bool IsLengthExact() const { return m_exactLength; }
     // The next PCM bytes into buffer (whole samples, left-justified); the
     // count, 0 at the end, -1 when the plug-in failed.

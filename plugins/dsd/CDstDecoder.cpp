@@ -15,6 +15,9 @@ const int kBaseRate = 44100;
 const int kBytesDivisor = 600;
 const int kOutputSlack = 4096;
 const KvByte kFailedFrameByte = 0x55;
+// The settings window offers 1 to 4 threads; anything else stored (a hand
+// edit, 1000) would start that many threads, so it counts as automatic.
+const int kMaxSettingWorkers = 4;
 
 } // namespace
 
@@ -99,12 +102,19 @@ void CDstDecoder::CDecoderThread::Decode(CFrame* frame)
 CDstDecoder::CDstDecoder(int channels, int sampleRate) : m_channels(channels), m_sampleRate(sampleRate)
 {
     const int setting = GetDSTDecodingThreads();
-    const int workers = setting >= 1 ? setting : AutomaticWorkerCount(GetProcessorCount());
+    const int workers = setting >= 1 && setting <= kMaxSettingWorkers ? setting
+                                                                      : AutomaticWorkerCount(GetProcessorCount());
     for (int i = 0; i < workers; ++i)
     {
         CDecoderThread* worker = new CDecoderThread(this);
+        // Only running workers count: a frame queued with none would never
+        // be decoded and a waiting Collect would wait for ever.
+        if (!worker->Start(0, false))
+        {
+            delete worker;
+            continue;
+        }
         m_workers.Add(worker);
-        worker->Start(0, false);
     }
 }
 
@@ -136,6 +146,8 @@ int64_t CDstDecoder::GetFrameBytes() const
 
 bool CDstDecoder::Submit(KvBuffer& frame)
 {
+    if (m_workers.IsEmpty())
+        return false;
     for (;;)
     {
         int queued = 0;
@@ -165,7 +177,7 @@ bool CDstDecoder::Submit(KvBuffer& frame)
 
 bool CDstDecoder::Collect(KvBuffer& output, bool wait)
 {
-    if (wait)
+    if (wait && !m_workers.IsEmpty())
     {
         for (;;)
         {

@@ -70,8 +70,9 @@ public:
         DstDecoderState* m_state = nullptr;
     };
 
-    // Starts the workers: the "DST Decoding Threads" setting when it is 1 or
-    // more, else AutomaticWorkerCount of the online processors.
+    // Starts the workers: the "DST Decoding Threads" setting when it is 1 to
+    // 4, else AutomaticWorkerCount of the online processors. A worker that
+    // cannot be started is left out (GetWorkerCount may then be 0).
     CDstDecoder(int channels, int sampleRate);
     // Stops every worker (each finishes its frame) before any frame is freed.
     ~CDstDecoder();
@@ -81,11 +82,11 @@ public:
 
     // Takes one complete frame by exchanging buffer contents: the caller's
     // buffer comes back with a recycled frame's old input. Waits while
-    // MaxQueued frames are queued. Always true.
+    // MaxQueued frames are queued. False, taking nothing, when no worker runs.
     bool Submit(KvBuffer& frame);
     // Appends the output of the finished frames at the head of the queue;
-    // with wait, first waits until no frame is queued or being decoded.
-    // Always true.
+    // with wait, first waits until no frame is queued or being decoded
+    // (not at all when no worker runs). Always true.
     bool Collect(KvBuffer& output, bool wait);
     void CountStates(int& queued, int& decoding);
 

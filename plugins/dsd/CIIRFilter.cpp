@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -309,6 +313,128 @@ double CIIRFilter::Process(double x)
     case 4: return ProcessDirect<4>(x);
     default: return y;
     }
+}
+
+template <int Stages>
+void CIIRFilter::RunBilinear(double* samples, size_t count, ptrdiff_t stride)
+{
+    // ProcessBilinear's operations with the history in locals instead of a
+    // round trip through memory for every value of every sample.
+    double c[4 * Stages];
+    double w1[Stages], w2[Stages];
+    for (int k = 0; k < Stages; ++k)
+    {
+        for (int j = 0; j < 4; ++j)
+            c[4 * k + j] = m_coefficients[1 + 4 * k + j];
+        w1[k] = m_state[2 * k];
+        w2[k] = m_state[2 * k + 1];
+    }
+    const double gain = m_coefficients[0];
+    for (size_t n = 0; n < count; ++n)
+    {
+        double& sample = samples[static_cast<ptrdiff_t>(n) * stride];
+        double y = gain * sample;
+        for (int k = 0; k < Stages; ++k)
+        {
+            const double w = Flushed(y - c[4 * k] * w1[k] - c[4 * k + 1] * w2[k]);
+            y = w + c[4 * k + 2] * w1[k] + c[4 * k + 3] * w2[k];
+            w2[k] = w1[k];
+            w1[k] = w;
+        }
+        sample = y;
+    }
+    for (int k = 0; k < Stages; ++k)
+    {
+        m_state[2 * k] = w1[k];
+        m_state[2 * k + 1] = w2[k];
+    }
+}
+
+void CIIRFilter::ProcessRun(double* samples, size_t count, ptrdiff_t stride)
+{
+    if (m_bilinear)
+    {
+        switch (m_stageCount)
+        {
+        case 1: return RunBilinear<1>(samples, count, stride);
+        case 2: return RunBilinear<2>(samples, count, stride);
+        case 3: return RunBilinear<3>(samples, count, stride);
+        case 4: return RunBilinear<4>(samples, count, stride);
+        default: break;
+        }
+    }
+    for (size_t n = 0; n < count; ++n)
+    {
+        double& sample = samples[static_cast<ptrdiff_t>(n) * stride];
+        sample = Process(sample);
+    }
+}
+
+#if defined(__SSE2__)
+template <int Stages>
+void CIIRFilter::PairBilinear(CIIRFilter& left, CIIRFilter& right, double* samples, size_t count, ptrdiff_t stride)
+{
+    // Lane 0 the left filter, lane 1 the right one. Each lane runs the
+    // scalar operations of its filter in their order; SSE2 arithmetic is the
+    // scalar IEEE arithmetic, so each lane's results are RunBilinear's.
+    __m128d c[4 * Stages];
+    __m128d w1[Stages], w2[Stages];
+    for (int k = 0; k < Stages; ++k)
+    {
+        for (int j = 0; j < 4; ++j)
+            c[4 * k + j] = _mm_set_pd(right.m_coefficients[1 + 4 * k + j], left.m_coefficients[1 + 4 * k + j]);
+        w1[k] = _mm_set_pd(right.m_state[2 * k], left.m_state[2 * k]);
+        w2[k] = _mm_set_pd(right.m_state[2 * k + 1], left.m_state[2 * k + 1]);
+    }
+    const __m128d gain = _mm_set_pd(right.m_coefficients[0], left.m_coefficients[0]);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m128d flush = _mm_set1_pd(kFlush);
+    for (size_t n = 0; n < count; ++n)
+    {
+        double* pair = samples + static_cast<ptrdiff_t>(n) * stride;
+        __m128d y = _mm_mul_pd(gain, _mm_loadu_pd(pair));
+        for (int k = 0; k < Stages; ++k)
+        {
+            const __m128d* ck = c + 4 * k;
+            __m128d w = _mm_sub_pd(_mm_sub_pd(y, _mm_mul_pd(ck[0], w1[k])), _mm_mul_pd(ck[1], w2[k]));
+            // Tiny values are rare: the test stays off the recursion's path
+            // until one comes.
+            const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(w, magnitude), flush);
+            if (_mm_movemask_pd(tiny) != 0)
+                w = _mm_andnot_pd(tiny, w);
+            y = _mm_add_pd(_mm_add_pd(w, _mm_mul_pd(ck[2], w1[k])), _mm_mul_pd(ck[3], w2[k]));
+            w2[k] = w1[k];
+            w1[k] = w;
+        }
+        _mm_storeu_pd(pair, y);
+    }
+    for (int k = 0; k < Stages; ++k)
+    {
+        _mm_storel_pd(&left.m_state[2 * k], w1[k]);
+        _mm_storeh_pd(&right.m_state[2 * k], w1[k]);
+        _mm_storel_pd(&left.m_state[2 * k + 1], w2[k]);
+        _mm_storeh_pd(&right.m_state[2 * k + 1], w2[k]);
+    }
+}
+#endif
+
+void CIIRFilter::ProcessPair(CIIRFilter& left, CIIRFilter& right, double* samples, size_t count, ptrdiff_t stride)
+{
+#if defined(__SSE2__)
+    if (left.m_bilinear && right.m_bilinear && left.m_stageCount == right.m_stageCount)
+    {
+        switch (left.m_stageCount)
+        {
+        case 1: return PairBilinear<1>(left, right, samples, count, stride);
+        case 2: return PairBilinear<2>(left, right, samples, count, stride);
+        case 3: return PairBilinear<3>(left, right, samples, count, stride);
+        case 4: return PairBilinear<4>(left, right, samples, count, stride);
+        default: break;
+        }
+    }
+#endif
+    left.ProcessRun(samples, count, stride);
+    right.ProcessRun(samples + 1, count, stride);
 }
 
 void CIIRFilter::ResetState()

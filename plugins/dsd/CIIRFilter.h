@@ -8,6 +8,7 @@
 
 #include "core/KvString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 const int IIR_FILTER_MAX_STAGES = 4;
@@ -89,6 +90,14 @@ public:
     // One sample through the cascade. Runs with whatever is stored, also
     // after a failed design.
     double Process(double x);
+    // Process over count samples spaced stride apart, in place; the same
+    // results to the bit, with the state held in registers over the run.
+    void ProcessRun(double* samples, size_t count, ptrdiff_t stride);
+    // Two filters over two neighbouring channels of interleaved samples
+    // (left at samples[k * stride], right at samples[k * stride + 1]), side
+    // by side in vector lanes where the processor has them; each gives what
+    // its ProcessRun would.
+    static void ProcessPair(CIIRFilter& left, CIIRFilter& right, double* samples, size_t count, ptrdiff_t stride);
     // Clears the running state and keeps the design (seeks).
     void ResetState();
     // Makes the next design run in full.
@@ -102,6 +111,10 @@ private:
     double ProcessBilinear(double y);
     template <int Stages>
     double ProcessDirect(double x);
+    template <int Stages>
+    void RunBilinear(double* samples, size_t count, ptrdiff_t stride);
+    template <int Stages>
+    static void PairBilinear(CIIRFilter& left, CIIRFilter& right, double* samples, size_t count, ptrdiff_t stride);
 };
 
 // ln(x + sqrt(x^2 + 1)), computed without cancellation for negative x.

@@ -13,8 +13,17 @@ const int kTables = 6;
 // its complement, so the two halves of the filter cancel exactly.
 const unsigned char kIdle = 0x69;
 const unsigned char kIdleReversed = 0x96;
+// The bytes a step reads besides the new one, and the age up to which the
+// fifo holds a byte as it arrived (older ones it holds reversed).
+const int kHistory = 11;
+const int kRawAge = 6;
+// Bytes gathered into the window at a time.
+const size_t kRun = 512;
 
 std::once_flag g_tablesBuilt;
+// Entry b of table i: dsd2pcm_tables[i] at b reversed.
+double g_mirrored[kTables][256];
+unsigned char g_identity[256];
 
 void BuildTables()
 {
@@ -40,6 +49,43 @@ void BuildTables()
             dsd2pcm_tables[i][e] = sum;
         }
     }
+    for (int i = 0; i < kTables; ++i)
+    {
+        for (int e = 0; e < 256; ++e)
+            g_mirrored[i][e] = dsd2pcm_tables[i][bit_reverse_table[e]];
+    }
+    for (int e = 0; e < 256; ++e)
+        g_identity[e] = static_cast<unsigned char>(e);
+}
+
+// Leaves the fifo as the step-by-step form leaves it after the same bytes.
+void StoreHistory(dsd2pcm_ctx_s* ctx, const unsigned char* src, size_t count, ptrdiff_t srcStride,
+                  const unsigned char* reverse)
+{
+    unsigned char* fifo = ctx->fifo;
+    uint32_t p = ctx->pos & kFifoMask;
+    if (count <= kFifoMask + 1)
+    {
+        // Some slots keep what they held before: the steps are replayed.
+        for (size_t n = 0; n < count; ++n)
+        {
+            fifo[p] = reverse[src[static_cast<ptrdiff_t>(n) * srcStride]];
+            unsigned char& mirrored = fifo[(p - kRawAge) & kFifoMask];
+            mirrored = bit_reverse_table[mirrored];
+            p = (p + 1) & kFifoMask;
+        }
+        ctx->pos = p;
+        return;
+    }
+    // Every slot was written by one of the last 16 steps: the newest six
+    // bytes as they arrived, the older ten reversed.
+    p = static_cast<uint32_t>((p + count) & kFifoMask);
+    for (int k = 1; k <= kFifoMask + 1; ++k)
+    {
+        const unsigned char b = reverse[src[static_cast<ptrdiff_t>(count - size_t(k)) * srcStride]];
+        fifo[(p - k) & kFifoMask] = k > kRawAge ? bit_reverse_table[b] : b;
+    }
+    ctx->pos = p;
 }
 
 } // namespace
@@ -98,26 +144,55 @@ void dsd2pcm_ctx_delete(dsd2pcm_ctx_s* ctx)
 void dsd2pcm_ctx_decimate(dsd2pcm_ctx_s* ctx, size_t count, const unsigned char* src, ptrdiff_t srcStride,
                           int lsbFirst, double* dst, ptrdiff_t dstStride)
 {
-    unsigned char* fifo = ctx->fifo;
-    uint32_t p = ctx->pos & kFifoMask;
-    for (size_t n = 0; n < count; ++n)
+    if (count == 0)
+        return;
+    // The fifo form reverses each byte six steps after it arrives, so that
+    // the mirrored half of the filter reads it from the same tables. The same
+    // sums come from the bytes as they arrive, the mirrored half looking them
+    // up in tables of reversed indices: a straight run over a window of the
+    // last 11 bytes and the new ones, without the ring's masks and rewrites.
+    unsigned char window[kHistory + kRun];
+    const uint32_t p = ctx->pos & kFifoMask;
+    for (int k = 1; k <= kHistory; ++k)
     {
-        // Indexing rather than stepping forms no pointer beyond the run.
-        const ptrdiff_t k = static_cast<ptrdiff_t>(n);
-        unsigned char b = src[k * srcStride];
-        if (lsbFirst)
-            b = bit_reverse_table[b];
-        fifo[p] = b;
-        unsigned char& mirrored = fifo[(p - 6) & kFifoMask];
-        mirrored = bit_reverse_table[mirrored];
-        double acc = 0.0;
-        for (int i = 0; i < kTables; ++i)
-        {
-            const double* table = dsd2pcm_tables[i];
-            acc += table[fifo[(p - i) & kFifoMask]] + table[fifo[(p - 11 + i) & kFifoMask]];
-        }
-        dst[k * dstStride] = acc;
-        p = (p + 1) & kFifoMask;
+        const unsigned char stored = ctx->fifo[(p - k) & kFifoMask];
+        window[kHistory - k] = k > kRawAge ? bit_reverse_table[stored] : stored;
     }
-    ctx->pos = p;
+    const unsigned char* reverse = lsbFirst ? bit_reverse_table : g_identity;
+    size_t done = 0;
+    while (done < count)
+    {
+        const size_t run = count - done < kRun ? count - done : kRun;
+        for (size_t n = 0; n < run; ++n)
+        {
+            const ptrdiff_t k = static_cast<ptrdiff_t>(done + n);
+            window[kHistory + n] = reverse[src[k * srcStride]];
+        }
+        for (size_t n = 0; n < run; ++n)
+        {
+            const unsigned char* x = window + n;
+            // The twelve bytes in two loads, taken apart in registers: fewer
+            // memory reads than twelve byte loads beside the table reads.
+            uint64_t lo;
+            uint32_t hi;
+            std::memcpy(&lo, x, 8);
+            std::memcpy(&hi, x + 8, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            lo = __builtin_bswap64(lo);
+            hi = __builtin_bswap32(hi);
+#endif
+            // Terms in the order of the fifo form, so the sums agree to the bit.
+            double acc = 0.0;
+            acc += dsd2pcm_tables[0][hi >> 24] + g_mirrored[0][lo & 0xFF];
+            acc += dsd2pcm_tables[1][(hi >> 16) & 0xFF] + g_mirrored[1][(lo >> 8) & 0xFF];
+            acc += dsd2pcm_tables[2][(hi >> 8) & 0xFF] + g_mirrored[2][(lo >> 16) & 0xFF];
+            acc += dsd2pcm_tables[3][hi & 0xFF] + g_mirrored[3][(lo >> 24) & 0xFF];
+            acc += dsd2pcm_tables[4][lo >> 56] + g_mirrored[4][(lo >> 32) & 0xFF];
+            acc += dsd2pcm_tables[5][(lo >> 48) & 0xFF] + g_mirrored[5][(lo >> 40) & 0xFF];
+            dst[static_cast<ptrdiff_t>(done + n) * dstStride] = acc;
+        }
+        std::memmove(window, window + run, kHistory);
+        done += run;
+    }
+    StoreHistory(ctx, src, count, srcStride, reverse);
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ID3TestSupport.h"
 
@@ -804,7 +806,19 @@ TEST_F(Id3v2Files, FieldTextAnswersPicturesAsTemporaryFiles)
     EXPECT_TRUE(answered);
     EXPECT_TRUE(answer.EndsWith(L".png")) << Narrow(answer);
     EXPECT_EQ(png, ReadFile(Narrow(answer)));
-    unlink(Narrow(answer).c_str());
+    // Every answer is a new file of its own, made for this process alone:
+    // a second answer on the same thread leaves the first one in place.
+    const std::string first = Narrow(answer);
+    ASSERT_TRUE(GetID3FieldText(tag, L"Image File", dll, answered));
+    const std::string second = Narrow(answer);
+    EXPECT_NE(first, second);
+    struct stat st;
+    ASSERT_EQ(0, lstat(second.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, unsigned(st.st_mode & 0777));
+    unlink(second.c_str());
+    EXPECT_EQ(png, ReadFile(first));
+    unlink(first.c_str());
 
     ASSERT_TRUE(GetID3FieldText(tag, L"Name", dll, answered));
     EXPECT_EQ(L"t", answer);

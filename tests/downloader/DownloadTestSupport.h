@@ -1,5 +1,5 @@
 // Helpers of the download tests: one throw-away install tree for the test
-// program (the built tool, reader and player libraries, "Default Resources",
+// program (the built tool, reader, player and image libraries, "Default Resources",
 // the plug-ins copied into Plugins/) whose registrations the downloader's
 // own start-up writes, a throw-away UITS key made with openssl, tracks made
 // with sox and flac, and checks of a delivered file's payload with
@@ -64,7 +64,8 @@ private:
         fs::create_directories(m_dir.File("install/Plugins"), error);
         fs::create_directories(m_dir.File("home"), error);
         const std::string lib = KV_READER_LIB_DIR;
-        for (const char* name : {"libKvTools.so", "libKvReader.so", "libKvPlayer.so"})
+        // The image library recodes covers for FLAC files.
+        for (const char* name : {"libKvTools.so", "libKvReader.so", "libKvPlayer.so", "libKvImage.so"})
             if (fs::exists(lib + name))
                 fs::create_symlink(lib + name, Install() + name, error);
         m_player = fs::exists(Install() + "libKvPlayer.so");
@@ -73,7 +74,7 @@ private:
         if (error)
             m_problem = "cannot copy the Default Resources";
         // Plug-ins load only from inside Plugins/: copies, not links.
-        for (const char* name : {"wavesource.so", "flacsource.so", "mp4source.so", "encodermain.so"})
+        for (const char* name : {"wavesource.so", "flacsource.so", "mp4source.so", "dsdsource.so", "encodermain.so"})
             if (fs::exists(lib + "Plugins/" + name))
                 fs::copy_file(lib + "Plugins/" + name, Install() + "Plugins/" + name, error);
         if (!MakeCertificates(m_certs, "/CN=Download Test CA"))

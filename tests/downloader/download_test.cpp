@@ -143,6 +143,58 @@ TEST_F(DownloadTest, AnOrderIsDownloadedConvertedTaggedSignedAndReported)
     EXPECT_FALSE(std::filesystem::exists(album + "Tune.mp3_qvdownload"));
 }
 
+#ifdef KV_DSD_GEN
+TEST_F(DownloadTest, ADSFPurchaseIsConvertedToFLACWithItsTagsCoverAndPayload)
+{
+    if (!DownloadTree::Shared().HasPlayer())
+        GTEST_SKIP() << "the player library is not part of this build";
+    // A DSF file as a store sells it: 1.5 s of stereo DSD64 with a title,
+    // an artist and a cover in its ID3v2 tag (written by mutagen).
+    const std::string source = m_work.File("src.dsf");
+    const std::string cover = m_work.File("cover.png");
+    ASSERT_EQ(RunQuiet({KV_DSD_GEN, "--out", source, "--seconds", "1.5", "--signal", "sine:440:0.5"}), 0);
+    ASSERT_EQ(RunQuiet({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=16x16", "-frames:v", "1",
+                        cover}),
+              0);
+    ASSERT_EQ(RunQuiet({"/usr/bin/python3", "-c",
+                        "import sys\n"
+                        "from mutagen.dsf import DSF\n"
+                        "from mutagen.id3 import APIC, TIT2, TPE1\n"
+                        "f = DSF(sys.argv[1]); f.add_tags()\n"
+                        "f.tags.add(TIT2(encoding=3, text='Night Song'))\n"
+                        "f.tags.add(TPE1(encoding=3, text='Ines Vale'))\n"
+                        "f.tags.add(APIC(encoding=3, mime='image/png', type=3, desc='', data=open(sys.argv[2], 'rb').read()))\n"
+                        "f.save()\n",
+                        source, cover}),
+              0);
+    StartStore(State("Ines Vale", "Nocturnes", Track(source, "Song.dsf", "dsf", "flac", 1, 5, Metadata("T7"))));
+
+    const auto results = RunHost();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Status(results, 0), "Finished");
+    const std::string flac = m_folder + "/Ines Vale/Nocturnes/01-05-Song.flac";
+    EXPECT_EQ(Narrow(results[0].finalPath), flac);
+    EXPECT_EQ(RunQuiet({"flac", "-s", "-t", flac}), 0);
+    // Every sample of the sound data at an eighth of the DSD rate; the
+    // padding of the DSF file's last blocks is not audio.
+    ASSERT_EQ(RunQuiet({"metaflac", "--show-sample-rate", "--show-channels", "--show-total-samples", flac},
+                       m_work.File("info")),
+              0);
+    EXPECT_EQ(ReadFile(m_work.File("info")), "352800\n2\n529200\n");
+    const std::string bytes = ReadFile(flac);
+    std::string signedText;
+    EXPECT_TRUE(PayloadVerifies(FindPayload(bytes), m_work, &signedText));
+    EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"),
+              Sha256OfRange(flac, FlacFramesOffset(bytes), bytes.size(), m_work));
+    EXPECT_NE(signedText.find("<TID version=\"1\">T7</TID>"), std::string::npos) << signedText;
+    ASSERT_EQ(RunQuiet({"metaflac", "--show-tag=TITLE", "--show-tag=ARTIST", flac}, m_work.File("tags")), 0);
+    EXPECT_EQ(ReadFile(m_work.File("tags")), "TITLE=Night Song\nARTIST=Ines Vale\n");
+    EXPECT_EQ(RunQuiet({"sh", "-c", "metaflac --list --block-type=PICTURE \"$0\" | grep -q 'type: 3'", flac}), 0)
+        << "the cover is copied";
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/Ines Vale/Nocturnes/01-05-Song.track_qvdownload"));
+}
+#endif
+
 TEST_F(DownloadTest, ADroppedBodyIsResumedByTheNextCheck)
 {
     StartSingleTrack();

@@ -231,6 +231,20 @@ inline std::string MakeTaggedSource(const SourceKind& kind, int channels, const 
     return made ? path : std::string();
 }
 
+#ifdef KV_TEST_DSDSOURCE
+// A stereo DSF file of tools/dsd-gen at path (without extension), tagged as
+// MakeTaggedSource tags; the file made, empty when a tool failed.
+inline std::string MakeTaggedDsf(const std::string& base, const std::string& picture, const std::string& date,
+                                 double seconds = 0.25)
+{
+    const std::string path = base + ".dsf";
+    const bool made = RunQuiet({KV_DSD_GEN, "--out", path, "--seconds", std::to_string(seconds), "--signal",
+                                "sine:440:0.4", "--signal", "sine:660:0.4"}) == 0 &&
+                      RunQuiet({"/usr/bin/python3", PlayerTagsScript(), "write", path, picture, date}) == 0;
+    return made ? path : std::string();
+}
+#endif
+
 // The samples ffmpeg decodes: integers as left-justified 32-bit values,
 // everything else as doubles; empty when ffmpeg failed.
 inline std::vector<double> DecodedSamples(const std::string& path, bool asDoubles, const std::string& scratch)

@@ -1,7 +1,7 @@
-// Many conversions at once, as several download workers run them, of WAV and
-// AIFF sources that carry a cover: the pictures the plug-ins export for the
-// copy are files of their own, so every output gets its cover, whichever
-// conversion finishes first and deletes its picture.
+// Many conversions at once, as several download workers run them, of WAV,
+// AIFF and DSF sources that carry a cover: the pictures the plug-ins export
+// for the copy are files of their own, so every output gets its cover,
+// whichever conversion finishes first and deletes its picture.
 #include "PlayerMatrixSupport.h"
 
 #include <atomic>
@@ -39,10 +39,24 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
     const int kWorkers = 12;
     const int kRounds = 4;
     std::vector<std::string> sources;
+    std::vector<std::string> types;
     for (int w = 0; w < kWorkers; ++w)
     {
+        const std::string base = File("source" + std::to_string(w));
+#ifdef KV_TEST_DSDSOURCE
+        // Every third worker converts a DSF file, whose tag the DSD plug-in
+        // reads through the ID3 classes.
+        if (w % 3 == 2)
+        {
+            sources.push_back(MakeTaggedDsf(base, picture, "2021", 0.05));
+            types.push_back("dsf");
+            ASSERT_FALSE(sources.back().empty());
+            continue;
+        }
+#endif
         const SourceKind& kind = w % 2 ? *aiff : *wav;
-        sources.push_back(MakeTaggedSource(kind, 2, File("source" + std::to_string(w)), picture, "2021", 0.05));
+        sources.push_back(MakeTaggedSource(kind, 2, base, picture, "2021", 0.05));
+        types.push_back(kind.type);
         ASSERT_FALSE(sources.back().empty());
     }
     // WAV, AIFF and M4A take the picture file as it is (FLAC recodes it
@@ -62,6 +76,10 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
     LoadedPlugin mp4("m4a");
     ASSERT_TRUE(mp4.IsLoaded());
 #endif
+#ifdef KV_TEST_DSDSOURCE
+    LoadedPlugin dsd("dsf");
+    ASSERT_TRUE(dsd.IsLoaded());
+#endif
     const int targetCount = int(sizeof(targets) / sizeof(targets[0]));
 
     std::vector<std::string> outputs(size_t(kWorkers * kRounds));
@@ -80,7 +98,7 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
                 const size_t slot = size_t(w * kRounds + r);
                 const TargetKind& target = *targets[(w + r) % targetCount];
                 outputs[slot] = File("out" + std::to_string(slot) + "." + target.extension);
-                errors[slot] = ConvertLikeTheWorker(sources[size_t(w)], w % 2 ? "aiff" : "wav", outputs[slot], target);
+                errors[slot] = ConvertLikeTheWorker(sources[size_t(w)], types[size_t(w)], outputs[slot], target);
             }
         });
     }

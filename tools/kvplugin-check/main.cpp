@@ -3,12 +3,18 @@
 // through the plug-in's input source and file information, prints their
 // answers and fields, seeks, writes the PCM out, sets fields and closes.
 //
-//   kvplugin-check PLUGIN [FILE [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]
+//   kvplugin-check PLUGIN [FILE [--value TYPE=TEXT]... [--value-after TYPE=TEXT]...
+//                  [--reopen] [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]
 //
+// --value sends SetValue to the input source before its Open, --value-after
+// after it (the answers are then printed again); --reopen opens the file a
+// second time and prints the answers again. The format record of GetInfo 30
+// is printed field by field.
 // PLUGIN must lie in the install folder's Plugins/ (QUORVANE_INSTALL_DIR),
 // beside libKvTools.so and libKvReader.so. FILE may be an XMLFN text. Exit
 // code 0 when everything asked for worked.
 #include "app/CAudioInputPluginOwner.h"
+#include "audioinfo/CWaveFormat.h"
 #include "core/KvBuffer.h"
 #include "settings/KvDllString.h"
 #include "system/KvFileSystem.h"
@@ -17,6 +23,7 @@
 #include "common/KvToolLibraries.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,6 +63,28 @@ std::string OneLine(const KvString& text)
     return out;
 }
 
+// The fields of a format record as a host reads them.
+void PrintRecord(const KvBuffer& bytes)
+{
+    CWaveFormat f;
+    std::memcpy(static_cast<void*>(&f), bytes.GetData(), sizeof(f));
+    const CWaveFormatGUID& g = f.subFormat;
+    std::printf("GetInfo 30 record: tag 0x%X, channels %u, rate %u, bytes/s %u, align %u, bits %u, valid %u, "
+                "extra %u, mask 0x%X, subformat {%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}, flags 0x%X, "
+                "speakers",
+                unsigned(f.formatTag), unsigned(f.channels), unsigned(f.sampleRate), unsigned(f.avgBytesPerSec),
+                unsigned(f.blockAlign), unsigned(f.bitsPerSample), unsigned(f.validBitsPerSample),
+                unsigned(f.extensionSize), unsigned(f.channelMask), unsigned(g.data1), unsigned(g.data2),
+                unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5],
+                g.data4[6], g.data4[7], unsigned(f.sampleFlags));
+    for (const CWaveFormatChannel& c : f.layout)
+    {
+        if (c.enabled)
+            std::printf(" %d", int(c.speaker));
+    }
+    std::printf("\n");
+}
+
 void PrintInfo(IKvAudioInput& input, int type)
 {
     KvString text;
@@ -65,12 +94,35 @@ void PrintInfo(IKvAudioInput& input, int type)
         std::printf("GetInfo %d: not answered\n", type);
         return;
     }
-    // The format record is shown by its size, not as 30 lines of base64.
+    // The format record is shown by its size and fields, not as 30 lines of
+    // base64.
     KvBuffer record;
     if (type == 30 && record.FromBase64(text))
+    {
         std::printf("GetInfo %d: base64 of %lld bytes\n", type, (long long)record.GetLength());
+        if (record.GetLength() == int64_t(sizeof(CWaveFormat)))
+            PrintRecord(record);
+    }
     else
         std::printf("GetInfo %d: %s\n", type, OneLine(text).c_str());
+}
+
+void PrintInfoBlock(IKvAudioInput& input)
+{
+    for (int type : {0, 1, 8, 9, 10, 12, 27, 28, 30})
+        PrintInfo(input, type);
+}
+
+// "TYPE=TEXT" sent to the input source; false when the form is wrong.
+bool SendValue(IKvAudioInput& input, const std::string& value)
+{
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    const int type = std::atoi(value.substr(0, equals).c_str());
+    const std::string text = value.substr(equals + 1);
+    std::printf("SetValue %d %s: %d\n", type, text.c_str(), input.SetValue(type, Wide(text.c_str())));
+    return true;
 }
 
 const wchar_t* const kFields[] = {L"Bitrate",     L"Duration",    L"Channels",
@@ -85,11 +137,15 @@ struct Options
     const char* seek = nullptr;
     const char* pcm = nullptr;
     std::vector<std::string> sets;
+    std::vector<std::string> values;
+    std::vector<std::string> valuesAfter;
+    bool reopen = false;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kvplugin-check PLUGIN [FILE [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]\n");
+    std::fprintf(stderr, "usage: kvplugin-check PLUGIN [FILE [--value TYPE=TEXT]... [--value-after TYPE=TEXT]...\n"
+                         "                      [--reopen] [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]\n");
     return 2;
 }
 
@@ -98,16 +154,23 @@ bool ParseOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if ((arg == "--seek" || arg == "--pcm" || arg == "--set") && i + 1 < argc)
+        if ((arg == "--seek" || arg == "--pcm" || arg == "--set" || arg == "--value" || arg == "--value-after") &&
+            i + 1 < argc)
         {
             const char* value = argv[++i];
             if (arg == "--seek")
                 options.seek = value;
             else if (arg == "--pcm")
                 options.pcm = value;
-            else
+            else if (arg == "--set")
                 options.sets.push_back(value);
+            else if (arg == "--value")
+                options.values.push_back(value);
+            else
+                options.valuesAfter.push_back(value);
         }
+        else if (arg == "--reopen")
+            options.reopen = true;
         else if (arg.compare(0, 2, "--") == 0)
             return false;
         else if (!options.plugin)
@@ -117,7 +180,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return options.plugin && (options.file || (!options.seek && !options.pcm && options.sets.empty()));
+    return options.plugin && (options.file || (!options.seek && !options.pcm && options.sets.empty() &&
+                                               options.values.empty() && options.valuesAfter.empty() &&
+                                               !options.reopen));
 }
 
 // The input source's side: answers, seek, PCM. False when something failed.
@@ -129,18 +194,33 @@ bool CheckInput(KvLibrary& plugin, const Options& options)
         std::printf("input source: none\n");
         return false;
     }
+    bool ok = true;
+    for (const std::string& value : options.values)
+        ok = SendValue(*input, value) && ok;
     const int opened = input->Open(Wide(options.file));
     std::printf("Open: %d\n", opened);
     if (opened != 0)
         return false;
-    for (int type : {0, 1, 8, 9, 10, 12, 27, 28, 30})
-        PrintInfo(*input, type);
-    bool ok = true;
+    PrintInfoBlock(*input);
+    if (!options.valuesAfter.empty())
+    {
+        for (const std::string& value : options.valuesAfter)
+            ok = SendValue(*input, value) && ok;
+        PrintInfoBlock(*input);
+    }
+    if (options.reopen)
+    {
+        const int again = input->Open(Wide(options.file));
+        std::printf("Reopen: %d\n", again);
+        if (again != 0)
+            return false;
+        PrintInfoBlock(*input);
+    }
     if (options.seek)
     {
         const int result = input->SetValue(3, Wide(options.seek));
         std::printf("SetValue 3 %s: %d\n", options.seek, result);
-        ok = result == 0;
+        ok = result == 0 && ok;
     }
     if (options.pcm)
     {

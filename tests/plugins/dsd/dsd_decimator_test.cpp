@@ -250,3 +250,63 @@ TEST(Dsd2Pcm, StopBandMeasuredWithNumpy)
     EXPECT_GE(stopDB, 120.0) << out;
     EXPECT_NEAR(-0.043, at50DB, 0.01) << out;
 }
+
+namespace {
+
+// The decimator as a 16-byte ring in which each byte is reversed six steps
+// after it arrived, so that the mirrored half of the filter reads it from the
+// same tables: the form the decimator's window of bytes must agree with, to
+// the bit and in the state it leaves.
+void RingDecimate(dsd2pcm_ctx_s* ctx, size_t count, const unsigned char* src, ptrdiff_t srcStride, int lsbFirst,
+                  double* dst, ptrdiff_t dstStride)
+{
+    unsigned char* fifo = ctx->fifo;
+    uint32_t p = ctx->pos & 15;
+    for (size_t n = 0; n < count; ++n)
+    {
+        unsigned char b = src[ptrdiff_t(n) * srcStride];
+        if (lsbFirst)
+            b = dsdtest::ReverseBits(b);
+        fifo[p] = b;
+        fifo[(p - 6) & 15] = dsdtest::ReverseBits(fifo[(p - 6) & 15]);
+        double acc = 0.0;
+        for (int i = 0; i < 6; ++i)
+            acc += dsd2pcm_tables[i][fifo[(p - i) & 15]] + dsd2pcm_tables[i][fifo[(p - 11 + i) & 15]];
+        dst[ptrdiff_t(n) * dstStride] = acc;
+        p = (p + 1) & 15;
+    }
+    ctx->pos = p;
+}
+
+TEST(Dsd2Pcm, TheWindowOfBytesAgreesWithTheRingToTheBit)
+{
+    const std::vector<uint8_t> bytes = RandomBytes(5000, 29);
+    for (int lsbFirst : {0, 1})
+    {
+        for (ptrdiff_t stride : {ptrdiff_t(1), ptrdiff_t(3)})
+        {
+            SCOPED_TRACE(std::to_string(lsbFirst) + " " + std::to_string(stride));
+            const size_t count = bytes.size() / size_t(stride);
+            dsd2pcm_ctx_s* ours = dsd2pcm_ctx_new();
+            dsd2pcm_ctx_s* ring = dsd2pcm_ctx_new();
+            std::vector<double> a(count), b(count);
+            size_t at = 0;
+            // Runs shorter and longer than the ring and the window's gather.
+            for (size_t run : {size_t(1), size_t(5), size_t(16), size_t(17), size_t(511), size_t(513), size_t(0),
+                               count - 1063})
+            {
+                dsd2pcm_ctx_decimate(ours, run, bytes.data() + ptrdiff_t(at) * stride, stride, lsbFirst,
+                                     a.data() + at, 1);
+                RingDecimate(ring, run, bytes.data() + ptrdiff_t(at) * stride, stride, lsbFirst, b.data() + at, 1);
+                at += run;
+                ASSERT_TRUE(SameContext(ours, ring)) << "after " << at << " bytes";
+            }
+            ASSERT_EQ(count, at);
+            EXPECT_EQ(b, a);
+            dsd2pcm_ctx_delete(ours);
+            dsd2pcm_ctx_delete(ring);
+        }
+    }
+}
+
+} // namespace

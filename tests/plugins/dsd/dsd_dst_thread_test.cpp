@@ -187,15 +187,20 @@ TEST_F(DstQueue, WorkerCountsFromTheProcessorsOrTheSetting)
         EXPECT_EQ(automatic[processors - 1], decoder.GetWorkerCount()) << processors << " processors";
     }
     SetProcessorCountForTesting(4);
-    for (int setting : {1, 3, 6})
+    for (int setting : {1, 3, 4})
     {
         SetDSTDecodingThreads(setting);
         CDstDecoder decoder(2, kRate);
         EXPECT_EQ(setting, decoder.GetWorkerCount()) << setting;
     }
-    SetDSTDecodingThreads(-2);
-    CDstDecoder decoder(2, kRate);
-    EXPECT_EQ(3, decoder.GetWorkerCount());
+    // What the settings window cannot store starts the automatic count, not
+    // a thousand threads.
+    for (int setting : {-2, 5, 6, 1000})
+    {
+        SetDSTDecodingThreads(setting);
+        CDstDecoder decoder(2, kRate);
+        EXPECT_EQ(3, decoder.GetWorkerCount()) << setting;
+    }
 }
 
 TEST_F(DstQueue, CollectWithWaitReturnsEveryFrameInOrderAndACorruptOneAsIdleBytes)

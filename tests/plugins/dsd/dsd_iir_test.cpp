@@ -315,3 +315,75 @@ TEST(IIRFilter, ArcSinhAndBandwidthHelpers)
     EXPECT_NEAR(1.0, IIRBandwidthFromQ(std::sqrt(2.0)), 1e-12);
     EXPECT_NEAR(1.8999686269529333, IIRBandwidthFromQ(1.0 / std::sqrt(2.0)), 1e-12);
 }
+
+namespace {
+
+// Runs and pairs give what one sample at a time gives, to the bit: every
+// type, stage counts of both forms, pairs of different designs, strides,
+// runs split at any point, the state left behind, and tiny values flushed.
+TEST(IIRFilter, RunsAndPairsEqualSampleBySample)
+{
+    struct Design
+    {
+        uint32_t type;
+        double cutoff;
+        double gain;
+        double q;
+    } designs[] = {
+        {IIR_BUTTERWORTH_LOWPASS_8, 24000, 0, 1},  {IIR_BUTTERWORTH_LOWPASS_4, 30000, 0, 1},
+        {IIR_BUTTERWORTH_LOWPASS_2, 50000, 0, 0.7}, {IIR_BUTTERWORTH_HIGHPASS_6, 100, 0, 1},
+        {IIR_LOWPASS_1ST_ORDER, 20000, 0, 1},      {IIR_PEAKING_EQ, 3000, 6, 2},
+        {IIR_FIXED_FOUR_STAGE, 0, 0, 1},           {IIR_BUTTERWORTH_LOWPASS_4, 300000, 0, 1},
+    };
+    const size_t kFrames = 3000;
+    for (const Design& left : designs)
+    {
+        for (const Design& right : {designs[0], designs[1], left})
+        {
+            SCOPED_TRACE(std::to_string(left.type) + " beside " + std::to_string(right.type));
+            CIIRFilter a, b, refA, refB;
+            for (CIIRFilter* f : {&a, &refA})
+                ASSERT_TRUE(f->Design(left.type, 352800, left.cutoff, left.gain, left.q, true));
+            for (CIIRFilter* f : {&b, &refB})
+                ASSERT_TRUE(f->Design(right.type, 352800, right.cutoff, right.gain, right.q, true));
+            // Three channels interleaved: the pair on 0 and 1, channel 2 by
+            // itself. Values below the flush come first, in one lane of the
+            // pair or both, and silence at the end.
+            std::vector<double> x = Noise(3 * kFrames, 21);
+            for (size_t i = 0; i < 3 * 40; ++i)
+                x[i] *= (i / 3) % 2 == 0 || i % 3 == 0 ? 1e-200 : 1.0;
+            for (size_t i = 3 * (kFrames - 500); i < x.size(); ++i)
+                x[i] = 0.0;
+            std::vector<double> expected = x;
+            for (size_t k = 0; k < kFrames; ++k)
+            {
+                expected[3 * k] = refA.Process(expected[3 * k]);
+                expected[3 * k + 1] = refB.Process(expected[3 * k + 1]);
+            }
+            CIIRFilter single;
+            ASSERT_TRUE(single.Design(left.type, 352800, left.cutoff, left.gain, left.q, true));
+            CIIRFilter refSingle;
+            ASSERT_TRUE(refSingle.Design(left.type, 352800, left.cutoff, left.gain, left.q, true));
+            for (size_t k = 0; k < kFrames; ++k)
+                expected[3 * k + 2] = refSingle.Process(expected[3 * k + 2]);
+            size_t at = 0;
+            for (size_t run : {size_t(1), size_t(7), size_t(992), kFrames - 1000})
+            {
+                CIIRFilter::ProcessPair(a, b, x.data() + 3 * at, run, 3);
+                single.ProcessRun(x.data() + 3 * at + 2, run, 3);
+                at += run;
+            }
+            ASSERT_EQ(kFrames, at);
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ(expected[i], x[i]) << "sample " << i;
+            const auto state = [](const CIIRFilter& f) {
+                return std::vector<double>(f.GetState(), f.GetState() + CIIRFilterBase::StateCount);
+            };
+            EXPECT_EQ(state(refA), state(a));
+            EXPECT_EQ(state(refB), state(b));
+            EXPECT_EQ(state(refSingle), state(single));
+        }
+    }
+}
+
+} // namespace

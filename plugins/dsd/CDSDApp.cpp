@@ -1,0 +1,5 @@
+#include "plugins/dsd/CDSDApp.h"
+
+CDSDApp::CDSDApp() {}
+
+CDSDApp::~CDSDApp() {}

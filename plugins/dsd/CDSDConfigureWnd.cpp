@@ -1,0 +1,3 @@
+#include "plugins/dsd/CDSDConfigureWnd.h"
+
+void ShowDSDConfigureWnd() {}
