@@ -150,7 +150,8 @@ public:
     // an empty item area, a null item or one without a rectangle.
     bool EnsureVisible(KvReportCtrlItem* item, bool showChildren, int mode, int margin) override;
     // The item whose order is the index (null below 0, from itemCount on,
-    // or when none has it), found by coarse-to-fine steps through each level.
+    // or when none has it), found by coarse-to-fine steps through each
+    // level (and into the header rows among them).
     KvReportCtrlItem* GetItemByIndex(int index) override;
     // The item's order (-1 for null and Unselectable items).
     int GetItemIndex(KvReportCtrlItem* item) override;
@@ -295,6 +296,8 @@ private:
     // The first item after item (tree order through expanded items) whose
     // bottom is below top; item lies above it.
     KvReportCtrlItem* SkipAbove(KvReportCtrlItem* item, int top);
+    // The item numbered index in parent's subtree.
+    KvReportCtrlItem* FindByOrder(KvReportCtrlItem* parent, int index);
     // The first item of the run of siblings in item's layout row.
     static KvReportCtrlItem* FirstInRow(const KvReportItemArray& siblings, int index);
     // Held to 0..GetMaxScrollX or GetMaxScrollY.

@@ -313,18 +313,33 @@ KvReportCtrlItem* KvReportCtrlLayout::GetItemByIndex(int index)
     if (index < 0 || index >= GetItemCount())
         return nullptr;
     RecalcLayout(false);
-    for (KvReportCtrlItem* parent = GetRoot(); parent;)
+    return FindByOrder(GetRoot(), index);
+}
+
+KvReportCtrlItem* KvReportCtrlLayout::FindByOrder(KvReportCtrlItem* parent, int index)
+{
+    const KvReportItemArray* children = parent->GetChildArray();
+    if (!children)
+        return nullptr;
+    // The last selectable child numbered at most index: it is the item, or
+    // the item lies in its subtree, or in that of a header row after it
+    // (header rows have no number, but their children do).
+    const int at = FindLastAtMost(*children, index, OrderKey);
+    if (at >= 0)
     {
-        const KvReportItemArray* children = parent->GetChildArray();
-        if (!children)
-            return nullptr;
-        const int at = FindLastAtMost(*children, index, OrderKey);
-        if (at < 0)
-            return nullptr;
         KvReportCtrlItem* child = children->GetAt(at);
         if (child->order == index)
             return child;
-        parent = child;
+        if (KvReportCtrlItem* found = FindByOrder(child, index))
+            return found;
+    }
+    for (int i = at + 1; i < children->GetCount(); ++i)
+    {
+        KvReportCtrlItem* child = children->GetAt(i);
+        if (!child->HasFlag(KvReportItemFlags::Unselectable))
+            break;  // numbered above index
+        if (KvReportCtrlItem* found = FindByOrder(child, index))
+            return found;
     }
     return nullptr;
 }

@@ -320,29 +320,31 @@ TEST(ReportLayout, SeveralItemsPerRowMakeAGrid)
 TEST(ReportLayout, OrderNumbersCountSelectableItemsInFullTreeOrder)
 {
     TestLayout layout;
-    Build(layout, "a(b !c d) !e f");
+    Build(layout, "a(b !c d) !e(g h) f");
     layout.GetItemArea();
     struct Expect
     {
         const char* path;
         int order;
-    } expected[] = {{"a", 0}, {"a/b", 1}, {"a/c", -1}, {"a/d", 2}, {"e", -1}, {"f", 3}};
+    } expected[] = {{"a", 0},   {"a/b", 1}, {"a/c", -1}, {"a/d", 2},
+                    {"e", -1},  {"e/g", 3}, {"e/h", 4},  {"f", 5}};
     for (const Expect& e : expected)
     {
         EXPECT_EQ(e.order, At(layout, e.path)->order) << e.path;
         EXPECT_EQ(e.order, layout.GetItemIndex(At(layout, e.path))) << e.path;
         if (e.order >= 0)
         {
+            // Also the children of the header row e, which has no number.
             EXPECT_EQ(e.path, PathOf(layout, layout.GetItemByIndex(e.order)));
         }
     }
     // Collapsed children keep their numbers (a is collapsed here).
     EXPECT_TRUE(At(layout, "a/b")->rect.IsEmpty());
     EXPECT_EQ(nullptr, layout.GetItemByIndex(-1));
-    // The item count (6) bounds the indexes; 4 and 5 belong to nobody.
-    EXPECT_EQ(6, layout.GetItemCount());
+    // The item count (8) bounds the indexes; 6 and 7 belong to nobody.
+    EXPECT_EQ(8, layout.GetItemCount());
     EXPECT_EQ(nullptr, layout.GetItemByIndex(layout.GetItemCount()));
-    EXPECT_EQ(nullptr, layout.GetItemByIndex(4));
+    EXPECT_EQ(nullptr, layout.GetItemByIndex(6));
     EXPECT_EQ(-1, layout.GetItemIndex(nullptr));
 }
 
