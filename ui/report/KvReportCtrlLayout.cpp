@@ -178,11 +178,30 @@ void KvReportCtrlLayout::RecalcLayout(bool force)
 {
     // Queries inside the pass (the anchor, the scroll clamps, the hooks) see
     // the geometry as it is being built.
-    if (m_inLayout || (!m_layoutNeeded && !force))
+    if (m_inLayout)
         return;
+    if (m_layoutNeeded || force)
+        LayOut();
+    // The header follows horizontal scrolling and the bars follow the
+    // position, also between layouts.
+    if (m_headerLayoutNeeded)
+    {
+        m_headerLayoutNeeded = false;
+        CLayoutHelper frame(m_frameRect.left, m_frameRect.top, m_frameRect.right, m_frameRect.bottom);
+        LayoutHeader(frame);
+    }
+    if (m_scrollBarsNeedUpdate)
+    {
+        m_scrollBarsNeedUpdate = false;
+        UpdateScrollbars();
+    }
+}
+
+void KvReportCtrlLayout::LayOut()
+{
+    // A header layout asked for before stays pending for the frame
+    // rectangle afterwards; the bars are brought up to date on the way.
     m_layoutNeeded = false;
-    bool header = m_headerLayoutNeeded;
-    m_headerLayoutNeeded = false;
     m_scrollBarsNeedUpdate = false;
     m_inLayout = true;
     OnBeforeLayout();
@@ -259,19 +278,6 @@ void KvReportCtrlLayout::RecalcLayout(bool force)
         ScrollItemToPoint(anchor, anchorOffset, false, true);
     OnAfterLayout();
     m_inLayout = false;
-
-    header = header || m_headerLayoutNeeded;
-    m_headerLayoutNeeded = false;
-    if (header)
-    {
-        CLayoutHelper frame(m_frameRect.left, m_frameRect.top, m_frameRect.right, m_frameRect.bottom);
-        LayoutHeader(frame);
-    }
-    if (m_scrollBarsNeedUpdate)
-    {
-        m_scrollBarsNeedUpdate = false;
-        UpdateScrollbars();
-    }
 }
 
 KvReportCtrlItem* KvReportCtrlLayout::FindScrollAnchor()

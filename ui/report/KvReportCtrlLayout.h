@@ -134,7 +134,9 @@ public:
     // Flags of RelayoutMask set layoutNeeded, ScrollXChanged sets
     // headerLayoutNeeded, either scroll flag scrollBarsNeedUpdate; then the data.
     void MarkChanged(uint32_t flags) override;
-    // Lays out when layoutNeeded is set or force (never inside a layout).
+    // Lays out when layoutNeeded is set or force (never inside a layout);
+    // then a pending header layout runs over the frame rectangle and
+    // pending scroll-bar updates run, with or without a layout.
     void RecalcLayout(bool force) override;
     // The number of items in view and their smallest and largest layout
     // row, leaving out items that span their children (INT_MAX and 0
@@ -159,7 +161,7 @@ public:
     // --- laying out ----------------------------------------------------------------------
     // layoutNeeded = needed; with now, RecalcLayout (false).
     void SetLayoutOption(bool needed, bool now);
-    // headerLayoutNeeded likewise.
+    // headerLayoutNeeded likewise (with now the header is laid out at once).
     void SetHeaderLayoutNeeded(bool needed, bool now);
     bool IsLayoutNeeded() const { return m_layoutNeeded; }
     bool IsInLayout() const { return m_inLayout; }
@@ -287,6 +289,9 @@ protected:
 private:
     struct PlaceState;
 
+    // The layout itself: the area divided, the items placed, the bars
+    // given back when not needed, the anchor kept in its place.
+    void LayOut();
     // One pass of item placement (every rectangle, row, column and order).
     void PlaceItems();
     void PlaceRow(KvReportCtrlItem* item, PlaceState& state);

@@ -147,6 +147,33 @@ TEST(ReportLayout, LaysOutOnlyWhenAChangeAsksForIt)
     EXPECT_EQ("(14,19,200,38)", Describe(layout.GetItemRect(At(layout, "a/b"), false, false, false)));
 }
 
+TEST(ReportLayout, TheHeaderFollowsHorizontalScrollingAndTheBarsThePosition)
+{
+    TestLayout layout;
+    layout.SetBorder(true);
+    layout.header = 20;
+    Build(layout, Rows(10));
+    SetIdeal(layout, 400);
+    layout.GetItemArea();
+    const std::vector<std::string> none;
+    layout.log.clear();
+    // Scrolling sideways lays out the header over the frame rectangle and
+    // updates the bars at the next query, without laying out the items.
+    layout.SetScrollPosition(30, -1);
+    layout.GetItemArea();
+    EXPECT_EQ((std::vector<std::string>{"header (1,1,199,21)", "bars"}), layout.log);
+    layout.log.clear();
+    layout.SetScrollPosition(-1, 40);
+    layout.GetItemArea();
+    EXPECT_EQ(std::vector<std::string>{"bars"}, layout.log);
+    layout.log.clear();
+    layout.SetHeaderLayoutNeeded(true, true);
+    EXPECT_EQ(std::vector<std::string>{"header (1,1,199,21)"}, layout.log);
+    layout.log.clear();
+    layout.GetItemArea();
+    EXPECT_EQ(none, layout.log);
+}
+
 TEST(ReportLayout, RowsAreIndentedSpacedAndSkipped)
 {
     struct Case
