@@ -1,6 +1,7 @@
 /* Timing pieces shared by the benchmarks and their C peers: milliseconds of
- * the monotonic clock, the median of a set of times, and (C++ only) the
- * figures a peer prints as "name value" lines. */
+ * the monotonic clock, the median of a set of times, a number generator
+ * both sides can draw the same sequence from, and (C++ only) the figures a
+ * peer prints as "name value" lines. */
 #pragma once
 
 #include <stdlib.h>
@@ -27,6 +28,13 @@ static inline double KvBenchMedian(double* values, int count)
         return 0;
     qsort(values, (size_t)count, sizeof(double), KvBenchCompareDoubles);
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
+/* The next number of a linear congruential sequence (mod 2^32), so that a
+ * benchmark and its peer visit the same places in the same order. */
+static inline unsigned KvBenchNextPlace(unsigned x)
+{
+    return x * 1664525u + 1013904223u;
 }
 
 #ifdef __cplusplus

@@ -1,5 +1,5 @@
-/* The GTK 2 peer of report_bench: the same rows in a GtkListStore (which
- * needs no display), with the same work.
+/* The GTK 2 peer of report_bench: the same rows in a GtkListStore, with
+ * the same work.
  *
  *   gtk_report_peer ROWS ROUNDS
  *
@@ -9,9 +9,16 @@
  *    string comparison, g_utf8_collate);
  *  - remove: every 10th row removed one by one with gtk_list_store_remove
  *    (the iterators are taken first, in row order);
- *  - clear: the rest removed at once with gtk_list_store_clear.
+ *  - clear: the rest removed at once with gtk_list_store_clear;
+ *  - lookup: 100,000 rows found by their place with
+ *    gtk_tree_model_iter_nth_child, the places drawn by the same generator
+ *    as the report's (KvBenchNextPlace);
+ *  - layout (with a display only): a GtkTreeView in fixed-height mode (the
+ *    report's rows have one height too), realised in a 400 x 300 window,
+ *    is given the store and scrolled to the last row; the time runs until
+ *    gtk_tree_view_get_cell_area puts that row inside the visible area.
  * Prints the median milliseconds of each step: "sort MS", "remove MS",
- * "clear MS".
+ * "clear MS", "lookup MS" and, when a display opened, "layout MS".
  */
 #include "KvBenchClock.h"
 
@@ -25,6 +32,9 @@ enum
 {
     kMaxRounds = 64,
     kRemoveEvery = 10,
+    kLookups = 100000,
+    kViewWidth = 400,
+    kViewHeight = 300,
 };
 
 static GtkListStore* Fill(char** rows, int count)
@@ -37,6 +47,54 @@ static GtkListStore* Fill(char** rows, int count)
     return store;
 }
 
+/* Runs the main loop until the last row lies inside the visible area, or
+ * 20 s pass; the milliseconds from giving the view the store, or -1. */
+static double TimeScrollToLast(GtkListStore* store, int count)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
+    GtkWidget* view = gtk_tree_view_new();
+    GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("Text", renderer, "text", 0, NULL);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(count - 1, -1);
+    double start;
+    double elapsed = -1;
+
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, kViewWidth - 20);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_window_set_default_size(GTK_WINDOW(window), kViewWidth, kViewHeight);
+    gtk_widget_show_all(window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+
+    start = KvBenchNowMs();
+    gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view), path, NULL, FALSE, 0, 0);
+    while (KvBenchNowMs() - start < 20000)
+    {
+        GdkRectangle cell;
+        GdkRectangle visible;
+        gtk_tree_view_get_cell_area(GTK_TREE_VIEW(view), path, NULL, &cell);
+        gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(view), &visible);
+        /* Cell areas are in the bin window's coordinates: 0 is the view's top. */
+        if (cell.height > 0 && cell.y >= 0 && cell.y + cell.height <= visible.height)
+        {
+            elapsed = KvBenchNowMs() - start;
+            break;
+        }
+        gtk_main_iteration_do(FALSE);
+    }
+    gtk_tree_path_free(path);
+    gtk_widget_destroy(window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    return elapsed;
+}
+
 int main(int argc, char** argv)
 {
     gchar* text = NULL;
@@ -47,6 +105,11 @@ int main(int argc, char** argv)
     double sortMs[kMaxRounds];
     double removeMs[kMaxRounds];
     double clearMs[kMaxRounds];
+    double lookupMs[kMaxRounds];
+    double layoutMs[kMaxRounds];
+    int layoutRounds = 0;
+    gboolean display;
+    guintptr sink = 0;
 
     if (argc != 3)
     {
@@ -67,6 +130,13 @@ int main(int argc, char** argv)
     rows = g_strsplit(text, "\n", -1);
     while (rows[count] && rows[count][0])
         ++count;
+    if (count == 0)
+    {
+        fprintf(stderr, "gtk_report_peer: no rows in %s\n", argv[1]);
+        return 1;
+    }
+    /* The store needs no display; the view does. */
+    display = gtk_init_check(&argc, &argv);
 
     for (round = 0; round < rounds; ++round)
     {
@@ -93,10 +163,37 @@ int main(int argc, char** argv)
         gtk_list_store_clear(store);
         clearMs[round] = KvBenchNowMs() - start;
         g_object_unref(store);
+
+        store = Fill(rows, count);
+        {
+            unsigned place = 1;
+            GtkTreeIter found;
+            start = KvBenchNowMs();
+            for (i = 0; i < kLookups; ++i)
+            {
+                place = KvBenchNextPlace(place);
+                if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &found, NULL, (gint)(place % (unsigned)count)))
+                    sink ^= (guintptr)found.user_data;
+            }
+            lookupMs[round] = KvBenchNowMs() - start;
+        }
+        if (display)
+        {
+            const double ms = TimeScrollToLast(store, count);
+            if (ms >= 0)
+                layoutMs[layoutRounds++] = ms;
+        }
+        g_object_unref(store);
     }
     printf("sort %.3f\n", KvBenchMedian(sortMs, rounds));
     printf("remove %.3f\n", KvBenchMedian(removeMs, rounds));
     printf("clear %.3f\n", KvBenchMedian(clearMs, rounds));
+    printf("lookup %.3f\n", KvBenchMedian(lookupMs, rounds));
+    if (layoutRounds > 0)
+        printf("layout %.3f\n", KvBenchMedian(layoutMs, layoutRounds));
+    /* Keeps the lookups from being optimised away. */
+    if (sink == 1)
+        fprintf(stderr, " \n");
     g_strfreev(rows);
     g_free(text);
     return 0;

@@ -1,17 +1,25 @@
-// The report data on 100,000 rows against std::stable_sort and a GTK 2
-// GtkListStore (bench/gtk_report_peer.c, run on the same rows in the same
-// run), printed as time ratios of the medians:
+// The report data and layout on 100,000 rows against std::stable_sort and
+// a GTK 2 GtkListStore and GtkTreeView (bench/gtk_report_peer.c, run on the
+// same rows in the same run, its view on a private Xvfb), printed as time
+// ratios of the medians:
 //  - sort: SortChildren of the rows by their text (the sort's worker thread
 //    takes part) against std::stable_sort of the same texts with the same
 //    comparison, and against the sortable store sorting itself;
 //  - remove: every 10th row deleted one by one with DeleteItem against
 //    gtk_list_store_remove;
-//  - clear: DeleteAllItems of the rest against gtk_list_store_clear.
+//  - clear: DeleteAllItems of the rest against gtk_list_store_clear;
+//  - layout: a full layout of the rows in a 400 x 300 owner and
+//    EnsureVisible of the last row, against the tree view given the store
+//    and scrolled until the last row's cell area is in view;
+//  - lookup: 100,000 rows found by display index (GetItemByIndex) against
+//    gtk_tree_model_iter_nth_child on the store, at the same places.
 #include "core/CStringHelper.h"
-#include "ui/report/KvReportCtrlData.h"
+#include "ui/report/KvReportCtrlLayout.h"
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
+#include "common/KvXvfb.h"
+#include "ui/window/WindowTestSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +32,9 @@ namespace {
 const int kRounds = 5;
 const int kRows = 100000;
 const int kRemoveEvery = 10;
+const int kLookups = 100000;
+const int kViewWidth = 400;
+const int kViewHeight = 300;
 
 struct Figures
 {
@@ -31,6 +42,19 @@ struct Figures
     double stableSort = 0;
     double remove = 0;
     double clear = 0;
+    double layout = -1;  // -1: not measured
+    double lookup = 0;
+};
+
+// The report's geometry in an owner window of the peer's view size.
+class BenchLayout : public KvReportCtrlLayout
+{
+public:
+    BenchLayout() { m_owner.rect = KvRect(0, 0, kViewWidth, kViewHeight); }
+    KvWnd* GetOwnerWindow() override { return &m_owner; }
+
+private:
+    kvtest::FakeWnd m_owner;
 };
 
 void Fill(KvReportCtrlData& data, const std::vector<KvString>& texts)
@@ -48,7 +72,7 @@ void Fill(KvReportCtrlData& data, const std::vector<KvString>& texts)
 
 Figures RunReport(const std::vector<KvString>& texts)
 {
-    std::vector<double> sort, stableSort, remove, clear;
+    std::vector<double> sort, stableSort, remove, clear, layouts, lookups;
     const CStringHelper* helper = CStringHelper::GetCurrent();
     for (int round = 0; round < kRounds; ++round)
     {
@@ -92,12 +116,37 @@ Figures RunReport(const std::vector<KvString>& texts)
             data.DeleteAllItems();
             clear.push_back(KvBenchNowMs() - start);
         }
+        {
+            BenchLayout layout;
+            Fill(layout, texts);
+            KvReportCtrlItem* last = layout.GetLastTopLevelItem();
+            double start = KvBenchNowMs();
+            layout.RecalcLayout(false);
+            layout.EnsureVisible(last, false, 0, 1);
+            layouts.push_back(KvBenchNowMs() - start);
+            if (layout.GetItemVisibility(last) != KvReportCtrlLayout::VisibilityInView)
+                fprintf(stderr, "report_bench: the last row is not in view\n");
+
+            unsigned place = 1;
+            uintptr_t sink = 0;
+            start = KvBenchNowMs();
+            for (int i = 0; i < kLookups; ++i)
+            {
+                place = KvBenchNextPlace(place);
+                sink ^= reinterpret_cast<uintptr_t>(layout.GetItemByIndex(int(place % unsigned(kRows))));
+            }
+            lookups.push_back(KvBenchNowMs() - start);
+            if (sink == 1)
+                fprintf(stderr, " \n");
+        }
     }
     Figures f;
     f.sort = KvBenchMedian(sort);
     f.stableSort = KvBenchMedian(stableSort);
     f.remove = KvBenchMedian(remove);
     f.clear = KvBenchMedian(clear);
+    f.layout = KvBenchMedian(layouts);
+    f.lookup = KvBenchMedian(lookups);
     return f;
 }
 
@@ -109,7 +158,11 @@ bool RunPeer(const std::string& rowsFile, Figures* f)
     f->sort = figures["sort"];
     f->remove = figures["remove"];
     f->clear = figures["clear"];
-    return figures.size() == 3;
+    f->lookup = figures["lookup"];
+    // Only with a display.
+    if (figures.count("layout"))
+        f->layout = figures["layout"];
+    return figures.count("sort") && figures.count("remove") && figures.count("clear") && figures.count("lookup");
 #else
     (void)rowsFile;
     (void)f;
@@ -143,10 +196,18 @@ int main()
     kvtest::WriteFile(dir.File("rows.txt"), file);
 
     Figures peer;
-    const bool havePeer = RunPeer(dir.File("rows.txt"), &peer);
+    bool havePeer = false;
+    {
+        // The peer's tree view is realised on a private display.
+        kvtest::XvfbServer server;
+        if (!server.IsReady())
+            printf("report bench: no display for the tree view (%s)\n", server.Error().c_str());
+        kvtest::ScopedDisplay display(server.IsReady() ? server.Name().c_str() : nullptr);
+        havePeer = RunPeer(dir.File("rows.txt"), &peer);
+    }
     const Figures ours = RunReport(texts);
 
-    printf("report data on %d rows, %d rounds, medians\n", kRows, kRounds);
+    printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
     printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  time ratio %.2f\n", "sort by text", ours.sort,
            ours.stableSort, ours.sort / std::max(ours.stableSort, 1e-6));
     struct Row
@@ -154,16 +215,21 @@ int main()
         const char* what;
         double ours;
         double peer;
+        const char* peerName;
     } rows[] = {
-        {"sort by text", ours.sort, peer.sort},
-        {"delete every 10th row one by one", ours.remove, peer.remove},
-        {"delete all the rest", ours.clear, peer.clear},
+        {"sort by text", ours.sort, peer.sort, "GtkListStore"},
+        {"delete every 10th row one by one", ours.remove, peer.remove, "GtkListStore"},
+        {"delete all the rest", ours.clear, peer.clear, "GtkListStore"},
+        {"lay out, scroll to the last row", ours.layout, peer.layout, "GtkTreeView"},
+        {"100,000 lookups by display index", ours.lookup, peer.lookup, "GtkListStore"},
     };
     for (const Row& row : rows)
     {
-        if (havePeer)
-            printf("  %-44s report %9.2f ms  GtkListStore     %9.2f ms  time ratio %.2f\n", row.what, row.ours,
+        if (havePeer && row.peer >= 0)
+            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  time ratio %.2f\n", row.what, row.ours, row.peerName,
                    row.peer, row.ours / std::max(row.peer, 1e-6));
+        else if (havePeer)
+            printf("  %-44s report %9.2f ms  (no display for the GTK 2 peer)\n", row.what, row.ours);
         else
             printf("  %-44s report %9.2f ms  (no GTK 2 peer built)\n", row.what, row.ours);
     }

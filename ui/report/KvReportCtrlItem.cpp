@@ -2,6 +2,9 @@
 
 #include "ui/controls/KvFontDescriptor.h"
 #include "ui/report/KvReportCtrlData.h"
+#include "ui/report/KvReportCtrlLayout.h"
+#include "ui/window/CLayoutHelper.h"
+#include "ui/window/KvWndFunctions.h"
 
 #include <algorithm>
 
@@ -141,8 +144,11 @@ int KvReportCtrlItem::GetTileSpacing()
 
 int KvReportCtrlItem::GetChildIndent(KvReportCtrlLayout* control)
 {
-    (void)control;
-    return kChildIndent;
+    if (!control)
+        return kChildIndent;
+    const bool compact = m_data && m_data->IsTopLevel(this) ? control->GetCompactIndentTop()
+                                                             : control->GetCompactIndentDeep();
+    return compact ? kCompactChildIndent : kChildIndent;
 }
 
 int KvReportCtrlItem::GetImageMargin()
@@ -162,7 +168,10 @@ bool KvReportCtrlItem::SpansChildren()
 
 bool KvReportCtrlItem::HitTest(const KvPoint& point)
 {
-    return !rect.IsEmpty() && rect.Contains(point);
+    // Every report control is a layout; bare data has no scrolling.
+    KvReportCtrlLayout* layout = dynamic_cast<KvReportCtrlLayout*>(m_data);
+    const KvRect r = layout ? layout->GetItemRect(this, true, true, false) : rect;
+    return !r.IsEmpty() && r.Contains(point);
 }
 
 bool KvReportCtrlItem::CanDrawInParallel()
@@ -234,10 +243,10 @@ void KvReportCtrlItem::DrawCheckBox(KvReportCtrlDraw* control, CGDIBuffer* conte
     (void)bottom;
 }
 
-bool KvReportCtrlItem::AdjustFont(KvReportCtrlDraw* control, KvFontDescriptor& font)
+bool KvReportCtrlItem::AdjustFont(KvReportCtrlLayout* control, KvFontDescriptor& font)
 {
-    (void)control;
-    ScaleTopLevelFont(font, 100, 100);
+    if (control)
+        ScaleTopLevelFont(font, control->GetTopLevelFontHeightPercent(), control->GetTopLevelFontWeightPercent());
     return true;
 }
 
@@ -247,23 +256,72 @@ void KvReportCtrlItem::ScaleTopLevelFont(KvFontDescriptor& font, int heightPerce
         font.ScaleHeight(heightPercent).ScaleWeight(weightPercent);
 }
 
-bool KvReportCtrlItem::GetRects(KvReportCtrlDraw* control, KvRect* row, KvRect* button, KvRect* image,
+bool KvReportCtrlItem::GetRects(KvReportCtrlLayout* control, KvRect* row, KvRect* button, KvRect* image,
                                 KvRect* text, KvRect* background, KvRect* check)
 {
-    (void)control;
     for (KvRect* r : {row, button, image, text, background, check})
     {
         if (r)
             r->SetEmpty();
     }
-    return false;
+    if (!control)
+        return false;
+    const KvRect rowRect = control->GetItemRect(this, true, true, false);
+    if (rowRect.IsEmpty())
+        return false;
+    if (row)
+        *row = rowRect;
+    if (background)
+    {
+        *background = rowRect;
+        if (column == 0 && !IsTile())
+            background->left = control->GetItemArea(false).left;
+    }
+
+    const int box = KvReportCtrlLayout::kBoxSize;
+    CLayoutHelper layout(rowRect.left, rowRect.top, rowRect.right, rowRect.bottom);
+    layout.DeflateRect(4, 2, 4, 2);
+    KvRect buttonRect;
+    const bool topLevel = m_data && m_data->IsTopLevel(this);
+    if (control->GetShowTopLevelExpanders() || !topLevel)
+    {
+        const bool atRight = control->GetExpanderAtRight(topLevel);
+        const int margin = GetExpandButtonMargin();
+        if (GetChildCount() > 0 || HasFlag(KvReportItemFlags::Expandable))
+        {
+            // A tile's button lies over its image band and takes no room.
+            buttonRect = atRight ? layout.PlaceRight(box, box, margin, true, !IsTile(), true)
+                                 : layout.PlaceLeft(box, box, margin, true, !IsTile(), true);
+        }
+        else if (!IsTile() && control->GetIndentLeafItems())
+        {
+            // Texts of childless rows stay aligned with those that have a button.
+            if (atRight)
+                layout.IndentRight(margin + box);
+            else
+                layout.IndentLeft(margin + box);
+        }
+    }
+    const KvRect checkRect = GetCheckBoxRect(control, layout);
+    if (check)
+        *check = checkRect;
+    KvRect imageRect, textRect;
+    GetImageRect(control, layout, &imageRect, &textRect, &buttonRect);
+    if (button)
+        *button = buttonRect;
+    if (image)
+        *image = imageRect;
+    if (text)
+        *text = textRect;
+    return true;
 }
 
-KvRect KvReportCtrlItem::GetCheckBoxRect(KvReportCtrlDraw* control, CLayoutHelper& layout)
+KvRect KvReportCtrlItem::GetCheckBoxRect(KvReportCtrlLayout* control, CLayoutHelper& layout)
 {
-    (void)control;
-    (void)layout;
-    return KvRect();
+    if (!control || !control->GetHasCheckboxes())
+        return KvRect();
+    const int box = KvReportCtrlLayout::kBoxSize;
+    return layout.PlaceLeft(box, box, KvReportCtrlLayout::kCheckBoxMargin, true, true, true);
 }
 
 bool KvReportCtrlItem::IsSpecial()
@@ -271,16 +329,37 @@ bool KvReportCtrlItem::IsSpecial()
     return false;
 }
 
-void KvReportCtrlItem::GetImageRect(KvReportCtrlDraw* control, CLayoutHelper& layout, KvRect* image, KvRect* text,
+void KvReportCtrlItem::GetImageRect(KvReportCtrlLayout* control, CLayoutHelper& layout, KvRect* image, KvRect* text,
                                     KvRect* button)
 {
-    (void)control;
-    (void)layout;
-    (void)button;
     if (image)
         image->SetEmpty();
     if (text)
         text->SetEmpty();
+    const int box = KvReportCtrlLayout::kBoxSize;
+    int scaled = box;
+    ScaleValue(scaled);
+    const bool wantsImage = !HasFlag(KvReportItemFlags::NoImage);
+    if (IsTile())
+    {
+        CLayoutHelper band = layout.SplitTop(layout.GetHeight() / 2, 0, true);
+        if (button && !button->IsEmpty())
+        {
+            const KvRect centred = band.PlaceCenter(box, box, 0, true, false);
+            button->top = centred.top;
+            button->bottom = centred.bottom;
+        }
+        if (image && wantsImage && GetImage() >= 0)
+            *image = band.PlaceCenter(scaled, scaled, 0, true, false);
+    }
+    else if (wantsImage && (GetImage() >= 0 || (control && control->GetReserveImageSpace())))
+    {
+        const KvRect placed = layout.PlaceLeft(scaled, scaled, GetImageMargin(), true, true, true);
+        if (image)
+            *image = placed;
+    }
+    if (text)
+        *text = layout.GetRemaining();
 }
 
 KvReportCtrlInternalRootItem::KvReportCtrlInternalRootItem(KvReportCtrlData* data) : KvReportCtrlItem(data)

@@ -12,9 +12,9 @@
 //
 // The virtual operations below are the class's binary contract: every item
 // class of the report chain (tree rows, root rows, list rows, option rows)
-// overrides them in this order. Rectangles and painting are worked out by
-// the layout and drawing layers of the control; until those exist the
-// rectangle and drawing slots answer empty rectangles and draw nothing.
+// overrides them in this order. The layout (KvReportCtrlLayout) places the
+// rows and answers the row geometry (GetRects); painting belongs to the
+// drawing layer, and until it exists the drawing slots draw nothing.
 #pragma once
 
 #include "core/KvArray.h"
@@ -125,7 +125,8 @@ public:
     // 17. Horizontal gap between tiles of one layout row [0].
     virtual int GetTileSpacing();
     // 18. Indentation of this item's children: 14, or 4 when the layout's
-    // compact option for that level is on (both off until the layout exists).
+    // compact option for that level (children of top-level rows, or of
+    // deeper rows) is on; 14 without a layout.
     virtual int GetChildIndent(KvReportCtrlLayout* control);
     // 19. Gap left of the image rectangle [4].
     virtual int GetImageMargin();
@@ -134,9 +135,9 @@ public:
     // 21. The rectangle reaches down over the subtree (a frame round the
     // children) [false].
     virtual bool SpansChildren();
-    // 22. The point lies inside the row rectangle (left and top inclusive);
-    // false for an empty rectangle. The data alone has no scrolling, so
-    // window and content coordinates are the same here.
+    // 22. The point (window coordinates) lies inside the row's window
+    // rectangle (left and top inclusive); false for an empty rectangle.
+    // Under data without a layout window and content coordinates are the same.
     virtual bool HitTest(const KvPoint& point);
     // 23. The drawing layer may paint this row on its parallel workers [true].
     virtual bool CanDrawInParallel();
@@ -159,23 +160,36 @@ public:
     virtual void DrawCheckBox(KvReportCtrlDraw* control, CGDIBuffer* context, int left, int top, int right,
                               int bottom);
     // 30. A top-level row's font is scaled by the two percentages the
-    // control keeps for top-level rows (100 and 100 until the drawing layer
-    // keeps them); deeper rows keep the font. True.
-    virtual bool AdjustFont(KvReportCtrlDraw* control, KvFontDescriptor& font);
-    // 31. Row, expand button, image, text, background and check-box
-    // rectangles (any pointer may be null); all empty and false until the
-    // layout exists.
-    virtual bool GetRects(KvReportCtrlDraw* control, KvRect* row, KvRect* button, KvRect* image, KvRect* text,
+    // control keeps for top-level rows (100 and 100 without a control);
+    // deeper rows keep the font. True.
+    virtual bool AdjustFont(KvReportCtrlLayout* control, KvFontDescriptor& font);
+    // 31. The row's rectangles in window coordinates (any pointer may be
+    // null): row is the item rectangle, scrolled; background the same,
+    // reaching left to the item area for a row in column 0 that is not a
+    // tile. Inside the row less 4, 2, 4, 2: the 16 x 16 expand button at
+    // the left or right edge (the control's option for the row's level),
+    // for a row with children or Expandable, when the control shows
+    // buttons on top-level rows or the row is deeper (a childless row that
+    // is no tile keeps the button's room when the control indents leaf
+    // rows); then the check box (GetCheckBoxRect), the image and the text
+    // (GetImageRect). False, all empty, without a control or for a row
+    // with no rectangle.
+    virtual bool GetRects(KvReportCtrlLayout* control, KvRect* row, KvRect* button, KvRect* image, KvRect* text,
                           KvRect* background, KvRect* check);
-    // 32. The 16 x 16 check box at the left of what remains of layout (the
-    // area then advances past it) when the control shows check boxes; empty
-    // until the layout exists.
-    virtual KvRect GetCheckBoxRect(KvReportCtrlDraw* control, CLayoutHelper& layout);
+    // 32. With the control's check boxes on, the 16 x 16 box at the left of
+    // what remains of layout, vertically centred, and the area advances
+    // past it and a gap of 4; otherwise empty.
+    virtual KvRect GetCheckBoxRect(KvReportCtrlLayout* control, CLayoutHelper& layout);
     // 33. A yes/no query no item class answers with true [false].
     virtual bool IsSpecial();
-    // 34. Places image and text in what remains of layout and may move the
-    // button; nothing until the layout exists.
-    virtual void GetImageRect(KvReportCtrlDraw* control, CLayoutHelper& layout, KvRect* image, KvRect* text,
+    // 34. Places image and text in what remains of layout. A tile: the
+    // image (when it has one and not NoImage) a 16-pixel square scaled by
+    // the UI scale, centred in the top half, which also centres the expand
+    // button's top and bottom; the text the lower half. Other rows: the
+    // scaled square at the left, vertically centred, followed by the image
+    // margin, when the row has an image or the control reserves image room
+    // (never with NoImage); the text what remains.
+    virtual void GetImageRect(KvReportCtrlLayout* control, CLayoutHelper& layout, KvRect* image, KvRect* text,
                               KvRect* button);
 
     // --- tree links (kept by the report data) ----------------------------------

@@ -132,7 +132,7 @@ TEST(ReportItems, TopLevelRowsScaleTheirFont)
     struct Scaled : KvTreeReportCtrlItem
     {
         using KvTreeReportCtrlItem::KvTreeReportCtrlItem;
-        bool AdjustFont(KvReportCtrlDraw* control, KvFontDescriptor& font) override
+        bool AdjustFont(KvReportCtrlLayout* control, KvFontDescriptor& font) override
         {
             (void)control;
             ScaleTopLevelFont(font, 150, 175);
