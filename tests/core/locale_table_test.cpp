@@ -13,8 +13,10 @@ namespace
 
 TEST(LocaleTable, TheEnvironmentsTableLeavesTheProcessLocaleAlone)
 {
-    if (!newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0))
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    if (utf8 == (locale_t)0)
         GTEST_SKIP() << "no C.UTF-8 locale";
+    freelocale(utf8);
     ASSERT_NE(nullptr, setlocale(LC_ALL, "C"));
     setenv("LC_ALL", "C.UTF-8", 1);
     KvStringGlobals* globals = KvStringGlobals::GetInstance();
