@@ -217,8 +217,9 @@ struct DisplayPalette
     static constexpr uint32_t close[4] = {0xFF900000, 0xFFA00000, 0xFFB00000, 0xFFC00000};
     // "Tab" caption colours (skin colours).
     static constexpr uint32_t tabText = 0x101010, tabOverText = 0x0000C0, tabSelectedText = 0xC00000;
-    // The split view's metrics: tabs overlap 4 px each way.
-    static constexpr int overlap = 4, margin = 6, spacing = 4;
+    // The split view's metrics: tabs overlap 4 px each way, the first
+    // caption's lead is that of the others.
+    static constexpr int overlap = 4, margin = 6, spacing = 4, firstOffset = 4;
 };
 
 // Adds the group box, progress bar and both tab looks to a test skin's options.
@@ -272,7 +273,8 @@ inline void AddDisplayControlsSkin(SkinOptions& options)
   </Tab>
   <SplitViewTab OverlapLeft=")" + std::to_string(D::overlap) + R"(" OverlapRight=")" + std::to_string(D::overlap) +
                      R"(" InternalMarginLeft=")" + std::to_string(D::margin) + R"(" InternalMarginRight=")" +
-                     std::to_string(D::margin) + R"(" ImageToTextSpacing=")" + std::to_string(D::spacing) + R"(">
+                     std::to_string(D::margin) + R"(" ImageToTextSpacing=")" + std::to_string(D::spacing) + R"(" FirstItemTextOffset=")" +
+                     std::to_string(D::firstOffset) + R"(">
     <Entry Name="Button" Bitmap="splittab.png" NumberImages="3"/>
     <Entry Name="BorderRow" Bitmap="borderrow.png"/>
     <Entry Name="Close" Bitmap="close.png" NumberImages="4"/>
