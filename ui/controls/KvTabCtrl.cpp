@@ -120,8 +120,25 @@ KvTabCtrl::KvTabCtrl(int style)
 {
     // A click on a caption label is a click on its tab.
     SetClickOverChildren(true);
-    if (IKvSkinningItem* border = ElementItem(L"BorderRow"))
+    FindFrequentItems();
+    if (IKvSkinningItem* border = BorderRowItem())
         m_borderHeight = border->GetSize().cy;
+}
+
+void KvTabCtrl::FindFrequentItems()
+{
+    m_buttonItem = ElementItem(L"Button");
+    m_borderRowItem = ElementItem(L"BorderRow");
+}
+
+IKvSkinningItem* KvTabCtrl::ButtonItem() const
+{
+    return m_buttonItem && m_buttonItem->IsLoaded() ? m_buttonItem : nullptr;
+}
+
+IKvSkinningItem* KvTabCtrl::BorderRowItem() const
+{
+    return m_borderRowItem && m_borderRowItem->IsLoaded() ? m_borderRowItem : nullptr;
 }
 
 KvTabCtrl::~KvTabCtrl() = default;
@@ -240,13 +257,11 @@ void KvTabCtrl::GetTabsInDrawOrder(KvNumberArray<int>& order, bool selectedLast)
         order.Add(m_selected);
 }
 
-bool KvTabCtrl::ShapeCovers(int index, const KvPoint& point)
+bool KvTabCtrl::ShapeCovers(int index, const KvPoint& point, IKvSkinningItem* button)
 {
     const KvTabCtrlTab& tab = *m_tabs[index];
     const KvRect& rect = tab.tabRect;
-    IKvSkinningItem* button = ElementItem(L"Button");
-    // Pixels outside the control are outside the picture the shape is read from.
-    if (!button || !rect.Contains(point) || !GetClientRect().Contains(point))
+    if (!rect.Contains(point))
         return false;
     if (m_shapes.size() < size_t(m_tabs.GetCount()))
         m_shapes.resize(size_t(m_tabs.GetCount()));
@@ -271,14 +286,18 @@ bool KvTabCtrl::ShapeCovers(int index, const KvPoint& point)
 
 int KvTabCtrl::TabFromPoint(const KvPoint& point)
 {
-    KvNumberArray<int> order;
-    GetTabsInDrawOrder(order, true);
-    int found = -1;
-    // Later tabs lie on top of earlier ones.
-    for (int i = 0; i < order.GetCount(); ++i)
-        if (ShapeCovers(order[i], point))
-            found = order[i];
-    return found;
+    IKvSkinningItem* button = ButtonItem();
+    // Pixels outside the control are outside the picture the shapes are read from.
+    if (!button || !GetClientRect().Contains(point))
+        return -1;
+    // The topmost tab is the one drawn last: the selected one, then the
+    // others from the first to the last (the reverse of the drawing order).
+    if (IsValidIndex(m_selected) && ShapeCovers(m_selected, point, button))
+        return m_selected;
+    for (int i = 0; i < m_tabs.GetCount(); ++i)
+        if (i != m_selected && ShapeCovers(i, point, button))
+            return i;
+    return -1;
 }
 
 // --- settings and geometry -------------------------------------------------------------------------
@@ -366,8 +385,8 @@ KvRect KvTabCtrl::GetBorderStripRect()
 KvSize KvTabCtrl::GetTabsExtent(int extra)
 {
     const int right = m_tabs.IsEmpty() ? 0 : m_tabs[m_tabs.GetCount() - 1]->tabRect.right;
-    IKvSkinningItem* button = ElementItem(L"Button");
-    IKvSkinningItem* border = ElementItem(L"BorderRow");
+    IKvSkinningItem* button = ButtonItem();
+    IKvSkinningItem* border = BorderRowItem();
     return KvSize(extra + right, (button ? button->GetSize().cy : 0) + (border ? border->GetSize().cy : 0));
 }
 
@@ -532,7 +551,8 @@ void KvTabCtrl::OnLayout(CLayoutHelper* layout)
         m_labels.AddWindow(nullptr);
     m_shapes.clear();
     m_shapes.resize(size_t(count));
-    IKvSkinningItem* border = ElementItem(L"BorderRow");
+    FindFrequentItems();
+    IKvSkinningItem* border = BorderRowItem();
     m_borderHeight = border && IsValidIndex(m_selected) ? border->GetSize().cy : 0;
     if (count == 0)
         return;
@@ -660,7 +680,7 @@ void KvTabCtrl::DrawTab(CGDIBuffer* buffer, const KvRect& paint, KvTabCtrlTab& t
         label->SetColors(colour, -1, -1);
     }
 
-    IKvSkinningItem* button = ElementItem(L"Button");
+    IKvSkinningItem* button = ButtonItem();
     if (m_style == StyleStandard)
     {
         DrawSkinCell(button, buffer, tab.tabRect, state);
@@ -670,7 +690,7 @@ void KvTabCtrl::DrawTab(CGDIBuffer* buffer, const KvRect& paint, KvTabCtrlTab& t
     IKvImage* target = buffer->GetImage();
     if (composed && target && composed->Create(paint.Width(), paint.Height(), nullptr, 0, nullptr, true))
     {
-        IKvSkinningItem* border = ElementItem(L"BorderRow");
+        IKvSkinningItem* border = BorderRowItem();
         if (selected && m_borderHeight > 0 && border)
             border->Draw(composed.get(), GetBorderStripRect().Translated(-paint.left, -paint.top), 0);
         if (button)

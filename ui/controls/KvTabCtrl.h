@@ -201,6 +201,11 @@ private:
     // loads; no stand-in.
     static IKvSkinningItem* Item(const KvString& section, const wchar_t* name);
     IKvSkinningItem* ElementItem(const wchar_t* name) const { return Item(m_element, name); }
+    // The "Button" and "BorderRow" items, looked up once per layout (the
+    // pointer moves ask for them on every event); null while not loaded.
+    void FindFrequentItems();
+    IKvSkinningItem* ButtonItem() const;
+    IKvSkinningItem* BorderRowItem() const;
     IKvSkinningItem* GetTabImageItem(const KvTabCtrlTab& tab) const;
     IKvSkinningItem* GetTabDecorationItem(const KvTabCtrlTab& tab) const;
     bool IsValidIndex(int index) const { return index >= 0 && index < m_tabs.GetCount(); }
@@ -215,8 +220,9 @@ private:
     // create its label and close button are made.
     void LayoutTab(int index, int* x, const std::vector<int>& widths, int captionHeight, bool create,
                    const Metrics& metrics);
-    // Whether the tab's shape covers the point (control coordinates).
-    bool ShapeCovers(int index, const KvPoint& point);
+    // Whether the tab's shape (its "Button" picture) covers the point
+    // (control coordinates).
+    bool ShapeCovers(int index, const KvPoint& point, IKvSkinningItem* button);
     // Standard look: the page frame below the tab row.
     void DrawPageFrame(CGDIBuffer* buffer, const KvRect& rect);
     void DrawTab(CGDIBuffer* buffer, const KvRect& paint, KvTabCtrlTab& tab, int hovered);
@@ -238,4 +244,6 @@ private:
     KvTypedWndPtrArray<KvButton> m_closeButtons;
     int m_pressedTab = -1;
     std::vector<Shape> m_shapes;  // per tab, rebuilt by each layout
+    IKvSkinningItem* m_buttonItem = nullptr;     // owned by the skin manager
+    IKvSkinningItem* m_borderRowItem = nullptr;  // owned by the skin manager
 };
