@@ -11,26 +11,13 @@
 // (KvBenchRounds.h).
 #if KV_TABS_BENCH
 #include "KvBenchRounds.h"
+#include "KvBenchTools.h"
 
-#include "app/KvApp.h"
-#include "runtime/KvCommandManager.h"
-#include "system/IKvSkinning.h"
-#include "system/KvSharedTools.h"
-#include "system/KvSysUtf8.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvTabCtrl.h"
-#include "ui/skin/KvSkinServices.h"
-#include "ui/window/KvControlsWnd.h"
-#include "ui/window/KvUI.h"
-#include "ui/window/KvUIHooks.h"
-
-#include "common/KvTestSupport.h"
-#include "common/KvXvfb.h"
 
 #include <cairo.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,11 +70,6 @@ bool WriteSkin(const std::string& folder)
     return true;
 }
 
-int HostId()
-{
-    return 1;
-}
-
 // The pointer's path: back and forth across the row at three heights (in
 // the slanted part, the middle and near the bottom), a point every 2 pixels.
 std::vector<KvPoint> PointerPath()
@@ -104,46 +86,15 @@ std::vector<KvPoint> PointerPath()
 int main()
 {
     kvtest::TempDir home("kvtabsbench");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("QUORVANE_INSTALL_DIR", KV_BENCH_LIB_DIR, 1);
-    KvSetCurrentHostIdProc(&HostId);
-    KvInstallToolsServiceHooks();
-    if (!GetImageApp() || !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") ||
-        !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
-    {
-        printf("tabs bench: the tool library or the image library did not load from %s\n", KV_BENCH_LIB_DIR);
+    if (!KvBenchLoadToolsAndSkin("tabs bench", home, KV_BENCH_LIB_DIR, &WriteSkin))
         return 1;
-    }
     const std::string skinFolder = home.File("skin") + "/";
-    std::filesystem::create_directories(skinFolder);
-    IKvSkinning* skin = GetSkinning(true);
-    if (!WriteSkin(skinFolder) || !skin || !skin->LoadSkinFolder(KvSysFromUtf8(skinFolder.c_str()).c_str()))
     {
-        printf("tabs bench: the skin could not be made\n");
-        return 1;
-    }
-    kvtest::XvfbOptions options;
-    options.width = 1024;
-    options.height = 768;
-    kvtest::XvfbServer server(options);
-    if (!server.IsReady())
-    {
-        printf("tabs bench: skipped (%s)\n", server.Error().c_str());
-        return 0;
-    }
-    kvtest::ScopedDisplay env(server.Name());
-    {
-        KvUI ui;
-        KvScopedUI scoped(&ui);
-        KvInstallUIHooks();
-        KvRegisterControlMakers();
-        KvControlsWnd dialog;
-        if (!ui.GetDisplay(true) || !CreateControlsWindow(&dialog, KvWndPtr(), L"Bench", L"KvTabsBench",
-                                                          KV_WS_CAPTION | KV_WS_VISIBLE, 0, 0, kWidth, kHeight))
-        {
-            printf("tabs bench: the dialog could not be made\n");
-            return 1;
-        }
+        KvBenchDialog bench;
+        const KvBenchDialog::Outcome outcome = bench.Open("tabs bench", L"KvTabsBench", kWidth, kHeight);
+        if (outcome != KvBenchDialog::Ready)
+            return KvBenchDialog::ExitCode(outcome);
+        KvControlsWnd& dialog = bench.dialog;
         KvTypedWndPtr<KvTabCtrl> tabs = dialog.AddTabCtrl(KvTabCtrl::StyleSplitView, 100, 100);
         if (!tabs.IsValid())
         {
@@ -233,8 +184,6 @@ int main()
         for (const PeerTab& t : peerTabs)
             cairo_surface_destroy(t.shape);
         cairo_surface_destroy(cells);
-        dialog.DestroyWindow();
-        KvSetCmdManagerSource(nullptr);
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
     return 0;

@@ -614,4 +614,20 @@ protected:
     }
 };
 
+// SkinnedControlsTest with the display controls' items in the test skin
+// (AddDisplayControlsSkin): group box, progress bar and both tab looks.
+class DisplayControlsTest : public SkinnedControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedControlsTest::SetUp();
+        if (Stopped())
+            return;
+        SkinOptions options;
+        AddDisplayControlsSkin(options);
+        ASSERT_TRUE(LoadTestSkin(options));
+    }
+};
+
 }  // namespace ctltest

@@ -19,17 +19,9 @@ uint32_t Opaque(uint32_t skin)
     return 0xFF000000u | (skin & 0xFF) << 16 | (skin & 0xFF00) | (skin >> 16 & 0xFF);
 }
 
-class GroupBoxTest : public SkinnedControlsTest
+class GroupBoxTest : public DisplayControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SkinnedControlsTest::SetUp();
-        if (Stopped())
-            return;
-        ASSERT_TRUE(LoadDisplaySkin(0));
-    }
-
     // The display skin, with a top border picture of that height when not 0.
     bool LoadDisplaySkin(int topBorderHeight)
     {

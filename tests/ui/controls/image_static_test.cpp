@@ -120,21 +120,12 @@ public:
     void OnLButtonDblClk(KvPoint* point) override { doubleClicks.push_back(*point); }
 };
 
-class ImageStaticTest : public SkinnedControlsTest
+class ImageStaticTest : public DisplayControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SkinnedControlsTest::SetUp();
-        if (Stopped())
-            return;
-        SkinOptions options;
-        AddDisplayControlsSkin(options);
-        ASSERT_TRUE(LoadTestSkin(options));
-    }
     void TearDown() override
     {
-        SkinnedControlsTest::TearDown();
+        DisplayControlsTest::TearDown();
         // What the tests put into the install folder (QUORVANE_INSTALL_DIR).
         namespace fs = std::filesystem;
         for (const char* made : {"Default Art", "Custom Art", "pictures", "Outside.png", "good.png", "bad.png",

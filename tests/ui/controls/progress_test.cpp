@@ -13,18 +13,9 @@ namespace {
 
 const uint32_t kMagenta = 0xFFFF00FF;
 
-class ProgressTest : public SkinnedControlsTest
+class ProgressTest : public DisplayControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SkinnedControlsTest::SetUp();
-        if (Stopped())
-            return;
-        SkinOptions options;
-        AddDisplayControlsSkin(options);
-        ASSERT_TRUE(LoadTestSkin(options));
-    }
 
     // A bar created in the host at the rectangle.
     KvProgressCtrl* Make(const KvRect& r)

@@ -32,18 +32,9 @@ struct TabSpec
     int fixedWidth;  // -1: measured
 };
 
-class TabTest : public SkinnedControlsTest
+class TabTest : public DisplayControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SkinnedControlsTest::SetUp();
-        if (Stopped())
-            return;
-        SkinOptions options;
-        AddDisplayControlsSkin(options);
-        ASSERT_TRUE(LoadTestSkin(options));
-    }
 
     // A tab control of the style at the rectangle of the host with the tabs
     // and the selection, laid out.
