@@ -16,6 +16,7 @@
 // Printed as times per call and ratios (KvBenchRounds.h).
 #if KV_CONTROLS_BENCH
 #include "KvBenchRounds.h"
+#include "KvBenchTools.h"
 
 #include "app/KvApp.h"
 #include "runtime/KvCommandManager.h"
@@ -116,11 +117,6 @@ bool WriteSkin(const std::string& folder)
     return true;
 }
 
-int HostId()
-{
-    return 1;
-}
-
 // The pointer's path: a zigzag over the whole grid, a point every 3 pixels.
 std::vector<KvPoint> PointerPath()
 {
@@ -159,46 +155,15 @@ struct PeerText
 int main()
 {
     kvtest::TempDir home("kvcontrolsbench");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("QUORVANE_INSTALL_DIR", KV_BENCH_LIB_DIR, 1);
-    KvSetCurrentHostIdProc(&HostId);
-    KvInstallToolsServiceHooks();
-    if (!GetImageApp() || !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") ||
-        !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
-    {
-        printf("controls bench: the tool library or the image library did not load from %s\n", KV_BENCH_LIB_DIR);
+    if (!KvBenchLoadToolsAndSkin("controls bench", home, KV_BENCH_LIB_DIR, &WriteSkin))
         return 1;
-    }
     const std::string skinFolder = home.File("skin") + "/";
-    std::filesystem::create_directories(skinFolder);
-    IKvSkinning* skin = GetSkinning(true);
-    if (!WriteSkin(skinFolder) || !skin || !skin->LoadSkinFolder(KvSysFromUtf8(skinFolder.c_str()).c_str()))
     {
-        printf("controls bench: the skin could not be made\n");
-        return 1;
-    }
-    kvtest::XvfbOptions options;
-    options.width = 1024;
-    options.height = 768;
-    kvtest::XvfbServer server(options);
-    if (!server.IsReady())
-    {
-        printf("controls bench: skipped (%s)\n", server.Error().c_str());
-        return 0;
-    }
-    kvtest::ScopedDisplay env(server.Name());
-    {
-        KvUI ui;
-        KvScopedUI scoped(&ui);
-        KvInstallUIHooks();
-        KvRegisterControlMakers();
-        KvControlsWnd dialog;
-        if (!ui.GetDisplay(true) || !CreateControlsWindow(&dialog, KvWndPtr(), L"Bench", L"KvControlsBench",
-                                                          KV_WS_CAPTION | KV_WS_VISIBLE, 0, 0, kWidth, kHeight))
-        {
-            printf("controls bench: the dialog could not be made\n");
-            return 1;
-        }
+        KvBenchDialog bench;
+        const KvBenchDialog::Outcome outcome = bench.Open("controls bench", L"KvControlsBench", kWidth, kHeight);
+        if (outcome != KvBenchDialog::Ready)
+            return KvBenchDialog::ExitCode(outcome);
+        KvControlsWnd& dialog = bench.dialog;
         KvRadioArray radios(&dialog);
         for (int i = 0; i < kColumns * kRows; ++i)
         {
@@ -321,8 +286,6 @@ int main()
 
         for (cairo_surface_t* s : {buttonCells, maskedCells, toggleCells, scratch, target})
             cairo_surface_destroy(s);
-        dialog.DestroyWindow();
-        KvSetCmdManagerSource(nullptr);
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
     return 0;

@@ -51,7 +51,8 @@ enum
     //    KvFontRecord (IKvFontManager::CreateFontFromRecord, IKvFont::GetRecord).
     // 4: IKvImage::DrawText and SetAlphaChannel, the KV_TEXT_ format flags
     //    they and MeasureText take.
-    KV_IMAGE_INTERFACE_VERSION = 4,
+    // 5: IKvImage::DrawInto with the KV_IMAGE_FIT_ flags, IKvImage::AdjustColors.
+    KV_IMAGE_INTERFACE_VERSION = 5,
 
     KV_IMAGE_MAX_SIDE = 32767,
 
@@ -97,6 +98,11 @@ enum
     KV_REGION_E_VTILE = 512,
     KV_REGION_E_HSTRETCH = 1024, // centre, horizontally
     KV_REGION_E_HTILE = 2048,
+
+    // DrawInto: how a picture fills the rectangle it is drawn into. Without
+    // either flag it is stretched over the whole rectangle.
+    KV_IMAGE_FIT_KEEP_ASPECT = 1, // scaled by the largest factor at which both sides fit (sides rounded), centred
+    KV_IMAGE_FIT_NO_ENLARGE = 2,  // no side drawn longer than the picture's own; what is left is centred
 
     // Why the last load failed (GetLoadError).
     KV_IMAGE_LOAD_OK = 0,
@@ -319,6 +325,23 @@ public:
     // The alpha of every pixel of rect (cut to the image and the clip) becomes
     // alpha (0 to 255), the colours staying as they are.
     virtual void SetAlphaChannel(int alpha, const KvRect& rect) = 0;
+
+    // ---- added in interface version 5 ----
+
+    // The whole picture drawn into rect of target as the KV_IMAGE_FIT_
+    // flags say (other bits are ignored), with this image's draw mode and
+    // opacity; the size-changing draw of StretchTo. Nothing is drawn outside
+    // rect. False when nothing could be drawn (no pixels, no target, target
+    // is this image, an empty rect).
+    virtual bool DrawInto(IKvImage* target, const KvRect& rect, int flags) const = 0;
+    // The colour adjustment of a highlighted look (a selected tab):
+    //  - tint, applied first: a positive value is an image colour 0x00RRGGBB
+    //    the picture is tinted toward (Tint); 0 and negative values keep
+    //    the hues;
+    //  - brightness and contrast in percent, each held to -100 .. 100:
+    //    AdjustBrightnessContrast(brightness / 100, contrast / 100).
+    // (0, 0, 0) changes nothing. The alpha is kept.
+    virtual void AdjustColors(int brightness, int contrast, int tint) = 0;
 
 protected:
     IKvImage() = default;

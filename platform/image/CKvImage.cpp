@@ -62,6 +62,28 @@ cairo_pattern_t* PiecePattern(cairo_surface_t* surface, const KvRect& source, co
     return pattern;
 }
 
+// Where a picture of width x height lands in rect under the DrawInto flags.
+KvRect FitInto(int width, int height, const KvRect& rect, int flags)
+{
+    int64_t drawnWidth = rect.Width(), drawnHeight = rect.Height();
+    if (flags & KV_IMAGE_FIT_KEEP_ASPECT)
+    {
+        double scale = std::min(double(rect.Width()) / width, double(rect.Height()) / height);
+        if (flags & KV_IMAGE_FIT_NO_ENLARGE)
+            scale = std::min(scale, 1.0);
+        drawnWidth = std::min<int64_t>(rect.Width(), std::max<int64_t>(1, std::llround(width * scale)));
+        drawnHeight = std::min<int64_t>(rect.Height(), std::max<int64_t>(1, std::llround(height * scale)));
+    }
+    else if (flags & KV_IMAGE_FIT_NO_ENLARGE)
+    {
+        drawnWidth = std::min<int64_t>(drawnWidth, width);
+        drawnHeight = std::min<int64_t>(drawnHeight, height);
+    }
+    const int64_t left = rect.left + (rect.Width() - drawnWidth) / 2;
+    const int64_t top = rect.top + (rect.Height() - drawnHeight) / 2;
+    return SafeRect(left, top, left + drawnWidth, top + drawnHeight);
+}
+
 } // namespace
 
 CKvImage::~CKvImage()
@@ -595,6 +617,22 @@ void CKvImage::SetAlphaChannel(int alpha, const KvRect& rect)
         }
     }
     Dirty();
+}
+
+bool CKvImage::DrawInto(IKvImage* target, const KvRect& rect, int flags) const
+{
+    CKvImage* image = Target(target);
+    if (!image || !m_surface || rect.IsEmpty())
+        return false;
+    return Stretch(*image, FitInto(m_width, m_height, rect, flags), GetRect());
+}
+
+void CKvImage::AdjustColors(int brightness, int contrast, int tint)
+{
+    if (tint > 0)
+        Tint(uint32_t(tint));
+    const auto percent = [](int value) { return std::min(100, std::max(-100, value)) / 100.0; };
+    AdjustBrightnessContrast(percent(brightness), percent(contrast));
 }
 
 } // namespace kvimage

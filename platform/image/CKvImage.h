@@ -83,6 +83,9 @@ public:
                   int opacity) override;
     void SetAlphaChannel(int alpha, const KvRect& rect) override;
 
+    bool DrawInto(IKvImage* target, const KvRect& rect, int flags) const override;
+    void AdjustColors(int brightness, int contrast, int tint) override;
+
 private:
     // Size-changing draws take the nearest pixel.
     bool IsSharp() const { return m_drawMode == KV_IMAGE_DRAW_SHARP; }

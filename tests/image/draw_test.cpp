@@ -227,6 +227,70 @@ TEST_F(DrawTest, StretchScaleAndResizeKeepSolidAreasExact)
     EXPECT_FALSE(source->Resize(std::nan("")));
 }
 
+TEST_F(DrawTest, DrawIntoFitsThePictureAsTheFlagsSay)
+{
+    // 8 x 4, red on the left half and blue on the right, into 40 x 40 at (5, 5).
+    ImagePtr source = NewImage(8, 4);
+    Paint(*source, [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
+    const struct
+    {
+        const char* what;
+        KvRect rect;
+        int flags;
+        KvRect drawn;  // where the picture lands
+    } cases[] = {
+        {"stretched", KvRect(5, 5, 45, 45), 0, KvRect(5, 5, 45, 45)},
+        {"aspect kept: as wide as the room, centred down", KvRect(5, 5, 45, 45), KV_IMAGE_FIT_KEEP_ASPECT,
+         KvRect(5, 15, 45, 35)},
+        {"aspect kept in a flat room: centred across", KvRect(5, 5, 45, 15), KV_IMAGE_FIT_KEEP_ASPECT,
+         KvRect(15, 5, 35, 15)},
+        {"not enlarged: its own size in the middle", KvRect(5, 5, 45, 45), KV_IMAGE_FIT_NO_ENLARGE,
+         KvRect(21, 23, 29, 27)},
+        {"both: its own size", KvRect(5, 5, 45, 45), KV_IMAGE_FIT_KEEP_ASPECT | KV_IMAGE_FIT_NO_ENLARGE,
+         KvRect(21, 23, 29, 27)},
+        {"both in a small room: shrunk with its aspect", KvRect(0, 0, 4, 4),
+         KV_IMAGE_FIT_KEEP_ASPECT | KV_IMAGE_FIT_NO_ENLARGE, KvRect(0, 1, 4, 3)},
+        {"not enlarged, stretched down only", KvRect(5, 5, 45, 7), KV_IMAGE_FIT_NO_ENLARGE, KvRect(21, 5, 29, 7)},
+        {"other bits are ignored", KvRect(5, 5, 45, 45), 0x100, KvRect(5, 5, 45, 45)},
+    };
+    for (const auto& c : cases)
+    {
+        ImagePtr target = NewImage(50, 50);
+        ASSERT_TRUE(source->DrawInto(target.get(), c.rect, c.flags)) << c.what;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+            {
+                const bool inside = c.drawn.Contains(x, y);
+                const uint32_t pixel = target->GetPixel(x, y);
+                if (!inside)
+                {
+                    ASSERT_EQ(0u, pixel) << c.what << " at " << x << ", " << y;
+                }
+                // A source pixel's width away from the seam each half keeps its colour.
+                const int seam = c.drawn.left + c.drawn.Width() / 2, margin = c.drawn.Width() / 8 + 1;
+                if (inside && x < seam - margin)
+                {
+                    ASSERT_EQ(0xFFFF0000u, pixel) << c.what << " at " << x << ", " << y;
+                }
+                else if (inside && x >= seam + margin)
+                {
+                    ASSERT_EQ(0xFF0000FFu, pixel) << c.what << " at " << x << ", " << y;
+                }
+            }
+    }
+    ImagePtr target = NewImage(10, 10);
+    ImagePtr empty(CreateImage());
+    EXPECT_FALSE(source->DrawInto(target.get(), KvRect(2, 2, 2, 8), 0)) << "an empty rectangle";
+    EXPECT_FALSE(source->DrawInto(source.get(), KvRect(0, 0, 4, 4), 0)) << "into itself";
+    EXPECT_FALSE(source->DrawInto(nullptr, KvRect(0, 0, 4, 4), 0));
+    EXPECT_FALSE(empty->DrawInto(target.get(), KvRect(0, 0, 4, 4), 0)) << "no pixels";
+    // The draw blends with the source's opacity.
+    source->SetOpacity(128);
+    target->Erase(0xFFFFFF, 255);
+    ASSERT_TRUE(source->DrawInto(target.get(), KvRect(0, 0, 8, 4), 0));
+    EXPECT_EQ(BlendOver(0xFFFFFFFFu, 0xFFFF0000u, 128), target->GetPixel(1, 1));
+}
+
 TEST_F(DrawTest, ARGBReadOutFitsTheSquare)
 {
     ImagePtr image = NewImage(8, 4);
@@ -268,6 +332,14 @@ TEST_F(DrawTest, ColourFiltersChangeTheColourAndKeepTheAlpha)
         {"sepia", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_SEPIA); }, Argb(255, 165, 147, 114)},
         {"high contrast", [](IKvImage& i) { i.ApplyFilter(KV_IMAGE_FILTER_HIGH_CONTRAST); }, Argb(255, 255, 0, 0)},
         {"unknown filter", [](IKvImage& i) { i.ApplyFilter(9); }, in},
+        {"no adjustment", [](IKvImage& i) { i.AdjustColors(0, 0, 0); }, in},
+        {"adjusted brightness in percent", [](IKvImage& i) { i.AdjustColors(10, 0, 0); }, Argb(255, 226, 126, 76)},
+        {"adjusted contrast in percent", [](IKvImage& i) { i.AdjustColors(0, 40, 0); }, Argb(255, 229, 89, 19)},
+        {"adjusted tint", [](IKvImage& i) { i.AdjustColors(0, 0, 0x808080); }, Argb(255, luma, luma, luma)},
+        {"tint first, then brightness", [](IKvImage& i) { i.AdjustColors(10, 0, 0x808080); },
+         Argb(255, 150, 150, 150)},
+        {"brightness held to 100 percent", [](IKvImage& i) { i.AdjustColors(500, 0, 0); }, Argb(255, 255, 255, 255)},
+        {"a negative tint keeps the hues", [](IKvImage& i) { i.AdjustColors(0, 0, -5); }, in},
     };
     for (const auto& c : cases)
     {

@@ -432,15 +432,27 @@ def spin_arrow(up):
     return strip(cells).picture()
 
 
-def group_border(width, height):
+# The group box's header is as high as its top border's picture; the etched
+# line runs through its middle, where the caption sits, and the sides start
+# there too.
+GROUP_HEADER = 18
+GROUP_LINE = 8
+
+
+def group_border(side):
     """One side of a group frame: an etched line, shadow then highlight."""
-    c = Canvas(width, height)
-    if width <= height:
-        c.rect(0, 0, 1, height, EDGE)
-        c.rect(1, 0, 2, height, WHITE)
+    if side in ("left", "right"):
+        c = Canvas(2, 24)
+        c.rect(0, GROUP_LINE, 1, 24, EDGE)
+        c.rect(1, GROUP_LINE + 1 if side == "left" else GROUP_LINE, 2, 24, WHITE)
+    elif side == "top":
+        c = Canvas(8, GROUP_HEADER)
+        c.rect(0, GROUP_LINE, 8, GROUP_LINE + 1, EDGE)
+        c.rect(0, GROUP_LINE + 1, 8, GROUP_LINE + 2, WHITE)
     else:
-        c.rect(0, 0, width, 1, EDGE)
-        c.rect(0, 1, width, 2, WHITE)
+        c = Canvas(8, 2)
+        c.rect(0, 0, 8, 1, EDGE)
+        c.rect(0, 1, 8, 2, WHITE)
     return c.picture()
 
 
@@ -463,6 +475,81 @@ def progress_bar():
     bar = Canvas(12, 12)
     bar.rect(0, 0, 12, 12, (6, 176, 37, 255))
     return strip([back, bar]).picture()
+
+
+def progress_part(front):
+    """The progress bar's whole bar ("Back") or its filled part ("Front")."""
+    c = Canvas(12, 12)
+    if front:
+        c.rect(0, 0, 12, 12, (6, 176, 37, 255))
+    else:
+        c.rect(0, 0, 12, 12, (230, 230, 230, 255))
+        c.frame(0, 0, 12, 12, EDGE)
+    return c.picture()
+
+
+def caption_area():
+    """The dialog's background behind a group box's caption, over its line."""
+    return solid(8, 8, (243, 243, 243, 255))
+
+
+# Tabs. The standard look's cells: normal, under the pointer, selected; the
+# selected tab has no bottom edge, so it joins the page below it.
+TAB_FACE = [(232, 234, 237, 255), HOVER, WHITE]
+
+
+def tab_button():
+    cells = []
+    for state, face in enumerate(TAB_FACE):
+        c = Canvas(24, 22)
+        c.rect(1, 1, 23, 22, face)
+        c.rect(0, 0, 24, 1, EDGE)
+        c.rect(0, 0, 1, 22, EDGE)
+        c.rect(23, 0, 24, 22, EDGE)
+        if state != 2:
+            c.rect(0, 21, 24, 22, EDGE)
+        # Rounded top corners.
+        for x, y in ((0, 0), (23, 0)):
+            c.put(x, y, (0, 0, 0, 0))
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def tab_close():
+    """A small cross in the four button states."""
+    cells = []
+    for face, edge in STATES:
+        c = Canvas(10, 10)
+        if face is not FACE:
+            c.rect(0, 0, 10, 10, face)
+        ink = INK if face is not DISABLED else GREY
+        c.line(2, 2, 7, 7, ink)
+        c.line(2, 7, 7, 2, ink)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+# The split view's tabs: slanted sides (their alpha is the tab's shape), in
+# the cells normal, selected, under the pointer; the selected one joins the
+# border row along the tabs.
+SPLIT_FACE = [(214, 218, 224, 255), WHITE, HOVER]
+
+
+def split_tab_button():
+    cells = []
+    for face in SPLIT_FACE:
+        c = Canvas(28, 22)
+        c.polygon([(0, 22), (6, 0), (22, 0), (28, 22)], EDGE)
+        c.polygon([(1.2, 22), (6.8, 1), (21.2, 1), (26.8, 22)], face)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def split_border_row():
+    c = Canvas(8, 4)
+    c.rect(0, 0, 8, 3, WHITE)
+    c.rect(0, 3, 8, 4, EDGE)
+    return c.picture()
 
 
 # Scroll bars: track, thumb, arrow faces and glyphs, each a strip of the
@@ -584,11 +671,20 @@ SKIN_ART.update({
     "FieldBack.png": field_background,
     "SpinUp.png": lambda: spin_arrow(True),
     "SpinDown.png": lambda: spin_arrow(False),
-    "GroupLeft.png": lambda: group_border(2, 8),
-    "GroupTop.png": lambda: group_border(8, 2),
-    "GroupRight.png": lambda: group_border(2, 8),
-    "GroupBottom.png": lambda: group_border(8, 2),
+    "GroupLeft.png": lambda: group_border("left"),
+    "GroupTop.png": lambda: group_border("top"),
+    "GroupRight.png": lambda: group_border("right"),
+    "GroupBottom.png": lambda: group_border("bottom"),
     "Selection.png": selection,
+    "ProgressBack.png": lambda: progress_part(False),
+    "ProgressFront.png": lambda: progress_part(True),
+    "GroupCaptionArea.png": caption_area,
+    "TabButton.png": tab_button,
+    "TabPageVertical.png": lambda: solid(1, 8, EDGE),
+    "TabPageHorizontal.png": lambda: solid(8, 1, EDGE),
+    "TabClose.png": tab_close,
+    "SplitTabButton.png": split_tab_button,
+    "SplitBorderRow.png": split_border_row,
 })
 
 

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
-void Gallery::AddEntry(const std::string& name, KvCallbackWnd* control, KvSize fixed)
+void Gallery::AddEntry(const std::string& name, KvCallbackWnd* control, KvSize fixed,
+                       std::function<void(CLayoutHelper& row)> place)
 {
-    m_sections.back().entries.push_back({name, KvWndPtr(control), fixed});
+    m_sections.back().entries.push_back({name, KvWndPtr(control), fixed, std::move(place)});
     for (int code : {int(KV_NOTIFY_CLICK), int(KV_NOTIFY_REPEAT), int(KV_NOTIFY_HOVER), int(KV_NOTIFY_DBLCLK)})
     {
         KvCallbackHandlers handlers;
@@ -39,11 +40,17 @@ void Gallery::OnLayout(CLayoutHelper* layout)
         KvControlsWndSectionLayout block(this, layout, section.caption, -1);
         int height = 0;
         for (const Entry& e : section.entries)
+        {
+            if (e.place && !e.fixed.cy)
+                continue;
             height = std::max(height, e.fixed.cy ? e.fixed.cy : GetChildIdealHeight(e.control, -1));
+        }
         CLayoutHelper row(layout->PlaceTop(height, -1), *layout);
         for (const Entry& e : section.entries)
         {
-            if (e.fixed.cx)
+            if (e.place)
+                e.place(row);
+            else if (e.fixed.cx)
             {
                 const int h = e.fixed.cy ? e.fixed.cy : GetChildIdealHeight(e.control, e.fixed.cx);
                 const KvRect r = row.PlaceLeft(e.fixed.cx, h, GetSpacing(1), true);

@@ -5,7 +5,7 @@
 // Log lines (appended, flushed at once):
 //   <control> <notification>             70 click, 71 repeat step, 72 hover, 73 double click
 //   <control> <notification> <value>     what a section logs with its notification's value
-//   <control> record <values>            a section's state after a layout pass
+//   <control> record <values>            a section's state after a layout pass (or once made)
 // Layout file, written once the dialog has painted: "window <X id>", then
 // "<name> <left> <top> <right> <bottom>" in the dialog's client coordinates
 // for every control and every part a section named, then "ready".
@@ -39,7 +39,18 @@ public:
     KvTypedWndPtr<T> Add(const std::string& name, const KvTypedWndPtr<T>& control, KvSize fixed = KvSize(0, 0))
     {
         if (control.IsValid())
-            AddEntry(name, control.Get(), fixed);
+            AddEntry(name, control.Get(), fixed, nullptr);
+        return control;
+    }
+    // A control the section places itself: place gets the section's row and
+    // takes the room it needs from its left (a control placed by another
+    // one's function takes none); fixed.cy is its height in the row.
+    template <class T>
+    KvTypedWndPtr<T> AddPlaced(const std::string& name, const KvTypedWndPtr<T>& control, KvSize fixed,
+                               std::function<void(CLayoutHelper& row)> place)
+    {
+        if (control.IsValid())
+            AddEntry(name, control.Get(), fixed, std::move(place));
         return control;
     }
     // A named rectangle inside a control, in the dialog's client
@@ -67,6 +78,7 @@ private:
         std::string name;
         KvWndPtr control;
         KvSize fixed;
+        std::function<void(CLayoutHelper& row)> place;  // null: placed by the row
     };
     struct Section
     {
@@ -79,7 +91,8 @@ private:
         std::function<KvRect()> rect;
     };
 
-    void AddEntry(const std::string& name, KvCallbackWnd* control, KvSize fixed);
+    void AddEntry(const std::string& name, KvCallbackWnd* control, KvSize fixed,
+                  std::function<void(CLayoutHelper& row)> place);
 
     FILE* m_log;  // not owned
     std::vector<Section> m_sections;
@@ -94,3 +107,17 @@ private:
 // "slider.track" and "slider.handle"; "slider 50 <value>" and "slider 51
 // <value>" for a changed value and the end of a drag).
 void AddScrollingSection(Gallery& gallery);
+
+// The tabs section: the standard look ("tabs", three tabs) and the split
+// view ("splittabs", three tabs, each with a close button while selected;
+// the selected one colour-adjusted); parts "<control>.tab<i>" (each tab) and
+// "splittabs.close" (the selected tab's close button); "<control> 80 <index>"
+// for a click that selected a tab, "splittabs 81 <index>" for a close click,
+// and "splittabs record <selected> <brightness> <contrast> <tint>" (the
+// selected tab's colour values) once made.
+void AddTabsSection(Gallery& gallery);
+// A group box ("group") holding a named picture ("picture", "image:Logo").
+void AddGroupSection(Gallery& gallery);
+// Progress bars of 141 px at 0, 33, 50 and 100 of 100 ("progress<n>"); parts
+// "progress<n>.front", the filled part (none for an empty one).
+void AddProgressSection(Gallery& gallery);

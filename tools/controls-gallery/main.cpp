@@ -10,12 +10,12 @@
 //   --log FILE      append one line per notification a control fires,
 //                   "<control> <notification>" (70 click, 71 repeat step,
 //                   72 hover, 73 double click) or with the value it reports
-//                   (the scroll bars' 90, the slider's 50 and 51), flushed at
-//                   once (Gallery.h has the lines)
+//                   (the scroll bars' 90, the slider's 50 and 51, the tabs'
+//                   80 and 81), flushed at once (Gallery.h has the lines)
 //   --layout FILE   written once the dialog has painted: "window <X id>", then
 //                   "<control> <left> <top> <right> <bottom>" in the dialog's
-//                   client coordinates for every control and the parts of
-//                   the scrolling section, then "ready"
+//                   client coordinates for every control and the parts the
+//                   sections name, then "ready"
 //
 // It runs until the dialog is closed or the process is told to end (SIGTERM).
 // Exit code 0, or 1 when a library or the dialog could not be made.
@@ -116,6 +116,9 @@ const GallerySection kSections[] = {
     {L"Spin buttons", &AddSpinButtons},
     {L"Labels and links", &AddStatics},
     {L"Scroll bars and slider", &AddScrollingSection},
+    {L"Tabs", &AddTabsSection},
+    {L"Group box and picture", &AddGroupSection},
+    {L"Progress bars", &AddProgressSection},
 };
 
 int Fail(const char* what)
@@ -171,7 +174,7 @@ int main(int argc, char** argv)
             return Fail("no X display");
         Gallery gallery(log);
         if (!CreateControlsWindow(&gallery, KvWndPtr(), L"Controls", L"KvControlsGallery", KV_WS_CAPTION | KV_WS_VISIBLE,
-                                  40, 40, 680, 580))
+                                  40, 40, 680, 880))
             return Fail("the dialog could not be made");
         for (const GallerySection& section : kSections)
         {

@@ -2,10 +2,14 @@
 
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
+#include "ui/controls/KvGroupBox.h"
+#include "ui/controls/KvImageStatic.h"
+#include "ui/controls/KvProgressCtrl.h"
 #include "ui/controls/KvRadio.h"
 #include "ui/controls/KvSlider.h"
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/controls/KvTabCtrl.h"
 #include "ui/window/KvControlFactory.h"
 
 void KvRegisterControlMakers()
@@ -16,4 +20,11 @@ void KvRegisterControlMakers()
     KvSetControlMaker(KV_CONTROL_CHECKBOX, &KvCheckbox::Make);
     KvSetControlMaker(KV_CONTROL_STATIC, &KvStatic::Make);
     KvSetControlMaker(KV_CONTROL_SLIDER, &KvMakeSlider);
+    KvSetControlMaker(KV_CONTROL_GROUP_BOX, &KvGroupBox::Make);
+    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC, &KvImageStatic::Make);
+    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_FILE, &KvImageStatic::Make);
+    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_NAME, &KvImageStatic::Make);
+    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_SKIN, &KvImageStatic::Make);
+    KvSetControlMaker(KV_CONTROL_PROGRESS, &KvProgressCtrl::Make);
+    KvSetControlMaker(KV_CONTROL_TAB, &KvTabCtrl::Make);
 }

@@ -194,6 +194,94 @@ inline bool WriteTestSkin(const std::string& folder, const SkinOptions& options)
     return true;
 }
 
+// ARGB pixels (opaque) and skin colours of the display controls' items that
+// AddDisplayControlsSkin puts into a test skin.
+struct DisplayPalette
+{
+    // "Groupbox": LeftBorder 3 x 8, TopBorder 8 x 4, RightBorder 4 x 8,
+    // BottomBorder 8 x 5, CaptionArea 8 x 8.
+    static constexpr uint32_t groupLeft = 0xFF400000, groupTop = 0xFF004000, groupRight = 0xFF000040,
+                              groupBottom = 0xFF404000, captionArea = 0xFFE0E0A0;
+    static constexpr uint32_t groupText = 0x203040;  // "Groupbox" TextColor (skin colour)
+    // "ProgressBar": Back and Front, 12 x 12 each.
+    static constexpr uint32_t progressBack = 0xFFD0D0D0, progressFront = 0xFF00A000;
+    // "Tab" Button, 20 x 20 cells: normal, hot, selected (the standard look's states).
+    static constexpr uint32_t tab[3] = {0xFF806040, 0xFF80A040, 0xFFC0A040};
+    static constexpr uint32_t tabPage = 0xFF202080;  // its four page borders, 2 px each
+    // "SplitViewTab" Button, 24 x 20 cells: normal, selected, hot; each with
+    // its top corners (6 x 6) transparent. BorderRow 8 x 4.
+    static constexpr uint32_t split[3] = {0xFF3060C0, 0xFF30C060, 0xFFC06030};
+    static constexpr uint32_t borderRow = 0xFF604020;
+    static constexpr int splitCorner = 6;
+    // "Close" of both looks, 10 x 10: normal, hot, pressed, disabled.
+    static constexpr uint32_t close[4] = {0xFF900000, 0xFFA00000, 0xFFB00000, 0xFFC00000};
+    // "Tab" caption colours (skin colours).
+    static constexpr uint32_t tabText = 0x101010, tabOverText = 0x0000C0, tabSelectedText = 0xC00000;
+    // The split view's metrics: tabs overlap 4 px each way, the first
+    // caption's lead is that of the others.
+    static constexpr int overlap = 4, margin = 6, spacing = 4, firstOffset = 4;
+};
+
+// Adds the group box, progress bar and both tab looks to a test skin's options.
+inline void AddDisplayControlsSkin(SkinOptions& options)
+{
+    typedef DisplayPalette D;
+    const auto earlier = options.pictures;
+    options.pictures = [earlier](const std::string& folder) {
+        if (earlier && !earlier(folder))
+            return false;
+        // Three shaped cells side by side.
+        const int cellWidth = 24, cellHeight = 20;
+        std::vector<uint32_t> shaped;
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < 3 * cellWidth; ++x)
+            {
+                const int inCell = x % cellWidth;
+                const bool corner = y < D::splitCorner && (inCell < D::splitCorner || inCell >= cellWidth - D::splitCorner);
+                shaped.push_back(corner ? 0u : D::split[x / cellWidth]);
+            }
+        return WriteCells(folder + "groupleft.png", 3, 8, {D::groupLeft}) &&
+               WriteCells(folder + "grouptop.png", 8, 4, {D::groupTop}) &&
+               WriteCells(folder + "groupright.png", 4, 8, {D::groupRight}) &&
+               WriteCells(folder + "groupbottom.png", 8, 5, {D::groupBottom}) &&
+               WriteCells(folder + "captionarea.png", 8, 8, {D::captionArea}) &&
+               WriteCells(folder + "progressback.png", 12, 12, {D::progressBack}) &&
+               WriteCells(folder + "progressfront.png", 12, 12, {D::progressFront}) &&
+               WriteCells(folder + "tab.png", 20, 20, {D::tab[0], D::tab[1], D::tab[2]}) &&
+               WriteCells(folder + "tabpage.png", 2, 2, {D::tabPage}) &&
+               WritePicture(folder + "splittab.png", 3 * cellWidth, cellHeight, shaped) &&
+               WriteCells(folder + "borderrow.png", 8, 4, {D::borderRow}) &&
+               WriteCells(folder + "close.png", 10, 10, std::vector<uint32_t>(D::close, D::close + 4));
+    };
+    options.extra += R"(
+  <Groupbox>
+    <Colors Text=")" + SkinHex(D::groupText) + R"("/>
+    <Entry Name="LeftBorder" Bitmap="groupleft.png"/><Entry Name="TopBorder" Bitmap="grouptop.png"/>
+    <Entry Name="RightBorder" Bitmap="groupright.png"/><Entry Name="BottomBorder" Bitmap="groupbottom.png"/>
+    <Entry Name="CaptionArea" Bitmap="captionarea.png"/>
+  </Groupbox>
+  <ProgressBar>
+    <Entry Name="Back" Bitmap="progressback.png"/><Entry Name="Front" Bitmap="progressfront.png"/>
+  </ProgressBar>
+  <Tab>
+    <Colors Text=")" + SkinHex(D::tabText) + R"(" OverText=")" + SkinHex(D::tabOverText) + R"(" SelectedText=")" +
+                     SkinHex(D::tabSelectedText) + R"("/>
+    <Entry Name="Button" Bitmap="tab.png" NumberImages="3"/>
+    <Entry Name="Close" Bitmap="close.png" NumberImages="4"/>
+    <Entry Name="LeftBorder" Bitmap="tabpage.png"/><Entry Name="TopBorder" Bitmap="tabpage.png"/>
+    <Entry Name="RightBorder" Bitmap="tabpage.png"/><Entry Name="BottomBorder" Bitmap="tabpage.png"/>
+  </Tab>
+  <SplitViewTab OverlapLeft=")" + std::to_string(D::overlap) + R"(" OverlapRight=")" + std::to_string(D::overlap) +
+                     R"(" InternalMarginLeft=")" + std::to_string(D::margin) + R"(" InternalMarginRight=")" +
+                     std::to_string(D::margin) + R"(" ImageToTextSpacing=")" + std::to_string(D::spacing) + R"(" FirstItemTextOffset=")" +
+                     std::to_string(D::firstOffset) + R"(">
+    <Entry Name="Button" Bitmap="splittab.png" NumberImages="3"/>
+    <Entry Name="BorderRow" Bitmap="borderrow.png"/>
+    <Entry Name="Close" Bitmap="close.png" NumberImages="4"/>
+  </SplitViewTab>
+)";
+}
+
 // A host window over the callback window whose timers run on the test's clock.
 class TimedHost : public HostWnd
 {
@@ -523,6 +611,22 @@ protected:
                                  int, int)
     {
         Boxes().push_back({text, caption});
+    }
+};
+
+// SkinnedControlsTest with the display controls' items in the test skin
+// (AddDisplayControlsSkin): group box, progress bar and both tab looks.
+class DisplayControlsTest : public SkinnedControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedControlsTest::SetUp();
+        if (Stopped())
+            return;
+        SkinOptions options;
+        AddDisplayControlsSkin(options);
+        ASSERT_TRUE(LoadTestSkin(options));
     }
 };
 

@@ -1,11 +1,14 @@
 // tools/controls-gallery as a user meets it, on a private Xvfb: started with
 // the flat test skin (its scroll bars and slider too), driven with xdotool
 // (clicks, Space, the arrow keys, the wheel, a held arrow, a track click, a
-// thumb drag, a slider press) and XTest (a button held down), its
-// notification log read back, and captures of its window compared, at each
-// control's rectangle from the layout it writes, with the test skin's colour
-// for the control's state. The scroll bar's thumb must sit where the rules
-// put it for the record the gallery logs.
+// thumb drag, a slider press, clicks on tabs and a tab's close button) and
+// XTest (a button held down), its notification log read back, and captures
+// of its window compared, at each control's rectangle from the layout it
+// writes, with the test skin's colour for the control's state. The scroll
+// bar's thumb must sit where the rules put it for the record the gallery
+// logs, each progress bar's filled part must be as wide as the layout says,
+// and the selected split-view tab must show the colour adjustment of the
+// values the gallery logs.
 #include "ControlsTestSupport.h"
 
 #include "common/KvXTest.h"
@@ -57,6 +60,7 @@ SkinOptions GallerySkin()
                     "<Entry Name=\"HorizontalBackground\" Bitmap=\"groove.png\"/>\n"
                     "<Entry Name=\"HorizontalHandle\" Bitmap=\"handle.png\" NumberImages=\"4\"/>\n"
                     "</Slider>";
+    AddDisplayControlsSkin(options);
     return options;
 }
 
@@ -90,7 +94,7 @@ protected:
     {
         kvtest::XvfbOptions options;
         options.width = 1024;
-        options.height = 768;
+        options.height = 1024;
         return options;
     }
 
@@ -137,12 +141,14 @@ protected:
         for (const char* control :
              {"button", "disabled", "repeat", "hover", "check", "checked", "mixed", "radio0", "radio1", "radio2", "up",
               "down", "label", "framed", "command", "link", "view", "content", "vertical", "horizontal", "corner",
-              "slider", "slider.track", "slider.handle"})
+              "slider", "slider.track", "slider.handle", "tabs", "splittabs", "tabs.tab0", "tabs.tab1", "tabs.tab2",
+              "splittabs.tab0", "splittabs.tab1", "splittabs.tab2", "splittabs.close", "group", "picture", "progress0",
+              "progress33", "progress50", "progress100", "progress33.front", "progress50.front", "progress100.front"})
         {
             ASSERT_EQ(1u, m_rects.count(control)) << control << " is not in the layout";
             EXPECT_FALSE(m_rects[control].IsEmpty()) << control;
         }
-        ASSERT_EQ(24u, m_rects.size()) << "no control twice, none unnamed";
+        ASSERT_EQ(42u, m_rects.size()) << "no control twice, none unnamed (an empty bar has no filled part)";
         // The pointer away from every control: below the dialog's last row.
         MoveTo(kAwayX, kAwayY);
 #endif
@@ -284,7 +290,7 @@ protected:
     // The middle of a check box's or radio's box: left, vertically centred.
     int BoxY(const std::string& control) { return m_rects.at(control).Height() / 2; }
 
-    // A point of the dialog right of every control (the window is 680 x 580).
+    // A point of the dialog right of every control (the window is 680 x 880).
     static constexpr int kAwayX = 660, kAwayY = 510;
 
     kvtest::TempDir m_dir{"kvgallery-test"};
@@ -489,6 +495,112 @@ TEST_F(GalleryXTest, TheBarsAndTheSliderFollowThePointerAndTheWheel)
     snprintf(text, sizeof text, "%.2f", expected);
     EXPECT_EQ(std::string("slider 50 ") + text, Lines("slider 50 ").front());
     EXPECT_EQ(std::string("slider 51 ") + text, Lines("slider 51 ").back());
+}
+
+TEST_F(GalleryXTest, ClicksOnTabsSelectThemAndTheCloseButtonAsksToClose)
+{
+    const size_t start = Log().size();
+    // The close button of the selected split-view tab: 81 for tab 0, no selection.
+    ClickAt("splittabs.close", m_rects.at("splittabs.close").Width() / 2, m_rects.at("splittabs.close").Height() / 2);
+    EXPECT_TRUE(LogHas("splittabs 81 0", start));
+    // Each tab by its middle, where its caption lies: 80 with the new index.
+    const struct Step
+    {
+        const char* tab;
+        const char* line;
+    } steps[] = {
+        {"tabs.tab1", "tabs 80 1"},
+        {"tabs.tab2", "tabs 80 2"},
+        {"splittabs.tab2", "splittabs 80 2"},
+        {"splittabs.tab1", "splittabs 80 1"},
+    };
+    for (const Step& step : steps)
+    {
+        const KvRect& r = m_rects.at(step.tab);
+        const size_t mark = Log().size();
+        ClickAt(step.tab, r.Width() / 2, r.Height() / 2);
+        EXPECT_TRUE(LogHas(step.line, mark)) << step.tab << "\n" << LogText();
+    }
+    // The selected tab shows the selected cell of the standard look.
+    EXPECT_TRUE(Shows("tabs.tab2", 2, 2, DisplayPalette::tab[2]));
+    EXPECT_TRUE(Shows("tabs.tab0", 2, 2, DisplayPalette::tab[0]));
+    // A click on the selected tab, after the time of a double click: nothing more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ClickAt("tabs.tab2", m_rects.at("tabs.tab2").Width() / 2, m_rects.at("tabs.tab2").Height() / 2);
+    MoveTo(kAwayX, kAwayY);
+    Settle();
+    EXPECT_EQ(1, Count("tabs 80 2"));
+    EXPECT_EQ(0, Count("tabs 81 0")) << "the standard tabs have no close buttons";
+    const std::vector<std::string> closes = Lines("splittabs 81");
+    EXPECT_EQ(1u, closes.size());
+    EXPECT_EQ(0u, Lines("splittabs 80 0").size()) << "the close click selects nothing";
+}
+
+TEST_F(GalleryXTest, ProgressFrontsAndTheSelectedTabShowWhatTheLayoutSays)
+{
+    // Each bar: exactly its filled part in the front colour, from its left edge.
+    for (const char* name : {"progress0", "progress33", "progress50", "progress100"})
+    {
+        const KvRect bar = m_rects.at(name);
+        const std::string front = std::string(name) + ".front";
+        const int width = m_rects.count(front) ? m_rects.at(front).Width() : 0;
+        ASSERT_EQ(bar.Width(), 141) << name;
+        const int position = std::stoi(std::string(name).substr(8));
+        EXPECT_EQ(int(std::lround(141 * position / 100.0)), width) << name << ": rounded half away from zero";
+        kvtest::XCapture shot = kvtest::CaptureWindow(m_display, m_window);
+        const int y = (bar.top + bar.bottom) / 2;
+        int filled = 0;
+        for (int x = bar.left; x < bar.right; ++x)
+        {
+            const uint32_t pixel = shot.At(x, y) | 0xFF000000u;
+            const bool inFront = x < bar.left + width;
+            EXPECT_EQ(inFront ? DisplayPalette::progressFront : DisplayPalette::progressBack, pixel)
+                << name << " at " << x - bar.left;
+            filled += pixel == DisplayPalette::progressFront;
+        }
+        EXPECT_EQ(width, filled) << name;
+    }
+
+    // The selected split-view tab (0): its cell tinted toward the colour
+    // the gallery logs; the others as the skin has them.
+    const std::vector<std::string> records = Lines("splittabs record ");
+    ASSERT_EQ(1u, records.size());
+    int selected = -1, brightness = -1, contrast = -1, tint = -1;
+    std::istringstream(records[0].substr(17)) >> selected >> brightness >> contrast >> tint;
+    ASSERT_EQ(0, selected);
+    ASSERT_EQ(0, brightness) << "the expectation below is the tint alone";
+    ASSERT_EQ(0, contrast);
+    ASSERT_GT(tint, 0);
+    const uint32_t cell = DisplayPalette::split[1];
+    const uint32_t r = cell >> 16 & 0xFF, g = cell >> 8 & 0xFF, b = cell & 0xFF;
+    const uint32_t l = (299 * r + 587 * g + 114 * b + 500) / 1000;
+    uint32_t adjusted = 0xFF000000u;
+    for (int shift : {16, 8, 0})
+        adjusted |= std::min(255u, (l * (uint32_t(tint) >> shift & 0xFF) + 64) / 128) << shift;
+    // Left of its caption (lead and margin 10 px), below its transparent corner.
+    const KvRect first = m_rects.at("splittabs.tab0"), last = m_rects.at("splittabs.tab2");
+    EXPECT_TRUE(Shows("splittabs.tab0", 7, first.Height() / 2, adjusted))
+        << std::hex << PixelOf("splittabs.tab0", 7, first.Height() / 2) << " instead of " << adjusted;
+    EXPECT_TRUE(Shows("splittabs.tab2", last.Width() - 5, last.Height() / 2, DisplayPalette::split[0]))
+        << std::hex << PixelOf("splittabs.tab2", last.Width() - 5, last.Height() / 2);
+    // The border row along the tabs is the selected tab's, adjusted with it.
+    const KvRect strip = m_rects.at("splittabs");
+    const uint32_t row = DisplayPalette::borderRow;
+    const uint32_t rl = (299 * (row >> 16 & 0xFF) + 587 * (row >> 8 & 0xFF) + 114 * (row & 0xFF) + 500) / 1000;
+    uint32_t rowAdjusted = 0xFF000000u;
+    for (int shift : {16, 8, 0})
+        rowAdjusted |= std::min(255u, (rl * (uint32_t(tint) >> shift & 0xFF) + 64) / 128) << shift;
+    EXPECT_TRUE(Shows("splittabs", strip.Width() - 3, strip.Height() - 2, rowAdjusted))
+        << std::hex << PixelOf("splittabs", strip.Width() - 3, strip.Height() - 2);
+
+    // The picture lies inside its group box, below the header.
+    const KvRect group = m_rects.at("group"), picture = m_rects.at("picture");
+    EXPECT_GT(picture.left, group.left);
+    EXPECT_GT(picture.top, group.top);
+    EXPECT_LT(picture.right, group.right);
+    EXPECT_LT(picture.bottom, group.bottom);
+    EXPECT_EQ(66, picture.Width()) << "64 inside its frame";
+    EXPECT_EQ(66, picture.Height()) << "the square logo's aspect";
 }
 
 }  // namespace
