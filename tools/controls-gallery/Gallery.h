@@ -94,3 +94,12 @@ private:
 // "slider.track" and "slider.handle"; "slider 50 <value>" and "slider 51
 // <value>" for a changed value and the end of a drag).
 void AddScrollingSection(Gallery& gallery);
+
+// The edit fields: single-line ("edit.single"), password ("edit.password"),
+// a search box with its menu and clear buttons holding "a b c"
+// ("edit.search"; parts "edit.search.piece0" to "edit.search.piece4", its
+// characters, and "edit.search.caret", where its caret shows at the end of
+// the text), design view ("edit.design") and multi-line ("edit.multi"); each
+// logs "<field> 21", "<field> 22" and "<field> 1002" (the delayed change, the
+// end of editing, the focus gone elsewhere).
+void AddEditSection(Gallery& gallery);

@@ -1,7 +1,7 @@
 // controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]
 //
-// Shows every control of the toolkit's controls module in one controls
-// dialog, section by section, as a program of the system shows them: the
+// Shows every control of the toolkit's controls module and its edit fields in
+// one controls dialog, section by section, as a program of the system shows them: the
 // tool library (its skin manager and product definition) and the image
 // library from the install folder (the build's library folder when
 // QUORVANE_INSTALL_DIR is unset), the windows made in this process.
@@ -10,12 +10,13 @@
 //   --log FILE      append one line per notification a control fires,
 //                   "<control> <notification>" (70 click, 71 repeat step,
 //                   72 hover, 73 double click) or with the value it reports
-//                   (the scroll bars' 90, the slider's 50 and 51), flushed at
-//                   once (Gallery.h has the lines)
+//                   (the scroll bars' 90, the slider's 50 and 51), or an edit
+//                   field's 21, 22 and 1002, flushed at once (Gallery.h has
+//                   the lines)
 //   --layout FILE   written once the dialog has painted: "window <X id>", then
 //                   "<control> <left> <top> <right> <bottom>" in the dialog's
 //                   client coordinates for every control and the parts of
-//                   the scrolling section, then "ready"
+//                   the scrolling and edit sections, then "ready"
 //
 // It runs until the dialog is closed or the process is told to end (SIGTERM).
 // Exit code 0, or 1 when a library or the dialog could not be made.
@@ -30,6 +31,7 @@
 #include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/edit/KvEditControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
@@ -116,6 +118,7 @@ const GallerySection kSections[] = {
     {L"Spin buttons", &AddSpinButtons},
     {L"Labels and links", &AddStatics},
     {L"Scroll bars and slider", &AddScrollingSection},
+    {L"Edit fields", &AddEditSection},
 };
 
 int Fail(const char* what)
@@ -152,6 +155,7 @@ int main(int argc, char** argv)
         return Fail("the tool library or its product definition did not load");
 
     KvRegisterControlMakers();
+    KvRegisterEditControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {
@@ -171,7 +175,7 @@ int main(int argc, char** argv)
             return Fail("no X display");
         Gallery gallery(log);
         if (!CreateControlsWindow(&gallery, KvWndPtr(), L"Controls", L"KvControlsGallery", KV_WS_CAPTION | KV_WS_VISIBLE,
-                                  40, 40, 680, 580))
+                                  40, 40, 680, 690))
             return Fail("the dialog could not be made");
         for (const GallerySection& section : kSections)
         {

@@ -226,6 +226,9 @@ public:
     // The caret's one-pixel rectangle at the caret position, while the field
     // is being edited; a moved caret shows at once.
     void UpdateCaretRect();
+    // Where the caret of the position is drawn: one pixel wide and a line
+    // high, centred on its line, scrolled (control coordinates).
+    KvRect GetCaretRectAt(const KvEditCtrlPosition& position);
     // The control's font (null: the default font) and its line height.
     IKvFont* GetControlFont();
     int GetLineHeight();

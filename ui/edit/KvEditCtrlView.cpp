@@ -61,16 +61,21 @@ bool KvEditCtrlData::IsEmpty()
 
 // --- the caret and scrolling ---------------------------------------------------------
 
+KvRect KvEditCtrlData::GetCaretRectAt(const KvEditCtrlPosition& position)
+{
+    int line = 0;
+    const int x = position.GetX(&line) - scrollX;
+    const KvRect lineRect = layout.GetLineRect(line, false);
+    const int h = GetLineHeight();
+    const int top = (lineRect.top + lineRect.bottom) / 2 - h / 2 - scrollY;
+    return KvRect(x, top, x + 1, top + h);
+}
+
 void KvEditCtrlData::UpdateCaretRect()
 {
     if (!hasFocus)
         return;
-    int line = 0;
-    const int x = selection.caret.GetX(&line) - scrollX;
-    const KvRect lineRect = layout.GetLineRect(line, false);
-    const int h = GetLineHeight();
-    const int top = (lineRect.top + lineRect.bottom) / 2 - h / 2 - scrollY;
-    const KvRect rect(x, top, x + 1, top + h);
+    const KvRect rect = GetCaretRectAt(selection.caret);
     if (rect == caretRect)
         return;
     InvalidateWindow(&caretRect);
