@@ -44,8 +44,9 @@ public:
 
 // One laid-out character. Lives in the layout's block pool and is never
 // deleted on its own: the whole pool goes at the start of the next pass.
-struct KvEditCtrlTextDrawPiece
+class KvEditCtrlTextDrawPiece
 {
+public:
     enum Flags
     {
         LastOfToken = 1,   // the layout marks the last piece of each token

@@ -477,4 +477,66 @@ TEST_F(EditLayoutTest, LinesAndPiecesOutOfRangeAndTheVisibleRun)
     EXPECT_EQ(KvRect(), e->layout.GetLineRect(40, true));
 }
 
+TEST_F(EditLayoutTest, TheWheelScrollsAMultiLineFieldByThreeLinesANotch)
+{
+    std::wstring text;
+    for (int i = 0; i < 30; ++i)
+        text += L"line\n";
+    KvEditCtrl* e = Field(text.c_str(), KvRect(0, 0, 150, 80), [](KvEditCtrl& f) { f.multiLine = true; });
+    KvScrollbar* bar = e->scrollbars.GetVertical();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->IsNeeded(nullptr, false));
+    const int h = LineHeight();
+    KvPoint p(20, 20);
+    e->OnMouseWheel(-120, &p);
+    EXPECT_EQ(3 * h, e->scrollY) << "a notch toward the user";
+    EXPECT_EQ(3 * h, bar->GetPos());
+    e->OnMouseWheel(120, &p);
+    EXPECT_EQ(0, e->scrollY);
+    for (int i = 0; i < 40; ++i)
+        e->OnMouseWheel(-120, &p);
+    const KvRect last = e->layout.GetLineRect(e->layout.GetLineCount() - 1, true);
+    EXPECT_LE(last.bottom, e->textRect.bottom) << "the end of the text comes into view";
+    EXPECT_GT(e->scrollY, 0);
+
+    // A single-line field has no bar to scroll and never wraps.
+    KvEditCtrl* single = Field(L"one long line of text that does not fit into the field at all", KvRect(0, 90, 80, 120));
+    EXPECT_EQ(1, single->layout.GetLineCount());
+    single->OnMouseWheel(-120, &p);
+    EXPECT_EQ(0, single->scrollY);
+}
+
+TEST_F(EditLayoutTest, ManyPiecesLieInSeveralPoolBlocksAndSurviveARelayout)
+{
+    std::wstring text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += std::wstring(size_t(1 + i % 9), wchar_t(L'a' + i % 26)) + (i % 11 == 10 ? L"\n" : L" ");
+    KvEditCtrl* e = Field(text.c_str(), KvRect(0, 0, 300, 200), [](KvEditCtrl& f) { f.multiLine = true; });
+    ASSERT_EQ(int(text.size()), e->layout.GetPieceCount());
+    auto snapshot = [&] {
+        std::vector<std::vector<int>> pieces;
+        for (int i = 0; i < e->layout.GetPieceCount(); ++i)
+        {
+            const KvEditCtrlTextDrawPiece* p = e->layout.GetPiece(i);
+            pieces.push_back({int(p->character), p->index, p->sourcePos, p->line, p->x, p->width, p->height});
+        }
+        return pieces;
+    };
+    const auto first = snapshot();
+    for (int i = 0; i < int(text.size()); ++i)
+    {
+        ASSERT_EQ(int(text[size_t(i)]), first[size_t(i)][0]) << i;
+        ASSERT_EQ(i, first[size_t(i)][1]) << i;
+        ASSERT_EQ(i, first[size_t(i)][2]) << i;
+        if (i > 0 && first[size_t(i)][3] == first[size_t(i - 1)][3])
+        {
+            ASSERT_EQ(first[size_t(i - 1)][4] + first[size_t(i - 1)][5], first[size_t(i)][4]) << "piece " << i;
+        }
+    }
+    const int generation = e->layout.generation;
+    e->layout.Layout(e->textRect);
+    EXPECT_EQ(generation + 1, e->layout.generation);
+    EXPECT_EQ(first, snapshot());
+}
+
 }  // namespace
