@@ -139,7 +139,6 @@ public:
     int generation = 0;     // raised by every pass; 0: never laid out
     KvPointerArray<KvEditCtrlTextDrawPiece> pieces;  // into the pool, in text order over all tokens
     KvOwnedPtrArray<KvEditCtrlTextDrawFormat> formats;
-    bool keepsPool = true;  // set from construction; the pool is freed per pass either way
     KvArray<KvRect> lines;  // unscrolled, one per line in order
 
 private:
