@@ -7,6 +7,7 @@
 #include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
+#include "ui/edit/KvEditControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -82,6 +83,12 @@ struct CControlMakersInstaller
 {
     CControlMakersInstaller() { KvRegisterControlMakers(); }
 } g_controlMakersInstaller;
+
+// The edit module makes the edit fields of AddEditCtrl.
+struct CEditControlsInstaller
+{
+    CEditControlsInstaller() { KvRegisterEditControls(); }
+} g_editControlsInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the

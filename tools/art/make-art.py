@@ -688,6 +688,55 @@ SKIN_ART.update({
 })
 
 
+# ---- the search box: its field and its three buttons ----
+
+def search_field():
+    """The search box's field: white with a rounded frame (its corners stay
+    clear)."""
+    c = Canvas(12, 12)
+    c.rect(1, 1, 11, 11, WHITE)
+    c.frame(0, 0, 12, 12, EDGE)
+    for x, y in ((0, 0), (11, 0), (0, 11), (11, 11)):
+        c.put(x, y, (0, 0, 0, 0))
+    return c.picture()
+
+
+def search_button(draw):
+    """Four 14 x 14 cells of a glyph on a clear ground: normal, under the
+    pointer, pressed, disabled."""
+    cells = []
+    for ink in (INK, BLUE, HOVER_EDGE, GREY):
+        c = Canvas(14, 14)
+        draw(c, ink)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def search_menu_glyph(c, ink):
+    # A magnifier with a small arrow below its handle.
+    c.ring(5.5, 5.5, 4.5, 3, ink)
+    c.line(8.5, 8.5, 11, 11, ink, 2)
+    c.polygon([(9, 12), (14, 12), (11.5, 14)], ink)
+
+
+def search_clear_glyph(c, ink):
+    c.disc(7, 7, 6.5, ink)
+    c.line(4.5, 4.5, 9, 9, WHITE, 1)
+    c.line(9, 4.5, 4.5, 9, WHITE, 1)
+
+
+def search_go_glyph(c, ink):
+    c.rect(2, 6, 8, 8, ink)
+    c.polygon([(8, 3), (13, 7), (8, 11)], ink)
+
+
+SKIN_ART.update({
+    "SearchBack.png": search_field,
+    "SearchMenu.png": lambda: search_button(search_menu_glyph),
+    "SearchClear.png": lambda: search_button(search_clear_glyph),
+    "SearchGo.png": lambda: search_button(search_go_glyph),
+})
+
 def write_all(out, art):
     os.makedirs(out, exist_ok=True)
     for name, draw in sorted(art.items()):

@@ -121,3 +121,11 @@ void AddGroupSection(Gallery& gallery);
 // Progress bars of 141 px at 0, 33, 50 and 100 of 100 ("progress<n>"); parts
 // "progress<n>.front", the filled part (none for an empty one).
 void AddProgressSection(Gallery& gallery);
+// The edit fields: single-line ("edit.single"), password ("edit.password"),
+// a search box with its menu and clear buttons holding "a b c"
+// ("edit.search"; parts "edit.search.piece0" to "edit.search.piece4", its
+// characters, and "edit.search.caret", where its caret shows at the end of
+// the text), design view ("edit.design") and multi-line ("edit.multi"); each
+// logs "<field> 21", "<field> 22" and "<field> 1002" (the delayed change, the
+// end of editing, the focus gone elsewhere).
+void AddEditSection(Gallery& gallery);

@@ -1,7 +1,7 @@
 // controls-gallery [--skin FOLDER] [--log FILE] [--layout FILE]
 //
-// Shows every control of the toolkit's controls module in one controls
-// dialog, section by section, as a program of the system shows them: the
+// Shows every control of the toolkit's controls module and its edit fields in
+// one controls dialog, section by section, as a program of the system shows them: the
 // tool library (its skin manager and product definition) and the image
 // library from the install folder (the build's library folder when
 // QUORVANE_INSTALL_DIR is unset), the windows made in this process.
@@ -11,7 +11,8 @@
 //                   "<control> <notification>" (70 click, 71 repeat step,
 //                   72 hover, 73 double click) or with the value it reports
 //                   (the scroll bars' 90, the slider's 50 and 51, the tabs'
-//                   80 and 81), flushed at once (Gallery.h has the lines)
+//                   80 and 81), or an edit field's 21, 22 and 1002, flushed at
+//                   once (Gallery.h has the lines)
 //   --layout FILE   written once the dialog has painted: "window <X id>", then
 //                   "<control> <left> <top> <right> <bottom>" in the dialog's
 //                   client coordinates for every control and the parts the
@@ -30,6 +31,7 @@
 #include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/edit/KvEditControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
@@ -119,6 +121,7 @@ const GallerySection kSections[] = {
     {L"Tabs", &AddTabsSection},
     {L"Group box and picture", &AddGroupSection},
     {L"Progress bars", &AddProgressSection},
+    {L"Edit fields", &AddEditSection},
 };
 
 int Fail(const char* what)
@@ -155,6 +158,7 @@ int main(int argc, char** argv)
         return Fail("the tool library or its product definition did not load");
 
     KvRegisterControlMakers();
+    KvRegisterEditControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {
@@ -174,7 +178,7 @@ int main(int argc, char** argv)
             return Fail("no X display");
         Gallery gallery(log);
         if (!CreateControlsWindow(&gallery, KvWndPtr(), L"Controls", L"KvControlsGallery", KV_WS_CAPTION | KV_WS_VISIBLE,
-                                  40, 40, 680, 880))
+                                  40, 40, 680, 1060))
             return Fail("the dialog could not be made");
         for (const GallerySection& section : kSections)
         {

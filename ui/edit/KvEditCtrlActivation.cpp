@@ -116,8 +116,6 @@ void KvEditCtrlData::StartCaretBlink()
     blinkCount = 0;
 }
 
-void KvEditCtrlData::ScrollIntoView(const KvEditCtrlPosition&) {}
-
 void KvEditCtrlData::UpdateSuggestion()
 {
     if (!suggestion)

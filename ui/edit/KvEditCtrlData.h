@@ -219,9 +219,38 @@ public:
     void LoseFocus(bool commit);
     void HideCaret();
     void StartCaretBlink();
-    // Scrolls the laid-out text so that the position shows; the model alone
-    // has no layout.
+    // Scrolls the laid-out text so that the position shows: horizontally
+    // never past the end of the text, vertically (multi-line) by whole
+    // lines with a margin. The model alone has no layout.
     void ScrollIntoView(const KvEditCtrlPosition& position);
+    // The caret's one-pixel rectangle at the caret position, while the field
+    // is being edited; a moved caret shows at once.
+    void UpdateCaretRect();
+    // Where the caret of the position is drawn: one pixel wide and a line
+    // high, centred on its line, scrolled (control coordinates).
+    KvRect GetCaretRectAt(const KvEditCtrlPosition& position);
+    // The control's font (null: the default font) and its line height.
+    IKvFont* GetControlFont();
+    int GetLineHeight();
+    // No text: no token, or one empty token.
+    bool IsEmpty();
+    // The colours of the look (0 plain, 1 search box, 2 drop-down) from the
+    // skin colour table, unless SetColors fixed them; the cue colour is the
+    // text colour 102/256 of the way to the background.
+    void ResolveColors(int look);
+    // Fixes the text and background colours (skin colours) for good.
+    void SetColors(int textColour, int backgroundColour);
+    // Enabled, empty, cue text allowed, and either display-only, cue text
+    // kept while focused, or the window without the focus.
+    bool ShouldDrawCueText();
+    // On: a spell checker of the tool services, opened for the current
+    // language with this model as its callback; off: it goes.
+    void EnableSpellCheck(bool enable);
+    // Stores the option and shows or hides the menu button to match.
+    void SetSearchBox(bool on);
+    // In a search box: the context menu at the menu button, then activation
+    // without select-all.
+    void ShowSearchMenu();
     // Creates the suggestion driver when allowed and shows suggestions for
     // the value after the last separator.
     void UpdateSuggestion();

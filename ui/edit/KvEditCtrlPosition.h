@@ -5,6 +5,7 @@
 // the token, then the offset, never the piece.
 #pragma once
 
+#include "core/KvRect.h"
 #include "core/KvString.h"
 
 class KvEditCtrlData;
@@ -60,6 +61,20 @@ public:
     // text: before it stays, after it moves back by the length, inside it
     // goes to start.
     void AdjustForDeletion(int start, int end);
+
+    // --- the laid-out text ----------------------------------------------------------
+    // Where the caret stands for this position, in layout coordinates; *line
+    // (when given) receives its line. Past a line break it is the start of
+    // the next line; without a piece the left edge of the first line.
+    int GetX(int* line = nullptr) const;
+    // Becomes the position under the point (control coordinates, or layout
+    // coordinates without applyScroll): the piece whose centre is nearest,
+    // and the place after it when the point lies in its right half (unless
+    // it ends a wrapped line). Without snap only a point on a piece gives a
+    // position; with snap every point does (above the text its start, below
+    // or beyond it its end). Pieces without a place in the text (labels)
+    // count only with anyPiece. True when the position is valid.
+    bool FromPoint(const KvPoint& point, bool applyScroll, bool snap, bool anyPiece);
 
     // --- deleting ------------------------------------------------------------------
     // Deletes the unit before the position (direction < 0) or after it

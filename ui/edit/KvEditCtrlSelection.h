@@ -30,6 +30,11 @@ public:
     // once), or without a selection one unit in the direction; then both
     // ends stand where the deletion ended and the caret is scrolled into view.
     void DeleteSelection(int direction);
+    // The named ends (Ends) become the position; each is scrolled into view.
+    void SetEnds(const KvEditCtrlPosition& position, int ends);
+    // The named ends go to the position under the point (FromPoint with
+    // snap); false, nothing moved, when there is none.
+    bool SetEndsFromPoint(const KvPoint& point, bool applyScroll, int ends, bool anyPiece);
     // One step of the named ends; BothEnds steps the caret and puts the
     // anchor on it. True when the moved end changed.
     bool Move(int direction, int ends, bool scroll, int flags);

@@ -11,9 +11,3 @@ bool KvEditCtrlTextToken::IsKindOf(const char* name) const
 {
     return KvIsClassName(name, "KvEditCtrlTextToken") || KvEditCtrlToken::IsKindOf(name);
 }
-
-bool KvEditCtrlTextToken::BuildPieces(KvEditCtrlLayout*, KvPointerArray<KvEditCtrlTextDrawPiece>*,
-                                      KvOwnedPtrArray<KvEditCtrlTextDrawFormat>*, int*)
-{
-    return false;
-}

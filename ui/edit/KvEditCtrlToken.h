@@ -65,7 +65,9 @@ public:
     KvString GetText() const override { return text; }
     bool IsEmpty() const override { return text.IsEmpty(); }
     int GetLength() const override { return text.GetLength(); }
-    // The layout module builds the pieces; without it there are none.
+    // One piece per character of the text; in design view one per visible
+    // character of the markup, in the formats its elements make, with a
+    // last empty piece for the caret at the end. False without a layout.
     bool BuildPieces(KvEditCtrlLayout* layout, KvPointerArray<KvEditCtrlTextDrawPiece>* pieces,
                      KvOwnedPtrArray<KvEditCtrlTextDrawFormat>* formats, int* characterCounter) override;
     // A new token of the same owner holding the same text (the block is shared).

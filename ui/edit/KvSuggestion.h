@@ -31,6 +31,13 @@ public:
     void Close();
     bool IsVisible() const { return false; }
     bool PopupHasFocus() const { return false; }
+    // Whether the popup takes the key before the field's dialog does.
+    bool WantsKey(int /*virtualKey*/) const { return false; }
+    // The anchor's focus went to the window: the popup closes unless it
+    // went into the popup.
+    void CheckAutoClose(const KvWndPtr& /*newFocus*/) {}
+    // A category is carrying out the choice of a suggestion.
+    bool GetChoosingFlag() const { return false; }
 
     // The last text given to Show.
     const KvString& GetSearchText() const { return searchText; }

@@ -56,6 +56,10 @@ public:
     // The control's own font (null: the drawer's default) and whether it owns it.
     IKvFont* GetControlFont() const { return m_font.Get(); }
     bool IsFontOwned() const { return m_font.IsOwned(); }
+    // The holder itself, for a control whose text model measures and draws
+    // with the control's font (the edit control hands it to its model).
+    // Replace the font through SetFont, not through the holder.
+    KvWndFont* GetFontSlot() { return &m_font; }
     const KvTooltipHelper& GetTooltip() const { return m_tooltip; }
     void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
     bool IsTabStop() const { return m_tabStop; }

@@ -11,6 +11,8 @@
 // values the gallery logs.
 #include "ControlsTestSupport.h"
 
+#include "ui/edit/EditFieldTestSupport.h"
+
 #include "common/KvXTest.h"
 
 #include <X11/extensions/XTest.h>
@@ -61,6 +63,7 @@ SkinOptions GallerySkin()
                     "<Entry Name=\"HorizontalHandle\" Bitmap=\"handle.png\" NumberImages=\"4\"/>\n"
                     "</Slider>";
     AddDisplayControlsSkin(options);
+    edittest::AddSearchBoxItems(options);
     return options;
 }
 
@@ -94,7 +97,7 @@ protected:
     {
         kvtest::XvfbOptions options;
         options.width = 1024;
-        options.height = 1024;
+        options.height = 1200;
         return options;
     }
 
@@ -138,17 +141,22 @@ protected:
         }
         ASSERT_NE(0ul, m_window);
         // Every control and part the gallery shows, each placed.
-        for (const char* control :
-             {"button", "disabled", "repeat", "hover", "check", "checked", "mixed", "radio0", "radio1", "radio2", "up",
-              "down", "label", "framed", "command", "link", "view", "content", "vertical", "horizontal", "corner",
-              "slider", "slider.track", "slider.handle", "tabs", "splittabs", "tabs.tab0", "tabs.tab1", "tabs.tab2",
-              "splittabs.tab0", "splittabs.tab1", "splittabs.tab2", "splittabs.close", "group", "picture", "progress0",
-              "progress33", "progress50", "progress100", "progress33.front", "progress50.front", "progress100.front"})
+        const char* const shown[] = {
+            "button", "disabled", "repeat", "hover", "check", "checked", "mixed", "radio0", "radio1", "radio2", "up",
+            "down", "label", "framed", "command", "link", "view", "content", "vertical", "horizontal", "corner",
+            "slider", "slider.track", "slider.handle", "tabs", "splittabs", "tabs.tab0", "tabs.tab1", "tabs.tab2",
+            "splittabs.tab0", "splittabs.tab1", "splittabs.tab2", "splittabs.close", "group", "picture", "progress0",
+            "progress33", "progress50", "progress100", "progress33.front", "progress50.front", "progress100.front",
+            "edit.single", "edit.password", "edit.search", "edit.design", "edit.multi", "edit.search.piece0",
+            "edit.search.piece1", "edit.search.piece2", "edit.search.piece3", "edit.search.piece4",
+            "edit.search.caret"};
+        for (const char* control : shown)
         {
             ASSERT_EQ(1u, m_rects.count(control)) << control << " is not in the layout";
             EXPECT_FALSE(m_rects[control].IsEmpty()) << control;
         }
-        ASSERT_EQ(42u, m_rects.size()) << "no control twice, none unnamed (an empty bar has no filled part)";
+        ASSERT_EQ(sizeof(shown) / sizeof(shown[0]), m_rects.size())
+            << "no control twice, none unnamed (an empty bar has no filled part)";
         // The pointer away from every control: below the dialog's last row.
         MoveTo(kAwayX, kAwayY);
 #endif
@@ -290,7 +298,7 @@ protected:
     // The middle of a check box's or radio's box: left, vertically centred.
     int BoxY(const std::string& control) { return m_rects.at(control).Height() / 2; }
 
-    // A point of the dialog right of every control (the window is 680 x 880).
+    // A point of the dialog right of every control (the window is 680 x 1060).
     static constexpr int kAwayX = 660, kAwayY = 510;
 
     kvtest::TempDir m_dir{"kvgallery-test"};
@@ -601,6 +609,44 @@ TEST_F(GalleryXTest, ProgressFrontsAndTheSelectedTabShowWhatTheLayoutSays)
     EXPECT_LT(picture.bottom, group.bottom);
     EXPECT_EQ(66, picture.Width()) << "64 inside its frame";
     EXPECT_EQ(66, picture.Height()) << "the square logo's aspect";
+}
+
+TEST_F(GalleryXTest, TabbingIntoTheSearchBoxSelectsItsTextInTheSkinsColours)
+{
+    typedef edittest::SearchPalette S;
+    const uint32_t selection = 0xFF000000u | kvtest::RgbOf(S::selection);
+    const uint32_t caret = 0xFF000000u | kvtest::RgbOf(S::text);
+    // The spaces between "a", "b" and "c": nothing drawn on them but the selection.
+    const char* const space1 = "edit.search.piece1";
+    const char* const space2 = "edit.search.piece3";
+    auto selected = [&](const char* part) {
+        const KvRect& r = m_rects.at(part);
+        return PixelOf(part, r.Width() / 2, r.Height() / 2) == selection;
+    };
+    ASSERT_FALSE(selected(space1)) << "nothing is selected before";
+    // From a check box the focus goes on with Tab until it reaches the
+    // search box, whose first activation selects all of its text.
+    ClickAt("check", 7, BoxY("check"));
+    bool reached = false;
+    for (int tab = 0; tab < 40 && !reached; ++tab)
+    {
+        ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+        reached = Until([&] { return selected(space1); }, 400);
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the search box";
+    EXPECT_TRUE(selected(space2));
+    // The caret stands at the end, in the text colour, while it blinks on.
+    const KvRect at = m_rects.at("edit.search.caret");
+    EXPECT_TRUE(Shows("edit.search.caret", 0, at.Height() / 2, caret))
+        << std::hex << PixelOf("edit.search.caret", 0, at.Height() / 2);
+    // Beyond the last character the search box's own background shows.
+    EXPECT_EQ(S::back, PixelOf("edit.search.caret", 2, 1));
+    // Tab on: the field gives up its focused state and says so.
+    const size_t mark = Log().size();
+    ASSERT_EQ(0, Xdotool({"key", "Tab"}));
+    EXPECT_TRUE(LogHas("edit.search 22", mark));
+    EXPECT_TRUE(LogHas("edit.search 1002", mark));
+    EXPECT_TRUE(Until([&] { return !selected(space1); })) << "the selection shows only while it is edited";
 }
 
 }  // namespace

@@ -269,6 +269,8 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
         {L"Frame::ComboBox", L"Background", 4}, {L"Frame", L"ComboBox", 4},      {L"List", L"Selection", 5},
         {L"Tree", L"Selection", 5},         {L"Groupbox", L"LeftBorder", 1},      {L"Groupbox", L"TopBorder", 1},
         {L"Groupbox", L"RightBorder", 1},   {L"Groupbox", L"BottomBorder", 1},
+        {L"PlayerBar", L"Search", 1},       {L"PlayerBar", L"SearchMenuButton", 4},
+        {L"PlayerBar", L"SearchClearButton", 4}, {L"PlayerBar", L"SearchGoButton", 4},
     };
     for (const auto& item : controlItems)
     {
@@ -280,6 +282,9 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
     EXPECT_EQ("Button.png", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"Bitmap")));
     EXPECT_EQ("", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"NoSuchAttribute")));
     EXPECT_EQ(0, skin->GetValue(L"Scale", L"Enabled", 1, false, false));
+    // The edit field's metrics, spelled as the field asks for them.
+    EXPECT_EQ(10, skin->GetValue(L"Playerbar::Search", L"PaddingY", -1, false, false));
+    EXPECT_EQ(KvRect(4, 0, 4, 0), skin->GetRect(L"Frame::Edit", L"Indent", 9, 9, 9, 9, false));
 
     // The colours the product colour table asks the skin for.
     struct Case
@@ -290,7 +295,8 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
     const Case cases[] = {
         {0, 0x282420},  {1, 0xF0F0F0},  {3, 0xAAA4A0},  {4, 0xF3F3F3},  {5, 0xFFFFFF},  {7, 0xF7E4CC},
         {11, 0x282420}, {18, 0x504840}, {22, 0xFFFFFF}, {24, 0xF7E4CC}, {27, 0x282420}, {30, 0xFFFFFF},
-        {37, 0x2020C0}, {43, 0xFFFFFF}, {47, 0xF3F3F3}, {83, 0xFFFFFF}, {84, 0x282420},
+        {37, 0x2020C0}, {43, 0xFFFFFF}, {47, 0xF3F3F3}, {79, 0x282420}, {80, 0x000000}, {81, 0xFFFFFF},
+        {82, 0xF7E4CC}, {83, 0xFFFFFF}, {84, 0x282420},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.colour, GetSkinColor(c.index)) << "colour " << c.index;

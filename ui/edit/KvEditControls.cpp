@@ -1,0 +1,9 @@
+#include "ui/edit/KvEditControls.h"
+
+#include "ui/edit/KvEditCtrl.h"
+#include "ui/window/KvControlFactory.h"
+
+void KvRegisterEditControls()
+{
+    KvSetControlMaker(KV_CONTROL_EDIT, &KvEditCtrl::Make);
+}
