@@ -93,37 +93,25 @@ struct Image
     bool built = false;
 };
 
-inline std::string JsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 inline std::string Json(const Spec& spec, const std::string& out, const std::string& manifest)
 {
     std::ostringstream j;
-    j << "{\"out\": " << JsonText(out) << ", \"manifest\": " << JsonText(manifest)
+    j << "{\"out\": " << kvtest::JsonQuote(out) << ", \"manifest\": " << kvtest::JsonQuote(manifest)
       << ", \"sector_size\": " << spec.sectorSize << ", \"version\": [" << spec.major << ", " << spec.minor << "]";
     if (!spec.discTitle.empty())
-        j << ", \"disc_title\": " << JsonText(spec.discTitle);
+        j << ", \"disc_title\": " << kvtest::JsonQuote(spec.discTitle);
     if (!spec.discArtist.empty())
-        j << ", \"disc_artist\": " << JsonText(spec.discArtist);
+        j << ", \"disc_artist\": " << kvtest::JsonQuote(spec.discArtist);
     j << ", \"areas\": [";
     for (size_t a = 0; a < spec.areas.size(); ++a)
     {
         const Area& area = spec.areas[a];
-        j << (a ? ", " : "") << "{\"kind\": " << JsonText(area.kind) << ", "
-          << JsonText(area.dst ? "dst_frames" : "dff") << ": " << JsonText(area.source) << ", \"tracks\": [";
+        j << (a ? ", " : "") << "{\"kind\": " << kvtest::JsonQuote(area.kind) << ", "
+          << kvtest::JsonQuote(area.dst ? "dst_frames" : "dff") << ": " << kvtest::JsonQuote(area.source) << ", \"tracks\": [";
         for (size_t t = 0; t < area.tracks.size(); ++t)
         {
             const Track& track = area.tracks[t];
-            j << (t ? ", " : "") << "{\"title\": " << (track.hasTitle ? JsonText(track.title) : "null")
+            j << (t ? ", " : "") << "{\"title\": " << (track.hasTitle ? kvtest::JsonQuote(track.title) : "null")
               << ", \"frames\": " << track.frames << "}";
         }
         j << "], \"genre_list\": " << (area.genreList ? "true" : "false")
@@ -149,7 +137,7 @@ inline std::string Json(const Spec& spec, const std::string& out, const std::str
     for (size_t d = 0; d < spec.damage.size(); ++d)
     {
         const Damage& damage = spec.damage[d];
-        j << (d ? ", " : "") << "{\"area\": " << damage.area << ", \"what\": " << JsonText(damage.what) << ", "
+        j << (d ? ", " : "") << "{\"area\": " << damage.area << ", \"what\": " << kvtest::JsonQuote(damage.what) << ", "
           << (damage.what == "packet-overrun" ? "\"sector\"" : "\"frame\"") << ": " << damage.where << "}";
     }
     j << "]}";
