@@ -79,6 +79,10 @@ bool CSacdIso::Open(IKvReader* reader)
 {
     if (!reader || !reader->IsOpen())
         return false;
+    m_tracks.RemoveAll();
+    m_selection = CTrack();
+    m_selected = false;
+    RestartReading();
     KvBuffer sector;
     m_sectorSize = KvSacdSectorData;
     if (!ReadMasterToc(reader, sector))

@@ -36,6 +36,10 @@ TEST_F(SacdTest, ImagesListTheirTracksWithNamesAndPlayEachToItsLastFrame)
     const std::string five = PlainDff(m_dir, "five.dff", 5, 4, 11);
     const std::string six = PlainDff(m_dir, "six.dff", 6, 3, 12);
     const std::vector<Track> stereoTracks = {{"Première ✓", 2}, {"日本語のタイトル", 1}, {"Above the plane 🎵", 4}};
+    const std::string many = PlainDff(m_dir, "many.dff", 2, 20, 13);
+    std::vector<Track> manyTracks;
+    for (int k = 0; k < 20; ++k)
+        manyTracks.push_back({"Track " + std::to_string(k + 1) + " " + std::string(150, char('a' + k)), 1});
     struct Case
     {
         const char* what;
@@ -49,6 +53,7 @@ TEST_F(SacdTest, ImagesListTheirTracksWithNamesAndPlayEachToItsLastFrame)
          {{"stereo", stereo, false, {{"A", 3}, {"B", 4}}, true, true, false, true, 300},
           {"multichannel", five, false, {{"C", 1}, {"D", 3}}, true, true, false, true, 1000}}},
         {"multichannel only", 2048, {{"multichannel", six, false, {{"Only", 1}, {"Tracks", 2}}}}},
+        {"twenty tracks whose texts take more than one sector", 2048, {{"stereo", many, false, manyTracks}}},
     };
     for (const Case& c : cases)
     {

@@ -61,6 +61,46 @@ AUDIO = 2
 SUPPLEMENTARY = 3
 
 
+# The layout table: each field of each kind of sector, at its offset within
+# the sector's 2048 data bytes and of its width; the fields of a track k lie
+# the stride times k further on.
+LAYOUT = {
+    ("master toc", "id"): (0, 8),
+    ("master toc", "major version"): (8, 1),
+    ("master toc", "minor version"): (9, 1),
+    ("master toc", "stereo toc"): (64, 4),
+    ("master toc", "multichannel toc"): (72, 4),
+    ("master toc", "stereo toc length"): (84, 2),
+    ("master toc", "multichannel toc length"): (86, 2),
+    ("disc text", "id"): (0, 8),
+    ("disc text", "title position"): (32, 2),
+    ("disc text", "artist position"): (34, 2),
+    ("manufacturer", "id"): (0, 8),
+    ("area toc", "id"): (0, 8),
+    ("area toc", "channels"): (32, 1),
+    ("area toc", "tracks"): (69, 1),
+    ("area toc", "first audio sector"): (72, 4),
+    ("area toc", "last audio sector"): (76, 4),
+    ("track text", "id"): (0, 8),
+    ("track text", "position"): (8, 2),
+    ("track list 1", "id"): (0, 8),
+    ("track list 1", "start"): (8, 4),
+    ("track list 1", "length"): (1028, 4),
+    ("track list 2", "id"): (0, 8),
+    ("track list 2", "duration"): (1028, 3),
+    ("genre list", "id"): (0, 8),
+    ("access list", "id"): (0, 8),
+}
+STRIDE = {
+    ("track text", "position"): 2,
+    ("track list 1", "start"): 4,
+    ("track list 1", "length"): 4,
+    ("track list 2", "duration"): 4,
+}
+# Where the disc text's strings may lie.
+DISC_TEXT_DATA = (48, DATA)
+
+
 class Sector:
     """2048 data bytes whose fields are placed at checked offsets."""
 
@@ -76,9 +116,26 @@ class Sector:
         self.used.append((offset, offset + len(value)))
         self.data[offset:offset + len(value)] = value
 
-    def id(self, text):
-        assert len(text) == 8
-        self.put(0, text.encode("ascii"))
+    def field(self, kind, name, value, k=None):
+        """The field of the layout table, of exactly its width."""
+        offset, width = LAYOUT[(kind, name)]
+        if k is not None:
+            assert 0 <= k < MAX_TRACKS
+            offset += STRIDE[(kind, name)] * k
+        value = bytes(value)
+        assert len(value) == width, (kind, name, len(value), width)
+        self.put(offset, value)
+        return offset
+
+    def id(self, kind, text):
+        self.field(kind, "id", text.encode("ascii"))
+
+    def fill_unused(self, end, byte=0xEE):
+        """Bytes no field holds before end: never zero, so a field read at
+        the wrong offset shows."""
+        for at in range(end):
+            if all(not (start <= at < stop) for start, stop in self.used):
+                self.put(at, [byte])
 
 
 def be16(v):
@@ -251,33 +308,31 @@ class AudioArea:
 
 def text_sector(title, artist):
     sector = Sector()
-    sector.id("SACDText")
-    sector.put(8, b"\xEE" * 24)
-    sector.put(36, b"\xEE" * 12)
-    at = 48
-    for offset, text in ((32, title), (34, artist)):
+    sector.id("disc text", "SACDText")
+    at = DISC_TEXT_DATA[0]
+    for name, text in (("title position", title), ("artist position", artist)):
         if text is None:
-            sector.put(offset, be16(0))
+            sector.field("disc text", name, be16(0))
             continue
         encoded = text.encode("utf-8") + b"\x00"
-        sector.put(offset, be16(at))
+        assert at + len(encoded) <= DISC_TEXT_DATA[1]
+        sector.field("disc text", name, be16(at))
         sector.put(at, encoded)
         at += len(encoded)
+    sector.fill_unused(DISC_TEXT_DATA[0])
     return sector
 
 
 def master_toc(version, stereo, multichannel):
     sector = Sector()
-    sector.id("SACDMTOC")
-    sector.put(8, [version[0]])
-    sector.put(9, [version[1]])
-    sector.put(10, b"\xEE" * 54)
-    sector.put(64, be32(stereo[0]))
-    sector.put(68, b"\xEE" * 4)
-    sector.put(72, be32(multichannel[0]))
-    sector.put(76, b"\xEE" * 8)
-    sector.put(84, be16(stereo[1]))
-    sector.put(86, be16(multichannel[1]))
+    sector.id("master toc", "SACDMTOC")
+    sector.field("master toc", "major version", [version[0]])
+    sector.field("master toc", "minor version", [version[1]])
+    sector.field("master toc", "stereo toc", be32(stereo[0]))
+    sector.field("master toc", "multichannel toc", be32(multichannel[0]))
+    sector.field("master toc", "stereo toc length", be16(stereo[1]))
+    sector.field("master toc", "multichannel toc length", be16(multichannel[1]))
+    sector.fill_unused(88)
     return sector
 
 
@@ -287,38 +342,38 @@ def area_toc(spec, audio, stored_channels):
     tracks = audio.tracks
     assert len(tracks) <= MAX_TRACKS
     first = Sector()
-    first.id("TWOCHTOC" if spec["kind"] == "stereo" else "MULCHTOC")
-    first.put(8, b"\xEE" * 24)
-    first.put(32, [stored_channels])
-    first.put(33, b"\xEE" * 36)
-    first.put(69, [len(tracks)])
-    first.put(70, b"\xEE" * 2)
-    first.put(72, be32(tracks[0][0]))
+    first.id("area toc", "TWOCHTOC" if spec["kind"] == "stereo" else "MULCHTOC")
+    first.field("area toc", "channels", [stored_channels])
+    first.field("area toc", "tracks", [len(tracks)])
+    first.field("area toc", "first audio sector", be32(tracks[0][0]))
     # The last sector that holds the area's audio.
-    first.put(76, be32(tracks[-1][1] - 1))
+    first.field("area toc", "last audio sector", be32(tracks[-1][1] - 1))
+    first.fill_unused(80)
     sectors = [first]
 
     trl1 = Sector()
-    trl1.id("SACDTRL1")
+    trl1.id("track list 1", "SACDTRL1")
     starts = spec.get("track_list_1_start")
     for k, (start, end, _, _, _) in enumerate(tracks):
-        trl1.put(8 + 4 * k, be32(starts[k] if starts else start), 1028)
-        trl1.put(1028 + 4 * k, be32(end - start))
+        trl1.field("track list 1", "start", be32(starts[k] if starts else start), k)
+        trl1.field("track list 1", "length", be32(end - start), k)
     sectors.append(trl1)
 
     trl2 = Sector()
-    trl2.id("SACDTRL2")
+    trl2.id("track list 2", "SACDTRL2")
     for k, (_, _, _, count, _) in enumerate(tracks):
-        trl2.put(1028 + 4 * k, [count // 4500, count // 75 % 60, count % 75, 0xEE])
+        at = trl2.field("track list 2", "duration", [count // 4500, count // 75 % 60, count % 75], k)
+        # The fourth byte is not part of the duration.
+        trl2.put(at + 3, [0xEE])
     sectors.append(trl2)
 
     if spec.get("genre_list"):
         igl = Sector()
-        igl.id("SACD_IGL")
+        igl.id("genre list", "SACD_IGL")
         sectors += [igl, Sector(0x4A)]
     if spec.get("access_list"):
         acc = Sector()
-        acc.id("SACD_ACC")
+        acc.id("access list", "SACD_ACC")
         sectors += [acc] + [Sector(0x4A) for _ in range(31)]
 
     # Track text: positions at 8 + 2k, counted from the first text sector;
@@ -327,7 +382,7 @@ def area_toc(spec, audio, stored_channels):
 
     def add_text_sector():
         texts.append(Sector())
-        texts[-1].id("SACDTTxt")
+        texts[-1].id("track text", "SACDTTxt")
         return (len(texts) - 1) * DATA + 8
 
     add_text_sector()
@@ -336,7 +391,7 @@ def area_toc(spec, audio, stored_channels):
     unterminated = spec.get("unterminated_title", False)
     for k, (_, _, _, _, title) in enumerate(tracks):
         if title is None:
-            texts[0].put(8 + 2 * k, be16(0), table_end)
+            texts[0].field("track text", "position", be16(0), k)
             continue
         last = unterminated and k == len(tracks) - 1
         # A performer item first, then the title (item type 1).
@@ -349,7 +404,7 @@ def area_toc(spec, audio, stored_channels):
         if last:
             # Runs to the very end of the last text sector, the TOC's end.
             at = len(texts) * DATA - len(record)
-        texts[0].put(8 + 2 * k, be16(at), table_end)
+        texts[0].field("track text", "position", be16(at), k)
         texts[at // DATA].put(at % DATA, record)
         at += len(record)
     sectors += texts
@@ -413,9 +468,9 @@ def main():
         sectors[MASTER_TOC + 1 + i] = text_sector(spec.get("disc_title"), spec.get("disc_artist")) if i == 0 \
             else Sector()
         if i:
-            sectors[MASTER_TOC + 1 + i].id("SACDText")
+            sectors[MASTER_TOC + 1 + i].id("disc text", "SACDText")
     man = Sector()
-    man.id("SACD_Man")
+    man.id("manufacturer", "SACD_Man")
     sectors[MASTER_TOC + 1 + TEXT_SECTORS] = man
     assert sorted(sectors) == list(range(MASTER_TOC, next_sector))
 
