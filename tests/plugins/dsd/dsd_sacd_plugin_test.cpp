@@ -1,7 +1,8 @@
 // Super Audio CD images through dsdsource.so as the host loads it: the PCM of
 // a track through tools/kvplugin-check equals the PCM of its DSDIFF twin,
-// plain and DST, the track named by the file name's number; the image's
-// tables through a local file reader of the reader library.
+// plain and DST, the track named by the file name's number; a track's file
+// information; the image's tables through a local file reader of the reader
+// library.
 #include "DSDPluginTestSupport.h"
 
 #include "SacdTestSupport.h"
@@ -81,6 +82,61 @@ TEST_F(SacdPluginTest, TheTracksPCMIsThatOfItsDSDIFFTwinPlainAndDST)
     std::string out;
     EXPECT_NE(0, Check({image.path}, out));
     EXPECT_TRUE(Has(out, "Open: -1")) << out;
+}
+
+TEST_F(SacdPluginTest, TheFileInformationOfATrackHasItsFieldsAndNoTag)
+{
+    kvtest::TempDir dir("kvsacd-plugin");
+    using namespace sacdtest;
+    Area stereo;
+    stereo.source = PlainDff(dir, "stereo.dff", 2, 5);
+    stereo.tracks = {{"Short", 2}, {"Longer", 3}};
+    Area five;
+    five.kind = "multichannel";
+    five.source = PlainDff(dir, "five.dff", 5, 4, 11);
+    five.tracks = {{"Five", 4}};
+    Spec spec;
+    spec.sectorSize = 2064;
+    spec.areas = {stereo, five};
+    const Image image = Build(spec, dir, "disc.iso");
+    ASSERT_TRUE(image.built);
+    struct Case
+    {
+        int number;
+        const BuiltArea& area;
+        int track;
+        const char* channels;
+    } cases[] = {
+        {2, image.areas[0], 1, "2"},
+        {3, image.areas[1], 0, "5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        const BuiltTrack& t = c.area.tracks[size_t(c.track)];
+        std::unique_ptr<IKvAudioFileInfo> info = Plugin("sacd").FileInfo();
+        ASSERT_TRUE(info);
+        ASSERT_EQ(1, info->Open(Wide(TrackName(image.path, c.number))));
+        KvString seconds;
+        seconds.SetDouble(t.frames / 75.0, 16);
+        EXPECT_EQ(Utf8(seconds), Field(*info, L"Duration"));
+        EXPECT_EQ(c.channels, Field(*info, L"Channels"));
+        EXPECT_EQ("2822400", Field(*info, L"Sample Rate"));
+        EXPECT_EQ("1", Field(*info, L"Bit Depth"));
+        EXPECT_EQ("DSD", Field(*info, L"Compression"));
+        // The track's sectors, raw ones counted whole.
+        EXPECT_EQ(std::to_string(t.start * 2064) + "-" + std::to_string(t.end * 2064),
+                  Field(*info, L"UITS Media Hash Byte Range"));
+        // An image holds no tag: nothing to read, set or remove.
+        EXPECT_EQ("<0>", Field(*info, L"Name"));
+        EXPECT_EQ(0, info->SetField(L"UITS Payload", L"<uits/>"));
+        EXPECT_EQ(-1, info->Command(0));
+        EXPECT_EQ(1, info->Close());
+    }
+    std::unique_ptr<IKvAudioFileInfo> info = Plugin("sacd").FileInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(0, info->Open(Wide(image.path))) << "no track number";
+    EXPECT_EQ(0, info->Open(Wide(TrackName(image.path, 4))));
 }
 
 TEST_F(SacdPluginTest, TheImagesTablesThroughALocalFileReader)
