@@ -14,6 +14,7 @@ missing only leaves its seeds out; every seed stays under the 64 KiB that
 import argparse
 import gzip
 import io
+import json
 import os
 import random
 import shutil
@@ -344,6 +345,53 @@ def dsdfile_seeds(s):
         s.write(name, bytes([first]) + read(s.path(name)))
 
 
+def sacd_seeds(s):
+    # Disc images of tests/plugins/dsd/sacd_image.py over tools/dsd-gen's
+    # audio (plain DSDIFF files and DST frames), from sector 510 on, each
+    # led by the byte that names its sector size, track and read size.
+    dsd_gen = s.tools.get("dsd-gen")
+    if not dsd_gen:
+        return
+    builder = os.path.join(ROOT, "tests", "plugins", "dsd", "sacd_image.py")
+
+    def audio(name, channels, frames, form=None):
+        args = [dsd_gen, "--out", s.path(name), "--channels", str(channels), "--bytes", str(frames * 4704),
+                "--signal", "sine:1000:0.5", "--signal", "noise:0.3"]
+        if form is None:
+            s.run(*args)
+            return {"dff": s.path(name)}
+        folder = s.path(name + "-frames")
+        os.makedirs(folder)
+        s.run(*args, "--dst", form, "--dst-frames", folder)
+        return {"dst_frames": folder}
+
+    def area(kind, source, tracks, **extra):
+        return dict(source, kind=kind, tracks=[{"title": "Track %d" % (i + 1), "frames": n}
+                                               for i, n in enumerate(tracks)], **extra)
+
+    images = [
+        ("stereo", 0x00, {"areas": [area("stereo", audio("s.dff", 2, 1), [1])]}),
+        ("raw-two-tracks", 0x23, {"sector_size": 2064, "disc_title": "Disc", "disc_artist": "Artist",
+                                  "areas": [area("stereo", audio("m.dff", 1, 2), [1, 1], max_packet=500,
+                                                 extra_packets=True)]}),
+        ("dst", 0x30, {"areas": [area("stereo", audio("d.dff", 2, 3, ""), [3], genre_list=True,
+                                      unterminated_title=True)]}),
+        ("two-areas", 0x13, {"sector_size": 2064,
+                             "areas": [area("stereo", audio("t.dff", 1, 1), [1]),
+                                       area("multichannel", audio("f.dff", 5, 1, "segments=2"), [1])]}),
+        ("damaged", 0x10, {"areas": [area("stereo", audio("b.dff", 1, 3), [3], max_packet=700)],
+                           "damage": [{"area": 0, "sector": 1, "what": "packet-overrun"},
+                                      {"area": 0, "frame": 2, "what": "no-frame-start"}]}),
+    ]
+    for name, first, spec in images:
+        spec.update(out=s.path(name + ".iso"), manifest=s.path(name + ".txt"))
+        with open(s.path(name + ".json"), "w") as f:
+            json.dump(spec, f)
+        s.run(sys.executable, builder, s.path(name + ".json"))
+        sector_size = spec.get("sector_size", 2048)
+        s.write(name, bytes([first]) + read(s.path(name + ".iso"))[510 * sector_size:])
+
+
 def probe(args):
     return subprocess.run(["ffprobe", "-v", "error"] + args, check=True, capture_output=True, text=True).stdout
 
@@ -606,6 +654,7 @@ MAKERS = {
     "wavesource": wavesource_seeds,
     "dstdecoder": dstdecoder_seeds,
     "dsdfile": dsdfile_seeds,
+    "sacd": sacd_seeds,
     "smallicons": smallicons_seeds,
 }
 

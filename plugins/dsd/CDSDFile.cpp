@@ -2,6 +2,7 @@
 
 #include "plugins/dsd/CConvertToPCMContextPool.h"
 #include "plugins/dsd/CDstStream.h"
+#include "plugins/dsd/CSacdIso.h"
 #include "plugins/dsd/DSDLayouts.h"
 #include "plugins/dsd/DstDecoder.h"
 #include "plugins/dsd/KvDSDSettings.h"
@@ -79,8 +80,8 @@ const CWaveFormatGUID CDSDFile::DSDOverPCMAlternateGUID =
     MakeGUID(0x274485C3, 0x69F6, 0x4912, {0x84, 0x93, 0x89, 0x53, 0xE7, 0x0E, 0x1E, 0x74});
 
 CDSDFile::CDSDFile()
-    : m_dataStart(0), m_dataLength(0), m_context(nullptr), m_lsbFirst(false), m_blockSize(0), m_opened(false),
-      m_pendingPosition(0)
+    : m_dataStart(0), m_dataLength(0), m_context(nullptr), m_lsbFirst(false), m_blockSize(0), m_sacdSource(false),
+      m_opened(false), m_pendingPosition(0)
 {
     m_sourceFormat.Set(16, 44100, 2, false, nullptr, true);
     m_outputFormat.Set(16, 44100, 2, false, nullptr, true);
@@ -100,6 +101,7 @@ CDSDFile::CDSDFile()
 CDSDFile::~CDSDFile()
 {
     Close();
+    m_sacd.Reset();
 }
 
 bool CDSDFile::Close()
@@ -115,6 +117,7 @@ bool CDSDFile::Close()
     m_lsbFirst = false;
     m_blockSize = 1;
     m_dstStream.Reset();
+    m_sacdSource = false;
     m_opened = false;
     return true;
 }
@@ -152,12 +155,18 @@ bool CDSDFile::Open(IKvReader* reader, bool ownsReader, int outputMode, const Kv
         if (!parsed)
             std::memset(m_dsfHeader, 0, 4);
     }
+    else if (extension.CompareNoCase(L"sacd") == 0 || extension.CompareNoCase(L"iso") == 0)
+    {
+        parsed = ReadSacdImage();
+    }
     if (!parsed || !SourceIsUsable() || !ChooseOutputFormat(outputMode))
         return false;
     // The DST decoder's workers start here rather than at the first frame, so
     // that a decoder that cannot start any fails the open instead of leaving
     // every read waiting for frames nobody decodes.
     if (m_dstStream && !m_dstStream->StartDecoder(m_sourceFormat.channels, int(m_sourceFormat.sampleRate)))
+        return false;
+    if (m_sacdSource && !m_sacd->StartDecoder(reader))
         return false;
     if (reader->Seek(m_dataStart, 0) != m_dataStart)
         return false;
@@ -310,6 +319,31 @@ bool CDSDFile::ReadDFFChunks()
     return true;
 }
 
+bool CDSDFile::ReadSacdImage()
+{
+    IKvReader& reader = *m_reader;
+    const int track = m_file.GetPropertyInt(L"PostExtensionData", 0);
+    reader.Seek(0, 0);
+    m_sacd.Set(new CSacdIso());
+    if (!m_sacd->Open(&reader) || !m_sacd->SelectTrack(&reader, track - 1))
+    {
+        m_sacd.Reset();
+        return false;
+    }
+    const int64_t sectorSize = m_sacd->GetSectorSize();
+    const int64_t start = int64_t(m_sacd->GetStartSector());
+    m_dataStart = sectorSize * start;
+    m_dataLength = Clamp(sectorSize * (int64_t(m_sacd->GetEndSector()) - start), BytesAfter(reader, m_dataStart));
+    const int channels = m_sacd->GetChannels();
+    if (channels != m_sourceFormat.channels)
+        SetSourceChannels(channels);
+    m_sourceFormat.channelMask = ChannelMaskOfCount(channels);
+    m_lsbFirst = false;
+    m_blockSize = 1;
+    m_sacdSource = true;
+    return true;
+}
+
 bool CDSDFile::SourceIsUsable() const
 {
     const CWaveFormat& f = m_sourceFormat;
@@ -389,7 +423,7 @@ int64_t CDSDFile::GetOutputFrameBytes() const
 int64_t CDSDFile::GetTotalSamples() const
 {
     const int64_t bits = GetSourceBitsPerFrame();
-    if (bits <= 0)
+    if (bits <= 0 || m_sacdSource)
         return 0;
     // The decoded length: the compressed one says nothing of the audio.
     if (m_dstStream)
@@ -399,6 +433,8 @@ int64_t CDSDFile::GetTotalSamples() const
 
 double CDSDFile::GetDuration() const
 {
+    if (m_sacdSource)
+        return 1000.0 * m_sacd->GetDuration();
     if (m_sourceFormat.avgBytesPerSec == 0)
         return 0.0;
     if (m_dstStream)
@@ -415,6 +451,8 @@ KvString CDSDFile::GetMediaHashByteRange() const
 
 const CDstDecoder* CDSDFile::GetDstDecoder() const
 {
+    if (m_sacdSource)
+        return m_sacd->GetDstDecoder();
     return m_dstStream ? m_dstStream->GetDecoder() : nullptr;
 }
 

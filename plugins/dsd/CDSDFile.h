@@ -3,8 +3,9 @@
 // interleaved, the first bit in bit 7; plain or DST-compressed), read over a
 // byte reader and delivered as 64-bit PCM at an eighth of the DSD rate, as
 // the DSD bytes themselves, or as DSD over PCM. It also reads and rewrites
-// the ID3v2 tag at the end of a DSF file. Super Audio CD images are not
-// read yet: their extensions fail to open.
+// the ID3v2 tag at the end of a DSF file. A Super Audio CD image (".sacd",
+// ".iso") plays the track that the file name's "PostExtensionData" property
+// numbers from 1, through both areas of the disc.
 #pragma once
 
 #include "audioinfo/CWaveFormat.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 
 class CDstDecoder;
+class CSacdIso;
 class IKvReader;
 
 class CDSDFile
@@ -60,19 +62,21 @@ public:
     virtual ~CDSDFile();
 
     // Parses the stream as the container the file name's extension names
-    // ("dff" or "dsf", any case), picks the output format for the mode and,
+    // ("dff", "dsf", or "sacd" and "iso" for a disc image, any case), picks the output format for the mode and,
     // for PCM, takes a conversion context from the pool. The reader stays
     // here with the given ownership also when the open fails. False for a
     // missing or closed reader, a damaged or unsupported container, a source
     // this reader cannot describe or convert (channels outside 1 to 32, a
     // rate or bit count of 0, a PCM rate below 1000 Hz; for DST more than 6
     // channels or a rate that is not 44,100 Hz times an even factor up to
-    // 256) and a DST stream whose decoder starts no worker.
+    // 256) and a DST stream whose decoder starts no worker. An image also
+    // fails without a track number or with one outside its track list.
     bool Open(IKvReader* reader, bool ownsReader, int outputMode, const KvFilename& file);
     // Opens the file through a local reader of the reader library, owned here.
     bool OpenFile(const KvFilename& file, int outputMode);
     // Releases the reader (when owned), the context, the buffers and the DST
-    // stream. True.
+    // stream. True. A disc image's tables stay until the next image is
+    // opened or this object goes.
     bool Close();
 
     // Up to frames output frames into destination; the bytes written, 0 at
@@ -101,7 +105,8 @@ public:
     bool WriteID3Tag(const KvBuffer& buffer);
 
     // Per channel at the DSD rate: the sound data's 1-bit samples, for a DST
-    // stream those of its decoded frames.
+    // stream those of its decoded frames; 0 for a disc image, whose sectors
+    // hold more than the samples.
     int64_t GetTotalSamples() const;
     double GetDuration() const;
     // "first-end" of the sound data, empty when there is none.
@@ -115,9 +120,12 @@ public:
     int GetBlockSize() const { return m_blockSize; }
     bool IsOpen() const { return m_opened; }
     bool IsDST() const { return m_dstStream.Get() != nullptr; }
+    bool IsSacdImage() const { return m_sacdSource; }
     const CConvertToPCMContext* GetContext() const { return m_context; }
-    // The DST stream's decoder while it has one.
+    // The DST decoder of the DST stream or the disc image while it has one.
     const CDstDecoder* GetDstDecoder() const;
+    // The disc image's tables: its tracks and texts.
+    const CSacdIso* GetSacdImage() const { return m_sacd.Get(); }
 
     // bytesPerSecond x milliseconds / 1000, rounded; 0 for a time before the
     // start (or none), far past any end for one too large to count.
@@ -139,6 +147,7 @@ private:
 
     bool ReadDSFChunks();
     bool ReadDFFChunks();
+    bool ReadSacdImage();
     bool ReadPropertyChunk(int64_t size, bool& dstDeclared, bool& soundAccepted);
     void SetSourceChannels(int channels);
     bool SourceIsUsable() const;
@@ -174,6 +183,9 @@ private:
     KvByte m_bitReverse[256];
     KvByte m_dsfHeader[28];
     KvOwnedPtr<CDstStream> m_dstStream;
+    KvOwnedPtr<CSacdIso> m_sacd;
+    // The open one is a disc image, read through m_sacd.
+    bool m_sacdSource;
 
     KvFilename m_file;
     bool m_opened;

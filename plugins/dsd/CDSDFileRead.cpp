@@ -4,6 +4,7 @@
 
 #include "plugins/dsd/CConvertToPCMContext.h"
 #include "plugins/dsd/CDstStream.h"
+#include "plugins/dsd/CSacdIso.h"
 
 #include "system/IKvReader.h"
 #include "system/KvReaderIO.h"
@@ -102,8 +103,9 @@ int64_t CDSDFile::ConvertNext(KvByte* destination, int64_t maxFrames)
         wanted = wanted >= group ? group : 0;
     const int64_t left = m_dataStart + m_dataLength - reader.Tell();
     // A DST stream's length is the compressed one: its decoder still holds
-    // bytes when the compressed data is used up.
-    if (!m_dstStream && wanted > left)
+    // bytes when the compressed data is used up. A disc image's sectors hold
+    // packet headers besides the audio, and its reader knows its own end.
+    if (!m_dstStream && !m_sacdSource && wanted > left)
         wanted = left;
     // Two source frames make one DSD-over-PCM frame; a remainder would put
     // the next read's bytes in the wrong channels.
@@ -111,7 +113,12 @@ int64_t CDSDFile::ConvertNext(KvByte* destination, int64_t maxFrames)
         wanted -= wanted % (2 * int64_t(channels));
     if (wanted <= 0)
         return 0;
-    if (m_dstStream)
+    if (m_sacdSource)
+    {
+        if (!m_sacd->Read(&reader, wanted, m_work))
+            return 0;
+    }
+    else if (m_dstStream)
     {
         if (!m_dstStream->Read(reader, wanted, m_work, channels, int(m_sourceFormat.sampleRate)))
             return 0;
@@ -285,7 +292,11 @@ bool CDSDFile::Seek(double milliseconds)
     if (!m_opened || !m_reader || !m_reader->IsOpen())
         return false;
     IKvReader& reader = *m_reader;
-    if (m_dstStream)
+    if (m_sacdSource)
+    {
+        m_sacd->SeekTime(&reader, milliseconds);
+    }
+    else if (m_dstStream)
     {
         m_dstStream->SeekTime(reader, m_sourceFormat, milliseconds);
     }

@@ -132,6 +132,16 @@ CDstDecoder::~CDstDecoder()
         delete m_free[i];
 }
 
+bool CDstDecoder::Start(KvOwnedPtr<CDstDecoder>& decoder, int channels, int sampleRate)
+{
+    if (!decoder)
+        decoder.Set(new CDstDecoder(channels, sampleRate));
+    if (decoder->GetWorkerCount() > 0)
+        return true;
+    decoder.Reset();
+    return false;
+}
+
 int CDstDecoder::AutomaticWorkerCount(int processors)
 {
     if (processors <= 2)

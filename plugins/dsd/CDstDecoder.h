@@ -90,6 +90,9 @@ public:
     bool Collect(KvBuffer& output, bool wait);
     void CountStates(int& queued, int& decoding);
 
+    // Makes decoder when it holds none. True when it runs a worker; a
+    // decoder that started none is dropped, since it would take no frame.
+    static bool Start(KvOwnedPtr<CDstDecoder>& decoder, int channels, int sampleRate);
     // 2 workers for up to 2 processors, 3 for 3 or 4, 4 for more.
     static int AutomaticWorkerCount(int processors);
     int GetWorkerCount() const { return m_workers.GetCount(); }

@@ -26,12 +26,7 @@ CDSDFile::CDstStream::~CDstStream()
 
 bool CDSDFile::CDstStream::StartDecoder(int channels, int rate)
 {
-    if (!m_decoder)
-        m_decoder.Set(new CDstDecoder(channels, rate));
-    if (m_decoder->GetWorkerCount() > 0)
-        return true;
-    m_decoder.Reset();
-    return false;
+    return CDstDecoder::Start(m_decoder, channels, rate);
 }
 
 bool CDSDFile::CDstStream::ReadChunk(IKvReader& reader, bool& isFrame, KvBuffer* frame)

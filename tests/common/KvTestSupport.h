@@ -319,4 +319,18 @@ inline std::wstring Wide(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
+// A JSON string of UTF-8 text for the test tools' descriptions: quotes and
+// backslashes escaped (the texts hold no control characters).
+inline std::string JsonQuote(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 } // namespace kvtest

@@ -371,17 +371,7 @@ protected:
     static std::string Appdata() { return ReleaseEnvironment::Get().Home() + "/.tavrin/Generic/"; }
     static std::string DefaultFolder() { return Appdata() + "Install/"; }
 
-    static std::string Quote(const std::string& text)
-    {
-        std::string out = "\"";
-        for (char c : text)
-        {
-            if (c == '"' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        return out + "\"";
-    }
+    static std::string Quote(const std::string& text) { return kvtest::JsonQuote(text); }
 
     TempDir m_work;
     readertest::TestServer m_server;

@@ -1,7 +1,8 @@
 // Helpers of the DST tests: audio of a given shape, the interleaved bytes of a
 // frame, a decoder state that closes itself, and a small reader of DSDIFF
 // files that takes out the sound data of a plain file and the frames of a
-// DST file, checking the chunk layout on the way.
+// DST file, checking the chunk layout on the way; a check run in a child
+// process that may start no thread.
 #pragma once
 
 #include "plugins/dsd/DstDecoder.h"
@@ -11,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <signal.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dsttest {
@@ -214,6 +220,34 @@ inline DffContents ReadDff(const std::string& path)
     if (at != b.size())
         d.layout += "bytes after the last chunk; ";
     return d;
+}
+
+// Runs check in a child whose user may start no further threads; the
+// child's exit status, or -1 when it hung or died.
+inline int WithoutThreads(int (*check)(const std::string&), const std::string& file)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        alarm(20);
+        // Root passes the limit: the child becomes "nobody" first.
+        if (geteuid() == 0)
+        {
+            const struct passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                _exit(100);
+        }
+        const struct rlimit none = {0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(101);
+        _exit(check(file));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace dsttest

@@ -3,14 +3,9 @@
 // in every output mode and read size, seeks by frames, and a decoder that
 // cannot start a worker failing the open instead of hanging the reads.
 #include "DSDFileTestSupport.h"
+#include "DstTestSupport.h"
 
 #include "plugins/dsd/CDstDecoder.h"
-
-#include <pwd.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,34 +97,6 @@ TEST_F(DstFileTest, SeeksPassOverWholeFrames)
     EXPECT_EQ(0, f.file.ReadBytes(out.data(), 100));
 }
 
-// Runs check in a child whose user may start no further threads; the
-// child's exit status, or -1 when it hung or died.
-int WithoutThreads(int (*check)(const std::string&), const std::string& file)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
-    {
-        alarm(20);
-        // Root passes the limit: the child becomes "nobody" first.
-        if (geteuid() == 0)
-        {
-            const struct passwd* nobody = getpwnam("nobody");
-            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
-                _exit(100);
-        }
-        const struct rlimit none = {0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(101);
-        _exit(check(file));
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 int OpenWithoutWorkers(const std::string& bytes)
 {
     CDstDecoder decoder(2, int(kDsd64Rate));
@@ -152,7 +119,7 @@ TEST_F(DstFileTest, ADecoderWithoutWorkersFailsTheOpenAtOnce)
 {
     const std::string dst = DstDff(Audio(2, kDsd64Rate, 4 * kFrame64));
     // The child is forked while this process runs no thread of its own.
-    EXPECT_EQ(0, WithoutThreads(&OpenWithoutWorkers, dst));
+    EXPECT_EQ(0, dsttest::WithoutThreads(&OpenWithoutWorkers, dst));
     OpenedFile f(dst, "dst.dff");
     EXPECT_TRUE(f.opened) << "the file opens where threads can start";
 }

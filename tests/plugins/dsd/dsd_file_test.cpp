@@ -223,7 +223,7 @@ TEST_F(DSDFileTest, SourcesThatCannotBeDescribedOrConvertedAreRefused)
         {"DST at 44.1 kHz times 3", dst(2, 132300), "r.dff"},
         {"DST at 44.1 kHz times 512", dst(2, 22579200), "r.dff"},
         {"DST at a rate that is no multiple of 44.1 kHz", dst(2, 2822401), "r.dff"},
-        {"an SACD image, not read yet", dsf(2, 2822400, 1), "r.iso"},
+        {"a DSF file named as a disc image", dsf(2, 2822400, 1), "r.iso"},
         {"another extension", dsf(2, 2822400, 1), "r.wav"},
     };
     for (const Case& c : cases)
