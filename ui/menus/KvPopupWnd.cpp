@@ -255,12 +255,11 @@ void KvPopupWnd::Place(KvSize size)
     if (ReadPlacement(&placement))
     {
         KvRect& normal = placement.normalPosition;
-        if (RestoresSize() && GetPopupType() != TypeFixed)
-            size = KvSize(normal.Width(), normal.Height());
-        else
+        if (!RestoresSize() || GetPopupType() == TypeFixed)
             normal = KvRect(normal.left, normal.top, normal.left + size.cx, normal.top + size.cy);
         placement.showCommand = 0;
         SetWindowPlacement(this, &placement);
+        // A placement that cannot be used gives the size asked for, centred.
         HoldOnScreen(normal, size);
         show = KV_SW_SHOW;
     }
@@ -402,6 +401,7 @@ void KvPopupWnd::ApplyWindowHints()
         XDeleteProperty(display, id, KvAtom(display, "WM_TRANSIENT_FOR"));
         KvSetAtomList(display, id, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
     }
+    XFlush(display);
 }
 
 void KvPopupWnd::ApplySizeHints()
@@ -444,6 +444,7 @@ void KvPopupWnd::ApplySizeHints()
         hints.max_height = KvClampXSize(maximum.y);
     }
     XSetWMNormalHints(display, id, &hints);
+    XFlush(display);
 }
 
 intptr_t KvPopupWnd::OnGetMinMaxInfo(KvMinMaxInfo* info)
