@@ -100,6 +100,28 @@ void KvOkCancelPopupWnd::ClickCancel(bool deferred)
         OnCancel();
 }
 
+namespace {
+
+// The window as a composite that can hold controls; null otherwise.
+KvCompositeWnd* AsComposite(const KvWndPtr& window)
+{
+    return window.IsValid() && window->IsKindOf("KvCompositeWnd") ? static_cast<KvCompositeWnd*>(window.Get())
+                                                                   : nullptr;
+}
+
+// Moves a control from one composite's children to another's, with its
+// owned flag; a window that was no child of from only changes parent.
+void MoveControl(KvWndPtr window, KvCompositeWnd* from, KvCompositeWnd* to)
+{
+    if (from && from->RemoveControl(&window, to))
+        return;
+    window->SetParent(KvWndPtr(to));
+    if (to && window.IsValid() && window->IsKindOf("KvControlWnd"))
+        to->AddControl(static_cast<KvControlWnd*>(window.Get()), false);
+}
+
+}  // namespace
+
 void KvOkCancelPopupWnd::SetButtonBar(const KvWndPtr& window, bool relayout)
 {
     if (window == buttonBar)
@@ -107,17 +129,23 @@ void KvOkCancelPopupWnd::SetButtonBar(const KvWndPtr& window, bool relayout)
     if (buttonBar.IsValid())
     {
         KvWndPtr old(buttonBar);
-        old->SetParent(buttonBarParent);
-        DeleteControl(&old, true);
+        KvCompositeWnd* back = AsComposite(buttonBarParent);
+        if (back)
+        {
+            MoveControl(old, this, back);
+        }
+        else
+        {
+            old->SetParent(buttonBarParent);
+            DeleteControl(&old, true);
+        }
         buttonBarParent.Release();
     }
     buttonBar = window;
     if (buttonBar.IsValid())
     {
         buttonBarParent = buttonBar->GetParent();
-        buttonBar->SetParent(KvWndPtr(this));
-        if (buttonBar->IsKindOf("KvControlWnd"))
-            AddControl(static_cast<KvControlWnd*>(buttonBar.Get()), false);
+        MoveControl(buttonBar, AsComposite(buttonBarParent), this);
     }
     if (relayout)
         RecalcLayout(false);
