@@ -277,4 +277,38 @@ TEST_F(PopupPlacementTest, PinnedSizesAndSizingCursors)
     }
 }
 
+TEST_F(PopupPlacementTest, OwnerResolution)
+{
+    OwnerWnd main, focused;
+    ASSERT_TRUE(MakeOwner(&main, KvRect(10, 10, 200, 120)));
+    ASSERT_TRUE(MakeOwner(&focused, KvRect(250, 10, 450, 120)));
+    KvTypedWndPtr<KvButton> control = focused.AddButton(L"Inside");
+    ASSERT_TRUE(control.IsValid());
+    control->SetWindowPos(4, 4, 90, 27, 0, nullptr);
+    CProcessInfo* info = CProcessInfo::GetInstance(true);
+    ASSERT_NE(nullptr, info);
+    info->SetMainWindow(main.GetHandle());
+
+    // A given owner is taken; a control given stands for its window.
+    EXPECT_EQ(&focused, KvPopupWnd::ResolveOwner(KvWndPtr(&focused)).Get());
+    EXPECT_EQ(&focused, KvPopupWnd::ResolveOwner(control).Get());
+    // None given: the top-level window of the focus, else the main window.
+    control->SetFocus();
+    EXPECT_EQ(&focused, KvPopupWnd::ResolveOwner(KvWndPtr()).Get());
+    KvGetUIFocus()->SetFocus(KvWndPtr());
+    EXPECT_EQ(&main, KvPopupWnd::ResolveOwner(KvWndPtr()).Get());
+    info->SetMainWindow(0);
+    EXPECT_FALSE(KvPopupWnd::ResolveOwner(KvWndPtr()).IsValid());
+
+    // A popup made without an owner while the control has the focus is
+    // transient for the control's window.
+    control->SetFocus();
+    Probe<KvPopupWnd> p;
+    ASSERT_TRUE(p.Create(KvWndPtr(), KvSize(120, 60), false, true));
+    EXPECT_NE(std::string::npos, Xprop(p.GetHandle(), "WM_TRANSIENT_FOR").find(Hex(focused.GetHandle())));
+    p.DestroyWindow();
+    focused.DestroyWindow();
+    main.DestroyWindow();
+}
+
 }  // namespace
