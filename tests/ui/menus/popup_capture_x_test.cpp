@@ -5,6 +5,8 @@
 // The captures are written beside the test program as PNG files.
 #include "PopupTestSupport.h"
 
+#include "CaptureFiles.h"
+
 using namespace popuptest;
 using kvtest::XCapture;
 
@@ -13,28 +15,6 @@ namespace {
 class PopupCaptureTest : public PopupXTest
 {
 protected:
-    static void SavePicture(const XCapture& shot, const std::string& name)
-    {
-#ifdef KV_TEST_OUTPUT_DIR
-        kvtest::TempDir dir("kvpopup-capture");
-        const std::string ppm = dir.File("shot.ppm");
-        std::string bytes = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x)
-            {
-                const uint32_t p = shot.At(x, y);
-                bytes += char((p >> 16) & 0xFF);
-                bytes += char((p >> 8) & 0xFF);
-                bytes += char(p & 0xFF);
-            }
-        kvtest::WriteFile(ppm, bytes);
-        const std::string png = std::string(KV_TEST_OUTPUT_DIR) + "/" + name + ".png";
-        EXPECT_EQ(0, kvtest::RunQuiet({"convert", ppm, png})) << png;
-#else
-        (void)shot;
-        (void)name;
-#endif
-    }
 
     // The popup's window painted after its layout, with the pointer away,
     // once the cross-fades of its states have ended (two captures a while
@@ -117,7 +97,7 @@ TEST_F(PopupCaptureTest, OkCancelPopup)
     });
     EXPECT_EQ(2, p.DoModal(KvWndPtr(), KvSize(360, 160)));
     ASSERT_FALSE(shot.IsEmpty());
-    SavePicture(shot, "popup-ok-cancel");
+    popuptest::SaveCapture(shot, "popup-ok-cancel");
     ExpectButtonAt(shot, ok, "OK", true);
     ExpectButtonAt(shot, cancel, "Cancel");
     ExpectButtonAt(shot, help, "Help");
@@ -137,7 +117,7 @@ TEST_F(PopupCaptureTest, FixedSizeDialog)
     });
     EXPECT_EQ(1, p.DoModal(KvWndPtr(), KvSize(0, 0)));
     ASSERT_FALSE(shot.IsEmpty());
-    SavePicture(shot, "popup-fixed-size");
+    popuptest::SaveCapture(shot, "popup-fixed-size");
     EXPECT_EQ(400, shot.width);
     ExpectButtonAt(shot, ok, "OK", true);
     ExpectButtonAt(shot, cancel, "Cancel");
@@ -166,7 +146,7 @@ TEST_F(PopupCaptureTest, TextPopup)
     });
     EXPECT_EQ(1, p.ShowText(L"Captured\r\ntext", 0, L"Text", KvSize(300, 160)));
     ASSERT_FALSE(shot.IsEmpty());
-    SavePicture(shot, "popup-text");
+    popuptest::SaveCapture(shot, "popup-text");
     // The field has the focus, not OK.
     ExpectButtonAt(shot, ok, "OK");
     ExpectButtonAt(shot, cancel, "Cancel");

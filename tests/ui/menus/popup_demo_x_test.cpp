@@ -8,6 +8,8 @@
 
 #include "common/KvXTest.h"
 
+#include "CaptureFiles.h"
+
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -137,25 +139,6 @@ protected:
         }
         return shot;
     }
-    static void Save(const kvtest::XCapture& shot, const std::string& name)
-    {
-#ifdef KV_TEST_OUTPUT_DIR
-        kvtest::TempDir dir("kvpopup-demo-capture");
-        const std::string ppm = dir.File("shot.ppm");
-        std::string bytes = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
-        for (uint32_t p : shot.rgb)
-        {
-            bytes += char((p >> 16) & 0xFF);
-            bytes += char((p >> 8) & 0xFF);
-            bytes += char(p & 0xFF);
-        }
-        kvtest::WriteFile(ppm, bytes);
-        EXPECT_EQ(0, kvtest::RunQuiet({"convert", ppm, std::string(KV_TEST_OUTPUT_DIR) + "/" + name + ".png"}));
-#else
-        (void)shot;
-        (void)name;
-#endif
-    }
     // The button's state colour at its corners, and not just outside it.
     static void ExpectButton(const kvtest::XCapture& shot, const Shown& shown, const std::string& name, int state)
     {
@@ -191,7 +174,7 @@ TEST_F(PopupDemoTest, EachKindShowsItsRowAndEndsAsTheUserEndsIt)
     Shown okCancel;
     ASSERT_TRUE(WaitForPopup(0, "ok-cancel", &okCancel)) << kvtest::ReadFile(m_dir.File("stderr.txt"));
     kvtest::XCapture shot = Capture(okCancel.window);
-    Save(shot, "demo-ok-cancel");
+    popuptest::SaveCapture(shot, "demo-ok-cancel");
     ExpectButton(shot, okCancel, "ok", 1);  // focused
     ExpectButton(shot, okCancel, "cancel", 0);
     ExpectButton(shot, okCancel, "help", 0);
@@ -207,7 +190,7 @@ TEST_F(PopupDemoTest, EachKindShowsItsRowAndEndsAsTheUserEndsIt)
     EXPECT_EQ(0u, done.rects.count("cancel"));
     EXPECT_EQ(0u, done.rects.count("help"));
     shot = Capture(done.window);
-    Save(shot, "demo-done");
+    popuptest::SaveCapture(shot, "demo-done");
     ExpectButton(shot, done, "ok", 1);
     {
         XEvent event = {};
@@ -225,7 +208,7 @@ TEST_F(PopupDemoTest, EachKindShowsItsRowAndEndsAsTheUserEndsIt)
     Shown fixed;
     ASSERT_TRUE(WaitForPopup(2, "fixed", &fixed));
     shot = Capture(fixed.window);
-    Save(shot, "demo-fixed");
+    popuptest::SaveCapture(shot, "demo-fixed");
     EXPECT_EQ(400, shot.width);
     ExpectButton(shot, fixed, "ok", 1);
     ExpectButton(shot, fixed, "cancel", 0);
@@ -239,7 +222,7 @@ TEST_F(PopupDemoTest, EachKindShowsItsRowAndEndsAsTheUserEndsIt)
     Shown text;
     ASSERT_TRUE(WaitForPopup(3, "text", &text));
     shot = Capture(text.window);
-    Save(shot, "demo-text");
+    popuptest::SaveCapture(shot, "demo-text");
     EXPECT_EQ(480, text.rects["edit"].Width());
     EXPECT_EQ(320, text.rects["edit"].Height());
     ExpectButton(shot, text, "ok", 0);  // the field has the focus
