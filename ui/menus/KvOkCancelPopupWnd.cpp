@@ -218,9 +218,10 @@ void KvOkCancelPopupWnd::OnLayout(CLayoutHelper* layout)
     {
         const KvRect r = band.GetRemaining();
         SetChildRect(buttonBar, r.left, r.top, r.right, r.bottom, false);
+        // While the layout is only measured, nothing changes.
         for (KvTypedWndPtr<KvButton>* button : {&okButton, &cancelButton, &applyButton, &helpButton, &leftButton})
         {
-            if (button->IsValid())
+            if (button->IsValid() && IsApplyingToChildren())
                 (*button)->Hide();
         }
     }
