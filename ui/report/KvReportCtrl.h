@@ -271,6 +271,9 @@ protected:
     // The press part every button shares: capture and focus when the
     // report is under the pointer.
     void BeginMouseDown(const KvPoint& point);
+    // The release part: EndMouseDown, and for the left and right buttons
+    // the focus item cleared.
+    void EndPress(bool clearFocusItem);
     // The deferred context menu at the screen point ((-1, -1): the menu
     // point of the selection).
     void ScheduleContextMenu(const KvPoint& screenPoint);

@@ -87,15 +87,19 @@ intptr_t KvReportCtrl::OnLButtonDown(KvPoint* point)
     return 0;
 }
 
+void KvReportCtrl::EndPress(bool clearFocusItem)
+{
+    EndMouseDown();
+    if (clearFocusItem)
+        SetFocusItem(nullptr, false, true);
+}
+
 intptr_t KvReportCtrl::OnLButtonUp(KvPoint* point)
 {
     KvWndDeleteProbe probe(this);
     KvReportCtrlDraw::OnLButtonUp(point);
-    if (probe.IsDeleted())
-        return 0;
-    ReleaseCapture();
-    m_buttonDown = false;
-    SetFocusItem(nullptr, false, true);
+    if (!probe.IsDeleted())
+        EndPress(true);
     return 0;
 }
 
@@ -117,11 +121,8 @@ intptr_t KvReportCtrl::OnRButtonUp(KvPoint* point)
 {
     KvWndDeleteProbe probe(this);
     KvReportCtrlDraw::OnRButtonUp(point);
-    if (probe.IsDeleted())
-        return 0;
-    ReleaseCapture();
-    m_buttonDown = false;
-    SetFocusItem(nullptr, false, true);
+    if (!probe.IsDeleted())
+        EndPress(true);
     return 0;
 }
 
@@ -150,10 +151,8 @@ intptr_t KvReportCtrl::OnMButtonUp(KvPoint* point)
 {
     KvWndDeleteProbe probe(this);
     KvReportCtrlDraw::OnMButtonUp(point);
-    if (probe.IsDeleted())
-        return 0;
-    ReleaseCapture();
-    m_buttonDown = false;
+    if (!probe.IsDeleted())
+        EndPress(false);
     return 0;
 }
 
