@@ -208,6 +208,8 @@ public:
     // unless popups are suppressed, nothing was pressed and a menu needs an
     // item, or PreContextMenu took it. Handled in every case.
     bool OnContextMenu(KvWndPtr* window, KvPoint* screenPoint) override;
+    // The data's menu operation (subclasses show their menu there).
+    using KvReportCtrlData::OnContextMenu;
     void OnSetFocus(KvWndPtr* previousFocus) override;
     void OnKillFocus(KvWndPtr* nextFocus) override;
     intptr_t OnAppMessage(intptr_t wParam, intptr_t lParam) override;

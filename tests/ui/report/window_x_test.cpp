@@ -47,6 +47,13 @@ class WindowReport : public rpttest::RecordingReport
 {
 public:
     std::vector<std::string> log;
+    std::function<void()> onCallOut;  // runs inside activation and the context menu (may delete the report)
+    bool* gone = nullptr;
+    ~WindowReport() override
+    {
+        if (gone)
+            *gone = true;
+    }
 
     bool OnItemClick(KvReportCtrlItem* item, const KvPoint& point) override
     {
@@ -56,6 +63,11 @@ public:
     bool OnItemActivate(KvReportCtrlItem* item, const KvPoint& point, bool byKeyboard) override
     {
         log.push_back("activate " + TextOf(item) + (byKeyboard ? " by key" : ""));
+        if (onCallOut)
+        {
+            onCallOut();
+            return true;
+        }
         return KvReportCtrl::OnItemActivate(item, point, byKeyboard);
     }
     using KvReportCtrl::OnContextMenu;
@@ -65,6 +77,8 @@ public:
         for (int i = 0; i < items.GetCount(); ++i)
             line += " " + TextOf(items.GetAt(i));
         log.push_back(line);
+        if (onCallOut)
+            onCallOut();
         return true;
     }
 };
@@ -444,6 +458,43 @@ TEST_F(ReportWindowTest, ARightClickHandsTheSelectionOrTheRowAlone)
     Advance(20);
     EXPECT_EQ((std::vector<std::string>{"menu b"}), r->log);
     EXPECT_EQ("b", Selected(*r));
+}
+
+TEST_F(ReportWindowTest, AReportDeletedByItsActivationOrItsMenuIsNotTouchedAgain)
+{
+    for (const char* how : {"Return", "menu", "double click"})
+    {
+        WindowReport* r = Make("a b");
+        bool gone = false;
+        r->gone = &gone;
+        r->onCallOut = [this, r] {
+            KvWndPtr control(r);
+            w->DeleteControl(&control, true);
+        };
+        if (std::string(how) == "Return")
+        {
+            Key("Return");
+        }
+        else if (std::string(how) == "menu")
+        {
+            ClickAt(r, TextPoint(r, At(*r, "b")), "3");
+            Advance(20);
+        }
+        else
+        {
+            KvPoint p = TextPoint(r, At(*r, "b"));
+            r->ClientToScreen(&p);
+            ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)}));
+            ASSERT_EQ(0, Xdotool({"click", "--repeat", "2", "--delay", "30", "1"}));
+            ASSERT_TRUE(Sentinel(w));
+        }
+        EXPECT_TRUE(gone) << how;
+        if (!gone)
+            r->onCallOut = nullptr;
+        // The window goes on: keys and clicks reach what is left.
+        Key("Down");
+        ASSERT_TRUE(Sentinel(w));
+    }
 }
 
 // --- focus -------------------------------------------------------------------------------------
