@@ -47,6 +47,7 @@ protected:
 const char* const State = R"json({
   "images": {"searches": {"Band": ["https://c.example/band.jpg"]}},
   "rura": {"A|T": ["https://rura.example/1.jpg"]},
+  "coverart": {"A|T": {"image": "https://covers.example/t.jpg"}},
   "backdrops": {"api_key": "00112233445566778899aabbccddeeff", "searches": {"Band": [{"id": "1", "mb_name": "Band"}]}}
 })json";
 
@@ -89,6 +90,21 @@ TEST_F(ImageCancelThreads, SetCancelEndsAHeldTransferAndLaterSearchesUntilCleare
         m_images.SetCancel(false);
         EXPECT_NE(Take(c.search()), L"") << c.route;
     }
+}
+
+TEST_F(ImageCancelThreads, APageOfTheStringLoaderLoadsToItsEndAndIsThenDropped)
+{
+    ASSERT_TRUE(StartImageSim(State));
+    m_sim.SetControl(R"({"stall": {"routes": ["cover-art"], "seconds": 2}})");
+    std::wstring result = L"unset";
+    std::thread search([&] { result = Take(m_images.GetCoverServiceImage(L"A", L"T", nullptr)); });
+    ASSERT_TRUE(WaitUntilHeld("cover-art"));
+    m_images.SetCancel(true);
+    search.join();
+    // The reply came whole after its hold, and the poll dropped it.
+    EXPECT_EQ(result, L"");
+    EXPECT_EQ(m_sim.Count("cover-art", "\"outcome\": \"200\""), 1u);
+    EXPECT_EQ(m_sim.Count("cover-art", "\"outcome\": \"client closed\""), 0u);
 }
 
 TEST_F(ImageCancelThreads, ACallersFlagStopsTheOtherThreadsSearches)

@@ -15,6 +15,7 @@ struct Page
     std::string path;
     std::string type;
     std::string body;
+    long pad = 0; // blanks after the body
 };
 
 std::string SitesJson(const std::vector<std::pair<std::string, std::vector<Page>>>& sites)
@@ -29,7 +30,8 @@ std::string SitesJson(const std::vector<std::pair<std::string, std::vector<Page>
             // A value ends at a blank or ">": pages end as real ones do, with
             // the closing tags after a blank.
             out += (p ? ", " : "") + Quote(page.path) + ": {\"type\": " + Quote(page.type) +
-                   ", \"body\": " + Quote(page.body + " </body> </html>") + "}";
+                   ", \"body\": " + Quote(page.body + " </body> </html>") + ", \"pad\": " + std::to_string(page.pad) +
+                   "}";
         }
         out += "}";
     }
@@ -180,6 +182,18 @@ TEST_F(PageCrawl, FiftyResultsEndTheCrawlAlsoInTheEnclosingPage)
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(found, 50);
     EXPECT_EQ(Asked("/limit/extra.mp3"), 0u);
+}
+
+TEST_F(PageCrawl, APageOverTheLoadersMemoryLimitContributesNothing)
+{
+    Serve({{"/big.html", Html, "<a href=\"song.mp3\">s</a>", (16L << 20) + 1},
+           {"/small.html", Html, "<a href=\"song.mp3\">s</a>", 1000},
+           {"/song.mp3", "audio/mpeg", "ID3"}});
+    int pages = 0;
+    EXPECT_EQ(Crawl(m_a + "big.html", &pages), std::vector<std::wstring>{});
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(Asked("/song.mp3"), 0u);
+    EXPECT_EQ(Crawl(m_a + "small.html"), std::vector<std::wstring>{A("song.mp3")});
 }
 
 TEST_F(PageCrawl, LocalFilesAndOtherSchemesAreNeverOpened)
