@@ -6,6 +6,7 @@
 // without a request. The rest, read as UTF-8, is the input. What the
 // readers produce is checked against what they promise.
 #include "online/CGetInternetImage.h"
+#include "core/KvStringGlobals.h"
 #include "online/KvOnlineSettings.h"
 #include "system/KvFilename.h"
 #include "web/KvXMLDocument.h"
@@ -80,7 +81,8 @@ void Read(int which, const KvString& text)
     case 3:
     {
         const KvString picture = CGetInternetImage::ReadCoverServiceReply(text);
-        Check(picture.IsEmpty() || (picture[0] > L' ' && picture[picture.GetLength() - 1] > L' '));
+        // Trimmed: no white space at either end.
+        Check(picture.IsEmpty() || (!KvIsSpaceChar(picture[0]) && !KvIsSpaceChar(picture[picture.GetLength() - 1])));
         if (text.FindTextNoCase(L"<img src='") < 0)
             Check(picture.IsEmpty() || KvIsWebURL(picture, true));
         break;
