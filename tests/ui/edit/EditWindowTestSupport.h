@@ -150,6 +150,25 @@ protected:
         ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)}));
         ASSERT_EQ(0, XdotoolPumping({"click", "1"}));
     }
+    // The keys (xdotool's names, "ctrl+Right"), as a user presses them one
+    // after another; every event they caused has been dispatched on return.
+    // Keys of the keyboard map only: the loop does not run while xdotool
+    // does (which a stepped clock needs: it would never end a pump's wait).
+    void Keys(const std::vector<std::string>& keys)
+    {
+        std::vector<std::string> args{"key"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        ASSERT_EQ(0, Xdotool(args));
+        ASSERT_TRUE(Sentinel(w));
+    }
+    // Button 1 at the point of the control, then the sentinel.
+    void ClickOn(KvWnd* control, const KvPoint& p, int clicks = 1)
+    {
+        const KvPoint screen = OnScreen(control, p);
+        ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)}));
+        ASSERT_EQ(0, Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "20", "1"}));
+        ASSERT_TRUE(Sentinel(w));
+    }
     void UseManualClock()
     {
         m_clock.reset(new KvScopedClock(&clock));
