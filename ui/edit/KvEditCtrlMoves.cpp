@@ -7,6 +7,8 @@
 #include "ui/edit/KvEditCtrlPosition.h"
 #include "ui/edit/KvEditCtrlSelection.h"
 
+#include <algorithm>
+
 namespace {
 
 // The run of the text (KvString::SplitIntoWords) holding the character at
@@ -135,9 +137,16 @@ void KvEditCtrlPosition::MoveForward(int unit)
     // Steps to the first place past the run; a place may stand in front of
     // tags, so the steps are counted in visible characters.
     if (FindRun(text, at, &start, &length))
+    {
+        // The front of the run's last character is one of those places: the
+        // steps start there.
+        const int last = start + length - 1;
+        if (last > at)
+            offset = map ? std::max(offset, (*map)[last]) : last;
         while (TextIndexOf(map, offset) < start + length && Step(+1))
         {
         }
+    }
     if (unit == UnitWordSpace)
     {
         const int now = TextIndexOf(map, offset);
@@ -176,9 +185,13 @@ void KvEditCtrlPosition::MoveBackward(int unit)
     int start = 0;
     int length = 0;
     if (at > 0 && FindRun(text, at - 1, &start, &length))
+    {
+        if (start + 1 < at)
+            offset = map ? std::min(offset, (*map)[start + 1]) : start + 1;
         while (TextIndexOf(map, offset) > start && Step(-1))
         {
         }
+    }
     if (unit == UnitWordSpace)
     {
         const int now = TextIndexOf(map, offset);
