@@ -200,36 +200,31 @@ void KvEditCtrlPosition::MoveBackward(int unit)
     }
 }
 
+namespace {
+
+void MoveEnds(KvEditCtrlSelection* selection, int unit, int ends, void (KvEditCtrlPosition::*move)(int))
+{
+    for (const int end : {int(KvEditCtrlSelection::CaretEnd), int(KvEditCtrlSelection::AnchorEnd)})
+    {
+        if (!(ends & end))
+            continue;
+        KvEditCtrlPosition& position = end == KvEditCtrlSelection::CaretEnd ? selection->caret : selection->anchor;
+        (position.*move)(unit);
+        if (selection->owner)
+            selection->owner->ScrollIntoView(position);
+    }
+}
+
+}  // namespace
+
 void KvEditCtrlSelection::MoveForward(int unit, int ends)
 {
-    if (ends & CaretEnd)
-    {
-        caret.MoveForward(unit);
-        if (owner)
-            owner->ScrollIntoView(caret);
-    }
-    if (ends & AnchorEnd)
-    {
-        anchor.MoveForward(unit);
-        if (owner)
-            owner->ScrollIntoView(anchor);
-    }
+    MoveEnds(this, unit, ends, &KvEditCtrlPosition::MoveForward);
 }
 
 void KvEditCtrlSelection::MoveBackward(int unit, int ends)
 {
-    if (ends & CaretEnd)
-    {
-        caret.MoveBackward(unit);
-        if (owner)
-            owner->ScrollIntoView(caret);
-    }
-    if (ends & AnchorEnd)
-    {
-        anchor.MoveBackward(unit);
-        if (owner)
-            owner->ScrollIntoView(anchor);
-    }
+    MoveEnds(this, unit, ends, &KvEditCtrlPosition::MoveBackward);
 }
 
 void KvEditCtrlData::MoveToStart()

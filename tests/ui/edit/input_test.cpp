@@ -9,6 +9,7 @@
 #include "ui/edit/KvEditCtrlMarkup.h"
 
 using namespace edittest;
+using kvtest::Narrow;
 
 namespace {
 
@@ -30,11 +31,6 @@ enum
     kRight = 39,
     kDown = 40,
 };
-
-std::string Narrow(const KvString& text)
-{
-    return std::string(KvUTF8Text(text).GetText());
-}
 
 class EditInputTest : public EditFieldTest
 {

@@ -249,6 +249,12 @@ TEST_F(UniversalEditTest, OnlyFocusGoingElsewhereIsFocusLost)
     host.heard.clear();
     Field()->InsertText(L"w", false, KvEditCtrlData::PlainInput, 0);
     EXPECT_EQ((std::vector<std::string>{"3 0"}), host.heard);
+    // A focused editor that goes hands the focus to its host.
+    editor->SetFocus();
+    ASSERT_TRUE(editor->HasFocus(true, false));
+    editor->target = nullptr;
+    Destroy();
+    EXPECT_TRUE(w->HasFocus(false, false));
 }
 
 TEST_F(UniversalEditTest, TheNativeWindowIsAPlainChildOfTheHost)
@@ -281,6 +287,26 @@ TEST_F(UniversalEditTest, TheNativeWindowIsAPlainChildOfTheHost)
     ASSERT_TRUE(XGetWindowAttributes(m_display, id, &attributes));
     EXPECT_EQ(IsViewable, attributes.map_state);
     EXPECT_FALSE(attributes.override_redirect);
+}
+
+TEST_F(UniversalEditTest, ColoursComeFromTheSkinUnlessGiven)
+{
+    IKvSkinning* skin = GetSkinning(false);
+    ASSERT_NE(nullptr, skin);
+    const int text = skin->GetValue(L"Frame::Edit", L"TextColor", -1, false, false);
+    const CUniversalEditCtrl given(0x123456, 0x654321, 0, true);
+    EXPECT_EQ(0x123456, given.textColour);
+    EXPECT_EQ(0x654321, given.backColour);
+    const CUniversalEditCtrl editable(-1, -1, 0, true);
+    EXPECT_EQ(text, editable.textColour);
+    EXPECT_EQ(skin->GetValue(L"Frame::Edit", L"BackColor", -1, false, false), editable.backColour);
+    const CUniversalEditCtrl readOnly(-1, -1, 2, false);
+    EXPECT_EQ(skin->GetValue(L"Frame::Edit", L"DisabledBackColor", -1, false, false), readOnly.backColour);
+    EXPECT_EQ(2, readOnly.editMode);
+    EXPECT_FALSE(readOnly.inCell);
+    EXPECT_EQ("; ", Narrow(readOnly.separator));
+    EXPECT_EQ(nullptr, readOnly.target);
+    EXPECT_EQ(0, readOnly.endReason);
 }
 
 TEST_F(UniversalEditTest, KindsWithoutTheirControlAreRefused)
