@@ -109,7 +109,9 @@ bool KvEditCtrl::OnPressAt(const KvPoint& point, const KvEditCtrlPosition& posit
 
 intptr_t KvEditCtrl::OnLButtonUp(KvPoint* point)
 {
-    if (dragging)
+    // A drag that lost the focus on the way no longer counts as dragging,
+    // but still holds the pointer.
+    if (dragging || HasCapture())
     {
         ReleaseCapture();
         dragging = false;

@@ -350,6 +350,19 @@ TEST_F(EditInputTest, PressesDragsAndMultipleClicks)
     Release(e, KvPoint(e->layout.GetPieceRect(9, true).left + 1, inWorld.y));
     EXPECT_FALSE(e->dragging);
     EXPECT_FALSE(e->HasCapture());
+    // A drag that loses the focus stops moving the caret and lets the
+    // pointer go at the release.
+    clock.Advance(1000);
+    Press(e, KvPoint(e->layout.GetPieceRect(2, true).left + 1, inWorld.y));
+    ASSERT_TRUE(e->dragging);
+    e->LoseFocus(true);
+    EXPECT_FALSE(e->dragging);
+    MoveTo(e, KvPoint(e->layout.GetPieceRect(6, true).left + 1, inWorld.y));
+    EXPECT_EQ(std::make_pair(2, 2), Ends(e));
+    Release(e, KvPoint(e->layout.GetPieceRect(6, true).left + 1, inWorld.y));
+    EXPECT_FALSE(e->HasCapture());
+    EXPECT_EQ((std::vector<int>{22}), heard.codes);
+    heard.codes.clear();
     // Two quick clicks: the word; three: the whole text.
     clock.Advance(1000);
     Click(e, inWorld);
