@@ -147,6 +147,8 @@ public:
     // The target's answer while the editor and its ancestors are alive and
     // a target is set; else 0.
     int Notify(int code, int key);
+    // The callback window's message form stays reachable.
+    using KvControlsWnd::Notify;
 
     // --- fields, in declaration order ------------------------------------------------
     bool created = false;
