@@ -318,7 +318,7 @@ TEST_F(EditInputTest, OnlyPrintableCharactersAreTypedAndOnlyWhileEditing)
 
 TEST_F(EditInputTest, PressesDragsAndMultipleClicks)
 {
-    UseManualClock();
+    // The fixture's clock is the stepped one: clicks count by it.
     KvEditCtrl* e = Field(L"hello world", KvRect(10, 10, 310, 33));
     Heard heard;
     Listen(e, &heard);
