@@ -1,10 +1,11 @@
 // The throw-away install tree of the plug-in tests: HOME and the install
-// folder under /tmp, libKvTools.so and libKvReader.so linked in from the
-// build, the build's "Default Resources" copied in, the built plug-ins
-// copied into Plugins/ (the host loads nothing that resolves outside it) and
-// registered with the installer, as the program does on first install. The
-// test program is the host: it has host id 1 and loads the tool library
-// first, so its settings and the plug-ins' go through the same library.
+// folder under /tmp, libKvTools.so, libKvReader.so and the default skin
+// linked in from the build, the build's "Default Resources" copied in, the
+// built plug-ins copied into Plugins/ (the host loads nothing that resolves
+// outside it) and registered with the installer, as the program does on
+// first install. The test program is the host: it has host id 1 and loads
+// the tool library first, so its settings and the plug-ins' go through the
+// same library.
 //
 // Use: a tests/plugins/<name>/CMakeLists.txt calls kv_plugin_test_folder()
 // of PluginTests.cmake; a test derives its fixture from PluginTest (or calls
@@ -88,6 +89,17 @@ public:
             // Links: the tool library's load of itself must find the very
             // file that was opened.
             std::filesystem::create_symlink(lib + name, m_install + name, error);
+            if (error)
+                m_problem = std::string("cannot link ") + name;
+        }
+        // The default skin, which the settings dialogs draw with (a test that
+        // shows them links the image library in too).
+        std::filesystem::create_directories(m_install + "Data", error);
+        std::filesystem::create_directories(m_install + "Skins", error);
+        for (const char* name : {"Data/Default Skin Items", "Skins/Standard View"})
+        {
+            if (std::filesystem::exists(lib + name))
+                std::filesystem::create_symlink(lib + name, m_install + name, error);
             if (error)
                 m_problem = std::string("cannot link ") + name;
         }
