@@ -1,6 +1,7 @@
 #include "plugins/common/KvPluginDialogs.h"
 
 #include "runtime/KvCommandManager.h"
+#include "system/KvProcessInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
 #include "ui/menus/KvPopupWnd.h"
@@ -24,22 +25,21 @@ void KvStartPluginUI()
 int KvRunPluginDialog(KvPopupWnd& dialog)
 {
     KvStartPluginUI();
+    // The modal loop runs on the main thread only: elsewhere the window
+    // would be made and shown, then left to a loop that never ends it.
+    if (!IsMainThread())
+        return -1;
     KvUI* ui = KvGetUI(true);
     if (!ui || !ui->GetDisplay(true))
         return -1;
-    // A dialog object shown before starts from nothing again: its controls
-    // went after the last run, and the fixed layout adds to the ideal height.
-    dialog.SetFixedIdealSize(-1, -1);
     KvWndPtr owner;
     owner.AttachHandle(0, true);
     const int result = dialog.DoModal(owner, KvSize(0, 0));
-
-    // Nothing of this module may stay reachable from the UI service's pump:
-    // the window (a run that could not start may leave one), the controls
-    // with their timers and focus, the dialog's own timers.
+    // Ending destroys the window, which takes its timers and posted messages
+    // out of the UI service; a run that ended otherwise must not leave it
+    // there for a host that unloads the plug-in next.
     if (dialog.IsWindow())
         dialog.DestroyWindow();
-    dialog.DeleteAllControls();
     if (KvCmdManager* manager = KvGetCmdManager(false))
         manager->KillAllTimers(&dialog);
     return result < 0 ? -1 : 0;

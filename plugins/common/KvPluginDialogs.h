@@ -13,8 +13,8 @@ void KvStartPluginUI();
 
 // Command 1: the dialog modally on the calling thread without an owner
 // window, at the size its content asks for. 0 when it was shown (whatever
-// the user pressed), -1 when no display could be opened. Before it returns
-// the dialog's window, controls and timers are gone from the UI service, so
-// that a host may unload the plug-in at once; the dialog object itself may
-// be shown again.
+// the user pressed), -1 when no display could be opened or the caller is not
+// the main thread (which alone runs the modal loop). When it returns, no
+// window or timer of the dialog is left in the UI service, so that a host may
+// unload the plug-in at once; the dialog object may be shown again.
 int KvRunPluginDialog(KvPopupWnd& dialog);
