@@ -21,7 +21,9 @@
 #include "ui/controls/KvCheckbox.h"
 #include "ui/menus/KvOkCancelPopupWnd.h"
 #include "ui/window/KvControlsWndLayouts.h"
+#include "runtime/KvCommandManager.h"
 #include "ui/window/KvUI.h"
+#include "ui/window/KvWndTools.h"
 
 #include "common/KvXTest.h"
 
@@ -53,10 +55,8 @@ protected:
             return;
         PluginInstallTree& tree = PluginInstallTree::Shared();
         ASSERT_EQ("", tree.Problem());
-        m_work = tree.Home() + "/work-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::error_code error;
-        std::filesystem::create_directories(m_work, error);
-        ASSERT_FALSE(error);
+        m_work = tree.MakeWorkFolder();
+        ASSERT_NE("", m_work);
     }
     void TearDown() override
     {
@@ -289,6 +289,66 @@ protected:
             text += phrase.first + "\r\n" + phrase.second + "\r\n";
         WriteFile(folder + "Language.txt", text);
         helper->SetLanguage(L"Testish", true, true);
+    }
+
+    // kvplugin-check --configure shows the dialog under the title (the
+    // pattern finds it); Cancel ends it and the run.
+    void ExpectTitle(const std::string& plugin, const std::string& pattern, const std::string& title)
+    {
+        StartCheck({plugin, "--configure"});
+        const Window dialog = FindDialog(pattern);
+        ASSERT_NE(0u, dialog);
+        EXPECT_EQ(title, WindowName(dialog));
+        ClickCancel(dialog);
+        std::string out;
+        EXPECT_EQ(0, FinishCheck(out)) << out;
+        EXPECT_TRUE(HasLine(out, "Command 1: 0")) << out;
+    }
+    // Without DISPLAY, Command 1 answers -1, with and without an open file.
+    static void ExpectNoDisplayAnswer(const std::string& plugin, const std::string& file)
+    {
+        kvtest::ScopedDisplay noDisplay(nullptr);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{KV_PLUGIN_CHECK, plugin, "--configure"},
+                                                     std::vector<std::string>{KV_PLUGIN_CHECK, plugin, "--configure", file}})
+        {
+            const std::string out = kvtest::RunOutput(args);
+            EXPECT_TRUE(HasLine(out, "Command 1: -1")) << out;
+        }
+    }
+
+    // The test program as the host: Command 1 on the input source while
+    // xdotool waits for the dialog with the title and presses Return (OK
+    // has the focus). The dialog's X window id; 0 when it was not seen.
+    KvNativeId ShowFromTheHost(IKvAudioInput& input, const std::string& title)
+    {
+        const std::string pattern = "^" + title + "$";
+        kvtest::ProgramIO found;
+        found.outFile = File("found.txt");
+        const pid_t finder =
+            kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, found);
+        const pid_t presser = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                             pattern, "sleep", "0.3", "windowfocus", "--sync", "key", "Return"});
+        EXPECT_EQ(0, input.Command(1, 0, 0));
+        EXPECT_EQ(0, kvtest::Wait(finder));
+        EXPECT_EQ(0, kvtest::Wait(presser));
+        return KvNativeId(std::strtoul(ReadFile(File("found.txt")).c_str(), nullptr, 10));
+    }
+    // After the plug-in went: the UI service runs what is due, and then holds
+    // none of the dialog windows, no posted message and no armed timer.
+    static void ExpectNothingLeft(const std::vector<KvNativeId>& dialogs)
+    {
+        KvUI* ui = KvGetUI(false);
+        ASSERT_NE(nullptr, ui);
+        KvPumpUntil([] { return false; }, 300);
+        for (KvNativeId id : dialogs)
+        {
+            EXPECT_NE(KvNativeId(0), id);
+            EXPECT_EQ(nullptr, ui->GetWndPool(true)->Find(id, true));
+        }
+        EXPECT_EQ(0, ui->GetPostedMessageCount());
+        KvCmdManager* manager = ui->GetCmdManager(false);
+        ASSERT_NE(nullptr, manager);
+        EXPECT_LT(manager->GetWaitTime(), 0.0);
     }
 
     enum { Spacing = 8 };

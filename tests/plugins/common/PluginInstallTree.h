@@ -147,6 +147,16 @@ public:
     const std::string& Home() const { return m_home; }
     const std::string& Install() const { return m_install; }
     std::string PluginPath(const std::string& name) const { return m_install + "Plugins/" + name; }
+    // A fresh folder for the running test's own files (with its slash);
+    // empty when it cannot be made.
+    std::string MakeWorkFolder() const
+    {
+        const std::string folder =
+            m_home + "/work-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return error ? std::string() : folder;
+    }
 
 private:
     static int ProgramHostId() { return 1; }
@@ -253,10 +263,8 @@ protected:
     {
         PluginInstallTree& tree = PluginInstallTree::Shared();
         ASSERT_EQ("", tree.Problem());
-        m_work = tree.Home() + "/work-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::error_code error;
-        std::filesystem::create_directories(m_work, error);
-        ASSERT_FALSE(error);
+        m_work = tree.MakeWorkFolder();
+        ASSERT_NE("", m_work);
     }
     void TearDown() override
     {

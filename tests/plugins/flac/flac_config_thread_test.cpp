@@ -3,8 +3,6 @@
 // show the same input source's dialog afterwards.
 #include "plugins/common/PluginDialogXTest.h"
 
-#include "runtime/KvCommandManager.h"
-#include "ui/window/KvUI.h"
 
 #include <thread>
 
@@ -38,12 +36,10 @@ TEST_F(FlacConfigThreadTest, AnotherThreadGetsMinusOneAndNoWindow)
         }
     }
 
-    pid_t presser = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                   pattern, "sleep", "0.3", "windowfocus", "--sync", "key", "Return"});
-    EXPECT_EQ(0, input->Command(1, 0, 0));
-    EXPECT_EQ(0, kvtest::Wait(presser));
+    const KvNativeId shown = ShowFromTheHost(*input, "FLAC Options");
     input.reset();
     plugin.reset();
+    ExpectNothingLeft({shown});
 }
 
 } // namespace

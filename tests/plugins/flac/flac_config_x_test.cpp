@@ -4,10 +4,7 @@
 
 #include "FlacTestFiles.h"
 #include "plugins/flac/CConfigDialog.h"
-#include "runtime/KvCommandManager.h"
 #include "ui/controls/KvStatic.h"
-#include "ui/window/KvUI.h"
-#include "ui/window/KvWndTools.h"
 
 using namespace plugintest;
 using namespace flactest;
@@ -157,28 +154,13 @@ TEST_F(FlacConfigXTest, ALanguageFileTranslatesTheTitleHeadingsAndCaptions)
         EXPECT_EQ((std::vector<std::string>{"Decode (test)", "Go on (test)", "Tags (test)", "No pictures (test)"}),
                   texts);
     }
-    StartCheck({Plugin(), "--configure"});
-    const Window dialog = FindDialog("FLAC \\(test\\)");
-    ASSERT_NE(0u, dialog);
-    EXPECT_EQ("FLAC (test)", WindowName(dialog));
-    ClickCancel(dialog);
-    std::string out;
-    EXPECT_EQ(0, FinishCheck(out)) << out;
+    ExpectTitle(Plugin(), "FLAC \\(test\\)", "FLAC (test)");
 }
 
 TEST_F(FlacConfigXTest, WithoutADisplayTheAnswerIsMinusOneAtOnce)
 {
     std::string reference;
-    const std::string damaged = MakeDamaged(reference);
-    unsetenv("DISPLAY");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{Plugin(), "--configure"},
-                                                 std::vector<std::string>{Plugin(), "--configure", damaged}})
-    {
-        std::vector<std::string> all = {KV_PLUGIN_CHECK};
-        all.insert(all.end(), args.begin(), args.end());
-        const std::string out = kvtest::RunOutput(all);
-        EXPECT_TRUE(HasLine(out, "Command 1: -1")) << out;
-    }
+    ExpectNoDisplayAnswer(Plugin(), MakeDamaged(reference));
 }
 
 // The test program is the host: the same input source shows its dialog
@@ -187,39 +169,16 @@ TEST_F(FlacConfigXTest, WithoutADisplayTheAnswerIsMinusOneAtOnce)
 TEST_F(FlacConfigXTest, NothingOfTheDialogOutlivesTheCommand)
 {
     KvStartPluginUI();
-    const std::string pattern = std::string("^") + kTitle + "$";
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin("flac"));
     ASSERT_TRUE(plugin->IsLoaded());
     std::unique_ptr<IKvAudioInput> input = plugin->Input();
     ASSERT_TRUE(input);
-    KvNativeId shown[2] = {0, 0};
-    for (KvNativeId& id : shown)
-    {
-        kvtest::ProgramIO found;
-        found.outFile = File("found.txt");
-        pid_t finder = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                      pattern},
-                                     found);
-        pid_t presser = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                       pattern, "sleep", "0.3", "windowfocus", "--sync", "key", "Return"});
-        EXPECT_EQ(0, input->Command(1, 0, 0));
-        EXPECT_EQ(0, kvtest::Wait(finder));
-        EXPECT_EQ(0, kvtest::Wait(presser));
-        id = KvNativeId(std::strtoul(ReadFile(File("found.txt")).c_str(), nullptr, 10));
-        EXPECT_NE(KvNativeId(0), id);
-    }
+    std::vector<KvNativeId> shown;
+    for (int i = 0; i < 2; ++i)
+        shown.push_back(ShowFromTheHost(*input, kTitle));
     input.reset();
     plugin.reset();
-
-    KvUI* ui = KvGetUI(false);
-    ASSERT_NE(nullptr, ui);
-    KvPumpUntil([] { return false; }, 300);
-    for (KvNativeId id : shown)
-        EXPECT_EQ(nullptr, ui->GetWndPool(true)->Find(id, true));
-    EXPECT_EQ(0, ui->GetPostedMessageCount());
-    KvCmdManager* manager = ui->GetCmdManager(false);
-    ASSERT_NE(nullptr, manager);
-    EXPECT_LT(manager->GetWaitTime(), 0.0);
+    ExpectNothingLeft(shown);
 }
 
 } // namespace

@@ -3,9 +3,6 @@
 #include "plugins/common/PluginDialogXTest.h"
 
 #include "plugins/wave/CWaveAiffPluginConfigDlg.h"
-#include "runtime/KvCommandManager.h"
-#include "ui/window/KvUI.h"
-#include "ui/window/KvWndTools.h"
 
 using namespace plugintest;
 
@@ -102,16 +99,7 @@ TEST_F(WaveConfigXTest, CancelWritesNothingWithoutAnOpenFile)
 
 TEST_F(WaveConfigXTest, WithoutADisplayTheAnswerIsMinusOneAtOnce)
 {
-    const std::string wav = MakeWav();
-    unsetenv("DISPLAY");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{Plugin(), "--configure"}, std::vector<std::string>{Plugin(), "--configure", wav}})
-    {
-        std::vector<std::string> all = {KV_PLUGIN_CHECK};
-        all.insert(all.end(), args.begin(), args.end());
-        const std::string out = kvtest::RunOutput(all);
-        EXPECT_TRUE(HasLine(out, "Command 1: -1")) << out;
-    }
+    ExpectNoDisplayAnswer(Plugin(), MakeWav());
 }
 
 TEST_F(WaveConfigXTest, ALanguageFileTranslatesTheTitleAndTheCaption)
@@ -124,13 +112,7 @@ TEST_F(WaveConfigXTest, ALanguageFileTranslatesTheTitleAndTheCaption)
         ASSERT_TRUE(layout.GetWriteTagsBox().IsValid());
         EXPECT_EQ("Tags go in (test)", Utf8(layout.GetWriteTagsBox()->GetWindowText()));
     }
-    StartCheck({Plugin(), "--configure"});
-    const Window dialog = FindDialog("WAVE/AIFF settings \\(test\\)");
-    ASSERT_NE(0u, dialog);
-    EXPECT_EQ("WAVE/AIFF settings (test)", WindowName(dialog));
-    ClickCancel(dialog);
-    std::string out;
-    EXPECT_EQ(0, FinishCheck(out)) << out;
+    ExpectTitle(Plugin(), "WAVE/AIFF settings \\(test\\)", "WAVE/AIFF settings (test)");
 }
 
 // The test program is the host: after Command 1 returns it unloads the
@@ -139,36 +121,15 @@ TEST_F(WaveConfigXTest, ALanguageFileTranslatesTheTitleAndTheCaption)
 TEST_F(WaveConfigXTest, NothingOfTheDialogOutlivesTheCommand)
 {
     KvStartPluginUI();
-    kvtest::ProgramIO found;
-    found.outFile = File("found.txt");
-    pid_t finder = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                  std::string("^") + kTitle + "$"},
-                                 found);
-    pid_t presser = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                   std::string("^") + kTitle + "$", "sleep", "0.3", "windowfocus", "--sync", "key",
-                                   "Return"});
-    int answer = -2;
+    KvNativeId dialog = 0;
     {
         LoadedPlugin plugin("wav");
         ASSERT_TRUE(plugin.IsLoaded());
         std::unique_ptr<IKvAudioInput> input = plugin.Input();
         ASSERT_TRUE(input);
-        answer = input->Command(1, 0, 0);
+        dialog = ShowFromTheHost(*input, kTitle);
     }
-    EXPECT_EQ(0, answer);
-    EXPECT_EQ(0, kvtest::Wait(finder));
-    EXPECT_EQ(0, kvtest::Wait(presser));
-    const KvNativeId dialog = KvNativeId(std::strtoul(ReadFile(File("found.txt")).c_str(), nullptr, 10));
-    ASSERT_NE(KvNativeId(0), dialog);
-
-    KvUI* ui = KvGetUI(false);
-    ASSERT_NE(nullptr, ui);
-    KvPumpUntil([] { return false; }, 300);
-    EXPECT_EQ(nullptr, ui->GetWndPool(true)->Find(dialog, true));
-    EXPECT_EQ(0, ui->GetPostedMessageCount());
-    KvCmdManager* manager = ui->GetCmdManager(false);
-    ASSERT_NE(nullptr, manager);
-    EXPECT_LT(manager->GetWaitTime(), 0.0);
+    ExpectNothingLeft({dialog});
 }
 
 } // namespace
