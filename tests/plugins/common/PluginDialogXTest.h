@@ -137,8 +137,17 @@ protected:
                 const Window window = Window(std::strtoul(id.c_str(), nullptr, 10));
                 if (window && window != other)
                 {
-                    // The first paint follows the map.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    // The first paint follows the map: the button row shows
+                    // once the dialog's buffer has been put on the window.
+                    for (int wait = 0; wait < 100; ++wait)
+                    {
+                        const kvtest::XCapture shot = kvtest::CaptureWindow(Connect(), window);
+                        if (!shot.IsEmpty() &&
+                            Ink(shot, KvRect(shot.width / 2, shot.height - 3 * Spacing, shot.width - Spacing,
+                                             shot.height - Spacing)) > 0)
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
                     return window;
                 }
             }
