@@ -135,6 +135,16 @@ TEST_F(FlacConfigXTest, TheDecoderThatShowedTheDialogStopsAtTheFirstErrorAtOnce)
     EXPECT_LT(shown, (long long)reference.size() / 2 + 16384) << out;
     EXPECT_EQ(shown, fresh) << out;
     EXPECT_TRUE(reference.compare(0, size_t(shown), ReadFile(File("out.raw"))) == 0);
+
+    // Another program's dialog shows the stored states too.
+    StartCheck({Plugin(), "--configure"});
+    const Window third = FindDialog(kTitle);
+    ASSERT_NE(0u, third);
+    const kvtest::XCapture stored = Capture(third);
+    EXPECT_EQ(Pixels(after, BoxImage(l.decodeBox)), Pixels(stored, BoxImage(l.decodeBox)));
+    EXPECT_EQ(Pixels(after, BoxImage(l.imageBox)), Pixels(stored, BoxImage(l.imageBox)));
+    ClickCancel(third);
+    EXPECT_EQ(0, FinishCheck(out)) << out;
 }
 
 TEST_F(FlacConfigXTest, ALanguageFileTranslatesTheTitleHeadingsAndCaptions)
