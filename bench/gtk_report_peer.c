@@ -1,7 +1,7 @@
 /* The GTK 2 peer of report_bench: the same rows in a GtkListStore, with
  * the same work.
  *
- *   gtk_report_peer ROWS ROUNDS
+ *   gtk_report_peer ROWS ROUNDS [VIEW-ROUNDS]
  *
  * ROWS is a file of one row text a line. Each round fills a one-column
  * store with the rows in file order and times:
@@ -17,8 +17,20 @@
  *    report's rows have one height too), realised in a 400 x 300 window,
  *    is given the store and scrolled to the last row; the time runs until
  *    gtk_tree_view_get_cell_area puts that row inside the visible area.
+ * With a display, the view on its own (VIEW-ROUNDS rounds, ROUNDS without
+ * it): a GtkTreeView over a GtkListStore of
+ * the rows in a realised 400 x 300 window, every step ended with
+ * gdk_window_process_updates and gdk_flush, so its pixels are on the server:
+ *  - view-sort: the store, in file order and shown, sorted by its text
+ *    column (gtk_tree_sortable_set_sort_column_id) and painted;
+ *  - view-select: every row selected (gtk_tree_selection_select_all) and
+ *    painted;
+ *  - view-page: from the first row to the last a page at a time (the
+ *    vertical adjustment's page size), every page painted;
+ *  - view-redraw: the whole view queued for drawing and painted.
  * Prints the median milliseconds of each step: "sort MS", "remove MS",
- * "clear MS", "lookup MS" and, when a display opened, "layout MS".
+ * "clear MS", "lookup MS" and, when a display opened, "layout MS",
+ * "view-sort MS", "view-select MS", "view-page MS" and "view-redraw MS".
  */
 #include "KvBenchClock.h"
 
@@ -95,12 +107,103 @@ static double TimeScrollToLast(GtkListStore* store, int count)
     return elapsed;
 }
 
+/* Everything the view has to draw drawn, and on the server. */
+static void Paint(GtkWidget* view)
+{
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    gdk_window_process_updates(gtk_widget_get_window(view), TRUE);
+    gdk_flush();
+}
+
+struct ViewFigures
+{
+    double sort[kMaxRounds];
+    double select[kMaxRounds];
+    double page[kMaxRounds];
+    double redraw[kMaxRounds];
+};
+
+static void TimeView(char** rows, int count, int rounds, struct ViewFigures* f)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
+    GtkWidget* view = gtk_tree_view_new();
+    GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("Text", renderer, "text", 0, NULL);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    int round;
+
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, kViewWidth - 20);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_window_set_default_size(GTK_WINDOW(window), kViewWidth, kViewHeight);
+    gtk_widget_show_all(window);
+    Paint(view);
+
+    for (round = 0; round < rounds; ++round)
+    {
+        GtkListStore* store = Fill(rows, count);
+        GtkAdjustment* vertical;
+        double start;
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+        Paint(view);
+
+        start = KvBenchNowMs();
+        gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
+        Paint(view);
+        f->sort[round] = KvBenchNowMs() - start;
+
+        start = KvBenchNowMs();
+        gtk_tree_selection_select_all(selection);
+        Paint(view);
+        f->select[round] = KvBenchNowMs() - start;
+        gtk_tree_selection_unselect_all(selection);
+        Paint(view);
+
+        vertical = gtk_tree_view_get_vadjustment(GTK_TREE_VIEW(view));
+        gtk_adjustment_set_value(vertical, 0);
+        Paint(view);
+        start = KvBenchNowMs();
+        for (;;)
+        {
+            const double last = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
+            const double value = gtk_adjustment_get_value(vertical);
+            if (value >= last)
+                break;
+            gtk_adjustment_set_value(vertical, value + gtk_adjustment_get_page_size(vertical) < last
+                                                   ? value + gtk_adjustment_get_page_size(vertical)
+                                                   : last);
+            Paint(view);
+        }
+        f->page[round] = KvBenchNowMs() - start;
+
+        start = KvBenchNowMs();
+        gtk_widget_queue_draw(view);
+        Paint(view);
+        f->redraw[round] = KvBenchNowMs() - start;
+
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), NULL);
+        g_object_unref(store);
+    }
+    gtk_widget_destroy(window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
 int main(int argc, char** argv)
 {
+    static struct ViewFigures viewFigures;
     gchar* text = NULL;
     gchar** rows;
     int count = 0;
     int rounds;
+    int viewRounds;
     int round;
     double sortMs[kMaxRounds];
     double removeMs[kMaxRounds];
@@ -111,9 +214,9 @@ int main(int argc, char** argv)
     gboolean display;
     guintptr sink = 0;
 
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        fprintf(stderr, "usage: gtk_report_peer ROWS ROUNDS\n");
+        fprintf(stderr, "usage: gtk_report_peer ROWS ROUNDS [VIEW-ROUNDS]\n");
         return 2;
     }
     if (!g_file_get_contents(argv[1], &text, NULL, NULL))
@@ -122,7 +225,8 @@ int main(int argc, char** argv)
         return 1;
     }
     rounds = atoi(argv[2]);
-    if (rounds < 1 || rounds > kMaxRounds)
+    viewRounds = argc == 4 ? atoi(argv[3]) : rounds;
+    if (rounds < 1 || rounds > kMaxRounds || viewRounds < 1 || viewRounds > kMaxRounds)
     {
         fprintf(stderr, "gtk_report_peer: rounds must be 1 to %d\n", kMaxRounds);
         return 2;
@@ -191,6 +295,14 @@ int main(int argc, char** argv)
     printf("lookup %.3f\n", KvBenchMedian(lookupMs, rounds));
     if (layoutRounds > 0)
         printf("layout %.3f\n", KvBenchMedian(layoutMs, layoutRounds));
+    if (display)
+    {
+        TimeView(rows, count, viewRounds, &viewFigures);
+        printf("view-sort %.3f\n", KvBenchMedian(viewFigures.sort, viewRounds));
+        printf("view-select %.3f\n", KvBenchMedian(viewFigures.select, viewRounds));
+        printf("view-page %.3f\n", KvBenchMedian(viewFigures.page, viewRounds));
+        printf("view-redraw %.3f\n", KvBenchMedian(viewFigures.redraw, viewRounds));
+    }
     /* Keeps the lookups from being optimised away. */
     if (sink == 1)
         fprintf(stderr, " \n");

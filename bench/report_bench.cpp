@@ -13,8 +13,22 @@
 //    and scrolled until the last row's cell area is in view;
 //  - lookup: 100,000 rows found by display index (GetItemByIndex) against
 //    gtk_tree_model_iter_nth_child on the store, at the same places.
+// With the tool and image libraries built, the view as well: the report
+// control over the rows in a 400 x 300 dialog against the tree view in a
+// 400 x 300 window, both on one private Xvfb, each step ended with the
+// window painted and its pixels on the server (UpdateWindow and XSync;
+// gdk_window_process_updates and gdk_flush):
+//  - sort by the text and paint (Sort; gtk_tree_sortable_set_sort_column_id);
+//  - select every row and paint (command 21002; gtk_tree_selection_select_all);
+//  - page from the first row to the last, every page painted;
+//  - one full redraw.
 #include "core/CStringHelper.h"
 #include "ui/report/KvReportCtrlLayout.h"
+#if KV_REPORT_VIEW_BENCH
+#include "ui/report/KvReportCtrl.h"
+
+#include "KvBenchTools.h"
+#endif
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
@@ -35,6 +49,7 @@ const int kRemoveEvery = 10;
 const int kLookups = 100000;
 const int kViewWidth = 400;
 const int kViewHeight = 300;
+const int kViewRounds = 3;
 
 struct Figures
 {
@@ -44,6 +59,15 @@ struct Figures
     double clear = 0;
     double layout = -1;  // -1: not measured
     double lookup = 0;
+};
+
+// The view's steps, -1 when not measured.
+struct ViewFigures
+{
+    double sort = -1;
+    double select = -1;
+    double page = -1;
+    double redraw = -1;
 };
 
 // The report's geometry in an owner window of the peer's view size.
@@ -150,11 +174,96 @@ Figures RunReport(const std::vector<KvString>& texts)
     return f;
 }
 
-bool RunPeer(const std::string& rowsFile, Figures* f)
+#if KV_REPORT_VIEW_BENCH
+// A skin of colours only: black on white rows, white on blue selected rows.
+bool WriteSkin(const std::string& folder)
+{
+    kvtest::WriteFile(folder + "main.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZWMS version="3" style="Standard"><Skin Name="Bench"/>
+  <Frame><Colors Text="000000" Face3D="F0F0F0" Hilight3D="FFFFFF" Shadow3D="808080"/></Frame>
+  <List><Colors Back="FFFFFF" Text="000000" SelectedBack="3060C0" SelectedText="FFFFFF"/></List>
+</ZWMS>
+)");
+    return true;
+}
+
+ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
+{
+    std::vector<double> sorts, selects, pages, redraws;
+    Display* display = KvGetUIDisplay();
+    KvReportCtrl* report = new KvReportCtrl();
+    if (!report->Create(KvWndPtr(&dialog), 0, 0, kViewWidth, kViewHeight))
+    {
+        delete report;
+        printf("report bench: the report control could not be made\n");
+        return ViewFigures();
+    }
+    dialog.AddControl(report, true);
+    report->SetNoScrollAnimation(true);
+    auto paint = [&] {
+        report->UpdateWindow();
+        XSync(display, False);
+    };
+    for (int round = 0; round < kViewRounds; ++round)
+    {
+        report->DeleteAllItems();
+        Fill(*report, texts);
+        report->SetScrollPosition(-1, 0, false);
+        report->InvalidateRect(false, nullptr, 0);
+        paint();
+
+        double start = KvBenchNowMs();
+        report->Sort(nullptr, false, 0, 1, true);
+        paint();
+        sorts.push_back(KvBenchNowMs() - start);
+
+        start = KvBenchNowMs();
+        report->HandleCommand(KvReportCtrl::CommandSelectAll, 0);
+        paint();
+        selects.push_back(KvBenchNowMs() - start);
+        if (report->GetSelectedCount(false) != kRows)
+            fprintf(stderr, "report_bench: %d rows selected\n", report->GetSelectedCount(false));
+        report->DeselectAll();
+        paint();
+
+        const int page = report->GetItemArea(true).Height();
+        start = KvBenchNowMs();
+        for (;;)
+        {
+            const int y = report->GetScrollY(), last = report->GetMaxScrollY();
+            if (y >= last)
+                break;
+            report->SetScrollPosition(-1, std::min(y + page, last), false);
+            paint();
+        }
+        pages.push_back(KvBenchNowMs() - start);
+
+        start = KvBenchNowMs();
+        report->InvalidateRect(false, nullptr, 0);
+        paint();
+        redraws.push_back(KvBenchNowMs() - start);
+    }
+    ViewFigures f;
+    f.sort = KvBenchMedian(sorts);
+    f.select = KvBenchMedian(selects);
+    f.page = KvBenchMedian(pages);
+    f.redraw = KvBenchMedian(redraws);
+    return f;
+}
+#endif
+
+bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
 {
 #ifdef KV_REPORT_PEER
     std::map<std::string, double> figures =
-        KvBenchPeerFigures(kvtest::RunOutput({KV_REPORT_PEER, rowsFile, std::to_string(kRounds)}));
+        KvBenchPeerFigures(kvtest::RunOutput({KV_REPORT_PEER, rowsFile, std::to_string(kRounds), std::to_string(kViewRounds)}));
+    if (figures.count("view-sort"))
+    {
+        view->sort = figures["view-sort"];
+        view->select = figures["view-select"];
+        view->page = figures["view-page"];
+        view->redraw = figures["view-redraw"];
+    }
     f->sort = figures["sort"];
     f->remove = figures["remove"];
     f->clear = figures["clear"];
@@ -166,6 +275,7 @@ bool RunPeer(const std::string& rowsFile, Figures* f)
 #else
     (void)rowsFile;
     (void)f;
+    (void)view;
     return false;
 #endif
 }
@@ -196,15 +306,31 @@ int main()
     kvtest::WriteFile(dir.File("rows.txt"), file);
 
     Figures peer;
+    ViewFigures peerView, ourView;
     bool havePeer = false;
+#if KV_REPORT_VIEW_BENCH
+    if (KvBenchLoadToolsAndSkin("report bench", dir, KV_BENCH_LIB_DIR, &WriteSkin))
+    {
+        // The report control's dialog and the peer's tree view on one private display.
+        KvBenchDialog bench;
+        const KvBenchDialog::Outcome outcome = bench.Open("report bench", L"KvReportBench", kViewWidth, kViewHeight);
+        if (outcome == KvBenchDialog::Ready)
+        {
+            havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
+            ourView = RunView(bench.dialog, texts);
+        }
+    }
+    KvSetToolsServiceHooks(KvToolsServiceHooks());
+#else
     {
         // The peer's tree view is realised on a private display.
         kvtest::XvfbServer server;
         if (!server.IsReady())
             printf("report bench: no display for the tree view (%s)\n", server.Error().c_str());
         kvtest::ScopedDisplay display(server.IsReady() ? server.Name().c_str() : nullptr);
-        havePeer = RunPeer(dir.File("rows.txt"), &peer);
+        havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
     }
+#endif
     const Figures ours = RunReport(texts);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
@@ -232,6 +358,30 @@ int main()
             printf("  %-44s report %9.2f ms  (no display for the GTK 2 peer)\n", row.what, row.ours);
         else
             printf("  %-44s report %9.2f ms  (no GTK 2 peer built)\n", row.what, row.ours);
+    }
+
+    printf("report control vs GtkTreeView, %d rows in %d x %d, %d rounds, medians, painted and on the server\n",
+           kRows, kViewWidth, kViewHeight, kViewRounds);
+    struct ViewRow
+    {
+        const char* what;
+        double ours;
+        double peer;
+    } viewRows[] = {
+        {"sort by the text", ourView.sort, peerView.sort},
+        {"select every row", ourView.select, peerView.select},
+        {"page from the first row to the last", ourView.page, peerView.page},
+        {"one full redraw", ourView.redraw, peerView.redraw},
+    };
+    for (const ViewRow& row : viewRows)
+    {
+        if (row.ours < 0)
+            printf("  %-44s (no report control: the tool or image library is not built)\n", row.what);
+        else if (row.peer < 0)
+            printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
+        else
+            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  time ratio %.2f\n", row.what, row.ours,
+                   row.peer, row.ours / std::max(row.peer, 1e-6));
     }
     return 0;
 }

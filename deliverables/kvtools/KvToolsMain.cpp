@@ -3,6 +3,7 @@
 #include "app/CKvToolsApp.h"
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
+#include "online/CGetInternetImage.h"
 #include "online/CMediaAggregate.h"
 #include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
@@ -44,13 +45,15 @@ struct CPlaybackProbeInstaller
 } g_probeInstaller;
 
 // The component-availability query (slot 33) asks the optional-component
-// installer of the online services.
+// installer of the online services; slot 21 makes their internet image
+// search objects.
 struct CComponentInstallerWiring
 {
     CComponentInstallerWiring()
     {
         KvToolsFactories factories = KvGetToolsFactories();
         factories.getInstalledComponent = &DependencyInstaller::GetInstalledFilename;
+        factories.createInternetImage = &KvCreateInternetImage;
         KvSetToolsFactories(factories);
     }
 } g_componentInstallerWiring;

@@ -408,6 +408,9 @@ public:
     KvReportCtrlItem* GetFocusItem() const { return m_focusItem; }
     KvReportCtrlItem* GetAnchorItem() const { return m_anchorItem; }
     KvReportCtrlItem* GetRangeEndItem() const { return m_rangeEndItem; }
+    // Moves the anchor and the range end (the keyboard's caret) to an item
+    // of the tree without selecting it; null clears both.
+    void SetAnchorItem(KvReportCtrlItem* item);
     // The item delta navigable steps from the first selected one (the first
     // navigable item without one) as the only selection.
     bool MoveSelection(int delta);

@@ -179,15 +179,6 @@ bool KvReportCtrlItem::CanDrawInParallel()
     return true;
 }
 
-uint32_t KvReportCtrlItem::GetTextColor(KvReportCtrlDraw* control, bool selected, bool hot, bool dimmed)
-{
-    (void)control;
-    (void)selected;
-    (void)hot;
-    (void)dimmed;
-    return 0;
-}
-
 void KvReportCtrlItem::ExtendRect(KvRect* target, const KvRect* other)
 {
     if (!target || !other)
@@ -196,51 +187,6 @@ void KvReportCtrlItem::ExtendRect(KvRect* target, const KvRect* other)
     target->top = std::min(target->top, other->top);
     target->right = std::max(target->right, other->right);
     target->bottom = std::max(target->bottom, other->bottom);
-}
-
-bool KvReportCtrlItem::Draw(KvReportDrawContext* pass, CGDIBuffer* context)
-{
-    (void)pass;
-    (void)context;
-    return false;
-}
-
-bool KvReportCtrlItem::DrawBackground(KvReportCtrlDraw* control, CGDIBuffer* context, bool selected, int left,
-                                      int top, int right, int bottom, bool hot, bool dim)
-{
-    (void)control;
-    (void)context;
-    (void)selected;
-    (void)left;
-    (void)top;
-    (void)right;
-    (void)bottom;
-    (void)hot;
-    (void)dim;
-    return false;
-}
-
-bool KvReportCtrlItem::DrawText(KvReportCtrlDraw* control, CGDIBuffer* context, const KvRect& textRect,
-                                const KvRect& rowRect, IKvFont* font, uint32_t colour)
-{
-    (void)control;
-    (void)context;
-    (void)textRect;
-    (void)rowRect;
-    (void)font;
-    (void)colour;
-    return false;
-}
-
-void KvReportCtrlItem::DrawCheckBox(KvReportCtrlDraw* control, CGDIBuffer* context, int left, int top, int right,
-                                    int bottom)
-{
-    (void)control;
-    (void)context;
-    (void)left;
-    (void)top;
-    (void)right;
-    (void)bottom;
 }
 
 bool KvReportCtrlItem::AdjustFont(KvReportCtrlLayout* control, KvFontDescriptor& font)

@@ -13,8 +13,9 @@
 // The virtual operations below are the class's binary contract: every item
 // class of the report chain (tree rows, root rows, list rows, option rows)
 // overrides them in this order. The layout (KvReportCtrlLayout) places the
-// rows and answers the row geometry (GetRects); painting belongs to the
-// drawing layer, and until it exists the drawing slots draw nothing.
+// rows and answers the row geometry (GetRects); the drawing layer
+// (KvReportCtrlDraw) paints a row through Draw, which paints background,
+// expand button, check box, image and text in turn.
 #pragma once
 
 #include "core/KvArray.h"
@@ -141,22 +142,29 @@ public:
     virtual bool HitTest(const KvPoint& point);
     // 23. The drawing layer may paint this row on its parallel workers [true].
     virtual bool CanDrawInParallel();
-    // 24. The row's text colour (0x00RRGGBB) from the control's colour
-    // scheme; 0 until the drawing layer exists.
+    // 24. The row's text colour (a skin colour, no alpha byte) from the
+    // control's colour scheme: selectedTextColor, overTextColor when hot,
+    // else textColor; dimmed (or Disabled) rows take textColor moved
+    // 153/256 of the way to backColor. 0 without a control.
     virtual uint32_t GetTextColor(KvReportCtrlDraw* control, bool selected, bool hot, bool dimmed);
     // 25. Widens rect to its union with other when both are given.
     virtual void ExtendRect(KvRect* rect, const KvRect* other);
-    // 26. Paints the row in pass 1 of a paint; false until the drawing layer exists.
+    // 26. Paints the row in pass 1 of a paint (other passes give false):
+    // background, expand button (the skin's "Tree" "ExpandButton", else a
+    // plus or minus square in skin colour 26), check box, image, text.
+    // False for a row without a rectangle or a data that is no drawing layer.
     virtual bool Draw(KvReportDrawContext* pass, CGDIBuffer* context);
-    // 27. Row background and selection; false until the drawing layer exists.
+    // 27. Row background and selection through the skinned selection
+    // painter ("Tree" in tree style, else the scheme's section, and the
+    // scheme's selection element), the row's shade by its order. True.
     virtual bool DrawBackground(KvReportCtrlDraw* control, CGDIBuffer* context, bool selected, int left, int top,
                                 int right, int bottom, bool hot, bool dim);
-    // 28. The column-0 text (format 5 with CenterText, else 4); false until
-    // the drawing layer exists.
+    // 28. The column-0 text on one line, centred vertically (and
+    // horizontally with CenterText). True.
     virtual bool DrawText(KvReportCtrlDraw* control, CGDIBuffer* context, const KvRect& textRect,
                           const KvRect& rowRect, IKvFont* font, uint32_t colour);
-    // 29. The check box in the item's check state; nothing until the drawing
-    // layer exists.
+    // 29. The drawing layer's check box in the item's check state, when the
+    // rectangle is not empty.
     virtual void DrawCheckBox(KvReportCtrlDraw* control, CGDIBuffer* context, int left, int top, int right,
                               int bottom);
     // 30. A top-level row's font is scaled by the two percentages the
@@ -231,6 +239,11 @@ protected:
     // A top-level row's font at the given percentages of its height and
     // weight; deeper rows keep theirs.
     void ScaleTopLevelFont(KvFontDescriptor& font, int heightPercent, int weightPercent);
+    // The column-0 text drawn into textRect (window coordinates) as DrawText
+    // draws it; drawn (when given) receives the bounds of the laid-out text.
+    void DrawRowText(CGDIBuffer* context, const KvRect& textRect, IKvFont* font, uint32_t colour, KvRect* drawn);
+    // The report the row belongs to as its drawing layer; null otherwise.
+    KvReportCtrlDraw* GetDrawControl() const;
 
 private:
     friend class KvReportCtrlData;

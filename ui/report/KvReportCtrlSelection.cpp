@@ -278,6 +278,13 @@ bool KvReportCtrlData::SelectItemByPathText(const wchar_t* text, bool add, int s
     return item ? SelectItem(item, add, state, ensureVisible, 0) : false;
 }
 
+void KvReportCtrlData::SetAnchorItem(KvReportCtrlItem* item)
+{
+    if (item && !IsInTree(item))
+        return;
+    m_anchorItem = m_rangeEndItem = item;
+}
+
 bool KvReportCtrlData::SetFocusItem(KvReportCtrlItem* item, bool add, bool ensureVisible)
 {
     // The focus item is kept only while it is in the tree, so that its
