@@ -85,7 +85,12 @@ protected:
     // The pointer to the screen point, its events dispatched.
     void MoveTo(int x, int y)
     {
-        ASSERT_EQ(0, Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+        // xdotool's --sync waits for the pointer to move: not when it is there.
+        const KvPoint now = GetCursorPos();
+        if (now.x != x || now.y != y)
+        {
+            ASSERT_EQ(0, Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+        }
         ASSERT_TRUE(Sentinel(m_sentinel->get()));
     }
     void MoveTo(const KvPoint& p) { MoveTo(p.x, p.y); }

@@ -250,6 +250,62 @@ TEST_F(ProvidedTooltipTest, ContentFollowsTheTextLinesAndTheImage)
     }
 }
 
+TEST_F(ProvidedTooltipTest, TheShadedFrameIsAGradientWithABorderLaidAtOpacity180)
+{
+    // Skin colours 0x00BBGGRR: a grey background, a red border.
+    tip->backColor = 0x808080;
+    tip->borderColor = 0x0000FF;
+    provider.shown = L"Shaded";
+    ShowAt(OverLabel());
+    ASSERT_TRUE(tip->IsShown());
+    IKvImage* content = tip->GetContent();
+    ASSERT_NE(nullptr, content);
+    const KvRect inner(KV_IMAGE_FRAME_LEFT, KV_IMAGE_FRAME_TOP, content->GetWidth() - KV_IMAGE_FRAME_RIGHT,
+                       content->GetHeight() - KV_IMAGE_FRAME_BOTTOM);
+    // Each channel within 1 of the value (the stored pixels are premultiplied).
+    const auto near = [](uint32_t pixel, uint32_t expected) {
+        for (int shift : {0, 8, 16, 24})
+        {
+            const int a = int(pixel >> shift & 0xFF), b = int(expected >> shift & 0xFF);
+            if (a - b > 1 || b - a > 1)
+                return false;
+        }
+        return true;
+    };
+    // The gradient runs from 0x80 + 30 at the top-left to 0x80 - 30 at the
+    // bottom-right, 0x80 at the two other corners; the border covers its
+    // outer pixels.
+    const auto grey = [&](int x, int y) {
+        const double u = double(x) / (inner.Width() - 1), v = double(y) / (inner.Height() - 1);
+        const long g = std::lround(158 * (1 - u) * (1 - v) + 128 * u * (1 - v) + 128 * (1 - u) * v + 98 * u * v);
+        return 0xB4000000u | uint32_t(g) << 16 | uint32_t(g) << 8 | uint32_t(g);
+    };
+    const struct
+    {
+        const char* what;
+        KvPoint at;
+        uint32_t argb;
+    } pixels[] = {
+        {"the border", KvPoint(inner.left, inner.top), 0xB4FF0000u},
+        {"the border, bottom right", KvPoint(inner.right - 1, inner.bottom - 1), 0xB4FF0000u},
+        {"near the lightened corner", KvPoint(inner.left + 1, inner.top + 1), grey(1, 1)},
+        {"near the darkened corner", KvPoint(inner.right - 2, inner.bottom - 2),
+         grey(inner.Width() - 2, inner.Height() - 2)},
+    };
+    for (const auto& p : pixels)
+        EXPECT_TRUE(near(content->GetPixel(p.at.x, p.at.y), p.argb))
+            << p.what << ": " << std::hex << content->GetPixel(p.at.x, p.at.y);
+    EXPECT_GT(content->GetPixel(inner.right + 1, inner.top + 5) >> 24, 0u) << "the shadow in the right margin";
+    EXPECT_EQ(0u, content->GetPixel(0, inner.top + 5) >> 24) << "no shadow to the left";
+
+    // Without the shaded frame: plain white.
+    tip->Reset();
+    tip->shadedFrame = false;
+    ShowAt(OverLabel());
+    ASSERT_TRUE(tip->IsShown());
+    EXPECT_EQ(0xFFFFFFFFu, tip->GetContent()->GetPixel(inner.left + 1, inner.top + 1));
+}
+
 TEST_F(ProvidedTooltipTest, NearTheRightAndBottomEdgesItIsMovedOntoTheScreen)
 {
     // A host in the bottom-right corner with the label under the pointer.
