@@ -88,6 +88,18 @@ bool KvWaitMessage::HasWindow()
     return window != nullptr;
 }
 
+KvNativeId KvWaitMessage::GetWindowId()
+{
+    KvMutexLock hold(textLock);
+    return window ? window->GetHandle() : 0;
+}
+
+int KvWaitMessage::GetShownProgress()
+{
+    KvMutexLock hold(textLock);
+    return window ? window->shownProgress.load() : -1;
+}
+
 void KvWaitMessage::Refresh()
 {
     KvMutexLock hold(textLock);
@@ -283,6 +295,7 @@ void KvWaitMessageWnd::OnInitialize()
     if (message->showProgress)
     {
         progressBar = AddProgressCtrl(percent, 0, 100);
+        shownProgress = percent;
         height += spacing + ProgressHeight;
     }
     if (message->cancellable)
@@ -388,7 +401,10 @@ void KvWaitMessageWnd::CopyState()
     if (hasDetail && detailStatic.IsValid())
         detailStatic->SetWindowText(detail);
     if (message->showProgress && progressBar.IsValid())
+    {
         progressBar->SetPos(percent);
+        shownProgress = progressBar->GetPos();
+    }
     InvalidateRect(false, nullptr, 0);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/menus/KvPopupWnd.h"
 #include "web/CFileLoader.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -76,6 +77,10 @@ public:
     bool IsCurrent();
     // Whether the window exists (while the thread runs).
     bool HasWindow();
+    // The window's X id, 0 without one.
+    KvNativeId GetWindowId();
+    // The percentage its bar shows; -1 without a window or a bar.
+    int GetShownProgress();
     // Whether the thread body runs.
     bool IsThreadRunning() { return IsRunning(); }
 
@@ -154,6 +159,8 @@ public:
     bool closeAllowed = false;
     bool hasDetail = false;
     int32_t tickCount = 0;
+    // The percentage the bar shows (-1 without a bar); read by other threads.
+    std::atomic<int> shownProgress{-1};
 
 private:
     void CheckVisibility();
