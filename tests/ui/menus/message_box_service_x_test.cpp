@@ -11,7 +11,10 @@
 #include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvMessageBoxInfo.h"
 
+#include "web/CFileLoader.h"
+
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace popuptest;
@@ -119,6 +122,20 @@ TEST_F(MessageBoxServiceTest, ARetryQuestionGetsTheUsersAnswer)
         answer.join();
         EXPECT_EQ(c.result, KvSysToUtf8(KvMessageBoxInfo::Text(info.result)));
     }
+}
+
+TEST_F(MessageBoxServiceTest, TheFileLoaderGetsItsWaitWindowsFromTheService)
+{
+    KvCreateWaitMessageFn factory = KvGetWaitMessageFactory();
+    ASSERT_NE(nullptr, factory);
+    // Made by the library's service; nothing to own it here, so it never
+    // shows, and it answers as a wait window that was not cancelled.
+    std::unique_ptr<IKvWaitMessage> wait(factory(L"Downloading", 10, nullptr, true, false, false, nullptr, true, nullptr));
+    ASSERT_NE(nullptr, wait);
+    wait->SetTextAndProgress(L"Downloading 'x'  (1 KB", L"", 150);
+    EXPECT_FALSE(wait->IsCancelled());
+    ASSERT_NE(nullptr, wait->GetCancelledFlag());
+    EXPECT_EQ(0, *wait->GetCancelledFlag());
 }
 
 }  // namespace
