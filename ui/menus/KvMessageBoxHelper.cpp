@@ -4,6 +4,7 @@
 #include "settings/KvOptionsKey.h"
 #include "system/KvFilename.h"
 #include "system/KvSharedTools.h"
+#include "system/KvSysUtf8.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvWaitMessage.h"
 #include "ui/window/KvUI.h"
@@ -98,11 +99,7 @@ enum
 
 std::string UTF8(const KvString& text)
 {
-    const int bytes = GetUTF8Length(text.GetString(), true);
-    std::string out(size_t(bytes > 0 ? bytes : 1), '\0');
-    WideToUTF8(text.GetString(), &out[0], true);
-    out.resize(out.size() - 1);
-    return out;
+    return KvSysToUtf8(text.GetString());
 }
 
 struct ChooserRequest
