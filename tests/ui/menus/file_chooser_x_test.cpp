@@ -154,7 +154,8 @@ protected:
         if (!HaveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
         m_folder = m_dir.File("music");
-        std::filesystem::create_directories(m_folder + "/Album");
+        // No sub-folder the folder chooser could select at once.
+        std::filesystem::create_directories(m_folder);
         kvtest::WriteFile(m_folder + "/one.flac", "x");
         // GTK records the files chosen there.
         std::filesystem::create_directories(std::string(getenv("HOME")) + "/.local/share");
