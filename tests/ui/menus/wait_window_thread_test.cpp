@@ -258,6 +258,54 @@ TEST_F(WaitWindowTest, AHiddenOrMinimisedOwnerGetsNoWindow)
     }
 }
 
+// An owner whose enabled state other threads may read.
+class WatchedOwner : public OwnerWnd
+{
+public:
+    std::atomic<bool> enabledNow{true};
+    void EnableWindow(bool enable) override
+    {
+        enabledNow = enable;
+        OwnerWnd::EnableWindow(enable);
+    }
+};
+
+// Ends its wait window slowly, noting whether the owner was enabled again
+// meanwhile: that is the wait message's last step, after its thread.
+class SlowClose : public OpenRecorder
+{
+public:
+    WatchedOwner* owner = nullptr;
+    std::atomic<bool> ownerEnabledEarly{false};
+    void OnWaitWindowClose() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        ownerEnabledEarly = owner->enabledNow.load();
+    }
+};
+
+TEST_F(WaitWindowTest, DeletingWaitsForTheThreadHoweverLongItTakes)
+{
+    WatchedOwner owner;
+    ASSERT_TRUE(MakeOwner(&owner, KvRect(60, 60, 500, 400)));
+    SlowClose slow;
+    slow.owner = &owner;
+    m_helper.SetMessageBoxFactory(&slow);
+    KvWaitMessage::Options options;
+    options.text = L"Working";
+    options.delayMs = 10;
+    options.owner = KvWndPtr(&owner);
+    std::unique_ptr<KvWaitMessage> wait(new KvWaitMessage(&m_helper, options));
+    wait->DisableOwner();
+    EXPECT_FALSE(owner.enabledNow.load());
+    ASSERT_TRUE(PumpUntil([&] { return slow.opened.load() > 0; }));
+    wait.reset();
+    EXPECT_FALSE(slow.ownerEnabledEarly.load()) << "the message went on while its thread still ran";
+    EXPECT_TRUE(owner.enabledNow.load());
+    m_helper.SetMessageBoxFactory(&m_recorder);
+    owner.DestroyWindow();
+}
+
 #ifdef KV_TESTSERVER
 // The loader's wait window comes from this test's service.
 KvMessageBoxHelper* g_loaderHelper = nullptr;
