@@ -60,14 +60,16 @@ struct CComponentInstallerWiring
 
 // The window system fills its seams before the application object is made:
 // the UI service of slot 19, the main-frame operations of the product
-// definition, this module's window hooks and timer source, and the tooltip
-// window of the menus module behind the controls' tooltips.
+// definition, this module's window hooks and timer source, the tooltip
+// window of the menus module behind the controls' tooltips, and the
+// message-box service of slot 11 with the forwarders' hooks.
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
     {
         KvToolsFactories factories = KvGetToolsFactories();
         factories.ui = {&KvCreateUIService, &KvDestroyUIService};
+        factories.messageBoxes = {&KvCreateMessageBoxService, &KvDestroyMessageBoxService};
         factories.notifyMainFrame = &KvNotifyMainFrame;
         KvSetToolsFactories(factories);
         KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
