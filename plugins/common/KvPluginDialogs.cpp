@@ -4,6 +4,7 @@
 #include "system/KvProcessInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
@@ -19,6 +20,7 @@ void KvStartPluginUI()
         KvInstallSkinControlHooks();
         KvRegisterControlMakers();
         KvRegisterEditControls();
+        KvRegisterMenuServices();
     });
 }
 

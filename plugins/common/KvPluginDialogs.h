@@ -8,7 +8,9 @@
 class KvPopupWnd;
 
 // Fills this module's window, graphics, skin and control hooks and registers
-// the toolkit modules' makers. Once per module; later calls do nothing.
+// the toolkit modules' makers and menu services (tooltips, message-box hooks
+// that reach the tool library's service, the wait window). Once per module;
+// later calls do nothing.
 void KvStartPluginUI();
 
 // Command 1: the dialog modally on the calling thread without an owner
