@@ -1,4 +1,5 @@
 // The WAV/AIFF input plug-in's application object and its four exports.
+#include "plugins/common/KvPluginDialogs.h"
 #include "plugins/common/KvPluginExports.h"
 #include "plugins/wave/CWAVApp.h"
 #include "plugins/wave/CWAVFileInfo.h"
@@ -16,6 +17,9 @@ CWAVApp g_wavApp;
 
 KV_PLUGIN_EXPORT int Attach(int host)
 {
+    // This module's toolkit copy reaches the tool library's UI service from
+    // here on: the settings dialog's windows and timers live there.
+    KvStartPluginUI();
     return KvPluginAttach(host);
 }
 

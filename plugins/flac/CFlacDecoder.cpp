@@ -1,5 +1,6 @@
 #include "plugins/flac/CFlacDecoder.h"
 
+#include "plugins/common/KvPluginDialogs.h"
 #include "plugins/flac/CFlacReaderIO.h"
 
 #include "core/KvString.h"
@@ -145,8 +146,8 @@ int CFlacDecoder::Command(int type, int param1, int param2)
         AboutText();
         return 0;
     case 1:
-        // No settings dialog until the toolkit's dialogs exist.
-        return -1;
+        // The member itself: OK changes this decoder's flags at once.
+        return KvRunPluginDialog(m_settings);
     case 3:
     case 4:
         return 1;

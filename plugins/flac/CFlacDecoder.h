@@ -37,8 +37,9 @@ public:
     // 3 seeks to a time in milliseconds (taken at float precision); -1 when
     // the length is not known or the decoder cannot seek there.
     int SetValue(int type, const wchar_t* text) override;
-    // 0 composes the about text (0); 1 -1, the settings dialog is not there
-    // yet; 3 and 4 answer 1; the rest as the base answers.
+    // 0 composes the about text (0); 1 shows this decoder's settings dialog
+    // modally (0 after OK or Cancel, -1 without a display); 3 and 4 answer 1;
+    // the rest as the base answers.
     int Command(int type, int param1, int param2) override;
     int Read(void* buffer, int bytes) override;
     // Decodes at most one frame: 0 without decoding at the end or when the

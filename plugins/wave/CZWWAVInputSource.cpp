@@ -1,6 +1,8 @@
 #include "plugins/wave/CZWWAVInputSource.h"
 
 #include "core/KvString.h"
+#include "plugins/common/KvPluginDialogs.h"
+#include "plugins/wave/CWaveAiffPluginConfigDlg.h"
 #include "settings/KvDllString.h"
 #include "system/KvFilename.h"
 
@@ -109,8 +111,10 @@ int CZWWAVInputSource::Command(int type, int param1, int param2)
     switch (type)
     {
     case 1:
-        // No settings dialog in this plug-in yet.
-        return -1;
+    {
+        CWaveAiffPluginConfigDlg dialog;
+        return KvRunPluginDialog(dialog);
+    }
     case 3:
         return -1;
     case 4:

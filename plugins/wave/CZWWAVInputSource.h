@@ -25,8 +25,8 @@ public:
     // 3 seeks to a time in milliseconds (a fraction allowed); a time before
     // the start continues at the first frame. -1 while no file is open.
     int SetValue(int type, const wchar_t* text) override;
-    // 1 (settings dialog): -1, there is none yet; 3: -1; 4: 1; the rest
-    // as the base answers.
+    // 1 shows the settings dialog modally: 0 after OK or Cancel, -1 when
+    // there is no display; 3: -1; 4: 1; the rest as the base answers.
     int Command(int type, int param1, int param2) override;
     // Whole frames from the current frame on; the end of the data (or a
     // failed read) sets endOfStream.

@@ -3,13 +3,19 @@
 // through the plug-in's input source and file information, prints their
 // answers and fields, seeks, writes the PCM out, sets fields and closes.
 //
-//   kvplugin-check PLUGIN [FILE [--value TYPE=TEXT]... [--value-after TYPE=TEXT]...
-//                  [--reopen] [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]
+//   kvplugin-check PLUGIN [--configure]... [FILE [--value TYPE=TEXT]...
+//                  [--value-after TYPE=TEXT]... [--reopen] [--seek MS] [--pcm OUT]
+//                  [--set NAME=VALUE]...]
 //
 // --value sends SetValue to the input source before its Open, --value-after
 // after it (the answers are then printed again); --reopen opens the file a
 // second time and prints the answers again. The format record of GetInfo 30
-// is printed field by field.
+// is printed field by field. --configure sends Command 1 (the settings
+// dialog, shown modally on this thread) and prints the answer: to the
+// registration input source without FILE, else to the opened one before it
+// seeks and reads; given twice, the dialog is shown twice. With --pcm too, a
+// new input source then reads the file again, so that both show whether the
+// settings changed what they decode.
 // PLUGIN must lie in the install folder's Plugins/ (QUORVANE_INSTALL_DIR),
 // beside libKvTools.so and libKvReader.so. FILE may be an XMLFN text. Exit
 // code 0 when everything asked for worked.
@@ -140,12 +146,14 @@ struct Options
     std::vector<std::string> values;
     std::vector<std::string> valuesAfter;
     bool reopen = false;
+    int configure = 0;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kvplugin-check PLUGIN [FILE [--value TYPE=TEXT]... [--value-after TYPE=TEXT]...\n"
-                         "                      [--reopen] [--seek MS] [--pcm OUT] [--set NAME=VALUE]...]\n");
+    std::fprintf(stderr, "usage: kvplugin-check PLUGIN [--configure]... [FILE [--value TYPE=TEXT]...\n"
+                         "                      [--value-after TYPE=TEXT]... [--reopen] [--seek MS] [--pcm OUT]\n"
+                         "                      [--set NAME=VALUE]...]\n");
     return 2;
 }
 
@@ -171,6 +179,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         else if (arg == "--reopen")
             options.reopen = true;
+        else if (arg == "--configure")
+            ++options.configure;
         else if (arg.compare(0, 2, "--") == 0)
             return false;
         else if (!options.plugin)
@@ -183,6 +193,45 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return options.plugin && (options.file || (!options.seek && !options.pcm && options.sets.empty() &&
                                                options.values.empty() && options.valuesAfter.empty() &&
                                                !options.reopen));
+}
+
+// Command 1 as often as asked; false unless every dialog was shown.
+bool Configure(IKvAudioInput& input, int times)
+{
+    bool ok = true;
+    for (int i = 0; i < times; ++i)
+    {
+        const int result = input.Command(1, 0, 0);
+        std::printf("Command 1: %d\n", result);
+        std::fflush(stdout);
+        ok = result == 0 && ok;
+    }
+    return ok;
+}
+
+// All the PCM of the input source into the file (null: only counted).
+bool WritePcm(IKvAudioInput& input, const char* path, const char* label)
+{
+    FILE* out = path ? std::fopen(path, "wb") : nullptr;
+    if (path && !out)
+    {
+        std::printf("PCM: cannot write %s\n", path);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(65536);
+    long long total = 0;
+    int got = 0;
+    while ((got = input.Read(buffer.data(), int(buffer.size()))) > 0)
+    {
+        if (out && std::fwrite(buffer.data(), 1, size_t(got), out) != size_t(got))
+            ok = false;
+        total += got;
+    }
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    std::printf("%s: %lld bytes, last read %d\n", label, total, got);
+    return ok && got == 0;
 }
 
 // The input source's side: answers, seek, PCM. False when something failed.
@@ -216,6 +265,7 @@ bool CheckInput(KvLibrary& plugin, const Options& options)
             return false;
         PrintInfoBlock(*input);
     }
+    ok = Configure(*input, options.configure) && ok;
     if (options.seek)
     {
         const int result = input->SetValue(3, Wide(options.seek));
@@ -224,25 +274,15 @@ bool CheckInput(KvLibrary& plugin, const Options& options)
     }
     if (options.pcm)
     {
-        FILE* out = std::fopen(options.pcm, "wb");
-        if (!out)
+        ok = WritePcm(*input, options.pcm, "PCM") && ok;
+        if (options.configure)
         {
-            std::printf("PCM: cannot write %s\n", options.pcm);
-            return false;
+            // A new input source reads the settings the dialog stored.
+            std::unique_ptr<IKvAudioInput> fresh(GetPluginInputSource(plugin));
+            const int again = fresh ? fresh->Open(Wide(options.file)) : -1;
+            std::printf("New input source Open: %d\n", again);
+            ok = again == 0 && WritePcm(*fresh, nullptr, "New input source PCM") && ok;
         }
-        std::vector<char> buffer(65536);
-        long long total = 0;
-        int got = 0;
-        while ((got = input->Read(buffer.data(), int(buffer.size()))) > 0)
-        {
-            if (std::fwrite(buffer.data(), 1, size_t(got), out) != size_t(got))
-                ok = false;
-            total += got;
-        }
-        if (std::fclose(out) != 0)
-            ok = false;
-        std::printf("PCM: %lld bytes, last read %d\n", total, got);
-        ok = ok && got == 0;
     }
     return ok;
 }
@@ -316,6 +356,8 @@ int main(int argc, char** argv)
         {
             for (int type : {2, 4, 24})
                 PrintInfo(*input, type);
+            if (!options.file)
+                ok = Configure(*input, options.configure);
         }
         else
         {

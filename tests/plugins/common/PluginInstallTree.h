@@ -1,10 +1,11 @@
 // The throw-away install tree of the plug-in tests: HOME and the install
-// folder under /tmp, libKvTools.so and libKvReader.so linked in from the
-// build, the build's "Default Resources" copied in, the built plug-ins
-// copied into Plugins/ (the host loads nothing that resolves outside it) and
-// registered with the installer, as the program does on first install. The
-// test program is the host: it has host id 1 and loads the tool library
-// first, so its settings and the plug-ins' go through the same library.
+// folder under /tmp, libKvTools.so, libKvReader.so and the default skin
+// linked in from the build, the build's "Default Resources" copied in, the
+// built plug-ins copied into Plugins/ (the host loads nothing that resolves
+// outside it) and registered with the installer, as the program does on
+// first install. The test program is the host: it has host id 1 and loads
+// the tool library first, so its settings and the plug-ins' go through the
+// same library.
 //
 // Use: a tests/plugins/<name>/CMakeLists.txt calls kv_plugin_test_folder()
 // of PluginTests.cmake; a test derives its fixture from PluginTest (or calls
@@ -91,6 +92,17 @@ public:
             if (error)
                 m_problem = std::string("cannot link ") + name;
         }
+        // The default skin, which the settings dialogs draw with (a test that
+        // shows them links the image library in too).
+        std::filesystem::create_directories(m_install + "Data", error);
+        std::filesystem::create_directories(m_install + "Skins", error);
+        for (const char* name : {"Data/Default Skin Items", "Skins/Standard View"})
+        {
+            if (std::filesystem::exists(lib + name))
+                std::filesystem::create_symlink(lib + name, m_install + name, error);
+            if (error)
+                m_problem = std::string("cannot link ") + name;
+        }
         std::filesystem::copy(std::string(KV_BUILD_DATA_DIR) + "Default Resources", m_install + "Default Resources",
                               std::filesystem::copy_options::recursive, error);
         if (error)
@@ -135,6 +147,16 @@ public:
     const std::string& Home() const { return m_home; }
     const std::string& Install() const { return m_install; }
     std::string PluginPath(const std::string& name) const { return m_install + "Plugins/" + name; }
+    // A fresh folder for the running test's own files (with its slash);
+    // empty when it cannot be made.
+    std::string MakeWorkFolder() const
+    {
+        const std::string folder =
+            m_home + "/work-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return error ? std::string() : folder;
+    }
 
 private:
     static int ProgramHostId() { return 1; }
@@ -241,10 +263,8 @@ protected:
     {
         PluginInstallTree& tree = PluginInstallTree::Shared();
         ASSERT_EQ("", tree.Problem());
-        m_work = tree.Home() + "/work-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::error_code error;
-        std::filesystem::create_directories(m_work, error);
-        ASSERT_FALSE(error);
+        m_work = tree.MakeWorkFolder();
+        ASSERT_NE("", m_work);
     }
     void TearDown() override
     {
