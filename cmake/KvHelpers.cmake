@@ -19,8 +19,14 @@ function(kv_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  set(_env "")
+  if(KV_SANITIZE STREQUAL "address")
+    # fontconfig, under the image library, keeps its caches behind offsets the
+    # leak checker cannot follow; the tools a test runs inherit this too.
+    set(_env ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABEL}"
+    PROPERTIES LABELS "${T_LABEL}" ${_env}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     EXTRA_ARGS --gtest_brief=1)
