@@ -65,7 +65,17 @@ TEST_F(DialogHeaderTest, IdealHeightAndPlacesOfPictureAndText)
             p.headerImage = FromUTF8(Picture());
         KvRect header, image, text, description, client;
         int s = 0, ideal = 0, unbounded = 0, textIdeal = 0, textIdealFullWidth = 0;
+        bool made = false, hasImage = false;
+        uint32_t textFlags = 0;
         RunShown(p, [&] {
+            made = p.header.IsValid();
+            if (!made)
+            {
+                p.ClickCancel(true);
+                return;
+            }
+            hasImage = p.header->image.IsValid();
+            textFlags = p.header->text->textFlags;
             s = p.GetSpacing(1);
             client = p.GetClientRect();
             header = InDialog(p.header);
@@ -84,8 +94,8 @@ TEST_F(DialogHeaderTest, IdealHeightAndPlacesOfPictureAndText)
             textIdealFullWidth = p.header->text->GetIdealSize(&textRequest).cy;
             p.ClickCancel(true);
         });
-        ASSERT_TRUE(p.header.IsValid());
-        EXPECT_EQ(c.picture, p.header->image.IsValid());
+        ASSERT_TRUE(made);
+        EXPECT_EQ(c.picture, hasImage);
         // The height: the text's for the width it gets, at least 50, plus
         // the two margins.
         EXPECT_EQ(std::max(50, textIdeal) + 2 * s, ideal);
@@ -112,7 +122,7 @@ TEST_F(DialogHeaderTest, IdealHeightAndPlacesOfPictureAndText)
             EXPECT_EQ((KvRect(s, s, s + 50, header.Height() - s)), image);
         }
         // The text is centred vertically in the header's text colour.
-        EXPECT_EQ(4u, p.header->text->textFlags & 0xF);
+        EXPECT_EQ(4u, textFlags & 0xF);
     }
 }
 
