@@ -135,4 +135,18 @@ protected:
                                  int) = nullptr;
 };
 
+// DialogXTest for tests that type and click with xdotool: skipped without it.
+class TypedDialogXTest : public DialogXTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogXTest::SetUp();
+        if (Stopped())
+            return;
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+};
+
 } // namespace dialogtest

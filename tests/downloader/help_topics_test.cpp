@@ -24,24 +24,6 @@ protected:
         ReleaseTest::TearDown();
     }
 
-    // Signs and loads a definition whose root holds the XML.
-    void UseDefinition(const std::string& body)
-    {
-        const std::string source = m_work.File("Options.source.xml");
-        const std::string target = m_work.File("Options.xml");
-        WriteFile(source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWCO version=\"2\">\n  <Product>\n"
-                          "    <InternalName>QuorvaneDownloader</InternalName>\n"
-                          "    <DisplayName>Quorvane Test</DisplayName>\n    <Version>1.0.0</Version>\n"
-                          "  </Product>\n" +
-                              body + "</ZWCO>\n");
-        ASSERT_EQ(RunQuiet({KV_OPTIONS_SIGN, "sign", "--key", KV_OPTIONS_KEY, "--in", source, "--out", target}), 0);
-        IProductInfo* info = GetProductInfo(true);
-        ASSERT_NE(info, nullptr);
-        wchar_t* error = nullptr;
-        const bool loaded = info->Load(L"", &error, true, W(target), L"");
-        SysFreeString(error);
-        ASSERT_TRUE(loaded);
-    }
     static std::string URLs(const std::string& help, const std::string& wiki)
     {
         std::string text = "  <URLS>\n";

@@ -14,17 +14,8 @@ using namespace dialogtest;
 
 namespace {
 
-class PasswordDialogTest : public DialogXTest
+class PasswordDialogTest : public TypedDialogXTest
 {
-protected:
-    void SetUp() override
-    {
-        DialogXTest::SetUp();
-        if (Stopped())
-            return;
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
-    }
 };
 
 TEST_F(PasswordDialogTest, IsThreeHundredWideAndTakesTheUserNameTyped)

@@ -14,16 +14,14 @@ using namespace dialogtest;
 
 namespace {
 
-class PasswordPromptXTest : public DialogXTest
+class PasswordPromptXTest : public TypedDialogXTest
 {
 protected:
     void SetUp() override
     {
-        DialogXTest::SetUp();
+        TypedDialogXTest::SetUp();
         if (Stopped())
             return;
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(kvtest::MakeCertificates(m_certs, "/CN=Prompt Test CA")) << "openssl failed";
         setenv("KV_CA_BUNDLE", m_certs.File("ca.pem").c_str(), 1);
         kvtest::UnsetProxies();
@@ -51,7 +49,7 @@ protected:
     {
         m_sim.Stop();
         std::filesystem::remove(ctltest::SharedInstall() + "/Quorvane.xml");
-        DialogXTest::TearDown();
+        TypedDialogXTest::TearDown();
     }
 
     // Runs the steps on the credentials dialog once one shows (polled from
