@@ -1,7 +1,8 @@
 // The credentials dialog on a private Xvfb, typed and clicked with xdotool:
 // its width, where typed text lands, the checks OK makes with their message
-// boxes (recorded) and where the focus goes after each, Cancel, and the
-// pixels of the masked field and the error-coloured second line.
+// boxes (recorded) and where the focus goes after each, Cancel, the Help
+// button with a recording opener, and the pixels of the masked field and
+// the error-coloured second line.
 #include "DialogTestSupport.h"
 
 #include "ui/controls/KvCheckbox.h"
@@ -9,6 +10,7 @@
 #include "ui/edit/KvEditCtrl.h"
 
 #include <set>
+#include <sys/stat.h>
 
 using namespace dialogtest;
 
@@ -309,6 +311,47 @@ TEST_F(PasswordDialogTest, SecondLineAloneHasTheErrorColour)
                 (extra.Contains(x, y) ? inside : outside)++;
     EXPECT_GT(inside, 0);
     EXPECT_EQ(0, outside);
+}
+
+TEST_F(PasswordDialogTest, HelpButtonOpensTheTopicsPage)
+{
+    // A recording opener first on PATH.
+    const std::string bin = m_dir.File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string log = m_dir.File("opened.log");
+    kvtest::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\n");
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    for (int topic : {-1, 0})
+    {
+        SCOPED_TRACE(topic);
+        std::filesystem::remove(log);
+        KvPasswordPopupWnd p;
+        p.helpTopic = topic;
+        bool hasHelp = false;
+        std::string opened;
+        RunShown(p, [&] {
+            hasHelp = p.helpButton.IsValid();
+            if (hasHelp)
+            {
+                EXPECT_EQ("Help", Utf8(p.helpButton->GetWindowText()));
+                ClickControl(p.helpButton);
+                PumpUntil([&] { return !kvtest::ReadFile(log).empty(); }, 5000);
+                opened = kvtest::ReadFile(log);
+            }
+            EXPECT_TRUE(p.IsWindow()) << "Help leaves the dialog open";
+            p.ClickCancel(true);
+        });
+        EXPECT_EQ(topic != -1, hasHelp);
+        if (topic == 0)
+        {
+            // The product's "Wiki" address with the start page's empty name.
+            EXPECT_NE(std::string::npos, opened.find("&command=\n")) << opened;
+            EXPECT_EQ(0u, opened.find("http")) << opened;
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace
