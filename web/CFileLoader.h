@@ -39,12 +39,24 @@ protected:
 };
 
 // A wait window that opens after its delay; deleting it closes the window.
+// The setters are callable from any thread.
 class IKvWaitMessage
 {
 public:
     virtual ~IKvWaitMessage() {}
-    // Both texts and the percentage (0..100); callable from any thread.
-    virtual void SetProgress(const wchar_t* text, const wchar_t* secondText, int percent) = 0;
+    virtual void SetText(const wchar_t* text) = 0;
+    virtual void SetDetailText(const wchar_t* text) = 0;
+    // The percentage, clamped to 0..100.
+    virtual void SetProgress(int percent) = 0;
+    // Both texts and the percentage under one lock.
+    virtual void SetTextAndProgress(const wchar_t* text, const wchar_t* detailText, int percent) = 0;
+    // Disables the owner window while the wait lasts (enabled again at the end).
+    virtual void DisableOwner() = 0;
+    // Whether Cancel was pressed, while the window is up.
+    virtual bool IsCancelled() = 0;
+    virtual int ReservedQuery() = 0;
+    // The address of a byte that turns 1 when Cancel is pressed.
+    virtual uint8_t* GetCancelledFlag() = 0;
 };
 
 // The message-box service's wait-window factory. The service lives above

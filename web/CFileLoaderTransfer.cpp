@@ -427,7 +427,7 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
                 percent = (int)(done * 100 / readLimit);
             }
             text += L")";
-            wait->SetProgress(text, L"", percent);
+            wait->SetTextAndProgress(text, L"", percent);
         }
 
         if (m_progress)

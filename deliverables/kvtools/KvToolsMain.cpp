@@ -9,6 +9,7 @@
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/menus/KvMenuServices.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -59,17 +60,21 @@ struct CComponentInstallerWiring
 
 // The window system fills its seams before the application object is made:
 // the UI service of slot 19, the main-frame operations of the product
-// definition, and this module's window hooks and timer source.
+// definition, this module's window hooks and timer source, the tooltip
+// window of the menus module behind the controls' tooltips, and the
+// message-box service of slot 11 with the forwarders' hooks.
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
     {
         KvToolsFactories factories = KvGetToolsFactories();
         factories.ui = {&KvCreateUIService, &KvDestroyUIService};
+        factories.messageBoxes = {&KvCreateMessageBoxService, &KvDestroyMessageBoxService};
         factories.notifyMainFrame = &KvNotifyMainFrame;
         KvSetToolsFactories(factories);
         KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
         KvInstallUIHooks();
+        KvRegisterMenuServices();
     }
 } g_uiInstaller;
 

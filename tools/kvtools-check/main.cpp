@@ -46,7 +46,7 @@ const Service kServices[] = {
     KV_SERVICE("skin manager", true, GetSkinManager(true)),
     KV_SERVICE("product definition", true, GetProductInfo(true)),
     KV_SERVICE("log manager", true, GetLogManager(true)),
-    KV_SERVICE("message boxes", false, GetMessageBoxHelper(true)),
+    KV_SERVICE("message boxes", true, GetMessageBoxHelper(true)),
     KV_SERVICE("small icons", true, GetSmallIconHelper(true)),
     KV_SERVICE("input plug-in owner", true, GetAudioInputPluginOwner(true)),
     KV_SERVICE("file-type settings", false, GetFileTypeSettings(true)),

@@ -351,7 +351,7 @@ bool KvPopupWnd::ModifyStyle(uint32_t remove, uint32_t add)
 
 void KvPopupWnd::ApplyWindowHints()
 {
-    Display* display = KvGetUIDisplay();
+    Display* display = GetXDisplay();
     const KvNativeId id = GetHandle();
     if (!display || !id)
         return;
@@ -406,7 +406,7 @@ void KvPopupWnd::ApplyWindowHints()
 
 void KvPopupWnd::ApplySizeHints()
 {
-    Display* display = KvGetUIDisplay();
+    Display* display = GetXDisplay();
     const KvNativeId id = GetHandle();
     if (!display || !id || IsFrozen())
         return;

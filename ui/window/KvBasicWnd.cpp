@@ -17,10 +17,7 @@
 
 namespace {
 
-Display* Dpy()
-{
-    return KvGetUIDisplay();
-}
+thread_local KvCmdManager* t_cmdManager = nullptr;
 
 KvRect ToToolkit(const KvRect& r)
 {
@@ -52,14 +49,35 @@ KvBasicWnd::KvBasicWnd(KvNativeId foreign)
 
 KvBasicWnd::~KvBasicWnd()
 {
-    if (KvCmdManager* timers = KvGetCmdManager(false))
+    if (KvCmdManager* timers = GetTimerManager(false))
         timers->KillAllTimers(this);
+}
+
+void KvSetThreadCmdManager(KvCmdManager* manager)
+{
+    t_cmdManager = manager;
+}
+
+KvCmdManager* KvGetThreadCmdManager()
+{
+    return t_cmdManager;
 }
 
 void KvBasicWnd::RecordOwner()
 {
     m_thread = GetCurrentThreadId();
     m_pid = getpid();
+    m_timers = t_cmdManager;
+}
+
+_XDisplay* KvBasicWnd::GetXDisplay() const
+{
+    return m_display ? m_display : KvGetUIDisplay();
+}
+
+KvCmdManager* KvBasicWnd::GetTimerManager(bool create) const
+{
+    return m_timers ? m_timers : KvGetCmdManager(create);
 }
 
 void KvBasicWnd::AttachHandle(KvNativeId id)
@@ -67,7 +85,7 @@ void KvBasicWnd::AttachHandle(KvNativeId id)
     m_id = id;
     SetVisibleFlag(false);
     m_hasParent = false;
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!id || !display)
         return;
     XWindowAttributes a;
@@ -95,7 +113,7 @@ void KvBasicWnd::OnTimerEvent(unsigned id)
 KvString KvBasicWnd::GetWindowClass()
 {
     KvString name;
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return name;
     XClassHint hint = {nullptr, nullptr};
@@ -121,7 +139,7 @@ bool KvBasicWnd::DestroyNativeWindow()
 {
     if (!m_id)
         return false;
-    if (Display* display = Dpy())
+    if (Display* display = GetXDisplay())
         XDestroyWindow(display, m_id);
     AttachHandle(0);
     return true;
@@ -135,7 +153,7 @@ bool KvBasicWnd::DestroyWindow()
 void KvBasicWnd::OnTerminate()
 {
     KvWndTrace(L"KvBasicWnd::OnTerminate (stop timers)");
-    if (KvCmdManager* timers = KvGetCmdManager(false))
+    if (KvCmdManager* timers = GetTimerManager(false))
         timers->KillAllTimers(this);
     KvCallbackWnd::OnTerminate();
 }
@@ -180,7 +198,7 @@ intptr_t KvBasicWnd::OnMessage(unsigned message, intptr_t wParam, intptr_t lPara
 
 KvRect KvBasicWnd::GetWindowRect()
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     XWindowAttributes a;
     if (!display || !m_id || !XGetWindowAttributes(display, m_id, &a))
         return KvRect();
@@ -194,7 +212,7 @@ KvRect KvBasicWnd::GetWindowRect()
 
 KvRect KvBasicWnd::GetClientRect()
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     XWindowAttributes a;
     if (!display || !m_id || !XGetWindowAttributes(display, m_id, &a))
     {
@@ -216,7 +234,7 @@ KvRect KvBasicWnd::GetRect()
 
 KvPoint KvBasicWnd::GetScreenOrigin()
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return KvPoint(0, 0);
     int x = 0;
@@ -267,7 +285,7 @@ void KvBasicWnd::UpdateWindow()
         return;
     const KvRect area = ToX(m_invalid);
     m_invalid = KvRect();
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     _XGC* gc = display ? DefaultGC(display, DefaultScreen(display)) : nullptr;
     GetEvents()->OnPaint(display, m_id, gc, area.left, area.top, area.right, area.bottom);
 }
@@ -279,7 +297,7 @@ KvWndPtr KvBasicWnd::GetParent()
     KvWndPtr stored = KvCallbackWnd::GetParent();
     if (stored.IsValid() || !m_hasParent)
         return stored;
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return stored;
     Window root = 0;
@@ -299,7 +317,7 @@ KvWndPtr KvBasicWnd::GetParent()
 void KvBasicWnd::SetParent(const KvWndPtr& parent)
 {
     StoreParent(parent);
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return;
     KvWndPtr native = GetNativeAncestor(parent);
@@ -358,7 +376,7 @@ void KvBasicWnd::DragAcceptFiles(bool /*accept*/)
 
 void KvBasicWnd::BringWindowToTop(bool raiseSelf)
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id || !IsWindowVisible(false, false))
         return;
     KvWndDeleteProbe probe(this);
@@ -384,12 +402,12 @@ bool KvBasicWnd::CanTakeFocus()
 
 void KvBasicWnd::SetTimer(unsigned id, unsigned milliseconds)
 {
-    if (KvCmdManager* timers = KvGetCmdManager(true))
+    if (KvCmdManager* timers = GetTimerManager(true))
         timers->SetTimer(this, id, int(milliseconds > 0x7fffffffu ? 0x7fffffffu : milliseconds), true);
 }
 
 void KvBasicWnd::KillTimer(unsigned id)
 {
-    if (KvCmdManager* timers = KvGetCmdManager(false))
+    if (KvCmdManager* timers = GetTimerManager(false))
         timers->KillTimer(this, id);
 }

@@ -3,6 +3,10 @@
 // system scale give toolkit coordinates), showing, title and icon, the
 // window manager's states (maximised, minimised, fullscreen, skip taskbar),
 // posted messages, timers on the UI service's command manager, parents.
+// A window made on a connection of its own (SystemWindowParams::display)
+// makes all its X calls there, and a window made on a thread with a
+// command manager of its own (KvSetThreadCmdManager) arms its timers there:
+// a thread that pumps both runs the window while the UI thread is busy.
 //
 // Made with a foreign X id it wraps a window this program did not create
 // (state KV_WND_FOREIGN); deleting the wrapper leaves that window alone.
@@ -16,6 +20,14 @@
 #include <atomic>
 
 #include <sys/types.h>
+
+class KvCmdManager;
+struct _XDisplay;
+
+// The command manager of the calling thread's own windows; null (the
+// default): the UI service's. Set by a thread that runs its own timers.
+void KvSetThreadCmdManager(KvCmdManager* manager);
+KvCmdManager* KvGetThreadCmdManager();
 
 class KvBasicWnd : public KvCallbackWnd, public IKvCmdTargetEvents
 {
@@ -58,6 +70,13 @@ public:
     void SetSkipTaskbar();
     bool IsFullscreen() const { return m_fullscreen; }
     bool HasParentFlag() const { return m_hasParent; }
+    // The connection of the window's X calls: the one it was made on, else
+    // the UI service's.
+    _XDisplay* GetXDisplay() const;
+    void SetXDisplay(_XDisplay* display) { m_display = display; }
+    // Where its timers are armed: the manager of the thread that made it,
+    // else the UI service's.
+    KvCmdManager* GetTimerManager(bool create) const;
     // The events' OnTimer (the command manager's callback).
     void OnTimerEvent(unsigned id) override;
 
@@ -162,6 +181,8 @@ private:
     bool m_hasParent = false;
     KvThreadId m_thread;
     pid_t m_pid = 0;
+    _XDisplay* m_display = nullptr;
+    KvCmdManager* m_timers = nullptr;
     KvRect m_blitLimit{-1, -1, -1, -1};
     KvSize m_lastSize{0, 0};
     KvRect m_invalid;

@@ -20,11 +20,6 @@
 
 namespace {
 
-Display* Dpy()
-{
-    return KvGetUIDisplay();
-}
-
 const int kIconSides[] = {16, 32, 64, 128};
 
 // _NET_WM_ICON's items for the logo: width, height and the ARGB pixels of
@@ -114,7 +109,7 @@ bool KvBasicWnd::SetWindowPosInternal(KvWndPtr* /*insertAfter*/, int x, int y, i
         std::fputs("trying to reenter KvBasicWnd::SetWindowPosInternal\n", stderr);
         return false;
     }
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return false;
     m_inSetWindowPos = true;
@@ -218,7 +213,7 @@ bool KvBasicWnd::SetWindowPosInternal(KvWndPtr* /*insertAfter*/, int x, int y, i
 
 void KvBasicWnd::SetSkipTaskbar()
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return;
     KvSetAtomList(display, m_id, "_NET_WM_STATE", {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
@@ -240,7 +235,7 @@ bool KvBasicWnd::ShowWindow(int showCommand)
         }
     }
     SetVisibleFlag(showCommand != KV_SW_HIDE);
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return true;
     switch (showCommand)
@@ -283,7 +278,7 @@ bool KvBasicWnd::ShowWindow(int showCommand)
 
 bool KvBasicWnd::IsMaximized() const
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return false;
     return KvHasAtom(display, m_id, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ") ||
@@ -292,7 +287,7 @@ bool KvBasicWnd::IsMaximized() const
 
 bool KvBasicWnd::IsMinimized() const
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     return display && m_id && KvHasAtom(display, m_id, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN");
 }
 
@@ -301,7 +296,7 @@ bool KvBasicWnd::IsMinimized() const
 KvString KvBasicWnd::GetWindowText()
 {
     KvString text;
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return text;
     const std::string utf8 = KvGetTextProperty(display, m_id, "_NET_WM_NAME", "UTF8_STRING");
@@ -325,7 +320,7 @@ KvString KvBasicWnd::GetWindowText()
 
 void KvBasicWnd::SetWindowText(const KvString& text)
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     if (!display || !m_id)
         return;
     XClassHint hint;
@@ -349,7 +344,7 @@ void KvBasicWnd::SetWindowText(const KvString& text)
 
 void KvBasicWnd::SetIcon()
 {
-    Display* display = Dpy();
+    Display* display = GetXDisplay();
     const std::vector<long> items = LogoIconItems();
     if (!display || !m_id || items.empty())
         return;

@@ -52,7 +52,7 @@ KvSystemWnd::KvSystemWnd()
 
 KvSystemWnd::~KvSystemWnd()
 {
-    Display* display = KvGetUIDisplay();
+    Display* display = GetXDisplay();
     if (GetHandle())
     {
         // Nobody else owns the X window; it must not outlive its object.
@@ -83,7 +83,7 @@ int KvSystemWnd::GetCursorShape(int id)
 
 void KvSystemWnd::SetCursorById(int id)
 {
-    Display* display = KvGetUIDisplay();
+    Display* display = GetXDisplay();
     if (!display || !GetHandle())
         return;
     Cursor cursor = 0;
@@ -106,9 +106,10 @@ bool CreateSystemWindow(const SystemWindowParams& params)
     if (!window || window->IsWindow())
         return false;
     KvUI* ui = KvGetUI(true);
-    Display* display = ui ? ui->GetDisplay(true) : nullptr;
+    Display* display = params.display ? params.display : ui ? ui->GetDisplay(true) : nullptr;
     if (!display)
         return false;
+    window->SetXDisplay(params.display);
     KvWndPtr nativeParent;
     if (params.parent.IsValid() && params.parent->IsWindow())
     {
@@ -123,7 +124,7 @@ bool CreateSystemWindow(const SystemWindowParams& params)
         xParent = nativeParent->GetHandle();
     // The rectangle is in toolkit units, as every size a window sees; X
     // geometry is at least 1 x 1 and within X's 16 bits.
-    IKvUI::CScaler* scaler = ui->GetScaler(true);
+    IKvUI::CScaler* scaler = ui ? ui->GetScaler(true) : nullptr;
     const KvRect rect(params.left, params.top, params.right, params.bottom);
     const KvRect x = scaler ? scaler->UnscaleRect(rect) : rect;
     const Window id = XCreateSimpleWindow(display, xParent, KvClampXCoordinate(x.left), KvClampXCoordinate(x.top),
@@ -135,7 +136,7 @@ bool CreateSystemWindow(const SystemWindowParams& params)
 
 bool KvSystemWnd::FinishCreation(const SystemWindowParams& params, unsigned long xParent)
 {
-    Display* display = KvGetUIDisplay();
+    Display* display = GetXDisplay();
     const Window id = GetHandle();
     if (!display || !id)
         return false;

@@ -57,6 +57,10 @@ struct SystemWindowParams
     int32_t right = 0;
     int32_t bottom = 0;
     KvWndPtr parent;
+    // The X connection the window is made on and keeps for its X calls and
+    // painting; null: the UI service's. Its events arrive there, so the
+    // thread that reads that connection runs the window.
+    _XDisplay* display = nullptr;
     // Two creation flags some callers set (the controls dialog sets both);
     // creation does not read them.
     bool creationFlag1 = false;

@@ -12,6 +12,7 @@
 #include "app/KvApp.h"
 #include "system/IKvSkinning.h"
 #include "common/KvDefaultSkinSupport.h"
+#include "common/KvMessageBoxRecorder.h"
 #include "ui/window/KvDrawWnd.h"
 
 #include <cstdio>
@@ -76,12 +77,16 @@ protected:
         ScopedDisplay noDisplay(nullptr);
         ASSERT_TRUE(CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""));
         ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
+        // Without a skin the skin manager tells the user it falls back to
+        // the default one; nobody answers here.
+        ASSERT_TRUE(m_boxes.Install());
 #else
         GTEST_SKIP() << "the tool library is not built";
 #endif
     }
     void TearDown() override
     {
+        m_boxes.Uninstall();
         // The tool library stays loaded to the end of the process (each
         // test is a process of its own), as the other library tests keep it.
         KvSetToolsServiceHooks(KvToolsServiceHooks());
@@ -89,6 +94,8 @@ protected:
     }
 
     std::string Install() const { return m_dir.File("install") + "/"; }
+
+    MessageBoxRecorder m_boxes;
 
     // The project's default skin in the install folder, as the program has it.
     void InstallDefaultSkin()
@@ -184,6 +191,10 @@ TEST_F(ControlsWndTest, WithoutASkinTheDialogIsSkinColour4UnderItsControls)
     IKvSkinning* skin = GetSkinning(false);
     ASSERT_NE(nullptr, skin) << "the dialog made the skin manager";
     EXPECT_FALSE(skin->IsSkinLoaded());
+    // The library's message box told the user.
+    const std::vector<MessageBoxRecorder::Box> boxes = m_boxes.Shown();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::wstring::npos, boxes[0].text.find(L"Reverting to default skin"));
 }
 
 TEST_F(ControlsWndTest, WithTheDefaultSkinTheDialogShowsItsDialogBack)

@@ -1,0 +1,28 @@
+// What the menus module puts into a deliverable with the toolkit when it is
+// put together: the tooltip window behind every windowless control's
+// tooltip, the tool library's service 11 factory (set in the tool library
+// itself), the message-box forwarders of system/KvSharedTools.h and the file
+// loader's wait window. Each deliverable calls KvRegisterMenuServices once at
+// load; the message-box hooks reach the service only through
+// IKvMessageBoxHelper, so that in a plug-in the helper may belong to the tool
+// library.
+#pragma once
+
+class IKvTooltipWindow;
+class KvMessageBoxHelper;
+class KvTooltipHelper;
+class KvWnd;
+
+// Installs the control tooltips' window factory, merges the message-box
+// hooks into the tool service hooks (what is there stays) and installs the
+// file loader's wait-window factory; called once at start, on the UI thread,
+// before any control shows a tooltip.
+void KvRegisterMenuServices();
+
+// The tooltip factory itself: a tooltip window for the control with the
+// helper's text, delay and pin point, the control its owner.
+IKvTooltipWindow* KvCreateControlTooltipWindow(KvWnd* control, const KvTooltipHelper& helper);
+
+// The service factory of the tool library's slot 11.
+void* KvCreateMessageBoxService();
+void KvDestroyMessageBoxService(void* service);
