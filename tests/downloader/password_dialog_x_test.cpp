@@ -1,15 +1,20 @@
 // The credentials dialog on a private Xvfb, typed and clicked with xdotool:
 // its width, where typed text lands, the checks OK makes with their message
-// boxes (recorded) and where the focus goes after each, Cancel, the Help
-// button with a recording opener, and the pixels of the masked field and
-// the error-coloured second line.
+// boxes (recorded, and once shown for real) and where the focus goes after
+// each, Cancel, the Help button with a recording opener, and the pixels of
+// the masked field and the error-coloured second line.
 #include "DialogTestSupport.h"
 
+#include "system/IKvTools.h"
 #include "ui/controls/KvCheckbox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditCtrl.h"
+#include "ui/menus/KvMenuServices.h"
+#include "ui/window/KvUI.h"
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace dialogtest;
@@ -352,6 +357,66 @@ TEST_F(PasswordDialogTest, HelpButtonOpensTheTopicsPage)
         }
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+// The boxes as the program shows them: this program's message-box hooks
+// over the tool library's service, whose box shows on the library's own
+// connection.
+class RealMessageBoxTest : public TypedDialogXTest
+{
+protected:
+    void SetUp() override
+    {
+        TypedDialogXTest::SetUp();
+        if (Stopped())
+            return;
+        KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+        hooks.showMessageBox = m_realShowMessageBox;
+        KvSetToolsServiceHooks(hooks);
+        KvRegisterMenuServices();
+    }
+    void TearDown() override
+    {
+        // The library's box opened its UI service's own connection to this
+        // test's server: it goes before the server does.
+        if (IKvTools* tools = GetTools(false))
+        {
+            if (IKvUI* ui = static_cast<IKvUI*>(tools->GetUI(false)))
+                ui->CloseDisplay();
+        }
+        TypedDialogXTest::TearDown();
+    }
+};
+
+TEST_F(RealMessageBoxTest, TheBoxShowsAndReturnClosesItWhileTheDialogStays)
+{
+    KvPasswordPopupWnd p;
+    std::atomic<int> answered{-1};
+    bool stayed = false, focused = false;
+    std::string typed;
+    const int result = RunShown(p, [&] {
+        // Once the box shows, Return on its focused OK button.
+        std::thread answer([&] {
+            const int found =
+                Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Information$"});
+            answered = found == 0 ? Xdotool({"search", "--onlyvisible", "--name", "^Information$", "windowfocus",
+                                             "--sync", "sleep", "0.3", "key", "Return"})
+                                  : found;
+        });
+        ClickControl(p.okButton);
+        answer.join();
+        stayed = p.IsWindow();
+        focused = FocusedOn(p.passwordEdit);
+        Type("pw");
+        PumpUntil([&] { return Utf8(p.passwordEdit->GetWindowText()) == "pw"; }, 3000);
+        typed = Utf8(p.passwordEdit->GetWindowText());
+        p.ClickCancel(true);
+    }, 20000);
+    EXPECT_EQ(0, answered.load()) << "the box showed and took Return";
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ("pw", typed);
+    EXPECT_EQ(2, result);
 }
 
 } // namespace
