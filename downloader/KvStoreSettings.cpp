@@ -12,6 +12,7 @@ const wchar_t* const s_defaults[KvStoreSettingCount] = {
     L"store.quorvane.com",
     L"Qv8rT2mK",
     L"h7Rk2pLw9Zq4Xn1Vc6Bt3Ms8Fy5Dg0J", // store-sim: service secret
+    L"https://help.nuvalo.com/downloader/Help_en-US.aspx",
 };
 
 static_assert(sizeof(L"Qv8rT2mK") / sizeof(wchar_t) == 8 + 1, "the override token has 8 characters");

@@ -1,6 +1,7 @@
 // The store values the program does not hard-code at its call sites: the
-// store's host name, the token an override file must carry and the secret
-// mixed into the completion digest (shared with the store). Each has a
+// store's host name, the token an override file must carry, the secret
+// mixed into the completion digest (shared with the store) and the page of
+// the branded help edition. Each has a
 // built-in default that the program's configuration or a test may replace.
 #pragma once
 
@@ -14,7 +15,10 @@ enum KvStoreSettingId
     KvStoreOverrideToken = 1,
     // 31 characters; first part of the completion digest.
     KvStoreServiceSecret = 2,
-    KvStoreSettingCount = 3
+    // The one help page of the branded help edition (English; the Spanish
+    // page drops the "_en-US" before ".aspx").
+    KvStoreBrandedHelpPage = 3,
+    KvStoreSettingCount = 4
 };
 
 // The configured value, else the default; empty for an unknown id.

@@ -298,14 +298,21 @@ protected:
                     const std::string& releaseURL = std::string())
     {
         const std::string address = releaseURL.empty() ? Url("/ReleaseChannels.txt") : releaseURL;
+        UseDefinition("  <URLS>\n    <ReleaseChannels>" + address + "</ReleaseChannels>\n  </URLS>\n", internalName,
+                      version);
+    }
+    // Signs and loads a definition of the product whose root holds the XML
+    // after the product's own element.
+    void UseDefinition(const std::string& body, const std::string& internalName = "QuorvaneDownloader",
+                       const std::string& version = "1.0.0")
+    {
         const std::string source = m_work.File("Options.source.xml");
         const std::string target = m_work.File("Options.xml");
         WriteFile(source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZWCO version=\"2\">\n  <Product>\n"
                           "    <InternalName>" +
                               internalName + "</InternalName>\n    <DisplayName>Quorvane Test</DisplayName>\n"
                                              "    <Version>" +
-                              version + "</Version>\n  </Product>\n  <URLS>\n    <ReleaseChannels>" + address +
-                              "</ReleaseChannels>\n  </URLS>\n</ZWCO>\n");
+                              version + "</Version>\n  </Product>\n" + body + "</ZWCO>\n");
         ASSERT_EQ(RunQuiet({KV_OPTIONS_SIGN, "sign", "--key", KV_OPTIONS_KEY, "--in", source, "--out", target}), 0);
         IProductInfo* info = GetProductInfo(true);
         ASSERT_NE(info, nullptr);
