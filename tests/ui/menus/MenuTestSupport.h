@@ -1,0 +1,131 @@
+// The menu tests on a private Xvfb 1000 pixels high, with the popup tests'
+// tool library, image library and skin. A tracking is a nested loop, so a
+// test queues its steps first: each runs from a posted message once the
+// events of the step before (xdotool's keys and moves among them) have been
+// dispatched, and the last one usually ends the menu.
+//
+//   KvMenuManager m;
+//   KvMenu* root = m.Init(KvWndPtr(), nullptr);
+//   root->AppendItem(1, L"One", 0, 0, nullptr);
+//   Then([&] { Key("Down"); });
+//   Then([&] { Key("Return"); });
+//   EXPECT_EQ(1, Track(m, KvPoint(100, 100)).id);
+#pragma once
+
+#include "PopupTestSupport.h"
+#include "ui/window/WindowTestSupport.h"
+
+#include "runtime/KvClock.h"
+#include "ui/menus/KvMenu.h"
+#include "ui/menus/KvMenuManager.h"
+#include "ui/menus/KvMenuWnd.h"
+#include "ui/window/KvMenuGlobalState.h"
+
+#include <deque>
+#include <memory>
+
+namespace menutest {
+
+enum { kStepCommand = 515151 };
+
+// A hidden window that runs the queued steps one per posted message.
+class StepWnd : public KvSystemWnd
+{
+public:
+    std::deque<std::function<void()>> steps;
+    int ran = 0;
+
+    intptr_t OnAppMessage(intptr_t wParam, intptr_t) override
+    {
+        if (wParam != kStepCommand || steps.empty())
+            return 0;
+        std::function<void()> step = std::move(steps.front());
+        steps.pop_front();
+        ++ran;
+        KvWndDeleteProbe probe(this);
+        step();
+        if (!probe.IsDeleted() && !steps.empty())
+            PostMessage(KV_WM_APP_MESSAGE, kStepCommand, 0);
+        return 1;
+    }
+};
+
+class MenuXTest : public popuptest::PopupXTest
+{
+protected:
+    kvtest::XvfbOptions ServerOptions() const override
+    {
+        kvtest::XvfbOptions options;
+        options.width = 1280;
+        options.height = 1000;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        PopupXTest::SetUp();
+        if (Stopped())
+            return;
+        ASSERT_TRUE(CreateSystemWindow(Params(&m_steps, 0, 0, KvRect(0, 0, 10, 10))));
+        GetMenuGlobalState().lastPointer = KvPoint(-1, -1);
+    }
+    void TearDown() override
+    {
+        m_clock.reset();
+        if (m_steps.IsWindow())
+            m_steps.DestroyWindow();
+        PopupXTest::TearDown();
+    }
+
+    void UseManualClock() { m_clock.reset(new KvScopedClock(&clock)); }
+
+    // Queues a step.
+    void Then(std::function<void()> step) { m_steps.steps.push_back(std::move(step)); }
+    // Starts the queued steps: the first runs once the loop runs.
+    void StartSteps() { m_steps.PostMessage(KV_WM_APP_MESSAGE, kStepCommand, 0); }
+    bool StepsDone() const { return m_steps.steps.empty(); }
+
+    // Starts the steps and tracks the manager's menu at the point.
+    KvMenuInfoEx Track(KvMenuManager& manager, const KvPoint& at, bool* cancelled = nullptr)
+    {
+        StartSteps();
+        KvMenuInfoEx choice = manager.TrackPopup(at.x, at.y, at.x, at.y, cancelled);
+        EXPECT_TRUE(StepsDone()) << "the menu ended before its steps ran";
+        return choice;
+    }
+
+    // xdotool presses and releases the key (an X keysym name).
+    void Key(const std::string& key) { ASSERT_EQ(0, Xdotool({"key", key})); }
+    void MoveTo(const KvPoint& p) { ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)})); }
+    void ClickAt(const KvPoint& p)
+    {
+        MoveTo(p);
+        ASSERT_EQ(0, Xdotool({"click", "1"}));
+    }
+
+    // The menu's window rectangle on screen, empty without a shown window.
+    static KvRect WindowRect(KvMenu* menu)
+    {
+        KvMenuWnd* w = menu ? menu->GetWindow() : nullptr;
+        if (!w || !w->IsWindow() || !w->IsWindowVisible(false, false))
+            return KvRect();
+        return w->GetWindowRect();
+    }
+    static bool Shown(KvMenu* menu) { return !WindowRect(menu).IsEmpty(); }
+    // The centre of the item on screen (scrolled).
+    static KvPoint Centre(KvMenuItem* item)
+    {
+        KvMenuWnd* w = item->menu->GetWindow();
+        KvPoint p((item->itemRect.left + item->itemRect.right) / 2,
+                  (item->itemRect.top + item->itemRect.bottom) / 2 - w->GetScrollOffset());
+        w->ClientToScreen(&p);
+        return p;
+    }
+    static int HotId(KvMenuManager& m) { return m.GetHotItem() ? m.GetHotItem()->id : -100; }
+
+    kvtest::ManualClock clock;
+    std::unique_ptr<KvScopedClock> m_clock;
+    StepWnd m_steps;
+};
+
+}  // namespace menutest
