@@ -15,6 +15,7 @@
 #include "PopupTestSupport.h"
 #include "ui/window/WindowTestSupport.h"
 
+#include "app/KvApp.h"
 #include "runtime/KvClock.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
@@ -34,10 +35,18 @@ class StepWnd : public KvSystemWnd
 public:
     std::deque<std::function<void()>> steps;
     int ran = 0;
+    // Messages of an earlier run still queued are dropped.
+    intptr_t serial = 0;
 
-    intptr_t OnAppMessage(intptr_t wParam, intptr_t) override
+    void Start()
     {
-        if (wParam != kStepCommand || steps.empty())
+        ++serial;
+        PostMessage(KV_WM_APP_MESSAGE, kStepCommand, serial);
+    }
+
+    intptr_t OnAppMessage(intptr_t wParam, intptr_t lParam) override
+    {
+        if (wParam != kStepCommand || lParam != serial || steps.empty())
             return 0;
         std::function<void()> step = std::move(steps.front());
         steps.pop_front();
@@ -45,7 +54,7 @@ public:
         KvWndDeleteProbe probe(this);
         step();
         if (!probe.IsDeleted() && !steps.empty())
-            PostMessage(KV_WM_APP_MESSAGE, kStepCommand, 0);
+            PostMessage(KV_WM_APP_MESSAGE, kStepCommand, serial);
         return 1;
     }
 };
@@ -63,6 +72,10 @@ protected:
 
     void SetUp() override
     {
+        // The program's application object: the event loop hands presses
+        // to the menus' watch only on the application's thread.
+        static KvApp* app = new KvApp();
+        (void)app;
         PopupXTest::SetUp();
         if (Stopped())
             return;
@@ -82,15 +95,31 @@ protected:
     // Queues a step.
     void Then(std::function<void()> step) { m_steps.steps.push_back(std::move(step)); }
     // Starts the queued steps: the first runs once the loop runs.
-    void StartSteps() { m_steps.PostMessage(KV_WM_APP_MESSAGE, kStepCommand, 0); }
+    void StartSteps() { m_steps.Start(); }
     bool StepsDone() const { return m_steps.steps.empty(); }
 
-    // Starts the steps and tracks the manager's menu at the point.
-    KvMenuInfoEx Track(KvMenuManager& manager, const KvPoint& at, bool* cancelled = nullptr)
+    // A step that lets the tracking loop look at the batch the step before
+    // caused (an outside press ends the menu after its batch).
+    void Settle() { Then([] {}); }
+
+    // Starts the steps and tracks the manager's menu at the point. A menu
+    // still open after the last step fails the test and is ended.
+    KvMenuInfoEx Track(KvMenuManager& manager, const KvPoint& at, bool* cancelled = nullptr, bool allSteps = true)
     {
+        const size_t steps = m_steps.steps.size();
+        Settle();
+        Then([&manager] {
+            if (!manager.IsDone())
+            {
+                ADD_FAILURE() << "the menu is still open after the last step";
+                manager.EndMenu(false);
+            }
+        });
         StartSteps();
         KvMenuInfoEx choice = manager.TrackPopup(at.x, at.y, at.x, at.y, cancelled);
-        EXPECT_TRUE(StepsDone()) << "the menu ended before its steps ran";
+        if (allSteps)
+            EXPECT_LE(m_steps.steps.size(), size_t(2)) << "the menu ended before its steps ran (" << steps << " queued)";
+        m_steps.steps.clear();
         return choice;
     }
 
