@@ -118,7 +118,9 @@ protected:
         StartSteps();
         KvMenuInfoEx choice = manager.TrackPopup(at.x, at.y, at.x, at.y, cancelled);
         if (allSteps)
+        {
             EXPECT_LE(m_steps.steps.size(), size_t(2)) << "the menu ended before its steps ran (" << steps << " queued)";
+        }
         m_steps.steps.clear();
         return choice;
     }
