@@ -769,6 +769,8 @@ KvMenuPopupWindow::~KvMenuPopupWindow()
 bool KvMenuPopupWindow::TrackPopup(const KvWndPtr& ownerWindow, int popupValue, int left, int top, int right,
                                    int bottom, int graceMs, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     notifyHiding = true;
     value = popupValue;
     delete ownedManager;
@@ -791,7 +793,12 @@ bool KvMenuPopupWindow::TrackPopup(const KvWndPtr& ownerWindow, int popupValue, 
             *cancelled = true;
         return false;
     }
-    OnClosed();
+    // Hiding the menu closed the window already; the hook runs once.
+    if (window.IsValid())
+    {
+        OnClosed();
+        window.Release();
+    }
     delete ownedManager;
     ownedManager = nullptr;
     rect = KvRect();

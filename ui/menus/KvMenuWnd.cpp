@@ -609,7 +609,8 @@ intptr_t KvMenuWnd::OnKeyDown(int virtualKey, int repeat, int flags)
         }
         return 0;
     }
-    if (virtualKey == 13 || virtualKey == 27 || (virtualKey >= 33 && virtualKey <= 40))
+    // A hosted child that has the focus (a drop-down list) takes its keys.
+    if ((virtualKey == 13 || virtualKey == 27 || (virtualKey >= 33 && virtualKey <= 40)) && HasFocus(false, false))
     {
         manager->KeyDown(virtualKey);
         return 0;
