@@ -316,4 +316,28 @@ TEST_F(MenuTrackingTest, SelectFirstOnOpenAndHorizontalKeysForwardedToTheOwner)
     EXPECT_TRUE(owner->Has("message 256 39 0"));
 }
 
+TEST_F(MenuTrackingTest, TheFocusMovingToAnotherWindowClosesTheMenus)
+{
+    if (Stopped())
+        return;
+    kvtest::Owned<kvtest::LogWnd> other(MakeShownWindow(KvRect(600, 600, 900, 800)));
+    KvMenuManager m;
+    KvMenu* root = m.Init(KvWndPtr(), nullptr);
+    KvMenu* sub = root->AddSubMenu(L"Sub", 1, false, 0, nullptr);
+    sub->AppendItem(2, L"Two", 0, 0, nullptr);
+    bool openWithSubMenu = false;
+    Then([&] { Key("Down"); });
+    Then([&] { Key("Right"); });
+    Then([&] {
+        // The focus in the sub-menu keeps every menu of the tree.
+        openWithSubMenu = Shown(root) && Shown(sub) && !m.IsDone();
+        Focus(other.get());
+    });
+    bool cancelled = true;
+    EXPECT_EQ(-1, Track(m, KvPoint(200, 200), &cancelled, false).id);
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(openWithSubMenu);
+    EXPECT_TRUE(m.IsDone());
+}
+
 }  // namespace
