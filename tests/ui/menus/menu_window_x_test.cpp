@@ -294,4 +294,65 @@ TEST_F(MenuWindowTest, ACaptureShowsTheHotItemsBackColourWhereItsLayoutPutIt)
     EXPECT_EQ(0x404040u, shot.At(0, 0)) << "the border";
 }
 
+TEST_F(MenuWindowTest, TheWheelScrollsThreeLinesAndAClickOnAnArrowGoesToTheEnd)
+{
+    if (Stopped())
+        return;
+    KvMenuManager m;
+    KvMenu* root = m.Init(KvWndPtr(), nullptr);
+    Fill(root, 60);
+    std::vector<int> offsets;
+    int line = 0;
+    int maxScroll = 0;
+    Then([&] {
+        KvMenuWnd* w = root->GetWindow();
+        line = w->GetTextHeight();
+        maxScroll = w->GetMaxScroll();
+        MoveTo(Centre(root->GetItems()[3]));
+    });
+    Then([&] { ASSERT_EQ(0, Xdotool({"click", "5"})); });
+    Then([&] {
+        offsets.push_back(root->GetWindow()->GetScrollOffset());
+        ASSERT_EQ(0, Xdotool({"click", "4"}));
+    });
+    Then([&] {
+        offsets.push_back(root->GetWindow()->GetScrollOffset());
+        const KvRect r = WindowRect(root);
+        ClickAt(KvPoint((r.left + r.right) / 2, r.bottom - 5));
+    });
+    Then([&] {
+        offsets.push_back(root->GetWindow()->GetScrollOffset());
+        EXPECT_FALSE(m.IsDone()) << "the arrow zone chooses nothing";
+        Key("Escape");
+    });
+    Track(m, KvPoint(100, 100));
+    ASSERT_GT(line, 0);
+    EXPECT_EQ((std::vector<int>{3 * line, 0, maxScroll}), offsets) << "down a notch, up again, a click at the bottom";
+}
+
+TEST_F(MenuWindowTest, ADoubleClickChoosesAChoosableSubMenuItem)
+{
+    if (Stopped())
+        return;
+    struct Case
+    {
+        bool choosable;
+        int chosen;
+    };
+    for (const Case& c : std::vector<Case>{{true, 5}, {false, -1}})
+    {
+        KvMenuManager m;
+        KvMenu* root = m.Init(KvWndPtr(), nullptr);
+        root->AddSubMenu(L"Folder", 5, c.choosable, 0, nullptr)->AppendItem(6, L"Inside", 0, 0, nullptr);
+        root->AppendItem(7, L"Other", 0, 0, nullptr);
+        Then([&] {
+            MoveTo(Centre(root->GetItems()[0]));
+            ASSERT_EQ(0, Xdotool({"click", "--repeat", "2", "--delay", "50", "1"}));
+        });
+        Then([&] { Key("Escape"); });
+        Then([&] { Key("Escape"); });
+        EXPECT_EQ(c.chosen, Track(m, KvPoint(100, 100), nullptr, false).id) << "choosable " << c.choosable;
+    }
+}
+
 }  // namespace
