@@ -196,8 +196,6 @@ private:
     KvMenuImage hotItemImage;
     IKvFont* font = nullptr;
     std::unique_ptr<IKvFont> boldFont;
-    // The manager that was current before this one.
-    KvMenuManager* previous = nullptr;
 };
 
 // A window shown as the only content of a menu (a drop-down list): it pops

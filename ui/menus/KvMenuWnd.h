@@ -15,7 +15,7 @@
 #include <cstdint>
 
 class KvMenu;
-class KvMenuItem;
+struct KvMenuItem;
 class KvMenuManager;
 
 class KvMenuWnd : public KvDrawWnd

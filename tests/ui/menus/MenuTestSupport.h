@@ -79,6 +79,8 @@ protected:
         PopupXTest::SetUp();
         if (Stopped())
             return;
+        if (NeedsXdotool() && !HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(CreateSystemWindow(Params(&m_steps, 0, 0, KvRect(0, 0, 10, 10))));
         GetMenuGlobalState().lastPointer = KvPoint(-1, -1);
     }
@@ -89,6 +91,9 @@ protected:
             m_steps.DestroyWindow();
         PopupXTest::TearDown();
     }
+
+    // The tests that press keys and move the pointer skip without xdotool.
+    virtual bool NeedsXdotool() const { return true; }
 
     void UseManualClock() { m_clock.reset(new KvScopedClock(&clock)); }
 

@@ -24,6 +24,8 @@ std::vector<std::wstring> Texts(KvMenu* menu)
 
 class MenuModelTest : public MenuXTest
 {
+protected:
+    bool NeedsXdotool() const override { return false; }
 };
 
 TEST(StringCopyNTest, CopiesAtMostNMinusOneAndAlwaysTerminates)

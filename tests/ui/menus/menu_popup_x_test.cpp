@@ -12,15 +12,6 @@ using menutest::MenuXTest;
 
 class MenuPopupTest : public MenuXTest
 {
-protected:
-    void SetUp() override
-    {
-        MenuXTest::SetUp();
-        if (Stopped())
-            return;
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
-    }
 };
 
 // A drop-down list: a windowless control made in the menu window.

@@ -11,15 +11,6 @@ using menutest::MenuXTest;
 
 class MenuTrackingTest : public MenuXTest
 {
-protected:
-    void SetUp() override
-    {
-        MenuXTest::SetUp();
-        if (Stopped())
-            return;
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
-    }
 };
 
 class Recorder : public IKvMenuCallback

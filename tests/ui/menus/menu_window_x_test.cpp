@@ -14,14 +14,6 @@ using menutest::MenuXTest;
 class MenuWindowTest : public MenuXTest
 {
 protected:
-    void SetUp() override
-    {
-        MenuXTest::SetUp();
-        if (Stopped())
-            return;
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
-    }
     static void Fill(KvMenu* menu, int count)
     {
         for (int i = 1; i <= count; ++i)
