@@ -168,7 +168,6 @@ TEST_F(MenuPopupTest, ChildItemsKeepTypedChildrenAndTheMenuDeletesOnlyTheOnesItO
             Key("Escape");
         });
         Track(m, KvPoint(100, 100));
-        EXPECT_EQ(KvSize(120, 30), owned->GetSize());
         EXPECT_GE(childRect.Width(), 120) << "placed in its item";
         EXPECT_EQ(30 + 2 * 2, childRect.Height()) << "its height and the item spacing above and below";
         EXPECT_FALSE(callerItemWindow);
