@@ -274,7 +274,8 @@ TEST_F(MenuTrackingTest, AManagerDeletedDuringTheTrackingEndsItCancelled)
     root->AddSubMenu(L"Sub", 2, false, 0, nullptr)->AppendItem(3, L"Three", 0, 0, nullptr);
     const int liveBefore = GetMenuGlobalState().liveManagers;
     Then([&] { Key("Down"); });
-    Then([&] { delete m; });
+    // From a timer, as an owner's own teardown would.
+    Then([&] { Later(1, [&] { delete m; }); });
     bool cancelled = false;
     StartSteps();
     const KvMenuInfoEx choice = m->TrackPopup(200, 200, 200, 200, &cancelled);
