@@ -4,6 +4,10 @@
 // colour in a capture of the window.
 #include "MenuTestSupport.h"
 
+#include "system/IKvImage.h"
+#include "system/KvSharedTools.h"
+#include "ui/window/CTransparentPopupWnd.h"
+
 #include <string>
 #include <vector>
 
@@ -345,6 +349,45 @@ TEST_F(MenuWindowTest, ADoubleClickChoosesAChoosableSubMenuItem)
         Then([&] { Key("Escape"); });
         EXPECT_EQ(c.chosen, Track(m, KvPoint(100, 100), nullptr, false).id) << "choosable " << c.choosable;
     }
+}
+
+TEST_F(MenuWindowTest, TheBackgroundImageIsDrawnUnlessPopupTransparencyIsOff)
+{
+    if (Stopped())
+        return;
+    std::unique_ptr<IKvImage> green(CreateImage());
+    ASSERT_TRUE(green && green->Create(8, 8, nullptr, 0, nullptr, false));
+    green->Erase(0x00FF00, 255);
+    const int before = GetPopupTransparencyMode();
+    struct Case
+    {
+        int mode;
+        uint32_t expected;
+    };
+    for (const Case& c : std::vector<Case>{{1, 0x00FF00u}, {2, 0xFFFFFFu}})
+    {
+        ASSERT_TRUE(SetPopupTransparencyMode(c.mode));
+        KvMenuManager m;
+        m.SetColors(0x000000, 0xFFFFFF, 0x0000FF, 0xFFFFFF, 0x808080, 0x404040, 0xC0C0C0, true, true, true, false);
+        m.SetBackgroundImage(green.get());
+        m.SetItemImages(nullptr, nullptr, 0, 1);
+        KvMenu* root = m.Init(KvWndPtr(), nullptr);
+        Fill(root, 3);
+        kvtest::XCapture shot;
+        KvRect item;
+        Then([&] {
+            KvMenuWnd* w = root->GetWindow();
+            item = root->GetItems()[1]->itemRect;
+            w->InvalidateRect(false, nullptr, 0);
+            w->UpdateWindow();
+            shot = kvtest::CaptureWindow(m_display, w->GetHandle());
+            Key("Escape");
+        });
+        Track(m, KvPoint(100, 100));
+        ASSERT_FALSE(shot.IsEmpty());
+        EXPECT_EQ(c.expected, shot.At(item.left + 4, (item.top + item.bottom) / 2)) << "mode " << c.mode;
+    }
+    SetPopupTransparencyMode(before);
 }
 
 }  // namespace
