@@ -280,6 +280,9 @@ KvMenuInfoEx KvMenuManager::TrackPopup(int left, int top, int right, int bottom,
                 *cancelled = true;
             return KvMenuInfoEx();
         }
+        // A root menu that could not make its window never ends by input.
+        if (!root->GetWindow())
+            EndMenu(false);
         if (selectFirstOnOpen)
             KeyDown(40);
         const double shownAt = KvGetClock()->GetMonotonicMs();
