@@ -594,7 +594,7 @@ CSystemPowerManager* CKvToolsApp::GetSystemPowerManager(bool create)
 
 // ---- factories ----
 
-CGetInternetImage* CKvToolsApp::CreateInternetImage()
+IGetInternetImage* CKvToolsApp::CreateInternetImage()
 {
     KvToolsFactories factories = KvGetToolsFactories();
     return factories.createInternetImage ? factories.createInternetImage() : nullptr;

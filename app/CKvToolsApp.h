@@ -48,7 +48,7 @@ public:
     KvUI* GetUI(bool create) override;
     CSystemPowerManager* GetSystemPowerManager(bool create) override;
 
-    CGetInternetImage* CreateInternetImage() override;
+    IGetInternetImage* CreateInternetImage() override;
     CSettingsFileOptionsHelper* CreateOptionsHelper(const wchar_t* keyPath, bool machine) override;
     CSettingsFileOptionsHelper* CreateOptionsHelperReserved(int a, int b) override;
     void* CreateReserved24() override;
@@ -158,7 +158,7 @@ struct KvToolsFactories
     KvToolsServiceFactory fileTypes;
     KvToolsServiceFactory ui;
     // Objects that belong to the caller.
-    CGetInternetImage* (*createInternetImage)();
+    IGetInternetImage* (*createInternetImage)();
     CSpellChecker* (*createSpellChecker)();
     // The optional-component installer: the installed file of a component
     // (installing it when allowed), empty when there is none.

@@ -39,6 +39,43 @@ enum KvOnlineSettingId
     // logged. Without it signed requests are not sent.
     KvOnlineLastFMSecret,
 
+    // Internet image search: scheme and host of the second music store's
+    // search page ("/retail/searchresults.asp").
+    KvOnlineStore2SearchURL,
+    // Second music store: scheme and host put in front of the product
+    // links of its search page.
+    KvOnlineStore2SiteURL,
+    // Second music store: scheme and host of its large product pictures
+    // ("/db_assets/large_images/...").
+    KvOnlineStore2ImageURL,
+    // Image search service: scheme and host of "/images"; its result links
+    // name the same host in plain "http://" form.
+    KvOnlineImageSearchURL,
+    // Cover-art page: scheme and host of "/duzedi_get_coverart.php".
+    KvOnlineCoverArtURL,
+    // Cover-art list service ("/cgi-bin/CoverArtGetList.cgi") and its test
+    // endpoint ("/cgi-bin/test/..."). Without a configured value they
+    // follow the product's cover-art and CD lookup host, the test endpoint
+    // on port 8888 of that host.
+    KvOnlineRURAURL,
+    KvOnlineRURATestURL,
+    // Backdrop service: scheme and host of "/api/<key>/...".
+    KvOnlineBackdropURL,
+    // Backdrop service: the API key, 32 lower-case hexadecimal characters.
+    KvOnlineBackdropKey,
+    // The online store's national sites: the link bases (scheme and host,
+    // every link path follows a '/').
+    KvOnlineStoreLinkUS,
+    KvOnlineStoreLinkCanada,
+    KvOnlineStoreLinkFrance,
+    KvOnlineStoreLinkGermany,
+    KvOnlineStoreLinkUK,
+    // The store's associate tags put into its tagged links.
+    KvOnlineStoreTagUS,
+    KvOnlineStoreTagFrance,
+    KvOnlineStoreTagGermany,
+    KvOnlineStoreTagUK,
+
     KvOnlineSettingCount
 };
 
@@ -47,7 +84,8 @@ enum KvOnlineValueForm
 {
     KvOnlineFormHTTPSURL,   // an absolute https URL with a host
     KvOnlineFormLowerHex32, // 32 characters of 0-9 a-f
-    KvOnlineFormUpperHex16  // 16 characters of 0-9 A-F
+    KvOnlineFormUpperHex16, // 16 characters of 0-9 A-F
+    KvOnlineFormToken       // 1 to 64 of A-Z a-z 0-9 '-' '_' '.', so it can go into a URL as it is
 };
 
 // The configured value, else the default; empty for an unknown id.

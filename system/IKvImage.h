@@ -52,7 +52,17 @@ enum
     // 4: IKvImage::DrawText and SetAlphaChannel, the KV_TEXT_ format flags
     //    they and MeasureText take.
     // 5: IKvImage::DrawInto with the KV_IMAGE_FIT_ flags, IKvImage::AdjustColors.
-    KV_IMAGE_INTERFACE_VERSION = 5,
+    // 6: IKvImage::DrawFrameDecoration with the KV_IMAGE_FRAME_ margins,
+    //    IKvImage::FillGradient.
+    KV_IMAGE_INTERFACE_VERSION = 6,
+
+    // The margins the frame decoration of a borderless popup (a tooltip)
+    // takes around its inner area: a shadow that falls to the right and
+    // below.
+    KV_IMAGE_FRAME_LEFT = 1,
+    KV_IMAGE_FRAME_TOP = 1,
+    KV_IMAGE_FRAME_RIGHT = 4,
+    KV_IMAGE_FRAME_BOTTOM = 4,
 
     KV_IMAGE_MAX_SIDE = 32767,
 
@@ -342,6 +352,23 @@ public:
     //    AdjustBrightnessContrast(brightness / 100, contrast / 100).
     // (0, 0, 0) changes nothing. The alpha is kept.
     virtual void AdjustColors(int brightness, int contrast, int tint) = 0;
+
+    // ---- added in interface version 6 ----
+
+    // The frame decoration around inner (the popup's own area): within the
+    // KV_IMAGE_FRAME_ margins outside inner, a black shadow of inner moved
+    // 2 pixels right and down whose alpha falls from 96 at its edge to
+    // nothing 3 pixels out, blended over what is there. Nothing is drawn
+    // inside inner nor outside the margins (nor outside the image and the
+    // clip). False when not ready or inner is empty.
+    virtual bool DrawFrameDecoration(const KvRect& inner) = 0;
+    // rect filled with colours (skin colours 0x00BBGGRR) blended at the
+    // opacity: each channel runs linearly between the four corners' values
+    // (top-left, top-right, bottom-left, bottom-right) across and down,
+    // corner pixels taking the corner colours exactly, rounded to the
+    // nearest value.
+    virtual void FillGradient(const KvRect& rect, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                              uint32_t bottomRight, int opacity) = 0;
 
 protected:
     IKvImage() = default;

@@ -25,7 +25,7 @@ class CSystemPowerManager;
 
 // Objects made by the factories (owned by the caller, deleted through their
 // virtual destructors).
-class CGetInternetImage;
+class IGetInternetImage; // made by the online services' CGetInternetImage
 class CSettingsFileOptionsHelper;
 class CZLib;
 class CSharedMemoryFile;
@@ -67,7 +67,7 @@ public:
     virtual CSystemPowerManager* GetSystemPowerManager(bool create) = 0;             // 20
 
     // Factories: the caller owns the result.
-    virtual CGetInternetImage* CreateInternetImage() = 0;                                      // 21
+    virtual IGetInternetImage* CreateInternetImage() = 0;                                      // 21
     virtual CSettingsFileOptionsHelper* CreateOptionsHelper(const wchar_t* keyPath, bool machine) = 0; // 22
     virtual CSettingsFileOptionsHelper* CreateOptionsHelperReserved(int a, int b) = 0;          // 23
     virtual void* CreateReserved24() = 0;                                                       // 24

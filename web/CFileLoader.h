@@ -92,7 +92,8 @@ public:
     };
 
     CFileLoader();
-    ~CFileLoader();
+    // Virtual: loaders are kept and deleted through owning arrays of this type.
+    virtual ~CFileLoader();
 
     // --- settings (kept across loads) ----------------------------------------
     // Null selects the loader's own record.

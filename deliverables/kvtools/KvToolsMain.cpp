@@ -3,11 +3,13 @@
 #include "app/CKvToolsApp.h"
 #include "app/CPlaybackTypes.h"
 #include "mp4/KvMP4MediaKind.h"
+#include "online/CGetInternetImage.h"
 #include "online/CMediaAggregate.h"
 #include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/menus/KvMenuServices.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -43,20 +45,23 @@ struct CPlaybackProbeInstaller
 } g_probeInstaller;
 
 // The component-availability query (slot 33) asks the optional-component
-// installer of the online services.
+// installer of the online services; slot 21 makes their internet image
+// search objects.
 struct CComponentInstallerWiring
 {
     CComponentInstallerWiring()
     {
         KvToolsFactories factories = KvGetToolsFactories();
         factories.getInstalledComponent = &DependencyInstaller::GetInstalledFilename;
+        factories.createInternetImage = &KvCreateInternetImage;
         KvSetToolsFactories(factories);
     }
 } g_componentInstallerWiring;
 
 // The window system fills its seams before the application object is made:
 // the UI service of slot 19, the main-frame operations of the product
-// definition, and this module's window hooks and timer source.
+// definition, this module's window hooks and timer source, and the tooltip
+// window of the menus module behind the controls' tooltips.
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
@@ -67,6 +72,7 @@ struct CToolsUIInstaller
         KvSetToolsFactories(factories);
         KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
         KvInstallUIHooks();
+        KvRegisterMenuServices();
     }
 } g_uiInstaller;
 

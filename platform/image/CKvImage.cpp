@@ -635,4 +635,35 @@ void CKvImage::AdjustColors(int brightness, int contrast, int tint)
     AdjustBrightnessContrast(percent(brightness), percent(contrast));
 }
 
+bool CKvImage::DrawFrameDecoration(const KvRect& inner)
+{
+    if (!m_surface || inner.IsEmpty())
+        return false;
+    const KvRect outer = SafeRect(int64_t(inner.left) - KV_IMAGE_FRAME_LEFT, int64_t(inner.top) - KV_IMAGE_FRAME_TOP,
+                                  int64_t(inner.right) + KV_IMAGE_FRAME_RIGHT,
+                                  int64_t(inner.bottom) + KV_IMAGE_FRAME_BOTTOM);
+    const KvRect area = WriteArea(outer);
+    if (area.IsEmpty())
+        return true;
+    KvRect shadow = inner;
+    shadow.Translate(2, 2);
+    DrawShadowArea(Pixels(), area, inner, shadow);
+    Dirty();
+    return true;
+}
+
+void CKvImage::FillGradient(const KvRect& rect, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                            uint32_t bottomRight, int opacity)
+{
+    if (!m_surface)
+        return;
+    const KvRect area = WriteArea(rect);
+    if (area.IsEmpty())
+        return;
+    const uint32_t corners[4] = {SwapRedBlue(topLeft), SwapRedBlue(topRight), SwapRedBlue(bottomLeft),
+                                 SwapRedBlue(bottomRight)};
+    FillGradientArea(Pixels(), area, rect, corners, opacity);
+    Dirty();
+}
+
 } // namespace kvimage

@@ -86,6 +86,10 @@ public:
     bool DrawInto(IKvImage* target, const KvRect& rect, int flags) const override;
     void AdjustColors(int brightness, int contrast, int tint) override;
 
+    bool DrawFrameDecoration(const KvRect& inner) override;
+    void FillGradient(const KvRect& rect, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                      uint32_t bottomRight, int opacity) override;
+
 private:
     // Size-changing draws take the nearest pixel.
     bool IsSharp() const { return m_drawMode == KV_IMAGE_DRAW_SHARP; }

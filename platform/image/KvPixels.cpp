@@ -111,6 +111,52 @@ void FillArea(const PixelView& view, const KvRect& area, uint32_t rgb, int opaci
     }
 }
 
+void FillGradientArea(const PixelView& view, const KvRect& area, const KvRect& rect, const uint32_t corners[4],
+                      int opacity)
+{
+    if (opacity <= 0 || area.IsEmpty() || rect.IsEmpty())
+        return;
+    const uint32_t alpha = static_cast<uint32_t>(std::min(opacity, 255));
+    const double spanX = std::max(1, rect.Width() - 1);
+    const double spanY = std::max(1, rect.Height() - 1);
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        const double v = (y - rect.top) / spanY;
+        uint32_t* row = view.Row(y);
+        for (int x = area.left; x < area.right; ++x)
+        {
+            const double u = (x - rect.left) / spanX;
+            uint32_t rgb = 0;
+            for (int shift : {16, 8, 0})
+            {
+                const double top = Channel(corners[0], shift) * (1 - u) + Channel(corners[1], shift) * u;
+                const double bottom = Channel(corners[2], shift) * (1 - u) + Channel(corners[3], shift) * u;
+                rgb |= uint32_t(Clamp255(std::lround(top * (1 - v) + bottom * v))) << shift;
+            }
+            BlendPixel(row[x], rgb, alpha);
+        }
+    }
+}
+
+void DrawShadowArea(const PixelView& view, const KvRect& area, const KvRect& inner, const KvRect& shadow)
+{
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        uint32_t* row = view.Row(y);
+        for (int x = area.left; x < area.right; ++x)
+        {
+            if (inner.Contains(x, y))
+                continue;
+            const int dx = x < shadow.left ? shadow.left - x : (x >= shadow.right ? x - shadow.right + 1 : 0);
+            const int dy = y < shadow.top ? shadow.top - y : (y >= shadow.bottom ? y - shadow.bottom + 1 : 0);
+            const int distance = std::max(dx, dy);
+            const int alpha = 96 - 32 * distance;
+            if (alpha > 0)
+                BlendPixel(row[x], 0, uint32_t(alpha));
+        }
+    }
+}
+
 void ClearArea(const PixelView& view, const KvRect& area)
 {
     for (int y = area.top; y < area.bottom; ++y)

@@ -68,6 +68,17 @@ void ApplyFilter(const PixelView& view, int filter);
 void RampAlpha(const PixelView& view, const KvRect& area, const KvRect& ramp, double start, double end,
                bool vertical);
 
+// The area (inside rect) blended at opacity with colours running linearly
+// from the image colours of rect's four corners (top-left, top-right,
+// bottom-left, bottom-right) across and down; corner pixels take the
+// corner colours.
+void FillGradientArea(const PixelView& view, const KvRect& area, const KvRect& rect, const uint32_t corners[4],
+                      int opacity);
+// The shadow of the frame decoration: black over the area (outside inner)
+// with an alpha of 96 inside shadow and falling by 32 for each pixel of
+// distance from it.
+void DrawShadowArea(const PixelView& view, const KvRect& area, const KvRect& inner, const KvRect& shadow);
+
 // Whether any pixel is not fully opaque.
 bool HasTransparentPixel(const PixelView& view);
 

@@ -118,6 +118,8 @@ TEST_F(ToolsInstallTest, TheInstalledLibraryReadsTheInstalledProductDefinition)
     Result result = Check();
     EXPECT_EQ(0, result.status) << result.out << result.err;
     EXPECT_NE(std::string::npos, result.out.find("product: " + product + "\n")) << result.out;
+    // The online services' factory answers through slot 21.
+    EXPECT_NE(std::string::npos, result.out.find("  internet images        yes\n")) << result.out;
 
     // One changed byte in what the signature covers (the magic and the
     // enciphered document) or in what the check reads of the trailer (its

@@ -353,3 +353,75 @@ TEST_F(DrawTest, ColourFiltersChangeTheColourAndKeepTheAlpha)
 }
 
 } // namespace
+
+namespace {
+
+class FrameDrawTest : public ImageTest
+{
+};
+
+TEST_F(FrameDrawTest, GradientRunsBetweenTheFourCornersAndBlendsAtTheOpacity)
+{
+    // Skin colours 0x00BBGGRR: red, green, blue and white corners.
+    const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, white = 0xFFFFFF;
+    ImagePtr image = NewImage(12, 8);
+    const KvRect rect(1, 1, 11, 7);  // 10 x 6
+    image->FillGradient(rect, red, green, blue, white, 255);
+    EXPECT_EQ(0xFFFF0000u, image->GetPixel(1, 1)) << "top-left";
+    EXPECT_EQ(0xFF00FF00u, image->GetPixel(10, 1)) << "top-right";
+    EXPECT_EQ(0xFF0000FFu, image->GetPixel(1, 6)) << "bottom-left";
+    EXPECT_EQ(0xFFFFFFFFu, image->GetPixel(10, 6)) << "bottom-right";
+    EXPECT_EQ(0u, image->GetPixel(0, 0)) << "outside the rectangle";
+    EXPECT_EQ(0u, image->GetPixel(11, 7));
+    // Halfway along the top edge (x = 1 + 4.5): red and green at 0.5 share
+    // are not on a pixel; x = 4 is a third of the way: 2/3 red, 1/3 green.
+    EXPECT_EQ(Argb(255, 170, 85, 0), image->GetPixel(4, 1));
+    // Down the left edge at y = 3.5 there is no pixel; y = 3 is 2/5 down.
+    EXPECT_EQ(Argb(255, 153, 0, 102), image->GetPixel(1, 3));
+
+    // Grey corners at half opacity over white give the mixed grey.
+    ImagePtr over = NewImage(4, 4);
+    over->Erase(white, 255);
+    over->FillGradient(over->GetRect(), 0x000000, 0x000000, 0x000000, 0x000000, 128);
+    EXPECT_EQ(BlendOver(0xFFFFFFFFu, 0xFF000000u, 128), over->GetPixel(2, 2));
+    // The clip holds.
+    ImagePtr clipped = NewImage(4, 4);
+    const KvRect clip(0, 0, 2, 4);
+    clipped->SetClipRect(&clip);
+    clipped->FillGradient(clipped->GetRect(), red, red, red, red, 255);
+    EXPECT_EQ(0xFFFF0000u, clipped->GetPixel(1, 1));
+    EXPECT_EQ(0u, clipped->GetPixel(2, 1));
+    // A one-pixel rectangle takes the top-left colour.
+    ImagePtr dot = NewImage(2, 2);
+    dot->FillGradient(KvRect(0, 0, 1, 1), blue, red, red, red, 255);
+    EXPECT_EQ(0xFF0000FFu, dot->GetPixel(0, 0));
+}
+
+TEST_F(FrameDrawTest, FrameDecorationShadesOnlyTheMarginsBelowAndRight)
+{
+    const int margin = KV_IMAGE_FRAME_LEFT + KV_IMAGE_FRAME_RIGHT;
+    ImagePtr image = NewImage(20 + margin, 10 + KV_IMAGE_FRAME_TOP + KV_IMAGE_FRAME_BOTTOM);
+    const KvRect inner(KV_IMAGE_FRAME_LEFT, KV_IMAGE_FRAME_TOP, KV_IMAGE_FRAME_LEFT + 20, KV_IMAGE_FRAME_TOP + 10);
+    ASSERT_TRUE(image->DrawFrameDecoration(inner));
+    const auto alpha = [&](int x, int y) { return int(image->GetPixel(x, y) >> 24); };
+    for (int y = inner.top; y < inner.bottom; ++y)
+        for (int x = inner.left; x < inner.right; ++x)
+            ASSERT_EQ(0u, image->GetPixel(x, y)) << "inside at " << x << ", " << y;
+    // The shadow is the inner area 2 pixels right and down: full under its
+    // right edge, fading 32 a pixel beyond it.
+    EXPECT_EQ(96, alpha(inner.right, inner.top + 5));
+    EXPECT_EQ(96, alpha(inner.right + 1, inner.top + 5));
+    EXPECT_EQ(64, alpha(inner.right + 2, inner.top + 5));
+    EXPECT_EQ(32, alpha(inner.right + 3, inner.top + 5));
+    EXPECT_EQ(96, alpha(inner.left + 5, inner.bottom + 1));
+    EXPECT_EQ(0, alpha(0, 0)) << "above and left of the shadow's reach";
+    EXPECT_EQ(0, alpha(0, inner.top + 5));
+    EXPECT_EQ(0xFF000000u & image->GetPixel(inner.right, inner.top + 5), 0x60000000u);
+    EXPECT_EQ(0u, image->GetPixel(inner.right, inner.top + 5) & 0xFFFFFFu) << "black";
+
+    ImagePtr empty(CreateImage());
+    EXPECT_FALSE(empty->DrawFrameDecoration(inner));
+    EXPECT_FALSE(image->DrawFrameDecoration(KvRect(3, 3, 3, 9))) << "an empty inner area";
+}
+
+}  // namespace

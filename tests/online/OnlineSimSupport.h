@@ -79,13 +79,16 @@ class OnlineSim
 public:
     ~OnlineSim() { Stop(); }
 
-    bool Start(const TempDir* certDir, const std::string& state)
+    // With secondPort the simulator also listens on a second port.
+    bool Start(const TempDir* certDir, const std::string& state, bool secondPort = false)
     {
         SetState(state);
         SetControl("{}");
         std::vector<std::string> args = {"python3",   KV_ONLINE_SIM,          "--state", m_dir.File("state.json"),
                                          "--control", m_dir.File("control.json"), "--log", m_dir.File("log"),
                                          "--port-file", m_dir.File("port")};
+        if (secondPort)
+            args.insert(args.end(), {"--second-port-file", m_dir.File("port2")});
         if (certDir)
             args.insert(args.end(), {"--cert", certDir->File("server.pem"), "--key", certDir->File("server.key")});
         m_tls = certDir != nullptr;
@@ -93,12 +96,15 @@ public:
         if (m_pid < 0)
             return false;
         m_port = kvtest::WaitForPortFile(m_pid, m_dir.File("port"));
-        return m_port > 0;
+        if (secondPort && m_port > 0)
+            m_secondPort = kvtest::WaitForPortFile(m_pid, m_dir.File("port2"));
+        return m_port > 0 && (!secondPort || m_secondPort > 0);
     }
 
     void Stop() { kvtest::Stop(m_pid); }
 
     int Port() const { return m_port; }
+    int SecondPort() const { return m_secondPort; }
     // Scheme, host and port, as the settings and mirror paths take them.
     std::string Base() const { return (m_tls ? "https://localhost:" : "http://localhost:") + std::to_string(m_port); }
     void SetState(const std::string& json) { WriteFileAtomic(m_dir.File("state.json"), json); }
@@ -141,6 +147,7 @@ private:
     TempDir m_dir;
     pid_t m_pid = -1;
     int m_port = 0;
+    int m_secondPort = 0;
     bool m_tls = true;
 };
 

@@ -34,6 +34,12 @@ TEST_F(OnlineSettings, URLsDefaultToHTTPSAndKeysHaveNoBuiltInValue)
             EXPECT_EQ(W(value), L"5e1c0b7a9d3f48e2a6c4b09f17d2e358");
             EXPECT_EQ(W(KvGetUsableOnlineSetting(id)), W(value));
         }
+        else if (KvGetOnlineSettingForm(id) == KvOnlineFormToken)
+        {
+            // The store's associate tags go into links as they are.
+            EXPECT_FALSE(value.IsEmpty()) << id;
+            EXPECT_EQ(W(KvGetUsableOnlineSetting(id)), W(value)) << id;
+        }
         else if (KvGetOnlineSettingForm(id) == KvOnlineFormHTTPSURL)
         {
             EXPECT_TRUE(KvIsWebURL(value, false)) << id;
@@ -97,6 +103,16 @@ TEST_F(OnlineSettings, OnlyValuesOfTheirFormAreUsable)
         {KvOnlineLastFMSiteURL, L"https://www.example/", L"https://www.example"},
         {KvOnlineLastFMSecret, L"00112233445566778899aabbccddeeff", L"00112233445566778899aabbccddeeff"},
         {KvOnlineLastFMSecret, L"00112233445566778899AABBCCDDEEFF", L""},
+        {KvOnlineStoreTagUK, L"Shop_1.uk-21", L"Shop_1.uk-21"},
+        {KvOnlineStoreTagUK, L"tag&x=1", L""},
+        {KvOnlineStoreTagUK, L"tag 21", L""},
+        {KvOnlineStoreTagUK, L"t%2F", L""},
+        {KvOnlineStoreTagUK, L"0123456789012345678901234567890123456789012345678901234567890123", L"0123456789012345678901234567890123456789012345678901234567890123"},
+        {KvOnlineStoreTagUK, L"01234567890123456789012345678901234567890123456789012345678901234", L""},
+        {KvOnlineBackdropKey, L"00112233445566778899aabbccddeeff", L"00112233445566778899aabbccddeeff"},
+        {KvOnlineBackdropKey, L"0011223344556677/899aabbccddeeff", L""},
+        {KvOnlineStoreLinkGermany, L"http://www.store.example", L""},
+        {KvOnlineStore2ImageURL, L"https://pictures.example/", L"https://pictures.example"},
     };
     for (const Case& c : cases)
     {

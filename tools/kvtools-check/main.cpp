@@ -11,6 +11,7 @@
 #include "app/KvApp.h"
 #include "core/KvTextConvert.h"
 #include "settings/CProductInfo.h"
+#include "system/IGetInternetImage.h"
 #include "system/IKvSkinning.h"
 #include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
@@ -114,6 +115,17 @@ int main(int argc, char** argv)
     else
     {
         std::printf("  %-22s MISSING\n", "zlib factory");
+        ++missing;
+    }
+    if (IGetInternetImage* images = tools->CreateInternetImage())
+    {
+        std::printf("  %-22s yes\n", "internet images");
+        // The caller owns it and deletes it through its virtual destructor.
+        delete images;
+    }
+    else
+    {
+        std::printf("  %-22s MISSING\n", "internet images");
         ++missing;
     }
     if (IKvSkinning* skin = tools->GetSkinManager(true))

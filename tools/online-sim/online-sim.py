@@ -71,6 +71,48 @@ status "failed" with an "error" code (HTTP 400, 403 for 4, 9, 10, 13 and 14,
   lastfm-auth     GET /api/auth?api_key&token -> the authorisation page; the
                   token becomes confirmed for "web_user"
 Tokens, sessions made here and tuned stations live as long as the server.
+
+Pages of the internet image search. In every state text below "{base}"
+stands for this server's own scheme, host and port and "{port}" for the
+port; a text given instead of a list or object is sent as it is (text/html).
+Their log lines add "host" (the Host header) and "query" (the raw query
+text; the backdrop key in the path is shown as "<key>"):
+  amazon-search   GET /exec/obidos/external-search?keyword&mode -> the
+                  online store's result page for "amazon"."searches"[keyword]
+                  (keyword decoded, ignoring case): a list of {"title",
+                  "asin" or "link"} rendered with the markers
+                  'class="resultCount">Showing',
+                  '<span class="resultindex">N.</span>' and
+                  '<span class="srTitle">TITLE</span>' before each row's
+                  link (default "{base}/dp/<asin>")
+  amazon-product  GET /dp/<asin> -> "amazon"."products"[asin]: {"image"} as
+                  'registerImage("original_image", "IMAGE", ...)'
+  store2-search   GET /retail/searchresults.asp?search_store&querytype&qu&loc
+                  -> "store2"."searches"[qu]: a list of {"title", "sku" or
+                  "link"}, each row's link (default
+                  "/retail/product.asp?sku=<sku>") within 128 characters
+                  before 'class="medBlueText"><b>TITLE', rows far apart
+  store2-product  GET /retail/product.asp?sku -> "store2"."products"[sku]:
+                  {"image"} as an <img src="IMAGE">
+  image-search    GET /images?q&tbs&... -> "images"."searches"[q]: a list of
+                  raw "imgurl=" values, each in a result link
+                  'href="http://<Host>/imgres?imgurl=VALUE&amp;...&amp;h=500"'
+  cover-art       GET /duzedi_get_coverart.php?title&artist ->
+                  "coverart"["<artist>|<title>"]: {"image"} as
+                  "<img src='IMAGE'>", a text as it is; 404 when missing
+  rura, rura-test GET /cgi-bin/CoverArtGetList.cgi and
+                  /cgi-bin/test/CoverArtGetList.cgi?Artist&Album&Tool ->
+                  RURA / CoverArt / URL of "rura"["<artist>|<album>"] (a null
+                  item: a CoverArt without URL); lines of the second
+                  listener (--second-port-file) add "listener": "second"
+  backdrop-search GET /api/<key>/searchXML?keywords&... -> search / images /
+                  image (id, mb_name) of "backdrops"."searches"[keywords]
+                  (ignoring case); 401 when the key differs from
+                  "backdrops"."api_key"
+  page            GET or HEAD of any other path whose page is in
+                  "sites"[host without port][path with query, else path]:
+                  {"type": Content-Type (default text/html), "body": text,
+                  "pad": bytes of blanks appended}, or a text as text/html
 The control's "lastfm_error": {"methods": [...], "code": n} answers those
 methods (every one without the list) with that error code after the checks.
 
@@ -158,7 +200,20 @@ ROUTES = [
     ("component", re.compile(r"^/cgi-bin/redirects/PD/v18/redirect\.pl$")),
     ("lastfm", re.compile(r"^/2\.0/?$")),
     ("lastfm-auth", re.compile(r"^/api/auth$")),
+    ("amazon-search", re.compile(r"^/exec/obidos/external-search$")),
+    ("amazon-product", re.compile(r"^/dp/(?P<id>[^/]+)$")),
+    ("store2-search", re.compile(r"^/retail/searchresults\.asp$")),
+    ("store2-product", re.compile(r"^/retail/product\.asp$")),
+    ("image-search", re.compile(r"^/images$")),
+    ("cover-art", re.compile(r"^/duzedi_get_coverart\.php$")),
+    ("rura", re.compile(r"^/cgi-bin/CoverArtGetList\.cgi$")),
+    ("rura-test", re.compile(r"^/cgi-bin/test/CoverArtGetList\.cgi$")),
+    ("backdrop-search", re.compile(r"^/api/(?P<key>[^/]+)/searchXML$")),
 ]
+
+# Routes of the image search's pages: their log lines show the raw query.
+PAGE_ROUTES = {"amazon-search", "amazon-product", "store2-search", "store2-product", "image-search",
+               "cover-art", "rura", "rura-test", "backdrop-search", "page"}
 
 # Archive entries get one fixed date, so an archive's bytes follow from its
 # files alone.
@@ -401,6 +456,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if found:
                 self.route, self.match = name, found
                 break
+        if not self.route and self.site_page(parsed) is not None:
+            self.route = "page"
         logged_path = parsed.path
         if self.match and "key" in self.match.groupdict():
             start, end = self.match.span("key")
@@ -412,6 +469,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                       "if_modified_since": self.headers.get("If-Modified-Since") is not None}
         if self.command == "POST":
             self.entry["body_ascii"] = self.body_ascii
+        if self.route in PAGE_ROUTES:
+            self.entry["host"] = self.headers.get("Host", "")
+            self.entry["query"] = parsed.query
+        if self.server.listener:
+            self.entry["listener"] = self.server.listener
 
         if not self.route:
             self.finish_entry("404")
@@ -841,6 +903,157 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, "<html><body>Application authorised</body></html>", "text/html")
 
 
+    # --- pages of the internet image search ----------------------------------
+
+    def section(self, name):
+        value = self.state.get(name)
+        return value if isinstance(value, dict) else {}
+
+    def expand(self, text):
+        return str(text).replace("{base}", self.own_base()).replace(
+            "{port}", str(self.server.server_address[1]))
+
+    def send_page(self, text, content_type="text/html; charset=utf-8", outcome="200"):
+        self.finish_entry(outcome)
+        self.send_body(200, self.expand(text), content_type)
+
+    def not_found(self):
+        self.finish_entry("404")
+        self.send_body(404, "<html><body>Not Found</body></html>", "text/html")
+
+    @staticmethod
+    def lookup(table, wanted):
+        """The entry of a name, ignoring case; None when missing."""
+        if not isinstance(table, dict):
+            return None
+        for name, value in table.items():
+            if name.casefold() == wanted.casefold():
+                return value
+        return None
+
+    def route_amazon_search(self):
+        rows = self.lookup(self.section("amazon").get("searches"), self.query.get("keyword", ""))
+        if isinstance(rows, str):
+            return self.send_page(rows)
+        rows = rows if isinstance(rows, list) else []
+        out = ["<html><head><title>Search results</title></head><body><div id=\"atfResults\">",
+               '<h2 class="resultCount">Showing 1 - %d of %d Results</h2>' % (len(rows), len(rows))]
+        for number, row in enumerate(rows, 1):
+            link = row.get("link") or "{base}/dp/%s" % row.get("asin", "")
+            out.append('<div class="result"><span class="resultindex">%d.</span> <div class="data">'
+                       '<span class="srTitle">%s</span> <a href="%s">details</a></div></div>'
+                       % (number, escape(row.get("title", "")), link))
+        out.append("</div></body></html>")
+        self.send_page("\n".join(out), outcome="200 rows %d" % len(rows))
+
+    def route_amazon_product(self):
+        product = self.lookup(self.section("amazon").get("products"), self.match.group("id"))
+        if isinstance(product, str):
+            return self.send_page(product)
+        if not isinstance(product, dict):
+            return self.not_found()
+        self.send_page('<html><body><script>registerImage("original_image", "%s", '
+                       '"<a href=\\"#\\">", "", 0, 0);</script></body></html>' % product.get("image", ""))
+
+    def route_store2_search(self):
+        rows = self.lookup(self.section("store2").get("searches"), self.query.get("qu", ""))
+        if isinstance(rows, str):
+            return self.send_page(rows)
+        rows = rows if isinstance(rows, list) else []
+        out = ["<html><head><title>Music search</title></head><body>", "<!-- %s -->" % ("results " * 30),
+               "<table>"]
+        for row in rows:
+            link = row.get("link") or "/retail/product.asp?sku=%s" % row.get("sku", "")
+            out.append('<tr><td><a href="%s"><img src="/thumbs/small.gif" border="0"></a></td>'
+                       '<td><span class="medBlueText"><b>%s</b></span></td></tr>' % (link, escape(row.get("title", ""))))
+            out.append('<tr><td class="spacer">%s</td></tr>' % ("&nbsp;" * 24))
+        out.append("</table></body></html>")
+        self.send_page("\n".join(out), outcome="200 rows %d" % len(rows))
+
+    def route_store2_product(self):
+        product = self.lookup(self.section("store2").get("products"), self.query.get("sku", ""))
+        if isinstance(product, str):
+            return self.send_page(product)
+        if not isinstance(product, dict):
+            return self.not_found()
+        self.send_page('<html><body><img src="%s" border="0" alt="cover"></body></html>' % product.get("image", ""))
+
+    def route_image_search(self):
+        values = self.lookup(self.section("images").get("searches"), self.query.get("q", ""))
+        if isinstance(values, str):
+            return self.send_page(values)
+        values = values if isinstance(values, list) else []
+        host = self.headers.get("Host", "")
+        out = ["<html><body>"]
+        for value in values:
+            out.append('<a href="http://%s/imgres?imgurl=%s&amp;imgrefurl=http://pages.example/&amp;h=500&amp;w=500">'
+                       '<img src="/thumb.jpg"></a>' % (host, value))
+        out.append("</body></html>")
+        self.send_page("\n".join(out), outcome="200 results %d" % len(values))
+
+    def route_cover_art(self):
+        reply = self.section("coverart").get("%s|%s" % (self.query.get("artist", ""), self.query.get("title", "")))
+        if isinstance(reply, dict):
+            reply = "<html><body><img src='%s'></body></html>" % reply.get("image", "")
+        if not isinstance(reply, str):
+            return self.not_found()
+        self.send_page(reply, "text/html; charset=iso-8859-1")
+
+    def rura_list(self):
+        items = self.section("rura").get("%s|%s" % (self.query.get("Artist", ""), self.query.get("Album", "")))
+        if isinstance(items, str):
+            return self.send_page(items, "text/xml")
+        items = items if isinstance(items, list) else []
+        out = ['<?xml version="1.0" encoding="ISO-8859-1"?>', "<RURA>"]
+        for item in items:
+            out.append("<CoverArt>%s</CoverArt>" % ("" if item is None else xml_element("URL", item)))
+        out.append("</RURA>")
+        self.send_page("\n".join(out), "text/xml", "200 items %d" % len(items))
+
+    def route_rura(self):
+        self.rura_list()
+
+    def route_rura_test(self):
+        self.rura_list()
+
+    def route_backdrop_search(self):
+        section = self.section("backdrops")
+        ok = self.match.group("key") == section.get("api_key")
+        self.entry["key_ok"] = ok
+        if not ok:
+            self.finish_entry("401")
+            return self.send_body(401, "Invalid API key", "text/plain")
+        images = self.lookup(section.get("searches"), self.query.get("keywords", ""))
+        if isinstance(images, str):
+            return self.send_page(images, "text/xml")
+        images = images if isinstance(images, list) else []
+        out = ['<?xml version="1.0" encoding="UTF-8"?>', "<search><images>"]
+        for image in images:
+            out.append("<image>%s%s</image>" % (xml_element("id", image.get("id", "")),
+                                                xml_element("mb_name", image.get("mb_name", ""))))
+        out.append("</images></search>")
+        self.send_page("\n".join(out), "text/xml; charset=utf-8", "200 images %d" % len(images))
+
+    def site_page(self, parsed):
+        """The "sites" entry of the request's host and path, or None."""
+        host = (self.headers.get("Host") or "").rsplit(":", 1)[0]
+        site = self.lookup(self.section("sites"), host)
+        if not isinstance(site, dict):
+            return None
+        full = parsed.path + ("?" + parsed.query if parsed.query else "")
+        return site.get(full, site.get(parsed.path))
+
+    def route_page(self):
+        page = self.site_page(urllib.parse.urlsplit(self.path))
+        if isinstance(page, str):
+            return self.send_page(page)
+        if not isinstance(page, dict):
+            return self.not_found()
+        body = self.expand(page.get("body", "")) + " " * int(page.get("pad", 0))
+        self.finish_entry("200")
+        self.send_body(200, body, page.get("type", "text/html; charset=utf-8"))
+
+
 class LastFMSessions:
     """Tokens (confirmed or not), the session keys made here and the station
     each session tuned last."""
@@ -897,8 +1110,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, services, tls_context, verbose):
+    def __init__(self, address, services, tls_context, verbose, listener=None):
         self.services = services
+        self.listener = listener
         self.tls = tls_context
         self.verbose = verbose
         super().__init__(address, Handler)
@@ -935,6 +1149,8 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file", help="write the chosen port to this file")
+    parser.add_argument("--second-port-file",
+                        help="also listen on a second port (the cover-art list's test endpoint) and write it here")
     parser.add_argument("--cert", help="TLS certificate (PEM)")
     parser.add_argument("--key", help="TLS private key (PEM)")
     parser.add_argument("--verbose", action="store_true")
@@ -961,11 +1177,19 @@ def main():
     services = Services(args.state, args.control, args.log)
     server = Server((args.host, args.port), services, context, args.verbose)
     port = server.server_address[1]
-    if args.port_file:
-        temp = args.port_file + ".tmp"
+
+    def write_port(path, number):
+        temp = path + ".tmp"
         with open(temp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(temp, args.port_file)
+            f.write("%d\n" % number)
+        os.replace(temp, path)
+
+    if args.second_port_file:
+        second = Server((args.host, 0), services, context, args.verbose, "second")
+        threading.Thread(target=second.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
+        write_port(args.second_port_file, second.server_address[1])
+    if args.port_file:
+        write_port(args.port_file, port)
     print("PORT %d" % port, flush=True)
     try:
         server.serve_forever(poll_interval=0.2)

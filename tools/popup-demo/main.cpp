@@ -43,6 +43,15 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, under the image library's text drawing, keeps its caches behind
+// offsets the leak checker cannot follow; the demo's test checks its exit code.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 int ProgramHostId()

@@ -320,11 +320,6 @@ bool KvEditCtrl::OnContextMenu(KvWndPtr* /*window*/, KvPoint* /*screenPoint*/)
     return true;
 }
 
-bool KvEditCtrl::OnPressAt(const KvPoint& /*point*/, const KvEditCtrlPosition& /*position*/)
-{
-    return false;
-}
-
 bool KvEditCtrl::OnKeyStateMessage(unsigned message, int virtualKey)
 {
     if ((message != kKeyDownMessage && message != kKeyUpMessage) || virtualKey != kCtrl)
@@ -357,6 +352,12 @@ void KvEditCtrl::OnMouseLeave()
 
 void KvEditCtrl::OnMouseMove(KvPoint* point)
 {
+    if (dragging)
+    {
+        selection.SetEndsFromPoint(*point, true, KvEditCtrlSelection::CaretEnd, false);
+        selection.caret.Validate();
+        InvalidateRect(false, nullptr, 0);
+    }
     const KvPoint previous = m_lastPointer;
     m_lastPointer = *point;
     // Link colours follow the pointer.

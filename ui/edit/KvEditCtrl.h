@@ -14,9 +14,15 @@
 //
 // The kind of field is chosen by the model's options (multiLine, editMode,
 // password, searchBox, clearButtonAllowed, cueText, ...), set right after
-// creation and before the first layout. Keyboard and mouse input in the text
-// come with the field's input handling; here a press only reaches the
-// child buttons.
+// creation and before the first layout.
+//
+// Keys go through the model's key table (HandleKey) unless Alt is held;
+// what it leaves reaches the dialog. Printable characters are typed while
+// the field is being edited. A press in the text places the caret (on a
+// field not yet being edited it activates it, selecting everything), Shift
+// extends the selection, dragging moves the caret with the pointer
+// captured, a double click selects a word, a triple click the whole text,
+// and a press on an active link opens it instead.
 #pragma once
 
 #include "ui/controls/KvControlScrollbars.h"
@@ -88,7 +94,8 @@ public:
                                 bool* handled);
     // The cue text in the text rectangle while ShouldDrawCueText holds.
     virtual void DrawCueText(CGDIBuffer* buffer);
-    // A left press on the text at the position; comes with the input handling.
+    // A left press on the text at the position (any piece, no snap): opens
+    // an active link there, else places the caret and starts dragging.
     virtual bool OnPressAt(const KvPoint& point, const KvEditCtrlPosition& position);
     virtual void OnMenuButtonClick();
     virtual void OnClearButtonClick();
@@ -120,6 +127,12 @@ public:
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     intptr_t OnMouseWheel(int delta, KvPoint* point) override;
+    intptr_t OnKeyDown(int virtualKey, int repeat, int flags) override;
+    intptr_t OnChar(int character, int repeat, int flags) override;
+    intptr_t OnLButtonDown(KvPoint* point) override;
+    intptr_t OnLButtonUp(KvPoint* point) override;
+    void OnLButtonDblClk(KvPoint* point) override;
+    void OnLButtonTripleClk(KvPoint* point) override;
     bool OnContextMenu(KvWndPtr* window, KvPoint* screenPoint) override;
     void OnSetFocus(KvWndPtr* previousFocus) override;
     void OnKillFocus(KvWndPtr* nextFocus) override;

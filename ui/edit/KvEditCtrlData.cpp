@@ -77,11 +77,6 @@ bool KvEditCtrlData::OnEnterPressed()
     return true;
 }
 
-bool KvEditCtrlData::HandleKey(int, bool, bool)
-{
-    return false;
-}
-
 bool KvEditCtrlData::OnGoButton()
 {
     return true;

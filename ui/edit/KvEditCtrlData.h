@@ -72,7 +72,9 @@ public:
     enum
     {
         CaretBlinkMs = 530,
+        NotifyEnterWanted = 23,
         NotifyEnter = 1000,
+        NotifyEscapePressed = 1001,
     };
 
     KvEditCtrlData();
@@ -113,7 +115,11 @@ public:
     // Opens the "href" of the innermost "a" open in the reader (read up to
     // the clicked character); false without one.
     virtual bool OnLinkClicked(KvEditCtrlMarkupReader* reader);
-    // The key table of the field; keys come with the window's input.
+    // The key table of the field: moves, the clipboard, undo, formatting,
+    // Enter and Escape. True when the key was used up; Enter and Escape act
+    // and still answer false, so that the dialog sees them too. A
+    // notification handler may delete the window on the way: nothing of the
+    // model is touched after that.
     virtual bool HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld);
     virtual bool OnGoButton();
     virtual bool OnArrowButton();
@@ -181,6 +187,10 @@ public:
     void Paste();
     void Delete();
     void SelectAll();
+    // Caret and anchor to the start of the text (then repainted), or to its
+    // end (repainted when they moved).
+    void MoveToStart();
+    void MoveToEnd();
     void Undo();
     void Redo();
     // In design view, removes elements left empty by an edit.
@@ -215,6 +225,17 @@ public:
     // was); selectMode -1 takes selectAllOnFocus. True when it became active.
     bool SetCaret(const KvEditCtrlPosition* position, int selectMode);
     bool SetCaretIfNotFocused(int selectMode);
+    // The caret moves up (negative) or down by lines, to the place on the
+    // target line nearest the caret's x; the anchor follows unless extend.
+    // Nothing moves at the first or last line.
+    void MoveByLines(int lines, bool extend);
+    // After a caret move: only the caret is drawn again when the selection
+    // was empty and still is, else the whole field; either shows at once.
+    void RedrawAfterCaretMove(bool wasEmpty);
+    // The text word moves read in a token: the token's text, or in design
+    // view its plain text with the map of each character's source index.
+    // Kept while the token's text is the same block.
+    const KvString& GetWordText(int token, const KvNumberArray<int>** map);
     // The focus-loss steps; with commit the end of editing is recorded.
     void LoseFocus(bool commit);
     void HideCaret();
@@ -317,6 +338,14 @@ public:
     bool rightAligned = false;
     // Unit boundaries of the markup kept between backward steps.
     KvEditCtrlUnitIndex unitIndex;
+    // The plain text of the markup last read by a word move.
+    struct WordText
+    {
+        KvString source;  // shares the token text's block while it is current
+        KvString plain;
+        KvNumberArray<int> map;
+        bool fromMarkup = false;
+    } wordText;
 
 protected:
     // The window's operations, each skipped without a window.

@@ -57,6 +57,23 @@ public:
     bool Step(int direction, int flags = 0);
     // |count| steps in the sign of count.
     void StepBy(int count, int flags = 0);
+    // Units of MoveForward and MoveBackward.
+    enum Unit
+    {
+        UnitText = 0,      // to the end (start) of the whole text
+        UnitWord = 1,      // to the end (start) of the current run of the text
+        UnitWordSpace = 2, // over the run and one space after it; back to the previous word's start
+        UnitLine = 3,      // to the end (start) of the caret's laid-out line
+    };
+    // Moves by the unit; a word move at the edge of a token (or in an atomic
+    // one) goes into the next or previous token instead. Runs are those of
+    // KvString::SplitIntoWords over the visible text (design view: the
+    // markup's plain text). Nothing for an invalid position, except unit 0.
+    void MoveForward(int unit);
+    void MoveBackward(int unit);
+    // To offset 0 of the next token (+1) or the end of the previous one
+    // (-1); false when there is none.
+    bool StepToken(int direction);
     // Keeps the offset right after [start, end) was deleted from the token's
     // text: before it stays, after it moves back by the length, inside it
     // goes to start.

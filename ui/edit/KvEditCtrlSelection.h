@@ -38,6 +38,10 @@ public:
     // One step of the named ends; BothEnds steps the caret and puts the
     // anchor on it. True when the moved end changed.
     bool Move(int direction, int ends, bool scroll, int flags);
+    // The named ends move by the unit (KvEditCtrlPosition::Unit), each
+    // scrolled into view.
+    void MoveForward(int unit, int ends);
+    void MoveBackward(int unit, int ends);
     // Move repeated |count| times, scrolling after the last step only.
     void MoveBy(int count, int ends, bool scroll, int flags);
 

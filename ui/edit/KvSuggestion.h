@@ -33,6 +33,9 @@ public:
     bool PopupHasFocus() const { return false; }
     // Whether the popup takes the key before the field's dialog does.
     bool WantsKey(int /*virtualKey*/) const { return false; }
+    // A key pressed in the anchor; true when the popup took it (moving in
+    // its list, choosing, closing).
+    bool HandleKey(int /*virtualKey*/) { return false; }
     // The anchor's focus went to the window: the popup closes unless it
     // went into the popup.
     void CheckAutoClose(const KvWndPtr& /*newFocus*/) {}

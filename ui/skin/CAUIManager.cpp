@@ -28,10 +28,14 @@ bool IsTheFontKey(const wchar_t* key)
 
 } // namespace
 
-CAUIManager::CAUIManager() : m_parser(this), m_defaultItem(new CMegaSkinItems(this))
+CAUIManager::CAUIManager() : m_parser(this), m_defaultItem(new CMegaSkinItems(nullptr))
 {
+    // The manager is made under the tool library's service lock; set up before
+    // it joins the manager, the default item takes no lock of ours here, so
+    // that lock is never ordered after the service lock.
     m_defaultItem->Set(KvString(), 1, 1.0, KV_IMAGE_NO_TRANSPARENCY, KvString(), KvString(), KvString(), KvString(),
                        0, KvString());
+    m_defaultItem->AttachToManager(this);
 }
 
 CAUIManager::~CAUIManager()
@@ -287,9 +291,20 @@ IKvFont* CAUIManager::GetFont(int handle)
 
 CAUIDSP* CAUIManager::GetGlobalColouring()
 {
+    {
+        KvMutexLock lock(m_lock);
+        if (m_colouring)
+            return m_colouring;
+    }
+    // Made outside the lock: reading its settings takes the tool library's
+    // service lock, which is held while a service (this manager too) is made,
+    // so holding ours here would order the two locks both ways.
+    CAUIDSP* made = new CAUIDSP(true);
     KvMutexLock lock(m_lock);
-    if (!m_colouring)
-        m_colouring = new CAUIDSP(true);
+    if (m_colouring)
+        delete made;
+    else
+        m_colouring = made;
     return m_colouring;
 }
 

@@ -38,6 +38,9 @@ public:
 
     // manager: not owned; its lock guards loading and the cache.
     explicit CMegaSkinItems(CAUIManager* manager);
+    // For an item set up before its manager is shared: its set-up then takes
+    // no lock of the manager.
+    void AttachToManager(CAUIManager* manager) { m_manager = manager; }
     ~CMegaSkinItems() override;
 
     bool DrawNative(const KvNativeTarget& target, const KvRect& rect, int cell) override;

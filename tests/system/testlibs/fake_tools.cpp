@@ -60,7 +60,7 @@ public:
     CFileSystemManager* GetFileSystemManager(bool c) override { return Service<CFileSystemManager>(18, c, "GetFileSystemManager"); }
     KvUI* GetUI(bool c) override { return Service<KvUI>(19, c, "GetUI"); }
     CSystemPowerManager* GetSystemPowerManager(bool c) override { return Service<CSystemPowerManager>(20, c, "GetSystemPowerManager"); }
-    CGetInternetImage* CreateInternetImage() override { return nullptr; }
+    IGetInternetImage* CreateInternetImage() override { return nullptr; }
     CSettingsFileOptionsHelper* CreateOptionsHelper(const wchar_t* keyPath, bool machine) override
     {
         TestTrace("tools:CreateOptionsHelper(%ls,%d)", keyPath ? keyPath : L"(null)", machine ? 1 : 0);

@@ -102,6 +102,11 @@ public:
         return m_inner->DrawInto(t, r, f);
     }
     void AdjustColors(int a, int b, int c) override { m_inner->AdjustColors(a, b, c); }
+    bool DrawFrameDecoration(const KvRect& r) override { return m_inner->DrawFrameDecoration(r); }
+    void FillGradient(const KvRect& r, uint32_t a, uint32_t b, uint32_t c, uint32_t d, int o) override
+    {
+        m_inner->FillGradient(r, a, b, c, d, o);
+    }
 
     int finishes = 0;
     int lastFinish = 0;

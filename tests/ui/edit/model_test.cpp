@@ -50,7 +50,7 @@ TEST(EditModelTest, ANewModelHoldsNothingAndTheDefaults)
     EXPECT_TRUE(model.IsEnabled());
     EXPECT_TRUE(model.HasClearButton());
     EXPECT_FALSE(model.HasGoButton());
-    EXPECT_FALSE(model.HandleKey(65, true, false));
+    EXPECT_FALSE(model.HandleKey(112, false, false)) << "F1 is no key of the table";
     KvStringArray candidates;
     candidates.Add(L"kept");
     EXPECT_FALSE(model.GetSuggestionCandidates(candidates));

@@ -229,7 +229,7 @@ TEST_F(PopupDemoTest, EachKindShowsItsRowAndEndsAsTheUserEndsIt)
     ExpectButton(shot, text, "cancel", 0);
     ClickAt(text, "ok");
     ASSERT_TRUE(WaitForOutput("text: Track 3")) << Output();
-    EXPECT_EQ(0, kvtest::Wait(m_demo));
+    EXPECT_EQ(0, kvtest::Wait(m_demo)) << kvtest::ReadFile(m_dir.File("stderr.txt"));
     m_demo = -1;
     EXPECT_EQ("ok-cancel 2\ndone 1\nfixed 1\ntext 1\ntext: Track 1\ntext: Track 2\ntext: Track 3\n", Output());
 }
