@@ -126,6 +126,9 @@ void KvMenuWnd::OnInitialize()
     m_showing = false;
     m_lastTypeTime = 0;
     GetMenuGlobalState().lastPointer = GetCursorPos();
+    m_tooltip.SetOwner(KvWndPtr(this));
+    m_tooltip.defaultDelay = TooltipDelayMs;
+    m_tooltip.autoHideTime = TooltipHideMs;
     SetTimer(TimerFocus, FocusPollMs);
 }
 
@@ -154,6 +157,9 @@ void KvMenuWnd::OnTerminate()
     KvMenuGlobalState& state = GetMenuGlobalState();
     if (state.openRootMenu.IsValid() && state.openRootMenu.Get() == static_cast<KvWnd*>(this))
         state.openRootMenu.Release();
+    m_tooltip.Reset();
+    if (m_tooltip.IsWindow())
+        m_tooltip.DestroyWindow();
     KvDrawWnd::OnTerminate();
 }
 
@@ -421,6 +427,9 @@ void KvMenuWnd::Show(int left, int top, int right, int bottom, int* direction)
             owner->UpdateWindow();
     }
 
+    if (!m_decoration)
+        MakeDecoration(final);
+
     KvWndDeleteProbe probe(this);
     SetWindowPos(final.left, final.top, final.right, final.bottom, ShowFlags, nullptr);
     if (probe.IsDeleted() || !IsWindow())
@@ -534,9 +543,16 @@ void KvMenuWnd::TrackMouse(bool force)
     const KvPoint pointer = GetCursorPos();
     KvMenuGlobalState& state = GetMenuGlobalState();
     if (!force && pointer == state.lastPointer)
+    {
+        m_tooltip.PointerMoved();
         return;
+    }
     state.lastPointer = pointer;
+    KvWndDeleteProbe probe(this);
     manager->SetHotItem(HitTestItem(pointer), KvMenuManager::ActionHighlight, true, 0);
+    if (probe.IsDeleted() || !IsWindow())
+        return;
+    m_tooltip.SetInfoProvider(this);
 }
 
 void KvMenuWnd::ClickAt(const KvPoint& screen)
@@ -810,6 +826,8 @@ bool KvMenuWnd::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bot
     {
         image->FillRect(whole, 0, 255);
         manager->GetBackImage().Draw(image, whole, 0);
+        if (m_decoration)
+            m_decoration->StretchTo(image, whole, nullptr);
     }
     else
     {
@@ -953,4 +971,57 @@ void KvMenuWnd::DrawItem(CGDIBuffer* buffer, int index, int clipTop, int clipBot
         buffer->DrawLine(cx - 1, cy + 2, cx + 3, cy - 2, markColour);
         buffer->DrawLine(cx - 1, cy + 1, cx + 3, cy - 3, markColour);
     }
+}
+
+// --- decoration and tooltips ------------------------------------------------------------------------------
+
+void KvMenuWnd::MakeDecoration(const KvRect& windowRect)
+{
+    // The popup frame's shadow along the window's own edges, made once.
+    std::unique_ptr<IKvImage> made(CreateImage());
+    const KvRect inner(KV_IMAGE_FRAME_LEFT, KV_IMAGE_FRAME_TOP, windowRect.Width() - KV_IMAGE_FRAME_RIGHT,
+                       windowRect.Height() - KV_IMAGE_FRAME_BOTTOM);
+    if (!made || inner.IsEmpty() ||
+        !made->Create(windowRect.Width(), windowRect.Height(), nullptr, 0, nullptr, true) ||
+        !made->DrawFrameDecoration(inner))
+        return;
+    m_decoration = std::move(made);
+}
+
+KvMenuItem* KvMenuWnd::ItemOfKey(const KvTooltipKey& key)
+{
+    // The key holds an item's address: only a pointer comparison with this
+    // menu's items turns it back into one.
+    KvOwnedPtrArray<KvMenuItem>& items = m_menu->GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (intptr_t(items[i]) == key.item)
+            return items[i];
+    return nullptr;
+}
+
+KvTooltipKey KvMenuWnd::GetKey(const KvPoint& screen)
+{
+    return KvTooltipKey(intptr_t(HitTestItem(screen)), -1, -1, 0);
+}
+
+bool KvMenuWnd::GetInfo(const KvTooltipKey& key, KvString* text, std::unique_ptr<IKvImage>*, bool*)
+{
+    KvMenuItem* item = ItemOfKey(key);
+    if (!item || item->tooltip.IsEmpty())
+        return false;
+    if (text)
+        *text = item->tooltip;
+    return true;
+}
+
+KvRect KvMenuWnd::GetAnchorRect(const KvTooltipKey& key, const KvPoint& screen)
+{
+    KvMenuItem* item = ItemOfKey(key);
+    if (!item || !IsWindow())
+        return ITooltipGetInfo::GetAnchorRect(key, screen);
+    KvRect r = item->itemRect;
+    r.top -= m_scrollOffset;
+    r.bottom -= m_scrollOffset;
+    ClientToScreen(&r);
+    return r;
 }

@@ -4,21 +4,25 @@
 // taller than the room, draws the items in the manager's colours and skin
 // images, and turns keys, typed letters, pointer moves, clicks and the
 // wheel into calls of the manager. It closes the menus when the focus
-// leaves them and hosts the windows of child-window items.
+// leaves them, hosts the windows of child-window items and gives its
+// tooltip window the items' tooltips.
 //
 // Item rectangles are client coordinates before scrolling: every use
 // subtracts the scroll offset.
 #pragma once
 
+#include "ui/menus/ITooltipGetInfo.h"
+#include "ui/menus/KvTooltipWnd.h"
 #include "ui/window/KvDrawWnd.h"
 
 #include <cstdint>
+#include <memory>
 
 class KvMenu;
 struct KvMenuItem;
 class KvMenuManager;
 
-class KvMenuWnd : public KvDrawWnd
+class KvMenuWnd : public KvDrawWnd, public ITooltipGetInfo
 {
 public:
     KV_DECLARE_WND_CLASS(KvMenuWnd, KvDrawWnd)
@@ -31,6 +35,8 @@ public:
     static constexpr uint32_t ExStyle = 136;   // topmost tool window
     static constexpr uint32_t Style = 0x82000000u;  // popup, clip children
     static constexpr int ShowFlags = 0x2000040;
+    static constexpr int TooltipDelayMs = 250;
+    static constexpr int TooltipHideMs = 30000;
 
     explicit KvMenuWnd(KvMenu* menu);
     ~KvMenuWnd() override;
@@ -78,6 +84,19 @@ public:
     int GetAccelX() const { return m_accelX; }
     int GetTextHeight() const { return m_textHeight; }
     const KvString& GetTyped() const { return m_typed; }
+    KvTooltipWnd& GetTooltip() { return m_tooltip; }
+    // The shadow made once for the window's rectangle; null when the image
+    // library made none.
+    IKvImage* GetDecoration() const { return m_decoration.get(); }
+
+    // --- the items' tooltips -----------------------------------------------------------
+    // (the item under the point, -1, -1, 0).
+    KvTooltipKey GetKey(const KvPoint& screen) override;
+    // The item's tooltip text; false for an item without one.
+    bool GetInfo(const KvTooltipKey& key, KvString* text, std::unique_ptr<IKvImage>* image,
+                 bool* fetchLater) override;
+    // The item's scrolled rectangle on screen.
+    KvRect GetAnchorRect(const KvTooltipKey& key, const KvPoint& screen) override;
 
     // --- window events ---------------------------------------------------------------
     int GetCursor(KvPoint* point) override;
@@ -104,6 +123,9 @@ private:
     void DrawItem(CGDIBuffer* buffer, int index, int clipTop, int clipBottom);
     bool SearchCharacter(wchar_t c);
     bool IsRoot() const;
+    // The item of this menu the key names; null for none.
+    KvMenuItem* ItemOfKey(const KvTooltipKey& key);
+    void MakeDecoration(const KvRect& windowRect);
 
     KvMenu* m_menu;
     int m_borderX = 2;
@@ -118,4 +140,6 @@ private:
     uint32_t m_lastTypeTime = 0;
     KvString m_typed;
     int m_textHeight = 0;
+    std::unique_ptr<IKvImage> m_decoration;
+    KvTooltipWnd m_tooltip;
 };

@@ -130,9 +130,19 @@ protected:
         return choice;
     }
 
-    // xdotool presses and releases the key (an X keysym name).
-    void Key(const std::string& key) { ASSERT_EQ(0, Xdotool({"key", key})); }
-    void MoveTo(const KvPoint& p) { ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)})); }
+    // xdotool presses and releases the key (an X keysym name). What this
+    // connection asked for so far (a focus change above all) reaches the
+    // server first, as it would before a user's next key.
+    void Key(const std::string& key)
+    {
+        XSync(m_display, False);
+        ASSERT_EQ(0, Xdotool({"key", key}));
+    }
+    void MoveTo(const KvPoint& p)
+    {
+        XSync(m_display, False);
+        ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)}));
+    }
     void ClickAt(const KvPoint& p)
     {
         MoveTo(p);

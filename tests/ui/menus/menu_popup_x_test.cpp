@@ -219,6 +219,8 @@ TEST_F(MenuPopupTest, AMenuTrackedFromAMenuCallbackLeavesTheOuterMenuWorking)
     // Inside the inner menu's loop.
     Then([&] { Key("Down"); });
     Then([&] { Key("Return"); });
+    // The inner loop ends after the batch that chose its item.
+    Settle();
     Then([&] {
         currentAfter = GetMenuGlobalState().currentManager;
         Key("Down");
