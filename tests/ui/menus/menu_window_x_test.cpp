@@ -390,4 +390,54 @@ TEST_F(MenuWindowTest, TheBackgroundImageIsDrawnUnlessPopupTransparencyIsOff)
     SetPopupTransparencyMode(before);
 }
 
+TEST_F(MenuWindowTest, AnItemsTooltipShowsBesideItWhileThePointerRestsThere)
+{
+    if (Stopped())
+        return;
+    KvMenuManager m;
+    KvMenu* root = m.Init(KvWndPtr(), nullptr);
+    // The tooltip opens below its item: the item without one lies above.
+    root->InsertItem(0, 1, L"Without", 0, 0, nullptr, nullptr);
+    root->InsertItem(1, 2, L"With a tip", 0, 0, nullptr, L"What this does");
+    bool shown = false;
+    bool shownWithout = true;
+    KvString tip;
+    KvRect anchor;
+    KvRect itemOnScreen;
+    KvRect tooltipRect;
+    Then([&] { MoveTo(Centre(root->GetItems()[1])); });
+    Then([&] {
+        KvMenuWnd* w = root->GetWindow();
+        EXPECT_EQ(250, w->GetTooltip().defaultDelay);
+        EXPECT_EQ(30000, w->GetTooltip().autoHideTime);
+        shown = PumpUntil([&] { return w->GetTooltip().IsShown(); }, 5000);
+        tooltipRect = w->GetTooltip().GetWindowRect();
+        const KvPoint p = Centre(root->GetItems()[1]);
+        const KvTooltipKey key = w->GetKey(p);
+        EXPECT_EQ(intptr_t(root->GetItems()[1]), key.item);
+        EXPECT_TRUE(w->GetInfo(key, &tip, nullptr, nullptr));
+        anchor = w->GetAnchorRect(key, p);
+        itemOnScreen = root->GetItems()[1]->itemRect;
+        w->ClientToScreen(&itemOnScreen);
+        // A key that names no item of the menu is none.
+        KvString none;
+        EXPECT_FALSE(w->GetInfo(KvTooltipKey(intptr_t(&none), -1, -1, 0), &none, nullptr, nullptr));
+        MoveTo(Centre(root->GetItems()[0]));
+    });
+    Then([&] {
+        KvMenuWnd* w = root->GetWindow();
+        PumpUntil([&] { return !w->GetTooltip().IsShown(); }, 2000);
+        // Longer than the show delay: nothing comes for this item.
+        KvPumpUntil([] { return false; }, 600);
+        shownWithout = w->GetTooltip().IsShown();
+        Key("Escape");
+    });
+    Track(m, KvPoint(100, 100));
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(L"What this does", tip.GetString());
+    EXPECT_EQ(itemOnScreen, anchor);
+    EXPECT_GE(tooltipRect.top, itemOnScreen.top - 40) << "near its item";
+    EXPECT_FALSE(shownWithout) << "an item without a tooltip shows none";
+}
+
 }  // namespace
