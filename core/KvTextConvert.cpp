@@ -478,6 +478,17 @@ bool WideStringEqual(const wchar_t* a, const wchar_t* b)
     return a == b || wcscmp(a, b) == 0;
 }
 
+int StringCopyN(wchar_t* dest, const wchar_t* source, int n)
+{
+    if (!dest || n <= 0)
+        return 0;
+    int i = 0;
+    for (; source && i < n - 1 && source[i]; ++i)
+        dest[i] = source[i];
+    dest[i] = 0;
+    return i;
+}
+
 // --- text blocks -----------------------------------------------------------------------------
 
 wchar_t* SysAllocStringLen(const wchar_t* text, int length)

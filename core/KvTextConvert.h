@@ -100,6 +100,9 @@ char* WideTextToLatin1(const wchar_t* text);
 
 // Exact equality; a null pointer counts as the empty text.
 bool WideStringEqual(const wchar_t* a, const wchar_t* b);
+// Copies at most n - 1 characters of source (null: none) into dest and
+// always terminates there; nothing for n <= 0. The characters copied.
+int StringCopyN(wchar_t* dest, const wchar_t* source, int n);
 
 // A copy of the text in a block that can cross library boundaries (the empty
 // text for null); free it with SysFreeString. Null only when memory runs out.

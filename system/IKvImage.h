@@ -446,8 +446,15 @@ enum
     KV_TEXT_VCENTER = 0x4,          // centred vertically
     KV_TEXT_BOTTOM = 0x8,           // at the bottom
     KV_TEXT_SINGLE_LINE = 0x100,    // one line: no wrapping, line breaks read as spaces
+    // Mnemonic ampersands: "&&" shows one "&", a single "&" is not drawn and
+    // underlines the character after it (a final "&" is drawn as it is).
+    KV_TEXT_MNEMONIC = 0x400,
     KV_TEXT_MARKUP = 0x10000,       // the <font color bgcolor> runs set their colours
     KV_TEXT_UNDERLINE = 0x400000,   // every character underlined
+    // The menus' item texts: mnemonics, colour runs and vertical centring,
+    // wrapped or on one line.
+    KV_TEXT_MENU_WRAPPED = KV_TEXT_MARKUP | KV_TEXT_MNEMONIC | KV_TEXT_VCENTER,                     // 66564
+    KV_TEXT_MENU_LINE = KV_TEXT_MARKUP | KV_TEXT_MNEMONIC | KV_TEXT_SINGLE_LINE | KV_TEXT_VCENTER,  // 66820
 };
 
 // The width limit that means "unbounded".

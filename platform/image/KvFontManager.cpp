@@ -209,7 +209,7 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
         pango_layout_set_alignment(layout, alignment);
     }
-    if (!text.runs.empty() || underline)
+    if (!text.runs.empty() || underline || text.underlineEnd > text.underlineStart)
     {
         PangoAttrList* attributes = pango_attr_list_new();
         auto add = [&](PangoAttribute* attribute, size_t start, size_t end) {
@@ -231,6 +231,8 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
         }
         if (underline)
             add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, text.utf8.size());
+        else if (text.underlineEnd > text.underlineStart)
+            add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), text.underlineStart, text.underlineEnd);
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
     }
@@ -263,7 +265,10 @@ void KvFontManager::DrawText(cairo_surface_t* surface, const KvRect& clip, const
 {
     const KvRect box = *rect;
     const bool singleLine = (flags & KV_TEXT_SINGLE_LINE) != 0;
-    const TextWithRuns parsed = ParseTextRuns(text ? text : L"", (flags & KV_TEXT_MARKUP) != 0, singleLine);
+    const TextWithRuns parsed =
+        (flags & KV_TEXT_MNEMONIC)
+            ? ParseTextRunsWithMnemonic(text ? text : L"", (flags & KV_TEXT_MARKUP) != 0, singleLine)
+            : ParseTextRuns(text ? text : L"", (flags & KV_TEXT_MARKUP) != 0, singleLine);
     const PangoAlignment alignment = (flags & KV_TEXT_CENTER)  ? PANGO_ALIGN_CENTER
                                      : (flags & KV_TEXT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                                : PANGO_ALIGN_LEFT;

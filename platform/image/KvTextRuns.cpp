@@ -164,4 +164,52 @@ TextWithRuns ParseTextRuns(const wchar_t* text, bool markup, bool singleLine)
     return out;
 }
 
+namespace {
+// A private-use character marks the mnemonic through the markup parse.
+const wchar_t kMnemonicMark = 0xE000;
+const char kMnemonicMarkUTF8[] = "\xEE\x80\x80";
+}
+
+TextWithRuns ParseTextRunsWithMnemonic(const wchar_t* text, bool markup, bool singleLine)
+{
+    std::wstring plain;
+    bool marked = false;
+    for (const wchar_t* p = text ? text : L""; *p; ++p)
+    {
+        if (*p == L'&' && p[1])
+        {
+            ++p;
+            if (*p != L'&' && !marked)
+            {
+                plain += kMnemonicMark;
+                marked = true;
+            }
+        }
+        if (*p == kMnemonicMark)
+            continue;
+        plain += *p;
+    }
+    TextWithRuns parsed = ParseTextRuns(plain.c_str(), markup, singleLine);
+    const size_t at = parsed.utf8.find(kMnemonicMarkUTF8);
+    if (at == std::string::npos)
+        return parsed;
+    parsed.utf8.erase(at, 3);
+    for (TextRun& run : parsed.runs)
+    {
+        if (run.start > at)
+            run.start -= 3;
+        if (run.end > at)
+            run.end -= 3;
+    }
+    if (at < parsed.utf8.size())
+    {
+        size_t end = at + 1;
+        while (end < parsed.utf8.size() && (static_cast<unsigned char>(parsed.utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        parsed.underlineStart = at;
+        parsed.underlineEnd = end;
+    }
+    return parsed;
+}
+
 } // namespace kvimage

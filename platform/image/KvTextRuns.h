@@ -24,9 +24,16 @@ struct TextWithRuns
 {
     std::string utf8;
     std::vector<TextRun> runs;  // in order, never overlapping, only coloured stretches
+    // One underlined stretch (the mnemonic character), byte offsets; none
+    // when they are equal.
+    size_t underlineStart = 0;
+    size_t underlineEnd = 0;
 };
 
 // With markup the tags become runs; with singleLine line breaks read as spaces.
 TextWithRuns ParseTextRuns(const wchar_t* text, bool markup, bool singleLine);
+// The same with mnemonic ampersands read: "&&" is one "&", a single "&" is
+// dropped and the character after it underlined, a final "&" stays.
+TextWithRuns ParseTextRunsWithMnemonic(const wchar_t* text, bool markup, bool singleLine);
 
 } // namespace kvimage

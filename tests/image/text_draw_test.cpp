@@ -198,6 +198,20 @@ TEST_F(TextDrawTest, PixelsAreWhatPangoAndCairoDraw)
          Escape("<font color=\"#FF0000\">x</font>"), KV_TEXT_SINGLE_LINE, KvRect(2, 2, 158, 40), 0x000000, 255},
         {"a store title", L"Tom & Jerry <live>", mixed, KV_TEXT_SINGLE_LINE | KV_TEXT_MARKUP,
          KvRect(2, 2, 158, 40), 0x000000, 255},
+        {"a mnemonic underlines its letter", L"&Open", "<u>O</u>pen", KV_TEXT_SINGLE_LINE | KV_TEXT_MNEMONIC,
+         KvRect(4, 4, 150, 40), 0x000000, 255},
+        {"a doubled ampersand is one, the next single one the mnemonic", L"Tom && Je&rry",
+         Escape("Tom & Je") + "<u>r</u>ry", KV_TEXT_SINGLE_LINE | KV_TEXT_MNEMONIC, KvRect(4, 4, 150, 40),
+         0x000000, 255},
+        {"only the first mnemonic counts, a final ampersand stays", L"A&b&c&", "A<u>b</u>c" + Escape("&"),
+         KV_TEXT_SINGLE_LINE | KV_TEXT_MNEMONIC, KvRect(4, 4, 150, 40), 0x000000, 255},
+        {"without the flag ampersands are text", L"&Open", Escape("&Open"), KV_TEXT_SINGLE_LINE,
+         KvRect(4, 4, 150, 40), 0x000000, 255},
+        {"a menu item's line: mnemonic, colour run, centred", L"Sa&ve <font color=\"#FF0000\">as</font>",
+         "Sa<u>v</u>e <span foreground=\"#FF0000\">as</span>", KV_TEXT_MENU_LINE, KvRect(2, 2, 158, 40), 0x000000,
+         255},
+        {"a menu item's wrapped text", L"&Wrapped menu text over lines", "<u>W</u>rapped menu text over lines",
+         KV_TEXT_MENU_WRAPPED, KvRect(2, 2, 80, 58), 0x000000, 255},
     };
     for (const Case& c : cases)
     {
