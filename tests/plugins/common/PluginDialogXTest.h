@@ -331,14 +331,14 @@ protected:
     KvNativeId ShowFromTheHost(IKvAudioInput& input, const std::string& title)
     {
         const std::string pattern = "^" + title + "$";
-        kvtest::ProgramIO found;
-        found.outFile = File("found.txt");
-        const pid_t finder =
-            kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, found);
-        const pid_t presser = kvtest::Spawn({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                             pattern, "sleep", "0.3", "windowfocus", "--sync", "key", "Return"});
+        // One script finds the window first and only then presses Return: two
+        // xdotool searches side by side could see the window go mid-search.
+        const pid_t presser = kvtest::Spawn(
+            {"timeout", "20", "sh", "-c",
+             "id=$(xdotool search --sync --onlyvisible --name \"$1\" | head -n 1) && [ -n \"$id\" ] && "
+             "echo \"$id\" > \"$2\" && sleep 0.3 && xdotool windowfocus --sync \"$id\" key Return",
+             "presser", pattern, File("found.txt")});
         EXPECT_EQ(0, input.Command(1, 0, 0));
-        EXPECT_EQ(0, kvtest::Wait(finder));
         EXPECT_EQ(0, kvtest::Wait(presser));
         return KvNativeId(std::strtoul(ReadFile(File("found.txt")).c_str(), nullptr, 10));
     }
