@@ -556,6 +556,27 @@ void GetCursorPosition(KvPoint* point)
     *point = scaler ? scaler->ScalePoint(p) : p;
 }
 
+bool IsMouseButtonDown(int button)
+{
+    Display* display = KvGetUIDisplay();
+    if (!display)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int winX = 0;
+    int winY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, RootWindow(display, 0), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+        return false;
+    const unsigned bit = button == KV_BUTTON_LEFT ? Button1Mask
+                         : button == KV_BUTTON_MIDDLE ? Button2Mask
+                         : button == KV_BUTTON_RIGHT ? Button3Mask
+                                                      : 0;
+    return (mask & bit) != 0;
+}
+
 KvNativeId GetMainFrameWindow(const wchar_t* /*className*/, bool /*searchClass*/)
 {
     CProcessInfo* info = CProcessInfo::GetInstance(false);
