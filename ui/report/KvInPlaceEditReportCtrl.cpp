@@ -229,16 +229,8 @@ bool KvInPlaceEditReportCtrl::BeginEdit(const KvReportItemArray& items, int colu
         clipped.SetEmpty();
 
     HideTooltip();
-    // The editor is a native child of the window that holds this control.
-    KvRect placed = clipped;
-    const KvWndPtr native = GetNativeAncestor(KvWndPtr(this));
-    if (native.IsValid() && native.Get() != this)
-    {
-        KvPoint corner(placed.left, placed.top);
-        ClientToScreen(&corner);
-        native->ScreenToClient(&corner);
-        placed.Translate(corner.x - placed.left, corner.y - placed.top);
-    }
+    // The editor's parent is this control: the rectangle stays in its coordinates.
+    const KvRect placed = clipped;
     KvWndDeleteProbe editorProbe(made);
     made->PositionEditor(placed.left, placed.top, placed.right, placed.bottom, false, true);
     if (probe.IsDeleted())

@@ -199,7 +199,7 @@ bool KvInPlaceFindReportCtrl::ShowFindBar(bool show)
         return true;
     }
     findBarShown = show;
-    KvReportCtrlData::RecalcLayout(true);
+    static_cast<KvReportCtrlData*>(this)->RecalcLayout(true);
     if (show && findToolbar.IsValid() && findToolbar->findEdit.IsValid())
         findToolbar->findEdit->SetFocus();
     return true;

@@ -168,8 +168,11 @@ TEST_F(InPlaceTest, NextAndPreviousWrapOnceAndSayWhere)
     r->findText = L"B";
     ClickAt(r, MiddleOf(r, bar->findNextButton.Get()));
     EXPECT_EQ("Beck", Selected(*r));
+    // Apart, so that the clicks make no double click.
+    Advance(1000);
     ClickAt(r, MiddleOf(r, bar->findNextButton.Get()));
     EXPECT_EQ("Blur", Selected(*r));
+    Advance(1000);
     ClickAt(r, MiddleOf(r, bar->findPreviousButton.Get()));
     EXPECT_EQ("Beck", Selected(*r));
 }

@@ -5,6 +5,7 @@
 #include "ReportWindowTestSupport.h"
 
 #include "ui/report/KvReportCtrlEx.h"
+#include "ui/window/CGDIBuffer.h"
 
 using namespace kvtest;
 using rpttest::At;
@@ -56,6 +57,12 @@ protected:
     {
         r->ClientToScreen(&p);
         ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)}));
+        ASSERT_TRUE(Sentinel(w));
+    }
+    // The lasso timer's tick: the band follows the pointer.
+    void Tick()
+    {
+        clock.Advance(40);
         ASSERT_TRUE(Sentinel(w));
     }
     void Button(const char* action, const std::string& button)
@@ -113,6 +120,9 @@ TEST_F(LassoTest, TheLassoSelectsWhatItTouchesAndItsReleaseIsNoClick)
     Button("mousedown", "3");
     MoveTo(r, KvPoint(Text(r, "c").x + 20, Text(r, "c").y));
     ASSERT_TRUE(r->IsLassoActive());
+    // It starts at the press; the timer's tick brings the end to the pointer.
+    EXPECT_EQ("", Selected(*r));
+    Tick();
     EXPECT_EQ("a b c", Selected(*r));
     // Back up: the selection is exactly what the band touches now.
     MoveTo(r, KvPoint(Text(r, "b").x + 20, Text(r, "b").y));
@@ -127,6 +137,7 @@ TEST_F(LassoTest, TheLassoSelectsWhatItTouchesAndItsReleaseIsNoClick)
     Button("mousedown", "3");
     MoveTo(r, KvPoint(Text(r, "d").x + 40, Text(r, "d").y));
     ASSERT_EQ(0, Xdotool({"keyup", "shift"}));
+    Tick();
     EXPECT_EQ("c d e", Selected(*r));
     Button("mouseup", "3");
 }
@@ -142,13 +153,13 @@ TEST_F(LassoTest, HoldingThePointerBelowTheEdgeScrollsOnEveryTick)
     // Below the control, in the host window.
     MoveTo(r, KvPoint(60, static_cast<KvReportCtrlLayout*>(r)->GetClientRect().bottom + 30));
     ASSERT_TRUE(r->IsLassoActive());
+    Tick();
     int lastScroll = r->GetScrollY();
     int lastEnd = r->lassoEndY;
     EXPECT_GT(lastScroll, 0);
     for (int tick = 0; tick < 3; ++tick)
     {
-        clock.Advance(40);
-        ASSERT_TRUE(Sentinel(w));
+        Tick();
         EXPECT_GT(r->GetScrollY(), lastScroll) << tick;
         // The end stays under the pointer, in content coordinates.
         EXPECT_EQ(r->lassoEndY - lastEnd, r->GetScrollY() - lastScroll) << tick;
@@ -171,17 +182,22 @@ TEST_F(LassoTest, AHugeLassoIsDrawnOnlyJustBeyondThePaintedArea)
     r->lassoStartY = -50000;
     r->lassoEndX = 50000;
     r->lassoEndY = 50000;
-    const int paints = w->Count("paint");
-    r->InvalidateRect(false, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return w->Count("paint") > paints; }));
-    ASSERT_TRUE(Sentinel(w));
-    const KvRect drawn = r->GetLastLassoDrawRect();
-    const KvRect client = static_cast<KvReportCtrlLayout*>(r)->GetClientRect();
-    EXPECT_FALSE(drawn.IsEmpty());
-    EXPECT_GE(drawn.left, client.left - 16);
-    EXPECT_GE(drawn.top, client.top - 16);
-    EXPECT_LE(drawn.right, client.right + 16);
-    EXPECT_LE(drawn.bottom, client.bottom + 16);
+    // A paint of a part of the control, as an expose of that part asks.
+    CGDIBuffer buffer;
+    const KvRect client = r->KvControlWnd::GetClientRect();
+    ASSERT_TRUE(buffer.Create(client.Width(), client.Height(), nullptr, 0, nullptr, false, false) && buffer.IsReady());
+    const KvRect part(30, 20, 120, 70);
+    buffer.SetClipBox(&part);
+    KvPoint cursor(-1000, -1000);
+    r->OnDraw(&buffer, 0, 0, client.Width(), client.Height(), &cursor);
+    EXPECT_EQ(KvRect(14, 4, 136, 86), r->GetLastLassoDrawRect());
+    // A band inside the area is drawn as it is.
+    r->lassoStartX = 40;
+    r->lassoStartY = 30;
+    r->lassoEndX = 60;
+    r->lassoEndY = 50;
+    r->OnDraw(&buffer, 0, 0, client.Width(), client.Height(), &cursor);
+    EXPECT_EQ(r->ContentToWindowRect(KvRect(40, 30, 60, 50), true, true), r->GetLastLassoDrawRect());
     r->lassoActive = false;
 }
 
