@@ -9,6 +9,7 @@
 
 #include "ReportCtrlTestSupport.h"
 
+#include "ui/edit/KvEditControls.h"
 #include "ui/window/UITestSupport.h"
 
 namespace rpttest {
@@ -60,6 +61,8 @@ protected:
         }
         ASSERT_NE(nullptr, GetImageApp());
         KvRegisterControlMakers();
+        // The find bar's field.
+        KvRegisterEditControls();
         KvInstallSkinControlHooks();
         const std::string folder = m_dir.File("skin") + "/";
         ASSERT_TRUE(ctltest::WriteTestSkin(folder, ctltest::SkinOptions()));

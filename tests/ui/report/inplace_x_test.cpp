@@ -60,6 +60,13 @@ protected:
     {
         return Place(new R(), tree, r, std::function<void(R*)>(), focus);
     }
+    // A report wide enough for the whole find bar, in a window widened for it.
+    EditReport* MakeFindReport(const std::string& tree)
+    {
+        w->SetWindowPos(20, 20, 820, 320, 0, nullptr);
+        EXPECT_TRUE(Sentinel(w));
+        return MakeReport(tree, KvRect(10, 10, 790, 250));
+    }
     // The bar shown and laid out, its field focused.
     KvInPlaceFindToolbarWnd* OpenBar(KvInPlaceFindReportCtrl* r)
     {
@@ -102,7 +109,7 @@ protected:
 
 TEST_F(InPlaceTest, TypingFindsFromTheCurrentItemAndClearingClearsTheSelection)
 {
-    EditReport* r = MakeReport("Abba Beck Blur");
+    EditReport* r = MakeFindReport("Abba Beck Blur");
     ASSERT_EQ("", Selected(*r));
     KvInPlaceFindToolbarWnd* bar = OpenBar(r);
     ASSERT_NE(nullptr, bar);
@@ -131,7 +138,7 @@ TEST_F(InPlaceTest, TypingFindsFromTheCurrentItemAndClearingClearsTheSelection)
 
 TEST_F(InPlaceTest, NextAndPreviousWrapOnceAndSayWhere)
 {
-    EditReport* r = MakeReport("Abba Beck Blur Cake");
+    EditReport* r = MakeFindReport("Abba Beck Blur Cake");
     KvInPlaceFindToolbarWnd* bar = OpenBar(r);
     ASSERT_NE(nullptr, bar);
     const struct
@@ -183,9 +190,17 @@ TEST_F(InPlaceTest, FindAllSelectsEveryMatchAndScrollsTheFirstIntoView)
     for (int i = 0; i < 40; ++i)
         tree += "row" + std::to_string(i) + " ";
     tree += "Bark Bell Bolt Cedar";
-    EditReport* r = MakeReport(tree);
+    EditReport* r = MakeFindReport(tree);
     KvInPlaceFindToolbarWnd* bar = OpenBar(r);
     ASSERT_NE(nullptr, bar);
+    // Every child of the bar lies inside it.
+    for (KvWnd* child : {static_cast<KvWnd*>(bar->closeButton.Get()), static_cast<KvWnd*>(bar->findEdit.Get()),
+                         static_cast<KvWnd*>(bar->findNextButton.Get()), static_cast<KvWnd*>(bar->findPreviousButton.Get()),
+                         static_cast<KvWnd*>(bar->findAllButton.Get())})
+    {
+        KvRect inside;
+        EXPECT_TRUE(inside.Intersect(child->GetWindowRect(), bar->GetWindowRect()) && inside == child->GetWindowRect());
+    }
     ASSERT_FALSE(r->IsItemInView(At(*r, "Bark"), true, true));
     r->findText = L"B";
     ClickAt(r, MiddleOf(r, bar->findAllButton.Get()));
@@ -205,7 +220,7 @@ TEST_F(InPlaceTest, FindAllSelectsEveryMatchAndScrollsTheFirstIntoView)
 
 TEST_F(InPlaceTest, ClosingTheBarKeepsItsTextForTheNextShowing)
 {
-    EditReport* r = MakeReport("Abba Beck Blur");
+    EditReport* r = MakeFindReport("Abba Beck Blur");
     KvInPlaceFindToolbarWnd* bar = OpenBar(r);
     ASSERT_NE(nullptr, bar);
     Type("Be");
