@@ -1,6 +1,7 @@
 #include "ui/report/KvReportCtrlEx.h"
 
 #include "core/CStringHelper.h"
+#include "system/IKvImage.h"
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 #include "ui/report/KvReportCtrlItem.h"
@@ -183,4 +184,33 @@ bool KvReportCtrlEx::DrawAfterItems(CGDIBuffer* context, const KvRect& itemArea,
             item->Draw(context->GetImage(), context->ToImage(r), 0);
     }
     return true;
+}
+
+int KvReportCtrlEx::GetDragImage(KvOwnedPtr<IKvImage>* holder)
+{
+    PruneItemArray(dragItems);
+    if (!holder || dragItems.GetCount() == 0)
+        return 1;
+    const KvRect client = KvControlWnd::GetClientRect();
+    CGDIBuffer buffer;
+    if (!buffer.Create(client.Width(), client.Height(), nullptr, 0, nullptr, false, false) || !buffer.IsReady())
+        return 1;
+    // The state of a paint: the pointer, and the dimmed look of a disabled control.
+    KvReportDrawContext pass;
+    ReadPointer(&pass);
+    pass.dimmed = !IsWindowEnabled(true);
+    for (int step = 0; step < 3; ++step)
+    {
+        pass.pass = step;
+        for (int i = 0; i < dragItems.GetCount(); ++i)
+            DrawItem(&pass, dragItems.GetAt(i), &buffer);
+    }
+    IKvImageApp* images = GetImageApp();
+    IKvImage* image = images ? images->CreateImage() : nullptr;
+    if (!image)
+        return 1;
+    holder->Set(image, KvOwnedPtr<IKvImage>::Owned);
+    if (image->Create(client.Width(), client.Height(), nullptr, 0, nullptr, false))
+        buffer.GetImage()->CopyTo(image, 0, 0, nullptr);
+    return 1;
 }

@@ -6,7 +6,10 @@
 // Find-as-you-type tests the column being edited. UI thread.
 #pragma once
 
+#include "core/KvArray.h"
 #include "ui/report/KvInPlaceEditReportCtrl.h"
+
+class IKvImage;
 
 class KvReportCtrlEx : public KvInPlaceEditReportCtrl
 {
@@ -42,6 +45,11 @@ public:
     void UpdateLasso(const KvPoint& point);
     // Scrolls while the point is within the margin of an edge or beyond.
     void AutoScrollToPoint(const KvPoint& point);
+
+    // The picture of the dragged items at their places, of the control's
+    // size, into the holder (which owns it; its old image goes). Nothing
+    // without items still in the tree or a buffer. 1.
+    int GetDragImage(KvOwnedPtr<IKvImage>* holder);
 
     intptr_t OnTimer(unsigned id) override;
     void OnMouseMove(KvPoint* point) override;

@@ -5,6 +5,7 @@
 #include "ReportWindowTestSupport.h"
 
 #include "ui/report/KvReportCtrlEx.h"
+#include "system/IKvImage.h"
 #include "ui/window/CGDIBuffer.h"
 
 using namespace kvtest;
@@ -172,6 +173,45 @@ TEST_F(LassoTest, HoldingThePointerBelowTheEdgeScrollsOnEveryTick)
     clock.Advance(200);
     ASSERT_TRUE(Sentinel(w));
     EXPECT_EQ(stopped, r->GetScrollY());
+}
+
+TEST_F(LassoTest, TheDragImageShowsTheDraggedItemsOnly)
+{
+    GestureReport* r = MakeReport("a b c", false);
+    KvOwnedPtr<IKvImage> holder;
+    // Nothing to drag: the holder stays empty.
+    r->GetDragImage(&holder);
+    EXPECT_EQ(nullptr, holder.Get());
+    r->SelectItem(At(*r, "b"), false, 1, false, 0);
+    MoveTo(r, Text(r, "b"));
+    Button("mousedown", "1");
+    MoveTo(r, KvPoint(Text(r, "b").x + 5, Text(r, "b").y + 40));
+    Button("mouseup", "1");
+    ASSERT_EQ(1, r->dragItems.GetCount());
+    r->GetDragImage(&holder);
+    ASSERT_NE(nullptr, holder.Get());
+    const KvRect client = r->KvControlWnd::GetClientRect();
+    EXPECT_EQ(client.Width(), holder->GetWidth());
+    EXPECT_EQ(client.Height(), holder->GetHeight());
+    // Pixels where b's row lies, none where a's and c's do.
+    auto painted = [&](const char* item) {
+        const KvRect row = r->GetItemRect(At(*r, item), true, true, false);
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x)
+                if (holder->GetPixel(x, y) >> 24)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(painted("b"));
+    EXPECT_FALSE(painted("a"));
+    EXPECT_FALSE(painted("c"));
+    // An item deleted since the drag began leaves the drag.
+    KvReportCtrlItem* b = At(*r, "b");
+    r->DeleteItem(b);
+    KvOwnedPtr<IKvImage> after;
+    r->GetDragImage(&after);
+    EXPECT_EQ(nullptr, after.Get());
+    EXPECT_EQ(0, r->dragItems.GetCount());
 }
 
 TEST_F(LassoTest, AHugeLassoIsDrawnOnlyJustBeyondThePaintedArea)
