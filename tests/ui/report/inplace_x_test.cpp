@@ -21,7 +21,7 @@ class EditReport : public KvReportCtrlEx
 public:
     std::vector<std::string> written;  // "<items> = <text>"
     bool multiLine = false;
-    std::function<void()> onWrite;     // may delete the report
+    std::function<void()> onWrite;     // may delete the report (and with it itself)
 
     EditReport() { editable = true; }
     bool SetEditText(const KvReportItemArray& items, int column, const KvString& text) override
@@ -380,10 +380,11 @@ TEST_F(InPlaceTest, AReportDeletedWhileWritingBackIsNotTouchedAgain)
     ASSERT_TRUE(r->BeginEditItem(At(*r, "beta"), 0, false));
     ASSERT_TRUE(Sentinel(w));
     bool gone = false;
-    r->onWrite = [&] {
-        KvWndPtr handle(r);
-        w->DeleteControl(&handle);
+    // The closure goes with the report: nothing of it is touched after the deletion.
+    r->onWrite = [&gone, r, host = w] {
         gone = true;
+        KvWndPtr handle(r);
+        host->DeleteControl(&handle);
     };
     Key("Return");
     EXPECT_TRUE(gone);
