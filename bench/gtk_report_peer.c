@@ -13,6 +13,9 @@
  *  - lookup: 100,000 rows found by their place with
  *    gtk_tree_model_iter_nth_child, the places drawn by the same generator
  *    as the report's (KvBenchNextPlace);
+ *  - find: a walk of the store with gtk_tree_model_foreach counting the
+ *    rows whose case-folded text (g_utf8_casefold) starts with the
+ *    case-folded prefix "Bl", as the report's find bar selects them;
  *  - layout (with a display only): a GtkTreeView in fixed-height mode (the
  *    report's rows have one height too), realised in a 400 x 300 window,
  *    is given the store and scrolled to the last row; the time runs until
@@ -29,7 +32,7 @@
  *    vertical adjustment's page size), every page painted;
  *  - view-redraw: the whole view queued for drawing and painted.
  * Prints the median milliseconds of each step: "sort MS", "remove MS",
- * "clear MS", "lookup MS" and, when a display opened, "layout MS",
+ * "clear MS", "lookup MS", "find MS", "find-matches N" and, when a display opened, "layout MS",
  * "view-sort MS", "view-select MS", "view-page MS" and "view-redraw MS".
  */
 #include "KvBenchClock.h"
@@ -48,6 +51,28 @@ enum
     kViewWidth = 400,
     kViewHeight = 300,
 };
+
+struct FindState
+{
+    const gchar* prefix; /* case-folded */
+    gsize length;
+    int matches;
+};
+
+static gboolean FindRow(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter* iter, gpointer data)
+{
+    struct FindState* state = (struct FindState*)data;
+    gchar* text = NULL;
+    gchar* folded;
+    (void)path;
+    gtk_tree_model_get(model, iter, 0, &text, -1);
+    folded = g_utf8_casefold(text ? text : "", -1);
+    if (strncmp(folded, state->prefix, state->length) == 0)
+        ++state->matches;
+    g_free(folded);
+    g_free(text);
+    return FALSE;
+}
 
 static GtkListStore* Fill(char** rows, int count)
 {
@@ -209,6 +234,8 @@ int main(int argc, char** argv)
     double removeMs[kMaxRounds];
     double clearMs[kMaxRounds];
     double lookupMs[kMaxRounds];
+    double findMs[kMaxRounds];
+    int findMatches = 0;
     double layoutMs[kMaxRounds];
     int layoutRounds = 0;
     gboolean display;
@@ -281,6 +308,19 @@ int main(int argc, char** argv)
             }
             lookupMs[round] = KvBenchNowMs() - start;
         }
+        {
+            struct FindState state;
+            gchar* prefix;
+            start = KvBenchNowMs();
+            prefix = g_utf8_casefold("Bl", -1);
+            state.prefix = prefix;
+            state.length = strlen(prefix);
+            state.matches = 0;
+            gtk_tree_model_foreach(GTK_TREE_MODEL(store), FindRow, &state);
+            findMs[round] = KvBenchNowMs() - start;
+            findMatches = state.matches;
+            g_free(prefix);
+        }
         if (display)
         {
             const double ms = TimeScrollToLast(store, count);
@@ -293,6 +333,8 @@ int main(int argc, char** argv)
     printf("remove %.3f\n", KvBenchMedian(removeMs, rounds));
     printf("clear %.3f\n", KvBenchMedian(clearMs, rounds));
     printf("lookup %.3f\n", KvBenchMedian(lookupMs, rounds));
+    printf("find %.3f\n", KvBenchMedian(findMs, rounds));
+    printf("find-matches %d\n", findMatches);
     if (layoutRounds > 0)
         printf("layout %.3f\n", KvBenchMedian(layoutMs, layoutRounds));
     if (display)

@@ -12,7 +12,10 @@
 //    EnsureVisible of the last row, against the tree view given the store
 //    and scrolled until the last row's cell area is in view;
 //  - lookup: 100,000 rows found by display index (GetItemByIndex) against
-//    gtk_tree_model_iter_nth_child on the store, at the same places.
+//    gtk_tree_model_iter_nth_child on the store, at the same places;
+//  - find: the find bar's FindAll of a two-letter prefix (every match
+//    selected) against a gtk_tree_model_foreach walk of the store testing
+//    the case-folded prefix (g_utf8_casefold).
 // With the tool and image libraries built, the view as well: the report
 // control over the rows in a 400 x 300 dialog against the tree view in a
 // 400 x 300 window, both on one private Xvfb, each step ended with the
@@ -23,6 +26,7 @@
 //  - page from the first row to the last, every page painted;
 //  - one full redraw.
 #include "core/CStringHelper.h"
+#include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
 #if KV_REPORT_VIEW_BENCH
 #include "ui/report/KvReportCtrl.h"
@@ -59,7 +63,12 @@ struct Figures
     double clear = 0;
     double layout = -1;  // -1: not measured
     double lookup = 0;
+    double find = -1;
+    int found = 0;  // the rows the find selected
 };
+
+// The prefix the find benchmark searches for.
+const char kFindPrefix[] = "Bl";
 
 // The view's steps, -1 when not measured.
 struct ViewFigures
@@ -96,7 +105,8 @@ void Fill(KvReportCtrlData& data, const std::vector<KvString>& texts)
 
 Figures RunReport(const std::vector<KvString>& texts)
 {
-    std::vector<double> sort, stableSort, remove, clear, layouts, lookups;
+    std::vector<double> sort, stableSort, remove, clear, layouts, lookups, finds;
+    int found = 0;
     const CStringHelper* helper = CStringHelper::GetCurrent();
     for (int round = 0; round < kRounds; ++round)
     {
@@ -163,6 +173,17 @@ Figures RunReport(const std::vector<KvString>& texts)
             if (sink == 1)
                 fprintf(stderr, " \n");
         }
+        {
+            // The find bar's search on a report that is not shown.
+            KvInPlaceFindReportCtrl report;
+            report.SetNoScrollAnimation(true);
+            Fill(report, texts);
+            report.findText.SetUTF8(kFindPrefix, int(sizeof(kFindPrefix) - 1));
+            const double start = KvBenchNowMs();
+            report.Find(FindAll);
+            finds.push_back(KvBenchNowMs() - start);
+            found = report.GetSelectedCount(false);
+        }
     }
     Figures f;
     f.sort = KvBenchMedian(sort);
@@ -171,6 +192,8 @@ Figures RunReport(const std::vector<KvString>& texts)
     f.clear = KvBenchMedian(clear);
     f.layout = KvBenchMedian(layouts);
     f.lookup = KvBenchMedian(lookups);
+    f.find = KvBenchMedian(finds);
+    f.found = found;
     return f;
 }
 
@@ -268,6 +291,11 @@ bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
     f->remove = figures["remove"];
     f->clear = figures["clear"];
     f->lookup = figures["lookup"];
+    if (figures.count("find"))
+    {
+        f->find = figures["find"];
+        f->found = int(figures["find-matches"]);
+    }
     // Only with a display.
     if (figures.count("layout"))
         f->layout = figures["layout"];
@@ -348,6 +376,7 @@ int main()
         {"delete all the rest", ours.clear, peer.clear, "GtkListStore"},
         {"lay out, scroll to the last row", ours.layout, peer.layout, "GtkTreeView"},
         {"100,000 lookups by display index", ours.lookup, peer.lookup, "GtkListStore"},
+        {"find all rows starting with \"Bl\"", ours.find, peer.find, "GtkListStore"},
     };
     for (const Row& row : rows)
     {
@@ -359,6 +388,11 @@ int main()
         else
             printf("  %-44s report %9.2f ms  (no GTK 2 peer built)\n", row.what, row.ours);
     }
+    // Both must find the same rows for the times to compare.
+    printf("  rows found: report %d", ours.found);
+    if (havePeer)
+        printf(", GtkListStore %d", peer.found);
+    printf("\n");
 
     printf("report control vs GtkTreeView, %d rows in %d x %d, %d rounds, medians, painted and on the server\n",
            kRows, kViewWidth, kViewHeight, kViewRounds);

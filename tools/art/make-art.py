@@ -468,6 +468,22 @@ def selection():
     return strip(cells).picture()
 
 
+def lasso():
+    """The rubber band: a translucent blue with a solid edge, stretched by its margins."""
+    c = Canvas(8, 8)
+    c.rect(0, 0, 8, 8, (51, 153, 255, 64))
+    c.frame(0, 0, 8, 8, (51, 153, 255, 255))
+    return c.picture()
+
+
+def find_toolbar():
+    """The find bar behind its controls: a light band with a line at its top."""
+    c = Canvas(8, 8)
+    c.rect(0, 0, 8, 8, (240, 242, 244, 255))
+    c.rect(0, 0, 8, 1, EDGE)
+    return c.picture()
+
+
 def progress_bar():
     back = Canvas(12, 12)
     back.rect(0, 0, 12, 12, (230, 230, 230, 255))
@@ -676,6 +692,8 @@ SKIN_ART.update({
     "GroupRight.png": lambda: group_border("right"),
     "GroupBottom.png": lambda: group_border("bottom"),
     "Selection.png": selection,
+    "Lasso.png": lasso,
+    "InPlaceFindToolbar.png": find_toolbar,
     "ProgressBack.png": lambda: progress_part(False),
     "ProgressFront.png": lambda: progress_part(True),
     "GroupCaptionArea.png": caption_area,

@@ -267,6 +267,9 @@ public:
     const KvString& GetTypeAheadText() const { return m_typeAheadText; }
     KvReportCtrlItem* GetPressItem() const { return m_pressItem; }
     bool IsButtonDown() const { return m_buttonDown; }
+    int GetPressColumn() const { return m_pressColumn; }
+    // An item drag took the press over: no release handling follows.
+    void ClearButtonDown() { m_buttonDown = false; }
     const KvPoint& GetMenuPoint() const { return m_menuPoint; }
 
 protected:

@@ -185,6 +185,10 @@ public:
     int GetClickCount() const { return m_clickCount; }
     int GetClickButton() const { return m_clickButton; }
     KvPoint GetLastClickPoint() const { return m_lastClickPoint; }
+    // The press that began the current click sequence.
+    KvPoint GetClickStartPoint() const { return m_firstClickPoint; }
+    // Milliseconds since the last completed click (KvGetClock).
+    double GetLastClickElapsed() { return m_clickTimer.GetElapsed(); }
     bool IsPointerInside() const { return m_pointerInside; }
     KvPoint GetLastMovePoint() const { return m_lastMovePoint; }
     KvHoverItem GetActiveHoverItem() const { return m_activeHoverItem; }

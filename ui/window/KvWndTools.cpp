@@ -534,26 +534,49 @@ bool IsMouseOverWindow(const KvWndPtr& window, int x, int y, int anyProcess)
     return true;
 }
 
+namespace {
+
+// The pointer on screen 0 in X pixels and the buttons and modifiers held;
+// false without a display.
+bool QueryPointer(KvPoint* root, unsigned int* mask)
+{
+    Display* display = KvGetUIDisplay();
+    if (!display)
+        return false;
+    Window rootWindow = 0;
+    Window child = 0;
+    int winX = 0;
+    int winY = 0;
+    return XQueryPointer(display, RootWindow(display, 0), &rootWindow, &child, &root->x, &root->y, &winX, &winY,
+                         mask) != 0;
+}
+
+}  // namespace
+
 void GetCursorPosition(KvPoint* point)
 {
     if (!point)
         return;
     *point = KvPoint(0, 0);
-    Display* display = KvGetUIDisplay();
-    if (!display)
-        return;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int winX = 0;
-    int winY = 0;
+    KvPoint p;
     unsigned int mask = 0;
-    if (!XQueryPointer(display, RootWindow(display, 0), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+    if (!QueryPointer(&p, &mask))
         return;
     IKvUI::CScaler* scaler = Scaler();
-    const KvPoint p(rootX, rootY);
     *point = scaler ? scaler->ScalePoint(p) : p;
+}
+
+bool IsMouseButtonDown(int button)
+{
+    KvPoint p;
+    unsigned int mask = 0;
+    if (!QueryPointer(&p, &mask))
+        return false;
+    const unsigned bit = button == KV_BUTTON_LEFT ? Button1Mask
+                         : button == KV_BUTTON_MIDDLE ? Button2Mask
+                         : button == KV_BUTTON_RIGHT ? Button3Mask
+                                                      : 0;
+    return (mask & bit) != 0;
 }
 
 KvNativeId GetMainFrameWindow(const wchar_t* /*className*/, bool /*searchClass*/)

@@ -72,6 +72,9 @@ bool IsWindowOfThisProcess(const KvWndPtr& window);
 bool IsSameWindow(const KvWndPtr& a, const KvWndPtr& b);
 // The pointer position on screen 0 in toolkit pixels; (0, 0) without a display.
 void GetCursorPosition(KvPoint* point);
+// Whether the pointer's button (KV_BUTTON_LEFT, _MIDDLE, _RIGHT) is held
+// now, from the pointer state; false without a display.
+bool IsMouseButtonDown(int button);
 // The main frame recorded in the process information (CProcessInfo); the
 // search by window class finds nothing on X11. 0 when none is recorded.
 KvNativeId GetMainFrameWindow(const wchar_t* className = nullptr, bool searchClass = true);
