@@ -30,7 +30,7 @@ public:
     KvButton() = default;
     ~KvButton() override;
 
-    // The maker of KV_CONTROL_BUTTON: a skin button when the spec names a
+    // The maker of KV_CONTROL_BUTTON: a skin button when its description names a
     // section or an element.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
 

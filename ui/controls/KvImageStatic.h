@@ -37,7 +37,7 @@ public:
     ~KvImageStatic() override;
 
     // The maker of the KV_CONTROL_IMAGE_STATIC kinds: created in the parent
-    // with the background (the spec's value, or skin colour 1 for the file,
+    // with the background (the description's value, or skin colour 1 for the file,
     // name and skin kinds), then the picture given, the file, the "image:"
     // name or the skin section and element.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);

@@ -39,7 +39,7 @@ public:
     explicit KvRadio(KvRadioArray* group = nullptr);
     ~KvRadio() override;
 
-    // The maker of KV_CONTROL_RADIO: the spec's group id, caption and check.
+    // The maker of KV_CONTROL_RADIO: the control description's group id, caption and check.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
 
     // Checking unchecks the group's other radios (silently) and fires 70;

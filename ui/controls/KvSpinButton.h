@@ -28,7 +28,7 @@ public:
     explicit KvSpinButton(int direction = KV_SPIN_UP);
     ~KvSpinButton() override;
 
-    // The maker of KV_CONTROL_SPIN_BUTTON: the spec's style is the direction.
+    // The maker of KV_CONTROL_SPIN_BUTTON: the control description's style is the direction.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
 
     int GetDirection() const { return m_direction; }
