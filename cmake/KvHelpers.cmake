@@ -24,6 +24,10 @@ function(kv_test name)
     # fontconfig, under the image library, keeps its caches behind offsets the
     # leak checker cannot follow; the tools a test runs inherit this too.
     set(_env ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  elseif(KV_SANITIZE STREQUAL "thread")
+    # pango starts fontconfig on a thread of its own, and fontconfig's locking
+    # lies outside the instrumented code.
+    set(_env ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
   endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABEL}" ${_env}

@@ -38,15 +38,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 }
 #endif
 
-#if defined(__SANITIZE_THREAD__) && defined(KV_IMAGE_LIB_DIR)
-// pango starts fontconfig on a thread of its own; fontconfig's own locking is
-// outside the instrumented code, so its caches look raced to the checker.
-extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
-{
-    return "race:libfontconfig.so\n";
-}
-#endif
-
 namespace kvtest {
 
 // Every window test program runs with a throw-away HOME and install folder,
