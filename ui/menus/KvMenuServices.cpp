@@ -1,6 +1,9 @@
 #include "ui/menus/KvMenuServices.h"
 
+#include "app/CKvToolsApp.h"
 #include "system/KvSharedTools.h"
+#include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
+#include "ui/menus/CTranslationPickerPopupWnd.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
 #include "ui/menus/KvTooltipWnd.h"
@@ -129,6 +132,12 @@ void KvRegisterMenuServices()
     hooks.showMessageBoxInfo = &ShowMessageBoxInfoHook;
     KvSetToolsServiceHooks(hooks);
     KvSetWaitMessageFactory(&CreateWaitMessageHook);
+    // The translation service's popups; only the tool library's service
+    // object asks for them.
+    KvToolsFactories factories = KvGetToolsFactories();
+    factories.showLanguagePicker = &KvShowLanguagePicker;
+    factories.buildTranslation = &KvBuildTranslation;
+    KvSetToolsFactories(factories);
 }
 
 void* KvCreateMessageBoxService()

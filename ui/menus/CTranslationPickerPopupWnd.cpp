@@ -1,0 +1,118 @@
+#include "ui/menus/CTranslationPickerPopupWnd.h"
+
+#include "app/CTranslationHelper.h"
+#include "system/KvSharedTools.h"
+#include "ui/controls/KvStatic.h"
+#include "ui/window/KvCallbackWnd.h"
+#include "ui/window/KvControlsWndLayouts.h"
+
+#include <algorithm>
+
+namespace {
+
+KvString FromBlock(wchar_t* block)
+{
+    KvString text(block ? block : L"");
+    SysFreeString(block);
+    return text;
+}
+
+// --- the list control's operations --------------------------------------------------
+
+// One row a name, the index selected.
+void FillList(const KvWndPtr& /*list*/, const KvStringArray& /*names*/, int /*selected*/)
+{
+}
+
+// The selected row, -1 for none.
+int SelectedRow(const KvWndPtr& /*list*/)
+{
+    return -1;
+}
+
+} // namespace
+
+CTranslationPickerPopupWnd::CTranslationPickerPopupWnd(CTranslationHelper* translation) : service(translation)
+{
+    doneOnly = true;
+}
+
+CTranslationPickerPopupWnd::~CTranslationPickerPopupWnd()
+{
+    prompt.Release();
+    languageList.Release();
+}
+
+KvString CTranslationPickerPopupWnd::GetTitle()
+{
+    return Translate(L"Language");
+}
+
+void CTranslationPickerPopupWnd::OnOK()
+{
+    KvFixedSizeOkCancelPopupWnd::OnOK();
+}
+
+KvString CTranslationPickerPopupWnd::DisplayName(const KvString& name)
+{
+    KvString shown(name);
+    shown.ReplaceNoCase(L"Spanish", L"Espa\u00f1ol");
+    shown.ReplaceNoCase(L"German", L"Deutsch");
+    return shown;
+}
+
+void CTranslationPickerPopupWnd::BuildLayout(KvControlsWndFixedSizeLayout& layout)
+{
+    SetButtonText(IdOK, Translate(L"Continue"));
+    prompt = AddStatic(Translate(L"Please select a language:"));
+    LayoutTop(prompt, &layout);
+
+    languageList = AddListReportCtrl();
+    const KvWndPtr& list = languageList;
+    if (KvCallbackWnd* notifier = dynamic_cast<KvCallbackWnd*>(list.Get()))
+        notifier->AddNotificationCallback(this, SelectionNotification,
+                                          KvCallbackHandlers::Bind(this, &CTranslationPickerPopupWnd::OnSelectionChanged));
+
+    int current = -1;
+    languageNames.RemoveAll();
+    if (service)
+    {
+        const KvString all = FromBlock(service->GetLanguages(&current));
+        if (!all.IsEmpty())
+            languageNames.Split(all.GetString(), L"|");
+    }
+    KvStringArray shown;
+    for (int i = 0; i < languageNames.GetCount(); ++i)
+        shown.Add(DisplayName(languageNames[i]));
+    FillList(list, shown, current);
+
+    if (list.IsValid())
+    {
+        const int width = layout.GetWidth();
+        int height = GetChildIdealHeight(list, width) + Scale(ListPadding);
+        height = std::min(std::max(height, Scale(MinListHeight)), Scale(MaxListHeight));
+        CLayoutHelper band = layout.SplitTop(height);
+        LayoutFill(list, &band);
+    }
+}
+
+void CTranslationPickerPopupWnd::OnSelectionChanged()
+{
+    const int index = SelectedRow(languageList);
+    if (index < 0)
+        return;
+    const KvString name = index < languageNames.GetCount() ? languageNames[index] : KvString();
+    if (service)
+        service->SetLanguage(name.GetString(), true, true);
+    if (prompt.IsValid())
+        prompt->SetWindowText(Translate(L"Please select a language:"));
+    SetButtonText(IdOK, Translate(L"Continue"));
+    UpdateTitle();
+    RecalcLayout();
+}
+
+void KvShowLanguagePicker(CTranslationHelper* service)
+{
+    CTranslationPickerPopupWnd picker(service);
+    picker.DoModal(KvWndPtr(), KvSize(0, 0));
+}
