@@ -5,7 +5,7 @@
 // server speaking HTTPS with a throw-away CA as the web translation service.
 #pragma once
 
-#include "PopupTestSupport.h"
+#include "PopupCaptureSupport.h"
 
 #include "app/CTranslationHelper.h"
 #include "settings/CProductURLs.h"
@@ -108,12 +108,12 @@ private:
     std::vector<Box> m_boxes;
 };
 
-class TranslationXTest : public popuptest::PopupXTest
+class TranslationXTest : public popuptest::PopupCaptureXTest
 {
 protected:
     void SetUp() override
     {
-        PopupXTest::SetUp();
+        PopupCaptureXTest::SetUp();
         if (Stopped())
             return;
         namespace fs = std::filesystem;
@@ -150,7 +150,7 @@ protected:
             if (IKvUI* ui = static_cast<IKvUI*>(tools->GetUI(false)))
                 ui->CloseDisplay();
         }
-        PopupXTest::TearDown();
+        PopupCaptureXTest::TearDown();
     }
 
     ITranslationHelper* Service() { return service; }

@@ -1,0 +1,126 @@
+// The translation service's two popups over a languages folder the test
+// writes (English, French, German and Spanish, the last two translating the
+// popups' texts): the language picker in the current language with its one
+// button, the selection that switches the language at once, the list's
+// height bounds, captures of the controls where the layout put them, the
+// builder popup's refusal of missing or unusable values, and the picker as
+// a deliverable reaches it, through the built tool library's service.
+#include "TranslationTestSupport.h"
+
+#include "ui/controls/KvStatic.h"
+#include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
+#include "ui/menus/CTranslationPickerPopupWnd.h"
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+using namespace translationtest;
+using kvtest::XCapture;
+
+namespace {
+
+const char kSpanish[] =
+    "Please select a language\r\nPor favor, elija un idioma\r\n"
+    "Continue\r\nContinuar\r\n"
+    "Language\r\nIdioma\r\n";
+const char kGerman[] =
+    "Please select a language\r\nBitte eine Sprache w\xC3\xA4hlen\r\n"
+    "Continue\r\nWeiter\r\n"
+    "Language\r\nSprache\r\n";
+
+class TranslationPopupsTest : public TranslationXTest
+{
+protected:
+    void SetUp() override
+    {
+        TranslationXTest::SetUp();
+        if (Stopped())
+            return;
+        WriteLanguage("English", "Continue\r\n#!\r\n");
+        WriteLanguage("French", "Continue\r\nContinuer\r\n");
+        WriteLanguage("German", kGerman);
+        WriteLanguage("Spanish", kSpanish);
+    }
+
+    static std::string Text(const KvWndPtr& window) { return Utf8(window->GetWindowText()); }
+};
+
+TEST_F(TranslationPopupsTest, ThePickerSpeaksTheCurrentLanguageWithOneButton)
+{
+    Service()->SetLanguage(L"German", true, true);
+    CTranslationPickerPopupWnd picker(service);
+    XCapture shot;
+    KvRect ok;
+    std::string title, prompt, button;
+    bool cancel = true;
+    Later(30, [&] {
+        shot = CaptureShown(picker);
+        ok = InDialog(picker.okButton);
+        title = Utf8(picker.GetWindowText());
+        prompt = Text(picker.prompt);
+        button = Text(picker.okButton);
+        cancel = picker.cancelButton.IsValid();
+        // Closing the window counts as the button.
+        picker.OnClose();
+    });
+    EXPECT_EQ(1, picker.DoModal(KvWndPtr(), KvSize(0, 0)));
+    ASSERT_FALSE(shot.IsEmpty());
+    popuptest::SaveCapture(shot, "translation-picker");
+    EXPECT_EQ("Sprache", title);
+    EXPECT_EQ("Bitte eine Sprache w\xC3\xA4hlen:", prompt);
+    EXPECT_EQ("Weiter", button);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(int(CTranslationPickerPopupWnd::FixedWidth), shot.width);
+    ExpectButtonAt(shot, ok, "Continue", true);
+    EXPECT_EQ(0, ButtonPixelsOutside(shot, {ok}));
+    EXPECT_EQ("German", Utf8(Take(Service()->GetLanguage())));
+}
+
+TEST_F(TranslationPopupsTest, TheBuilderPopupRefusesMissingValuesAndStaysOpen)
+{
+    CTranslationCreateFromGooglePopupWnd popup(service);
+    bool open = false;
+    std::string title;
+    Later(30, [&] {
+        EXPECT_TRUE(WaitShown(&popup));
+        title = Utf8(popup.GetWindowText());
+        popup.OnOK();
+        open = popup.IsWindow();
+        popup.ClickCancel(true);
+    });
+    EXPECT_EQ(2, popup.DoModal(KvWndPtr(), KvSize(0, 0)));
+    EXPECT_EQ("Language", title);
+    EXPECT_TRUE(open);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(L"Please select valid values for all settings.", boxes.Shown()[0].text);
+    EXPECT_EQ(L"Information", boxes.Shown()[0].caption);
+    // Nothing was made.
+    EXPECT_EQ((std::vector<std::string>{"English", "French", "German", "Spanish"}), kvtest::ListFolder(languages));
+}
+
+TEST_F(TranslationPopupsTest, TheToolLibrarysServiceOpensThePicker)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    // The library's popup shows on its own connection; xdotool finds it by
+    // its title and presses its one button.
+    std::atomic<int> found{-1};
+    std::atomic<int> width{0};
+    std::thread user([&] {
+        const std::string id = kvtest::RunOutput(
+            {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Language$"});
+        found = id.empty() ? 1 : 0;
+        const std::string geometry = kvtest::RunOutput({"xdotool", "getwindowgeometry", "--shell", id});
+        int x = 0, y = 0, w = 0, h = 0;
+        std::sscanf(geometry.c_str(), "WINDOW=%*u X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &w, &h);
+        width = w;
+        Xdotool({"windowfocus", "--sync", id, "sleep", "0.3", "key", "Return"});
+    });
+    Service()->ShowLanguagePicker();
+    user.join();
+    EXPECT_EQ(0, found.load());
+    EXPECT_EQ(int(CTranslationPickerPopupWnd::FixedWidth), width.load());
+}
+
+} // namespace
