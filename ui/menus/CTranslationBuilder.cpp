@@ -146,6 +146,21 @@ void CTranslationBuilder::TranslateLines(KvStringArray& lines, const KvString& c
     }
 }
 
+KvStringArray CTranslationBuilder::GetLanguageNames(ITranslationHelper* service, int* current)
+{
+    int index = -1;
+    KvStringArray names;
+    if (service)
+    {
+        const KvString all = FromBlock(service->GetLanguages(&index));
+        if (!all.IsEmpty())
+            names.Split(all.GetString(), L"|");
+    }
+    if (current)
+        *current = index;
+    return names;
+}
+
 bool CTranslationBuilder::IsValidLanguageName(const KvString& name)
 {
     if (name.IsEmpty() || name == L"." || name == L"..")

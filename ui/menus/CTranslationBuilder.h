@@ -49,6 +49,9 @@ public:
     // The translation a reply page holds: its pieces joined, the tokens back
     // as format codes, kept on one line and trimmed; empty when there is none.
     static KvString ParseReply(const KvString& reply);
+    // The service's installed language names in its order; *current (when
+    // asked) gets the index of the current one or -1.
+    static KvStringArray GetLanguageNames(ITranslationHelper* service, int* current);
     // Whether a name can be a folder inside the languages folder: not empty,
     // no control character, no '/', neither "." nor "..".
     static bool IsValidLanguageName(const KvString& name);

@@ -9,13 +9,6 @@
 
 namespace {
 
-KvString FromBlock(wchar_t* block)
-{
-    KvString text(block ? block : L"");
-    SysFreeString(block);
-    return text;
-}
-
 // --- the combo boxes' operations ------------------------------------------------------
 
 // One entry of the drop-down list: the text shown and its value.
@@ -63,13 +56,7 @@ KvString CTranslationCreateFromGooglePopupWnd::GetHomePage()
 
 void CTranslationCreateFromGooglePopupWnd::BuildLayout(KvControlsWndFixedSizeLayout& layout)
 {
-    languageNames.RemoveAll();
-    if (service)
-    {
-        const KvString all = FromBlock(service->GetLanguages(nullptr));
-        if (!all.IsEmpty())
-            languageNames.Split(all.GetString(), L"|");
-    }
+    languageNames = CTranslationBuilder::GetLanguageNames(service, nullptr);
 
     nameBox = AddComboBox(0);
     if (nameBox.IsValid())

@@ -3,19 +3,13 @@
 #include "app/CTranslationHelper.h"
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/menus/CTranslationBuilder.h"
 #include "ui/window/KvCallbackWnd.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
 #include <algorithm>
 
 namespace {
-
-KvString FromBlock(wchar_t* block)
-{
-    KvString text(block ? block : L"");
-    SysFreeString(block);
-    return text;
-}
 
 // --- the list control's operations --------------------------------------------------
 
@@ -74,13 +68,7 @@ void CTranslationPickerPopupWnd::BuildLayout(KvControlsWndFixedSizeLayout& layou
                                           KvCallbackHandlers::Bind(this, &CTranslationPickerPopupWnd::OnSelectionChanged));
 
     int current = -1;
-    languageNames.RemoveAll();
-    if (service)
-    {
-        const KvString all = FromBlock(service->GetLanguages(&current));
-        if (!all.IsEmpty())
-            languageNames.Split(all.GetString(), L"|");
-    }
+    languageNames = CTranslationBuilder::GetLanguageNames(service, &current);
     KvStringArray shown;
     for (int i = 0; i < languageNames.GetCount(); ++i)
         shown.Add(DisplayName(languageNames[i]));
