@@ -4,7 +4,7 @@
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationBuilder.h"
-#include "ui/window/KvCallbackWnd.h"
+#include "ui/report/KvReportCtrl.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
 #include <algorithm>
@@ -19,9 +19,10 @@ void FillList(const KvWndPtr& /*list*/, const KvStringArray& /*names*/, int /*se
 }
 
 // The selected row, -1 for none.
-int SelectedRow(const KvWndPtr& /*list*/)
+int SelectedRow(const KvWndPtr& list)
 {
-    return -1;
+    KvReportCtrl* report = dynamic_cast<KvReportCtrl*>(list.Get());
+    return report ? report->GetSelectedIndex(false) : -1;
 }
 
 } // namespace
@@ -63,8 +64,8 @@ void CTranslationPickerPopupWnd::BuildLayout(KvControlsWndFixedSizeLayout& layou
 
     languageList = AddListReportCtrl();
     const KvWndPtr& list = languageList;
-    if (KvCallbackWnd* notifier = dynamic_cast<KvCallbackWnd*>(list.Get()))
-        notifier->AddNotificationCallback(this, SelectionNotification,
+    if (KvReportCtrl* report = dynamic_cast<KvReportCtrl*>(list.Get()))
+        report->AddNotificationCallback(this, KvReportCtrl::SelectionChangedCode,
                                           KvCallbackHandlers::Bind(this, &CTranslationPickerPopupWnd::OnSelectionChanged));
 
     int current = -1;

@@ -28,8 +28,6 @@ public:
         ListPadding = 8,
         MinListHeight = 40,
         MaxListHeight = 500,
-        // The list reports a new selection with this notification.
-        SelectionNotification = 30,
     };
 
     // The service is not owned.
@@ -41,7 +39,8 @@ public:
     void OnOK() override;
     void BuildLayout(KvControlsWndFixedSizeLayout& layout) override;
     int GetFixedWidth() override { return FixedWidth; }
-    // Applies the selected language and shows the popup's texts in it.
+    // Applies the selected language and shows the popup's texts in it (the
+    // list's selection notification).
     virtual void OnSelectionChanged();
 
     // How the list shows a language name.
