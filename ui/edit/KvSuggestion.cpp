@@ -19,6 +19,14 @@ namespace {
 
 bool g_choosing = false;
 
+// The tool services' string service, or the built-in one while the tool
+// library is not loaded.
+CStringHelper* StringService()
+{
+    CStringHelper* strings = GetStringHelper(true);
+    return strings ? strings : CStringHelper::GetCurrent();
+}
+
 // Whether the window has the focus itself or through a descendant.
 bool HoldsFocus(KvWnd* window)
 {
@@ -31,10 +39,7 @@ bool HoldsFocus(KvWnd* window)
 
 int KvSuggestionResultArray::Compare(KvSuggestionResult* const* a, KvSuggestionResult* const* b)
 {
-    CStringHelper* strings = GetStringHelper(true);
-    const wchar_t* left = (*a)->text.GetString();
-    const wchar_t* right = (*b)->text.GetString();
-    return strings ? strings->Compare(left, right) : wcscmp(left, right);
+    return StringService()->Compare((*a)->text.GetString(), (*b)->text.GetString());
 }
 
 void KvSuggestionResultArray::Sort()
@@ -112,7 +117,7 @@ void KvSuggestionCategory::StartSearch(const KvString& text)
     singleCharKey = 0;
     if (words.GetCount() == 1 && words.GetAt(0).GetLength() == 1)
         singleCharKey = int(towlower(words.GetAt(0).GetAt(0)));
-    stringService = GetStringHelper(true);
+    stringService = StringService();
     findFlags = uint32_t(stringService ? stringService->GetDefaultFlags(CStringHelper::DefaultFindFlags) : 0) | 8;
     if (!text.IsEmpty() || SearchWhenEmpty())
     {

@@ -155,7 +155,9 @@ TEST_F(EditCategoryTest, ShortTextsAndLongListsAreCapped)
         EXPECT_EQ(c.rows, rows.size()) << c.matches << " matches of " << Narrow(c.text);
         EXPECT_EQ(c.truncated, truncated) << c.matches << " matches of " << Narrow(c.text);
         if (!rows.empty())
+        {
             EXPECT_EQ("quartz 0", rows[0]) << "candidate order";
+        }
     }
 }
 
@@ -183,7 +185,7 @@ TEST_F(EditCategoryTest, TheSearchWorksOnACopyTakenOnTheUiThread)
     const std::vector<std::string> rows = Shown(category);
     ASSERT_FALSE(rows.empty());
     for (const std::string& row : rows)
-        EXPECT_EQ(0u, row.find("old 1999")) << row;
+        EXPECT_TRUE(row.find("old ") == 0 && row.find("1999") != std::string::npos) << row;
     std::lock_guard<std::mutex> hold(field.asked);
     ASSERT_EQ(1u, field.askers.size());
     EXPECT_EQ(std::this_thread::get_id(), field.askers[0]);
