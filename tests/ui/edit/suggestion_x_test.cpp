@@ -3,6 +3,7 @@
 // server (class, override-redirect, type, stacking above the field).
 #include "EditWindowTestSupport.h"
 
+#include "runtime/CMainThreadMessageManager.h"
 #include "ui/edit/KvEditSuggestion.h"
 #include "ui/edit/KvSuggestionWnd.h"
 
@@ -89,6 +90,20 @@ public:
 class SuggestionXTest : public EditWindowTest
 {
 protected:
+    // The category threads' news reaches the popup through the UI thread's
+    // queue, as in a program.
+    void SetUp() override
+    {
+        EditWindowTest::SetUp();
+        m_messages.reset(new CMainThreadMessageManager());
+    }
+    void TearDown() override
+    {
+        EditWindowTest::TearDown();
+        m_messages.reset();
+    }
+    std::unique_ptr<CMainThreadMessageManager> m_messages;
+
     CandidateField* MakeField(std::vector<std::wstring> items, const wchar_t* separators = L"")
     {
         CandidateField* f = new CandidateField();
@@ -113,26 +128,41 @@ protected:
     {
         if (!s)
             return false;
-        return PumpUntil([s] {
+        const bool done = PumpUntil([s] {
             for (int i = 0; i < s->GetCategoryCount(); ++i)
-                if (!s->GetCategory(i)->IsDone() || s->GetCategory(i)->IsRunning())
+                if (s->GetCategory(i)->IsRunning())
                     return false;
             return true;
-        }) && PumpUntil([] { return false; }, 150);
+        });
+        // The refill follows 50 ms after the last search published.
+        Idle(150);
+        return done;
     }
+    void Idle(int ms) { PumpUntil([] { return false; }, ms); }
     static KvSuggestionReportCtrl* List(KvSuggestion* s)
     {
         return s && s->GetPopup() ? s->GetPopup()->GetList() : nullptr;
     }
-    // The rows in tree order as "text" and, for a row with children, "+text"
-    // (collapsed) or "-text" (expanded); children are indented by ". ".
-    static std::vector<std::string> Rows(KvSuggestionReportCtrl* list)
+    // The rows shown (or under, the rows of that row) in tree order as
+    // "text" and, for a row with children, "+text" (collapsed) or "-text"
+    // (expanded); children are indented by ". ".
+    static std::vector<std::string> Rows(KvSuggestionReportCtrl* list, KvReportCtrlItem* under = nullptr)
     {
         std::vector<std::string> rows;
         if (!list)
             return rows;
-        for (KvReportCtrlItem* row = list->GetNextItem(nullptr, true, true, 0); row;
-             row = list->GetNextItem(row, true, true, 0))
+        if (under)
+        {
+            for (int i = 0; i < under->GetChildCount(); ++i)
+            {
+                KvString text;
+                under->GetChild(i)->GetText(text, 0);
+                rows.push_back(Narrow(text));
+            }
+            return rows;
+        }
+        for (KvReportCtrlItem* row = list->GetNextItem(nullptr, false, true, 0); row;
+             row = list->GetNextItem(row, false, true, 0))
         {
             std::string prefix;
             for (KvReportCtrlItem* p = row->GetParent(); p && p != list->GetRoot(); p = p->GetParent())
@@ -162,17 +192,16 @@ TEST_F(SuggestionXTest, FiveResultsListTheBestThreeAndASeeAllRow)
     ASSERT_TRUE(s->IsVisible());
     EXPECT_TRUE(f->HasSuggestion());
     // "quartz" itself scores best, then the early whole-word matches.
-    const std::vector<std::string> rows = Rows(List(s));
-    ASSERT_EQ(9u, rows.size()) << ::testing::PrintToString(rows);
-    EXPECT_EQ("quartz", rows[0]);
-    EXPECT_EQ("+See all 5 results", rows[3]);
-    EXPECT_EQ(". a quartz", rows[4]) << "the full list in candidate order";
-    EXPECT_EQ(". rose quartz", rows[8]);
+    KvSuggestionReportCtrl* list = List(s);
+    EXPECT_EQ((std::vector<std::string>{"quartz", "a quartz", "b quartz", "+See all 5 results"}), Rows(list));
+    EXPECT_EQ((std::vector<std::string>{"a quartz", "quartz", "b quartz", "quartzite", "rose quartz"}),
+              Rows(list, list->GetLastItem(false)))
+        << "the full list in candidate order";
 
     // Exactly three: no see-all row.
     f->items = {L"quartz one", L"quartz two", L"quartz three"};
-    ASSERT_TRUE(Type(f, L"quartz t"));
-    ASSERT_TRUE(Type(f, L"quartz"));
+    s->Close();  // which clears the cache
+    ASSERT_TRUE(Type(f, L"quartz "));
     EXPECT_EQ(3u, Rows(List(s)).size()) << ::testing::PrintToString(Rows(List(s)));
 }
 
@@ -180,9 +209,11 @@ TEST_F(SuggestionXTest, ATruncatedListIsLabelledWithItsFirstRows)
 {
     CandidateField* f = MakeField(Numbered(L"quartz ", 150));
     ASSERT_TRUE(Type(f, L"qua"));
-    const std::vector<std::string> rows = Rows(List(f->suggestion.Get()));
-    ASSERT_EQ(104u, rows.size());
+    KvSuggestionReportCtrl* list = List(f->suggestion.Get());
+    const std::vector<std::string> rows = Rows(list);
+    ASSERT_EQ(4u, rows.size());
     EXPECT_EQ("+See first 100 results", rows[3]);
+    EXPECT_EQ(100u, Rows(list, list->GetLastItem(false)).size());
 }
 
 TEST_F(SuggestionXTest, NothingToListKeepsThePopupHidden)
@@ -193,7 +224,7 @@ TEST_F(SuggestionXTest, NothingToListKeepsThePopupHidden)
         c->blocked.store(true);
     CandidateField* f = MakeField({});
     driver.Show(L"al", KvWndPtr(f));
-    PumpUntil([] { return false; }, 200);
+    Idle(200);
     ASSERT_NE(nullptr, driver.GetPopup()) << "the popup exists";
     EXPECT_FALSE(driver.IsVisible()) << "searching alone is not shown";
     EXPECT_EQ((std::vector<std::string>{"Searching..."}), Rows(List(&driver)));
@@ -259,7 +290,7 @@ TEST_F(SuggestionXTest, ShiftEnterChoosesTheTopRowReplacingTheLastValue)
 {
     if (!HaveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
-    CandidateField* f = MakeField({L"bcx", L"bc", L"bcd", L"abc"}, L"; ");
+    CandidateField* f = MakeField({L"abc", L"bcx", L"zzz"}, L"; ");
     Heard heard;
     Listen(f, &heard);
     KvCallbackHandlers chosen;
@@ -269,9 +300,10 @@ TEST_F(SuggestionXTest, ShiftEnterChoosesTheTopRowReplacingTheLastValue)
     KvSuggestion* s = f->suggestion.Get();
     EXPECT_EQ("bc", Narrow(s->GetSearchText())) << "only the last value is searched";
     ASSERT_TRUE(s->IsVisible());
-    EXPECT_EQ((std::vector<std::string>{"bcx", "bcd", "abc"}), Rows(List(s))) << "the typed text is no suggestion";
+    // A whole-word end doubles the score.
+    EXPECT_EQ((std::vector<std::string>{"abc", "bcx"}), Rows(List(s))) << "best first";
     Keys({"shift+Return"});
-    EXPECT_EQ("a; bcx", Narrow(f->GetText(false, KvEditCtrlData::TextPlain)));
+    EXPECT_EQ("a; abc", Narrow(f->GetText(false, KvEditCtrlData::TextPlain)));
     EXPECT_EQ(6, f->selection.caret.offset);
     EXPECT_FALSE(f->selection.HasSelection());
     EXPECT_EQ(1, heard.Count(24));
@@ -315,7 +347,7 @@ TEST_F(SuggestionXTest, ThePointerFarAwayOrTheFocusElsewhereClosesIt)
     // Within the grown area: it stays over several ticks.
     const KvRect keep = s->GetKeepOpenRect();
     ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(keep.right - 5), std::to_string(keep.bottom - 5)}));
-    PumpUntil([] { return false; }, 600);
+    Idle(600);
     EXPECT_TRUE(s->IsVisible());
     ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(keep.right + 150), std::to_string(keep.bottom + 150)}));
     EXPECT_TRUE(PumpUntil([s] { return s->GetPopup() == nullptr; }, 2000));
@@ -340,7 +372,7 @@ TEST_F(SuggestionXTest, AKeystrokeWhileChoosingClosesInsteadOfSearching)
     f->SetText(L"quar", KvEditCtrlData::ChangeNotify, false);
     *KvSuggestion::GetChoosingFlag() = false;
     EXPECT_EQ(nullptr, s->GetPopup());
-    PumpUntil([] { return false; }, 100);
+    Idle(100);
     EXPECT_EQ(searches, s->GetCategory(0)->GetSearchCount());
 }
 
