@@ -58,7 +58,8 @@ typedef CReferenceCountedObjectSmartPtr<KvSuggestionResultArray> KvSuggestionRes
 
 // One kind of suggestion, searched on a thread of its own. A subclass
 // supplies Search (on the thread) and OnChoose (UI thread); the other
-// virtual operations are the policy, with the defaults noted.
+// virtual operations are the policy, with the defaults noted. Its
+// destructor calls Stop first: the thread runs the subclass's Search.
 class KvSuggestionCategory : public KvThread
 {
 public:

@@ -311,6 +311,27 @@ TEST_F(SuggestionXTest, ShiftEnterChoosesTheTopRowReplacingTheLastValue)
     EXPECT_FALSE(*KvSuggestion::GetChoosingFlag());
 }
 
+TEST_F(SuggestionXTest, AClickOnARowChoosesIt)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CandidateField* f = MakeField({L"quartz", L"quartzite"});
+    ASSERT_TRUE(Type(f, L"quar"));
+    KvSuggestion* s = f->suggestion.Get();
+    ASSERT_TRUE(s->IsVisible());
+    KvSuggestionReportCtrl* list = List(s);
+    KvReportCtrlItem* second = list->GetNextItem(list->GetNextItem(nullptr, false, false, 0), false, false, 0);
+    ASSERT_NE(nullptr, second);
+    const KvRect row = list->GetItemRect(second, true, true, false);
+    ASSERT_FALSE(row.IsEmpty());
+    const KvPoint at = OnScreen(list, KvPoint(row.left + 20, (row.top + row.bottom) / 2));
+    ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
+    ASSERT_EQ(0, XdotoolPumping({"click", "1"}));
+    ASSERT_TRUE(Sentinel(w));
+    EXPECT_EQ("quartzite", Narrow(f->GetText(false, KvEditCtrlData::TextPlain)));
+    EXPECT_EQ(nullptr, s->GetPopup()) << "closed by the choice";
+}
+
 TEST_F(SuggestionXTest, EscapeWithAnExpandedCategoryListsTheSameTextAgain)
 {
     ListDriver driver;
