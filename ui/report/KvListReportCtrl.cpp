@@ -174,15 +174,15 @@ KvSize KvListCellInfo::GetImageSize(bool withGap) const
     KvSize size;
     if (imageWidth > 0 && imageHeight > 0)
         size = KvSize(imageWidth, imageHeight);
-    else
+    else if (image && image->IsReady() && imageIndex >= 0)
+        size = KvSize(image->GetWidth() / std::max(1, imageCount), image->GetHeight());
+    else if (imageIndex >= 0)
     {
-        IKvImage* strip = image;
-        if (!strip && owner)
-            strip = owner->GetImage() ? owner->GetImage() : owner->GetImageById(KvListReportCtrl::SmallIconsImage);
-        if (strip && strip->IsReady() && imageIndex >= 0)
-            size = KvSize(strip->GetWidth() / std::max(1, imageCount), strip->GetHeight());
-        else if (imageIndex >= 0)
-            size = KvSize(16, 16);
+        // The control's strips hold square cells: the report's at its
+        // height, the small icons at 16.
+        IKvImage* strip = owner ? owner->GetImage() : nullptr;
+        const int side = strip && strip->IsReady() ? strip->GetHeight() : 16;
+        size = KvSize(side, side);
     }
     if (withGap && size.cx > 0)
         size.cx += 4;
@@ -221,7 +221,8 @@ void KvListCellInfo::GetRects(int /*offset*/, KvRect* icon, KvRect* imageRect, K
         if (imageAlign == AlignRight)
         {
             imageArea = KvRect(rect.right - 2 - size.cx, top, rect.right - 2, top + size.cy);
-            rightUsed = size.cx + 2 + 4;
+            // The text ends 4 px left of the image instead of 3 px inside the cell.
+            rightUsed = size.cx + 2 + 4 - 3;
         }
         else if (imageAlign == AlignCenter)
         {
@@ -304,6 +305,27 @@ int KvListCellInfo::GetPositionValue(int step, int low, int high, int margin, in
     return value < low || value > high ? outside : value;
 }
 
+KvString KvListCellInfo::GetDrawnText(int* format) const
+{
+    KvString shown;
+    GetText(shown);
+    int flags = textFormat;
+    if (owner && owner->IsFindBarShown() && owner->GetFindWords().GetCount() > 0 && !shown.IsEmpty())
+    {
+        const KvString marked = KvHighlightFindWords(
+            shown, owner->GetFindWords(), uint32_t(GetSkinColor(KvListReportCtrl::HighlightTextColour)),
+            uint32_t(GetSkinColor(KvListReportCtrl::HighlightBackColour)));
+        if (marked != shown)
+        {
+            shown = marked;
+            flags = (flags | MarkupFormat) & ~0x200;
+        }
+    }
+    if (format)
+        *format = flags;
+    return shown;
+}
+
 void KvListCellInfo::DrawText(CGDIBuffer* buffer, const KvRect& area, IKvFont* drawFont, uint32_t colour,
                               KvRect* drawn)
 {
@@ -312,25 +334,13 @@ void KvListCellInfo::DrawText(CGDIBuffer* buffer, const KvRect& area, IKvFont* d
     IKvImage* target = buffer ? buffer->GetImage() : nullptr;
     if (!target || area.IsEmpty())
         return;
-    KvString shown;
-    GetText(shown);
+    int format = textFormat;
+    const KvString shown = GetDrawnText(&format);
     if (shown.IsEmpty())
         return;
-    int format = textFormat;
-    if (owner && owner->IsFindBarShown() && owner->GetFindWords().GetCount() > 0)
-    {
-        const KvString marked =
-            KvHighlightFindWords(shown, owner->GetFindWords(), uint32_t(GetSkinColor(KvListReportCtrl::HighlightTextColour)),
-                                 uint32_t(GetSkinColor(KvListReportCtrl::HighlightBackColour)));
-        if (marked != shown)
-        {
-            shown = marked;
-            format = (format | MarkupFormat) & ~0x200;
-        }
-    }
     std::unique_ptr<IKvFont> own;
     IKvFont* useFont = drawFont;
-    if (KvFontDescriptor* descriptor = GetFont(false))
+    if (KvFontDescriptor* descriptor = const_cast<KvListCellInfo*>(this)->GetFont(false))
     {
         own.reset(descriptor->CreateFont());
         if (own)
@@ -343,6 +353,22 @@ void KvListCellInfo::DrawText(CGDIBuffer* buffer, const KvRect& area, IKvFont* d
         const KvPoint origin = buffer->GetOrigin();
         *drawn = r.Translated(-origin.x, -origin.y);
     }
+}
+
+void KvListCellInfo::DrawProgressBar(IKvImage* target, const KvRect& bar, int progress)
+{
+    IKvSkinning* skin = GetSkinning(false);
+    if (!target || !skin || bar.IsEmpty())
+        return;
+    if (IKvSkinningItem* item = skin->GetItem(L"ProgressBar", L"Back", false))
+        item->Draw(target, bar, 0);
+    const int percent = std::max(0, std::min(progress, 100));
+    KvRect front = bar;
+    front.right = bar.left + int(float(bar.Width()) * float(percent) / 100.0f);
+    if (front.IsEmpty())
+        return;
+    if (IKvSkinningItem* item = skin->GetItem(L"ProgressBar", L"Front", false))
+        item->Draw(target, front, 0);
 }
 
 void KvListCellInfo::GetProgressRects(int textRight, KvRect* bar, KvRect* front) const
@@ -533,19 +559,9 @@ bool KvListReportCtrlItem::Draw(KvReportDrawContext* pass, CGDIBuffer* context)
 
         if (info.progress >= 0 && GetSkinning(false))
         {
-            KvRect bar, front;
-            info.GetProgressRects(textArea.IsEmpty() ? cell.left : drawn.right, &bar, &front);
-            IKvSkinning* skin = GetSkinning(false);
-            if (!bar.IsEmpty())
-            {
-                if (IKvSkinningItem* item = skin->GetItem(L"ProgressBar", L"Back", false))
-                    item->Draw(target, context->ToImage(bar), 0);
-                if (!front.IsEmpty())
-                {
-                    if (IKvSkinningItem* item = skin->GetItem(L"ProgressBar", L"Front", false))
-                        item->Draw(target, context->ToImage(front), 0);
-                }
-            }
+            KvRect bar;
+            info.GetProgressRects(textArea.IsEmpty() ? cell.left : drawn.right, &bar, nullptr);
+            KvListCellInfo::DrawProgressBar(target, context->ToImage(bar), info.progress);
         }
         if (info.showChoice)
         {

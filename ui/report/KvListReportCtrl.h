@@ -78,6 +78,11 @@ struct KvListCellInfo
     // The text into rect of the buffer (window coordinates); drawn, when given,
     // receives the laid-out bounds in window coordinates.
     void DrawText(CGDIBuffer* buffer, const KvRect& area, IKvFont* font, uint32_t colour, KvRect* drawn = nullptr);
+    // The text as it is drawn and its format: with the find bar shown and
+    // find words, the words highlighted in markup.
+    KvString GetDrawnText(int* format) const;
+    // The bar's back over bar and its front over the share of progress (held to 0-100).
+    static void DrawProgressBar(IKvImage* target, const KvRect& bar, int progress);
     // The progress bar for text ending at textRight: the bar (empty when 10
     // px or narrower) and its front part.
     void GetProgressRects(int textRight, KvRect* bar, KvRect* front) const;
