@@ -520,3 +520,62 @@ TEST_F(ListTest, SetStringItemsFillsOneColumnAndSelects)
 }
 
 }  // namespace
+
+namespace {
+
+class HeaderPaintTest : public ListTest
+{
+protected:
+    // The header's skin element with its text colour and "SortArrows".
+    void UseArrows(int arrows)
+    {
+        ctltest::SkinOptions options;
+        options.listEntries = R"(<Entry Name="HeaderBar" TextColor="FF0000" SortArrows=")" + std::to_string(arrows) + R"("/>)";
+        ASSERT_TRUE(LoadTestSkin(options));
+    }
+    // Pixels of the text colour in the right 30 px of the column.
+    int ArrowPixels(TestList* list, int column)
+    {
+        list->GetHeader(false)->InvalidateRect(false, nullptr, 0);
+        std::unique_ptr<CGDIBuffer> buffer = Paint();
+        const KvRect r = list->GetColumnRect(column, true, true);
+        // Red ink, antialiased or not, over the black list background.
+        int n = 0;
+        for (int y = 0; y < KvColumnReportCtrl::GetHeaderHeight(); ++y)
+            for (int x = std::max(int(r.left), int(r.right) - 30); x < r.right; ++x)
+            {
+                const uint32_t p = buffer->GetImage()->GetPixel(x, y);
+                n += (p >> 16 & 0xFF) > 60 && (p >> 8 & 0xFF) < 40 && (p & 0xFF) < 40;
+            }
+        return n;
+    }
+};
+
+TEST_F(HeaderPaintTest, SortArrowsAndNumbers)
+{
+    UseArrows(4);
+    TestList* list = MakeList({{L"A", 100}, {L"B", 18}, {L"C", 19}});
+    const int unsorted[3] = {ArrowPixels(list, 0), ArrowPixels(list, 1), ArrowPixels(list, 2)};
+    EXPECT_EQ(0, unsorted[0]);
+    list->SetSortState(0, true);
+    const int withNumber = ArrowPixels(list, 0);
+    UseArrows(1);
+    list->ReloadLook();
+    const int arrowOnly = ArrowPixels(list, 0);
+    EXPECT_GT(arrowOnly, 5);
+    EXPECT_GT(withNumber, arrowOnly + 3) << "the number 1 is drawn beside the arrow";
+    list->SetSortState(0, false);
+    EXPECT_GT(ArrowPixels(list, 0), 5) << "descending";
+    // 18 px or narrower: no arrow; 19 px: one.
+    list->SetSortState(1, true);
+    EXPECT_EQ(unsorted[1], ArrowPixels(list, 1));
+    list->SetSortState(2, true);
+    EXPECT_NE(unsorted[2], ArrowPixels(list, 2)) << "the arrow takes the title's room";
+    // A sort level beyond the value shows nothing.
+    UseArrows(0);
+    list->ReloadLook();
+    list->SetSortState(0, true);
+    EXPECT_EQ(0, ArrowPixels(list, 0));
+}
+
+}  // namespace

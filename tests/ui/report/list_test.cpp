@@ -510,3 +510,57 @@ TEST_F(ListTest, TheFactoryMakesAOneColumnListWithoutHeader)
 }
 
 }  // namespace
+
+namespace {
+
+// The row's pixels of one paint, as ARGB values by x, at the text's middle line.
+std::vector<uint32_t> RowLine(const std::unique_ptr<CGDIBuffer>& buffer, int y, int width)
+{
+    std::vector<uint32_t> line;
+    for (int x = 0; x < width; ++x)
+        line.push_back(buffer->GetImage()->GetPixel(x, y));
+    return line;
+}
+
+TEST_F(ListTest, FindHighlightShowsAndLeavesTheRestOfTheTextAsItIs)
+{
+    TestList* list = MakeList({{L"A", 380}});
+    const KvString text(L"a<b & c <font color=\"#FF0000\">R</font> Road");
+    list->InsertItemAt(0, text, -1);
+    Layout(list);
+    const KvRect row = list->GetItemRect(list->GetItemByIndex(0), true, true, false);
+    const int y = (row.top + row.bottom) / 2;
+    const int width = 400;
+
+    list->SetDirty(~0u);
+    const auto plain = RowLine(Paint(), y, width);
+    list->findBarShown = true;
+    list->findWords.Add(KvString(L"Road"));
+    list->SetDirty(~0u);
+    std::unique_ptr<CGDIBuffer> buffer = Paint();
+    const auto marked = RowLine(buffer, y, width);
+
+    IKvFontManager* fonts = GetFontManager();
+    ASSERT_NE(nullptr, fonts);
+    const KvString before(L"a<b & c <font color=\"#FF0000\">R</font> ");
+    const int wordLeft = 5 + fonts->MeasureText(before.GetString(), list->GetFont(), KV_TEXT_SINGLE_LINE,
+                                                 KV_TEXT_NO_LIMIT).cx;
+    // Everything before the word, the store's tags included, is drawn as without the highlight.
+    for (int x = 0; x < wordLeft - 1; ++x)
+        ASSERT_EQ(plain[size_t(x)], marked[size_t(x)]) << "x " << x;
+    // The word itself is drawn on the highlight's background.
+    const uint32_t back = 0xFF000000u | ctltest::PixelToSkin(uint32_t(GetSkinColor(29)) & 0xFFFFFF);
+    int highlighted = 0;
+    for (int yy = row.top; yy < row.bottom; ++yy)
+    {
+        const auto a = RowLine(buffer, yy, width);
+        for (int x = wordLeft; x < width; ++x)
+            highlighted += a[size_t(x)] == back && plain[size_t(x)] != back;
+    }
+    EXPECT_GT(highlighted, 60);
+    // No red: the text's own tag never became markup.
+    for (int x = 0; x < width; ++x)
+        EXPECT_NE(0xFFFF0000u, marked[size_t(x)]) << x;
+}
+
+}  // namespace
