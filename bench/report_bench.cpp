@@ -523,7 +523,7 @@ int main()
     printf("download list vs GtkTreeView with GtkCellRendererProgress, %d rows in %d x %d, %d rounds, medians\n",
            kListRows, kViewWidth, kViewHeight, kViewRounds);
     const ViewRow listRows[] = {
-        {"three progress cells, ten paints (one second)", ourView.listProgress, peerView.listProgress},
+        {"three progress cells, ten paints", ourView.listProgress, peerView.listProgress},
         {"one full paint", ourView.listFull, peerView.listFull},
     };
     for (const ViewRow& row : listRows)

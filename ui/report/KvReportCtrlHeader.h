@@ -119,6 +119,8 @@ public:
     void GetColumns(KvPointerArray<CColumn>& out, bool sorted) const;
     KvRect GetColumnRect(int column, bool scrolled, bool offset);
     int HitTest(const KvPoint& point, int type);
+    // The window's own input hit test stays as it is.
+    using KvControlWnd::HitTest;
     void RecalcLayout(bool notify);
     void DrawColumn(IKvImage* image, int column, int left, int top, int right, int bottom, int state, IKvFont* font,
                     bool storeTextRect);

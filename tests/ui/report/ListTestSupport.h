@@ -23,6 +23,17 @@ struct CellSpec
     int imageIndex = -1;
 };
 
+// The column numbers in display order.
+inline std::vector<int> ColumnOrder(KvColumnReportCtrl* list)
+{
+    KvCoreArray<int, int> order;
+    list->GetColumnOrderArray(order);
+    std::vector<int> out;
+    for (int i = 0; i < order.GetCount(); ++i)
+        out.push_back(order[i]);
+    return out;
+}
+
 class TestList : public KvListReportCtrl
 {
 public:
@@ -112,15 +123,7 @@ protected:
             out.push_back(list->GetColumnWidth(i));
         return out;
     }
-    static std::vector<int> Order(TestList* list)
-    {
-        KvCoreArray<int, int> order;
-        list->GetColumnOrderArray(order);
-        std::vector<int> out;
-        for (int i = 0; i < order.GetCount(); ++i)
-            out.push_back(order[i]);
-        return out;
-    }
+    static std::vector<int> Order(TestList* list) { return ColumnOrder(list); }
 };
 
 }  // namespace rpttest

@@ -4,6 +4,7 @@
 // status cell, advanced from a timer. Captures check the bar's front part
 // against the cell layout; xdotool drags a header border and a title and
 // clicks a title.
+#include "ListTestSupport.h"
 #include "ReportWindowTestSupport.h"
 
 #include "system/IKvImage.h"
@@ -163,15 +164,7 @@ protected:
         ASSERT_EQ(0, Xdotool({"mouseup", "1"}));
         ASSERT_TRUE(Sentinel(w));
     }
-    std::vector<int> Order()
-    {
-        KvCoreArray<int, int> order;
-        list->GetColumnOrderArray(order);
-        std::vector<int> out;
-        for (int i = 0; i < order.GetCount(); ++i)
-            out.push_back(order[i]);
-        return out;
-    }
+    std::vector<int> Order() { return rpttest::ColumnOrder(list); }
 
     KvControlsWnd dialog;
     DownloadList* list = nullptr;
