@@ -4,28 +4,10 @@
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationBuilder.h"
-#include "ui/report/KvReportCtrl.h"
+#include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
 #include <algorithm>
-
-namespace {
-
-// --- the list control's operations --------------------------------------------------
-
-// One row a name, the index selected.
-void FillList(const KvWndPtr& /*list*/, const KvStringArray& /*names*/, int /*selected*/)
-{
-}
-
-// The selected row, -1 for none.
-int SelectedRow(const KvWndPtr& list)
-{
-    KvReportCtrl* report = dynamic_cast<KvReportCtrl*>(list.Get());
-    return report ? report->GetSelectedIndex(false) : -1;
-}
-
-} // namespace
 
 CTranslationPickerPopupWnd::CTranslationPickerPopupWnd(CTranslationHelper* translation) : service(translation)
 {
@@ -63,31 +45,29 @@ void CTranslationPickerPopupWnd::BuildLayout(KvControlsWndFixedSizeLayout& layou
     LayoutTop(prompt, &layout);
 
     languageList = AddListReportCtrl();
-    const KvWndPtr& list = languageList;
-    if (KvReportCtrl* report = dynamic_cast<KvReportCtrl*>(list.Get()))
-        report->AddNotificationCallback(this, KvReportCtrl::SelectionChangedCode,
-                                          KvCallbackHandlers::Bind(this, &CTranslationPickerPopupWnd::OnSelectionChanged));
+    if (languageList.IsValid())
+        languageList->AddNotificationCallback(
+            this, KvReportCtrl::SelectionChangedCode,
+            KvCallbackHandlers::Bind(this, &CTranslationPickerPopupWnd::OnSelectionChanged));
 
     int current = -1;
     languageNames = CTranslationBuilder::GetLanguageNames(service, &current);
     KvStringArray shown;
     for (int i = 0; i < languageNames.GetCount(); ++i)
         shown.Add(DisplayName(languageNames[i]));
-    FillList(list, shown, current);
-
-    if (list.IsValid())
+    if (languageList.IsValid())
     {
-        const int width = layout.GetWidth();
-        int height = GetChildIdealHeight(list, width) + Scale(ListPadding);
+        languageList->SetStringItems(shown, current);
+        int height = GetChildIdealHeight(languageList, layout.GetWidth()) + Scale(ListPadding);
         height = std::min(std::max(height, Scale(MinListHeight)), Scale(MaxListHeight));
         CLayoutHelper band = layout.SplitTop(height);
-        LayoutFill(list, &band);
+        LayoutFill(languageList, &band);
     }
 }
 
 void CTranslationPickerPopupWnd::OnSelectionChanged()
 {
-    const int index = SelectedRow(languageList);
+    const int index = languageList.IsValid() ? languageList->GetSelectedIndex(false) : -1;
     if (index < 0)
         return;
     const KvString name = index < languageNames.GetCount() ? languageNames[index] : KvString();

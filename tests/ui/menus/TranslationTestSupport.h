@@ -14,6 +14,7 @@
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/window/KvUI.h"
 
 #include "reader/ReaderTestSupport.h"
@@ -121,8 +122,10 @@ protected:
         if (!fs::exists(install + "libKvReader.so"))
             fs::create_symlink(std::string(KV_IMAGE_LIB_DIR) + "libKvReader.so", install + "libKvReader.so");
         kvtest::UnsetProxies();
-        // The message-box forwarders reach the library's service.
+        // The message-box forwarders reach the library's service; the
+        // picker's list comes from the report module.
         KvRegisterMenuServices();
+        KvRegisterReportControls();
         service = GetTranslationHelper(true);
         ASSERT_NE(nullptr, service);
         languages = Utf8(Take(Service()->GetLanguagesFolder()));
@@ -143,6 +146,7 @@ protected:
         if (!languages.empty())
             kvtest::RemoveTree(languages);
         unsetenv("KV_CA_BUNDLE");
+        KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
         // The library's popups opened its UI service's own connection to
         // this test's server: it goes before the server does.
         if (IKvTools* tools = GetTools(false))

@@ -10,6 +10,7 @@
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
 #include "ui/menus/CTranslationPickerPopupWnd.h"
+#include "ui/report/KvListReportCtrl.h"
 
 #include <atomic>
 #include <cstdio>
@@ -121,6 +122,101 @@ TEST_F(TranslationPopupsTest, TheToolLibrarysServiceOpensThePicker)
     user.join();
     EXPECT_EQ(0, found.load());
     EXPECT_EQ(int(CTranslationPickerPopupWnd::FixedWidth), width.load());
+}
+
+TEST_F(TranslationPopupsTest, ThePickerListsTheLanguagesAndSwitchesAtOnceWhenOneIsClicked)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CTranslationPickerPopupWnd picker(service);
+    std::vector<std::string> rows;
+    int selected = -2;
+    XCapture shot;
+    KvRect list, ok;
+    std::string title, prompt, button;
+    Later(30, [&] {
+        shot = CaptureShown(picker);
+        KvListReportCtrl* report = picker.languageList.Get();
+        ASSERT_NE(nullptr, report);
+        for (int i = 0; i < report->GetItemCount(); ++i)
+            rows.push_back(Utf8(report->GetItemTextByIndex(i, 0)));
+        selected = report->GetSelectedIndex(false);
+        list = InDialog(picker.languageList);
+        ok = InDialog(picker.okButton);
+        // A user clicks "Español".
+        KvRect row;
+        ASSERT_TRUE(report->GetItemRectByIndex(3, &row, 0));
+        report->ClientToScreen(&row);
+        ASSERT_EQ(0, Xdotool({"mousemove", std::to_string((row.left + row.right) / 2),
+                              std::to_string((row.top + row.bottom) / 2)}));
+        ASSERT_EQ(0, XdotoolPumping({"click", "1"}));
+        PumpUntil([&] { return Text(picker.okButton) == "Continuar"; });
+        title = Utf8(picker.GetWindowText());
+        prompt = Text(picker.prompt);
+        button = Text(picker.okButton);
+        picker.ClickOK(true);
+    });
+    EXPECT_EQ(1, picker.DoModal(KvWndPtr(), KvSize(0, 0)));
+    ASSERT_FALSE(shot.IsEmpty());
+    popuptest::SaveCapture(shot, "translation-picker-list");
+
+    // The service's sorted names, two shown in their own language; the
+    // current one selected.
+    EXPECT_EQ((std::vector<std::string>{"English", "French", "Deutsch", "Espa\xC3\xB1ol"}), rows);
+    EXPECT_EQ(0, selected);
+    // The list spans the content's width below the prompt, above the button.
+    EXPECT_FALSE(list.IsEmpty());
+    EXPECT_LE(list.bottom, ok.top);
+    // The list is drawn in its rectangle (the selected first row at its
+    // top), the dialog's background around it.
+    const uint32_t back = shot.At(1, 1);
+    EXPECT_NE(back, shot.At(list.left + 2, list.top + 2));
+    EXPECT_NE(back, shot.At(list.right - 3, list.top + 2));
+    EXPECT_EQ(back, shot.At(list.left - 2, (list.top + list.bottom) / 2));
+    EXPECT_EQ(back, shot.At(list.right + 1, (list.top + list.bottom) / 2));
+    ExpectButtonAt(shot, ok, "Continue", true);
+    EXPECT_EQ(0, ButtonPixelsOutside(shot, {ok}));
+
+    // The setting names the folder, not the shown name; its phrases show.
+    EXPECT_EQ("Spanish", Utf8(Take(Service()->GetLanguage())));
+    EXPECT_EQ("Idioma", title);
+    EXPECT_EQ("Por favor, elija un idioma:", prompt);
+    EXPECT_EQ("Continuar", button);
+    EXPECT_EQ("Continuar", Utf8(Translate(L"Continue")));
+}
+
+TEST_F(TranslationPopupsTest, TheListIsAtLeastFortyAndAtMostFiveHundredPixelsHigh)
+{
+    const struct
+    {
+        int languages;
+        int lowest;
+        int highest;
+    } cases[] = {{100, 500, 500}, {1, 40, 500}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.languages);
+        kvtest::RemoveTree(languages);
+        for (int i = 0; i < c.languages; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "Lang%03d", i);
+            WriteLanguage(name, "");
+        }
+        CTranslationPickerPopupWnd picker(service);
+        KvRect list;
+        int rows = 0;
+        Later(30, [&] {
+            EXPECT_TRUE(WaitShown(&picker));
+            list = InDialog(picker.languageList);
+            rows = picker.languageList->GetItemCount();
+            picker.ClickOK(true);
+        });
+        EXPECT_EQ(1, picker.DoModal(KvWndPtr(), KvSize(0, 0)));
+        EXPECT_EQ(c.languages, rows);
+        EXPECT_GE(list.Height(), c.lowest);
+        EXPECT_LE(list.Height(), c.highest);
+    }
 }
 
 } // namespace
