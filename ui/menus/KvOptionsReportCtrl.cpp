@@ -146,6 +146,7 @@ bool KvOptionsReportCtrl::OnItemExpanded(KvReportCtrlItem* /*item*/, bool /*expa
 void KvOptionsReportCtrl::OnItemDeleted(KvReportCtrlItem* item)
 {
     rowPaths.RemoveKey(item);
+    m_filteredOut.erase(item);
     KvReportCtrlEx::OnItemDeleted(item);
 }
 
@@ -790,6 +791,9 @@ void KvOptionsReportCtrl::RefreshRows()
         ComputeRow(row, option, text, image);
         bool shown = true, enabled = true;
         EvaluateLinks(option, &shown, &enabled);
+        // A row the filter hides stays hidden.
+        if (m_filteredOut.count(row))
+            shown = false;
         const uint32_t before = row->GetFlags();
         SetRowFlag(row, KvReportItemFlags::Hidden, !shown);
         SetRowFlag(row, KvReportItemFlags::Disabled, !enabled);
@@ -810,14 +814,23 @@ void KvOptionsReportCtrl::RefreshRows()
 bool KvOptionsReportCtrl::Filter(const KvString& text)
 {
     const bool filtering = !text.IsEmpty();
+    m_filteredOut.clear();
     for (KvReportCtrlItem* row = GetNextItem(nullptr, true, true, 0); row; row = GetNextItem(row, true, true, 0))
+    {
         SetRowFlag(row, KvReportItemFlags::Hidden, filtering);
+        if (filtering)
+            m_filteredOut.insert(row);
+    }
     bool matched = !filtering;
     if (filtering)
     {
         CStringHelper* helper = Helper();
         auto contains = [&](const wchar_t* candidate) {
             return helper ? helper->ContainsAllWords(candidate, text) : KvString(candidate).FindTextNoCase(text) >= 0;
+        };
+        auto show = [&](KvReportCtrlItem* row) {
+            row->ModifyFlags(KvReportItemFlags::Hidden, 0);
+            m_filteredOut.erase(row);
         };
         for (KvReportCtrlItem* row = GetNextItem(nullptr, true, true, 0); row; row = GetNextItem(row, true, true, 0))
         {
@@ -826,7 +839,7 @@ bool KvOptionsReportCtrl::Filter(const KvString& text)
             {
                 const KvString* path = rowPaths.Find(row);
                 const COption* option = path ? options.Lookup(*path) : nullptr;
-                if (option && KindOf(row) != KindRadioChoice)
+                if (option && KindOf(row) != KindRadioChoice && KindOf(row) != KindLabel)
                 {
                     KvStringArray choices;
                     GetChoices(*option, choices);
@@ -837,15 +850,17 @@ bool KvOptionsReportCtrl::Filter(const KvString& text)
             if (!match)
                 continue;
             matched = true;
+            // The flag itself: expanding through the data would rebuild the
+            // rows, which shows every row again.
             for (KvReportCtrlItem* up = row; up && !IsRoot(up); up = up->GetParent())
             {
-                up->ModifyFlags(KvReportItemFlags::Hidden, 0);
-                ExpandItem(up, 1, false);
+                show(up);
+                if (up->GetChildCount() > 0)
+                    up->ModifyFlags(0, KvReportItemFlags::Expanded);
             }
-            // The whole subtree.
             for (KvReportCtrlItem* below = GetNextItem(row, true, true, 0); below && IsChildOf(below, row, true);
                  below = GetNextItem(below, true, true, 0))
-                below->ModifyFlags(KvReportItemFlags::Hidden, 0);
+                show(below);
         }
     }
     MarkChanged(KvReportChangeFlags::ExpansionChanged | KvReportChangeFlags::ContentChanged);
@@ -896,7 +911,12 @@ void KvOptionsReportCtrl::FinishSetup(const KvStringArray& expandPrefixes, const
     }
     KvSize cell;
     if (IKvImage* icons = LoadIconSet(KV_ICON_SET_OPTIONS_TREE, &cell))
+    {
+        // An image list: the rows draw its cells by index.
+        if (cell.cx > 0 && cell.cy > 0)
+            icons->SetCellGrid(cell.cx, cell.cy, L"", L"", L"");
         SetImages(icons, true);
+    }
     RefreshRows();
 }
 
@@ -928,6 +948,7 @@ void KvOptionsReportCtrl::Reset(bool save)
         SaveValues();
     options.RemoveAll();
     rowPaths.RemoveAll();
+    m_filteredOut.clear();
     DeleteAllItems();
 }
 

@@ -30,6 +30,8 @@
 #include "runtime/KvDateSpan.h"
 #include "ui/menus/KvMenuManager.h"
 #include "ui/window/KvControlFactory.h"
+
+#include <unordered_set>
 #include "ui/report/KvReportCtrlEx.h"
 #include "ui/report/KvTreeReportCtrlItem.h"
 
@@ -304,6 +306,8 @@ private:
     // The row's text rectangle on the screen.
     KvRect TextRectOnScreen(KvReportCtrlItem* row);
 
+    // Rows the current filter hides; the rows' rebuilding keeps them hidden.
+    std::unordered_set<KvReportCtrlItem*> m_filteredOut;
     KvTimer m_menuClosedClock;
     bool m_menuClosedOnce = false;
     IKvMessageBoxHelper* folderHelper = nullptr;  // not owned
