@@ -15,6 +15,7 @@
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvOptionsReportCtrl.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -132,6 +133,9 @@ protected:
         if (Stopped())
             return;
         KvRegisterMenuServices();
+        // Before the control is made: its timers start on the clock it will read.
+        if (WantsManualClock())
+            UseManualClock();
         // The skin art of the rows' images: ten flat cells.
         std::vector<uint32_t> cells;
         for (int i = 0; i < 10; ++i)
@@ -158,6 +162,7 @@ protected:
         MenuXTest::TearDown();
     }
     bool NeedsXdotool() const override { return needsXdotool; }
+    virtual bool WantsManualClock() const { return false; }
 
   public:
     // The colour (0xRRGGBB) of a cell of the test art.
@@ -171,10 +176,20 @@ protected:
     void Show()
     {
         C().FinishSetup(KvStringArray(), KvStringArray(), true);
-        Settle(150);
+        Settle(3);
     }
     // Lets the loop run for a while (paints, the events of xdotool).
-    void Settle(int ms = 100) { KvPumpUntil([] { return false; }, ms); }
+    // Until the events before it (xdotool's among them) and those their
+    // handling caused are dispatched: two rounds of posted steps, which
+    // need no clock (the test's own may stand still).
+    void Settle(int rounds = 2)
+    {
+        XSync(m_display, False);
+        for (int i = 0; i < rounds; ++i)
+            Then([] {});
+        StartSteps();
+        PumpUntil([&] { return StepsDone(); });
+    }
 
     std::string Text(const wchar_t* path) { return RowText(C().FindRow(path)); }
     std::string RowText(KvReportCtrlItem* row) { return row ? Narrow(C().GetItemTextString(row, 0)) : "<no row>"; }

@@ -18,12 +18,12 @@ namespace {
 class OptionsInputTest : public OptionsXTest
 {
 protected:
+    bool WantsManualClock() const override { return true; }
     void SetUp() override
     {
         OptionsXTest::SetUp();
         if (Stopped())
             return;
-        UseManualClock();
         XSetInputFocus(m_display, page.GetHandle(), RevertToParent, CurrentTime);
         XSync(m_display, False);
     }
@@ -64,6 +64,9 @@ protected:
     // The last step: a menu still open fails the test and is ended.
     void ThenNoMenuLeft()
     {
+        // The loop looks at the batch the step before caused first.
+        Then([] {});
+        Then([] {});
         Then([] {
             if (KvMenuManager* m = GetMenuGlobalState().currentManager)
             {
@@ -135,6 +138,7 @@ TEST_F(OptionsInputTest, ADropDownMenuChoosesAndIsNotReopenedByTheClickThatClose
             EXPECT_EQ(1000 + i, menu->GetItems()[i]->id);
             flags.push_back(menu->GetItems()[i]->flags);
         }
+        Later(600);
         ClickAt(Centre(Entry(2)));
     });
     ClickWithSteps(L"Output\\Format");
@@ -148,7 +152,10 @@ TEST_F(OptionsInputTest, ADropDownMenuChoosesAndIsNotReopenedByTheClickThatClose
     ClickWithSteps(L"Output\\Format", 30, 100);
     EXPECT_EQ("", Notes());
     // Later the menu opens again; Escape chooses nothing.
-    WhenMenuShown([&] { Key("Escape"); });
+    WhenMenuShown([&] {
+        Later(600);
+        Key("Escape");
+    });
     ClickWithSteps(L"Output\\Format", -30, 400);
     EXPECT_EQ(2, C().GetOptionInt(L"Output\\Format"));
     EXPECT_EQ("", Notes());
@@ -198,6 +205,7 @@ TEST_F(OptionsInputTest, ACommandListNamesTheChosenCommand)
     Show();
     WhenMenuShown([&] {
         EXPECT_EQ(0u, Entry(0)->flags);
+        Later(600);
         ClickAt(Centre(Entry(1)));
     });
     ClickWithSteps(L"Library\\Tools");
@@ -220,9 +228,10 @@ TEST_F(OptionsInputTest, CommandRowsTellTheParentWithTheirRectangleOnTheScreen)
     const KvRect window = page.GetWindowRect();
     EXPECT_GE(seen.left, window.left);
     EXPECT_GE(seen.top, window.top);
+    const KvRect first = seen;
     Click(L"Library\\More");
     EXPECT_EQ("1 Library\\More", Notes());
-    EXPECT_GT(C().GetCommandRect().top, seen.top);
+    EXPECT_GT(seen.top, first.top);
 }
 
 TEST_F(OptionsInputTest, AnEditRowOpensTheEditorAndEnterStoresTheText)
@@ -328,11 +337,12 @@ TEST_F(OptionsInputTest, TheFolderChooserRefusesWhatIsNoFolder)
     {
         SCOPED_TRACE(c.answer);
         const size_t shown = boxes.Shown().size();
+        const std::string before = Narrow(C().GetOptionText(L"Library\\Folder", false));
         chooser.answer = c.answer;
         Click(L"Library\\Folder");
         ASSERT_FALSE(chooser.asked.empty());
-        EXPECT_EQ("Select folder|" + Narrow(C().GetOptionText(L"Library\\Folder", false)) + "|1", chooser.asked.back())
-            << "asked before the answer was taken";
+        // Its title, the current folder to start in, folders may be made.
+        EXPECT_EQ("Select folder|" + before + "|1", chooser.asked.back());
         EXPECT_EQ(c.value, Narrow(C().GetOptionText(L"Library\\Folder", false)));
         ASSERT_EQ(shown + (c.refused ? 1 : 0), boxes.Shown().size());
         if (c.refused)
@@ -351,6 +361,7 @@ TEST_F(OptionsInputTest, ReturnAndSpaceActOnTheSelectedRow)
     C().AddCheckBox(L"General\\Tag files", false, -1);
     C().AddEdit(L"General\\Name", L"x", -1);
     Show();
+    C().SetFocus();
     C().SelectItem(C().FindRow(L"General\\Tag files"), false, 1, true, 0);
     Key("space");
     Settle();

@@ -428,7 +428,7 @@ TEST_F(OptionsRowsTest, ACapturedPageShowsItsRowsWhereTheLayoutPutThem)
     Show();
     ASSERT_TRUE(PumpUntil([&] { return page.IsWindowVisible(false, true); }));
     page.UpdateWindow();
-    Settle(200);
+    PumpUntil([] { return false; }, 300);  // the paint after the update
     kvtest::XCapture shot = kvtest::CaptureWindow(m_display, page.GetHandle());
     ASSERT_FALSE(shot.IsEmpty());
     // The page's background: far below the last row.
