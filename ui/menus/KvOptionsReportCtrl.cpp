@@ -969,7 +969,7 @@ KvString KvOptionsReportCtrl::ValidateNumber(const KvString& path, const KvStrin
 
 // --- input ------------------------------------------------------------------------------------------
 
-bool KvOptionsReportCtrl::Notify(int code, const KvString& path)
+bool KvOptionsReportCtrl::NotifyParent(int code, const KvString& path)
 {
     KvWndDeleteProbe probe(this);
     KvWndPtr parent = GetParent();
@@ -1044,20 +1044,20 @@ void KvOptionsReportCtrl::ActivateRow(KvReportCtrlItem* row, const KvPoint& poin
     {
     case KindCheck:
         SetOptionInt(path, option->value.ToInt() != 0 ? 0 : 1, true);
-        Notify(NotifyChanged, path);
+        NotifyParent(NotifyChanged, path);
         break;
     case KindRadioChoice:
     {
         const int index = ChoiceIndexOf(row);
         if (option->value.ToInt() != index || option->value.IsEmpty())
             SetOptionInt(path, index, true);
-        Notify(NotifyChanged, path);
+        NotifyParent(NotifyChanged, path);
         break;
     }
     case KindCommand:
     case KindCustomMenu:
         commandRect = TextRectOnScreen(row);
-        Notify(NotifyCommand, path);
+        NotifyParent(NotifyCommand, path);
         break;
     case KindEdit:
         editValue = option->value;
@@ -1075,7 +1075,7 @@ void KvOptionsReportCtrl::ActivateRow(KvReportCtrlItem* row, const KvPoint& poin
         if (!box.IsEmpty() && box.Contains(point))
         {
             SetOptionText(path, MakeCheckEditValue(!checked, text), true);
-            Notify(NotifyChanged, path);
+            NotifyParent(NotifyChanged, path);
         }
         else
         {
@@ -1146,13 +1146,13 @@ void KvOptionsReportCtrl::RunChoiceMenu(KvReportCtrlItem* row, const KvString& p
     {
     case KindMultiselect:
         SetOptionText(path, selected.Join(L"|"), true);
-        Notify(NotifyChanged, path);
+        NotifyParent(NotifyChanged, path);
         break;
     case KindDropDown:
         if (index >= 0 && index < MenuFirstId && index < choices.GetCount())
         {
             SetOptionInt(path, index, true);
-            Notify(NotifyChanged, path);
+            NotifyParent(NotifyChanged, path);
         }
         break;
     case KindCommandList:
@@ -1161,7 +1161,7 @@ void KvOptionsReportCtrl::RunChoiceMenu(KvReportCtrlItem* row, const KvString& p
             KvString command = path;
             command += pathSeparator;
             command += choices[index];
-            Notify(NotifyListCommand, command);
+            NotifyParent(NotifyListCommand, command);
         }
         break;
     default:
@@ -1219,7 +1219,7 @@ CUniversalEditCtrl* KvOptionsReportCtrl::CreateEditor(const KvReportItemArray& i
     const KvString path = GetOptionPath(row);
     suppliedEditor = nullptr;
     KvWndDeleteProbe probe(this);
-    Notify(NotifyCreateEditor, path);
+    NotifyParent(NotifyCreateEditor, path);
     if (probe.IsDeleted())
         return nullptr;
     CUniversalEditCtrl* made = suppliedEditor;
@@ -1252,6 +1252,6 @@ bool KvOptionsReportCtrl::SetEditText(const KvReportItemArray& items, int /*colu
     else if (kind == KindCheckEdit)
         SetOptionText(path, MakeCheckEditValue(true, ValidateNumber(path, text)), false);
     RefreshRows();
-    Notify(NotifyEdited, path);
+    NotifyParent(NotifyEdited, path);
     return true;
 }

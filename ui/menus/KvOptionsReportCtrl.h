@@ -296,7 +296,7 @@ private:
     // Whether the row's links keep it shown and enabled.
     void EvaluateLinks(COption* option, bool* shown, bool* enabled);
     // The parent's OnOptionsNotify; false when this control went away.
-    bool Notify(int code, const KvString& path);
+    bool NotifyParent(int code, const KvString& path);
     // The click's action by kind (the control may be gone afterwards).
     void ActivateRow(KvReportCtrlItem* row, const KvPoint& point);
     void RunChoiceMenu(KvReportCtrlItem* row, const KvString& path, int kind);
