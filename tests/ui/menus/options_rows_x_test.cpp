@@ -151,6 +151,15 @@ TEST_F(OptionsRowsTest, ChoiceListsWithoutTheDropDownFlagGetRadioRows)
     C().RemoveOptionRows(L"Output\\Other");
     EXPECT_EQ(nullptr, C().FindRow(L"Output\\Other"));
     EXPECT_EQ("", Narrow(C().GetOptionPath(nullptr)));
+    // An option added again replaces the old one and its rows.
+    C().AddOptionInt(L"Output\\Again", 0, L"A|B", -1, false);
+    C().AddEdit(L"Output\\Again", L"text", -1);
+    C().RefreshRows();
+    int count = 0;
+    for (KvReportCtrlItem* row = C().GetNextItem(nullptr, true, true, 0); row; row = C().GetNextItem(row, true, true, 0))
+        count += C().GetOptionPath(row) == L"Output\\Again";
+    EXPECT_EQ(1, count);
+    EXPECT_EQ("Again: text", Text(L"Output\\Again"));
 }
 
 TEST_F(OptionsRowsTest, LinksHideAndDisableRowsByTheTargetsValue)
