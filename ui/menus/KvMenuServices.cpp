@@ -6,6 +6,8 @@
 #include "ui/menus/CTranslationPickerPopupWnd.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
+#include "ui/menus/KvOptionsReportCtrl.h"
+#include "ui/window/KvControlFactory.h"
 #include "ui/menus/KvTooltipWnd.h"
 #include "ui/window/KvTooltipHelper.h"
 #include "web/CFileLoader.h"
@@ -132,6 +134,7 @@ void KvRegisterMenuServices()
     hooks.showMessageBoxInfo = &ShowMessageBoxInfoHook;
     KvSetToolsServiceHooks(hooks);
     KvSetWaitMessageFactory(&CreateWaitMessageHook);
+    KvSetControlMaker(KV_CONTROL_OPTIONS_REPORT, &KvOptionsReportCtrl::Make);
     // The translation service's popups; only the tool library's service
     // object asks for them.
     KvToolsFactories factories = KvGetToolsFactories();

@@ -15,7 +15,8 @@ class KvWnd;
 
 // Installs the control tooltips' window factory, merges the message-box
 // hooks into the tool service hooks (what is there stays), installs the
-// file loader's wait-window factory and the translation popups' factories
+// file loader's wait-window factory, the maker of the composites' options
+// tree (KV_CONTROL_OPTIONS_REPORT) and the translation popups' factories
 // (KvToolsFactories); called once at start, on the UI thread,
 // before any control shows a tooltip.
 void KvRegisterMenuServices();
