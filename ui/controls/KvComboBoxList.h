@@ -1,0 +1,48 @@
+// The list a combo box's popup shows: one column, no header, check boxes
+// in multiple choice. Escape closes the popup without commit; Tab, Enter
+// and Left close it with commit; Right toggles the selected item's check
+// mark; Delete removes a history item; a click on an item in single
+// choice closes the popup with commit. Its class name stays that of the
+// list report control.
+#pragma once
+
+#include "ui/report/KvReportCtrlEx.h"
+
+class KvComboBoxListController;
+
+// The list report control the drop-down list derives from.
+typedef KvReportCtrlEx KvComboBoxListBase;
+
+class KvComboBoxList : public KvComboBoxListBase
+{
+public:
+    explicit KvComboBoxList(KvComboBoxListController* controller);
+    ~KvComboBoxList() override;
+
+    // The horizontal bar never shows and the thin border is on, each time.
+    void UpdateVisualState(KvPoint* cursor) override;
+    bool HandleKey(int key, bool isChar) override;
+    bool OnItemClick(KvReportCtrlItem* item, const KvPoint& point) override;
+    bool SelectsOnFocus() override { return false; }
+
+    // --- the items by display index ------------------------------------------------
+    // Appended at the end, without an image.
+    KvReportCtrlItem* AppendItem(const KvString& text);
+    // 0 unchecked, 1 checked, 2 grayed; 0 without such an item.
+    int GetItemCheckState(int index);
+    // Answers the flag.
+    bool SetItemCheckState(int index, bool checked);
+    void DeleteItemAt(int index);
+    void EnsureVisibleAt(int index);
+    void SelectIndex(int index);
+    // One column, the check boxes by mode, the report's options.
+    void Prepare(bool checkBoxes);
+
+    KvComboBoxListController* GetController() const { return controller; }
+
+private:
+    // Ends the popup's menu (commit by the popup's flag).
+    void EndPopupMenu();
+
+    KvComboBoxListController* controller;  // not owned
+};
