@@ -344,8 +344,16 @@ bool KvComboBox::DropDown(bool open, int key)
         const KvRect r = GetWindowRectOf(KvWndPtr(this));
         bool ownerGone = false;
         m_controller->ShowDropDown(key, r.left, r.top, r.right, r.bottom, &ownerGone);
-        if (ownerGone || probe.IsDeleted())
+        if (probe.IsDeleted())
             return false;
+        if (ownerGone)
+        {
+            // The loop stopped (or never ran) with the box still there: it
+            // must not stay marked open.
+            if (IsWindow())
+                dropDownOpen = false;
+            return false;
+        }
     }
     if (!IsWindow())
         return false;
@@ -416,7 +424,7 @@ bool KvComboBox::IsFocusWithin(bool includeDropDown)
 {
     if (includeDropDown && m_controller && m_controller->HasFocus())
         return true;
-    return KvWnd::HasFocus(includeDropDown, false);
+    return HasFocus(includeDropDown, false);
 }
 
 // --- window and edit overrides ---------------------------------------------------------------
