@@ -358,4 +358,21 @@ TEST_F(ComboBoxTest, IdealSizesOfTheControllerWithoutASkinManager)
     EXPECT_EQ(16, KvComboBoxListController::GetScrollbarWidth()) << "no skin item";
 }
 
+TEST_F(ComboBoxTest, WithoutAnEventLoopTheDropDownEndsAtOnceAndCanOpenAgain)
+{
+    KvTypedWndPtr<KvComboBox> combo = Make(true);
+    ASSERT_TRUE(combo.IsValid());
+    combo->AddItem(L"one");
+    Notifications n;
+    n.Listen(combo.Get(), this, {11, 12, 13, 1000});
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_FALSE(combo->DropDown(true, -1)) << "no popup can run";
+        EXPECT_FALSE(combo->IsDroppedDown()) << "the box is not left marked open";
+        EXPECT_EQ(attempt + 1, n.Count(11));
+    }
+    EXPECT_EQ(0, n.Count(13)) << "the drop-down never ran";
+    EXPECT_FALSE(combo->DropDown(false, -1)) << "nothing to close";
+}
+
 }  // namespace
