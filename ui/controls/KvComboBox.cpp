@@ -54,6 +54,8 @@ KvComboBox::KvComboBox()
 
 KvComboBox::~KvComboBox()
 {
+    delete m_retired;
+    m_retired = nullptr;
     KvComboBoxController* controller = m_controller;
     const bool owned = m_ownsController;
     m_controller = nullptr;
@@ -93,7 +95,20 @@ bool KvComboBox::CreateEdit(const KvWndPtr& parent, bool dropDownListStyle, bool
 bool KvComboBox::SetController(KvComboBoxController* controller, bool owned)
 {
     if (m_controller != controller && m_ownsController)
-        delete m_controller;
+    {
+        if (dropDownOpen && m_controller)
+        {
+            // Its popup's loop runs below this call: it ends now and the
+            // controller goes once DropDown is back from it.
+            m_controller->CloseDropDown();
+            delete m_retired;
+            m_retired = m_controller;
+        }
+        else
+        {
+            delete m_controller;
+        }
+    }
     m_controller = controller;
     m_ownsController = owned;
     return true;
@@ -346,6 +361,8 @@ bool KvComboBox::DropDown(bool open, int key)
         m_controller->ShowDropDown(key, r.left, r.top, r.right, r.bottom, &ownerGone);
         if (probe.IsDeleted())
             return false;
+        delete m_retired;
+        m_retired = nullptr;
         if (ownerGone)
         {
             // The loop stopped (or never ran) with the box still there: it

@@ -54,7 +54,8 @@ public:
 
     // The style, the look and edit mode it implies, then the control.
     bool CreateEdit(const KvWndPtr& parent, bool dropDownListStyle, bool singleLine);
-    // The current one is deleted when it was owned. True.
+    // The current one is deleted when it was owned (once its running popup
+    // has returned). True.
     bool SetController(KvComboBoxController* controller, bool owned);
     KvComboBoxController* GetController() const { return m_controller; }
 
@@ -138,4 +139,5 @@ private:
 
     KvComboBoxController* m_controller = nullptr;
     bool m_ownsController = false;
+    KvComboBoxController* m_retired = nullptr;  // owned: replaced while its popup ran
 };

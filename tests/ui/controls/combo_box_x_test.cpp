@@ -351,6 +351,37 @@ TEST_F(ComboBoxXTest, DestroyingTheBoxDuringTheDropDownEndsItWithFalse)
     }
 }
 
+TEST_F(ComboBoxXTest, AControllerReplacedDuringTheDropDownGoesOnceItsPopupReturned)
+{
+    if (Stopped())
+        return;
+    KvTypedWndPtr<KvComboBox> combo = Make(1, {L"old"});
+    ASSERT_TRUE(combo.IsValid());
+    auto* replacement = new KvComboBoxListController(combo.Get(), false);
+    replacement->AddItem(L"new", L"n");
+    Then([&] { combo->SetController(replacement, true); });
+    RunOpened(combo.Get(), [&] { EXPECT_TRUE(combo->DropDown(true, -1)); });
+    EXPECT_EQ(replacement, combo->GetController());
+    EXPECT_EQ((std::vector<int>{11, 13, 1000}), codes);
+    EXPECT_TRUE(combo->SelectItemByText(L"n"));
+    EXPECT_EQ("new", Field(combo.Get()));
+
+    // Replaced, then the box destroyed before the popup's loop returned.
+    KvComboBox* raw = combo.Get();
+    Then([&] {
+        raw->SetController(new KvComboBoxListController(raw, true), true);
+        KvWndPtr gone(raw);
+        owner.DeleteControl(&gone, true);
+    });
+    combo.Release();
+    KvWndDeleteProbe probe(raw);
+    Settle();
+    StartSteps();
+    EXPECT_FALSE(raw->DropDown(true, -1));
+    EXPECT_TRUE(probe.IsDeleted());
+    EXPECT_TRUE(PumpUntil([&] { return StepsDone(); }));
+}
+
 TEST_F(ComboBoxXTest, SingleChoiceClickEscapeAndEnterWithoutASelection)
 {
     if (Stopped())
