@@ -1,6 +1,7 @@
 // The combo box without a display: the makers and styles, the selection
 // as text and back, the item operations, the history under a settings key,
 // the wheel of a drop-down list and the controller's sizes.
+#include "ComboBoxTestSupport.h"
 #include "ControlsTestSupport.h"
 
 #include "settings/KvOptionsKey.h"
@@ -14,23 +15,10 @@ using namespace ctltest;
 
 namespace {
 
+using combotest::List;
+using combotest::Texts;
+
 const wchar_t kHistoryKey[] = L"Software\\Tests\\History";
-
-std::vector<std::string> Texts(const KvStringArray& list)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i)
-        out.push_back(kvtest::Narrow(list[i]));
-    return out;
-}
-
-KvStringArray List(std::initializer_list<const wchar_t*> texts)
-{
-    KvStringArray list;
-    for (const wchar_t* t : texts)
-        list.Add(KvString(t));
-    return list;
-}
 
 class ComboBoxTest : public ControlsTest
 {

@@ -3,6 +3,7 @@
 // xdotool; the notifications around it, the reopen guard on a manual
 // clock, the list's keys, clicks, check marks and sizes, the history's
 // Delete, and a combo box destroyed while its drop-down runs.
+#include "ComboBoxTestSupport.h"
 #include "ui/menus/MenuTestSupport.h"
 
 #include "settings/KvOptionsKey.h"
@@ -16,23 +17,10 @@
 
 namespace {
 
+using combotest::List;
+using combotest::Texts;
+
 using kvtest::Narrow;
-
-KvStringArray List(std::initializer_list<const wchar_t*> texts)
-{
-    KvStringArray list;
-    for (const wchar_t* t : texts)
-        list.Add(KvString(t));
-    return list;
-}
-
-std::vector<std::string> Texts(const KvStringArray& list)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i)
-        out.push_back(Narrow(list[i]));
-    return out;
-}
 
 class ComboBoxXTest : public menutest::MenuXTest
 {
