@@ -6,10 +6,13 @@
 #include "ComboBoxTestSupport.h"
 #include "ui/menus/MenuTestSupport.h"
 
+#include "runtime/CMainThreadMessageManager.h"
 #include "settings/KvOptionsKey.h"
 #include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvComboBoxList.h"
 #include "ui/controls/KvComboBoxListController.h"
+#include "ui/edit/KvSuggestion.h"
+#include "ui/edit/KvSuggestionWnd.h"
 
 #include <climits>
 #include <string>
@@ -608,6 +611,58 @@ TEST_F(ComboBoxXTest, DeleteRemovesAHistoryItemForGood)
     RunOpened(plain.Get(), [&] { plain->DropDown(true, -1); });
     EXPECT_EQ((std::vector<std::string>{"p", "q"}), shown);
     EXPECT_EQ(2, plain->GetItemCount());
+}
+
+// An editable box offers its matching items while the user types, and
+// opening the drop-down closes that popup; a drop-down list has none.
+TEST_F(ComboBoxXTest, TypingInAnEditableOneSuggestsItsItems)
+{
+    if (Stopped())
+        return;
+    // The suggestion threads' news reaches the popup through the UI thread's queue.
+    CMainThreadMessageManager messages;
+    KvTypedWndPtr<KvComboBox> combo = Make(0, {L"Rock", L"Jazz", L"Rockabilly"});
+    ASSERT_TRUE(combo.IsValid());
+    KvStringArray candidates;
+    EXPECT_TRUE(combo->GetSuggestionCandidates(candidates));
+    EXPECT_EQ((std::vector<std::string>{"Rock", "Jazz", "Rockabilly"}), Texts(candidates));
+    EXPECT_TRUE(combo->GetSuggestionSeparators().IsEmpty()) << "the whole text is matched";
+
+    Then([&] { ASSERT_EQ(0, Xdotool({"type", "Ro"})); });
+    RunSteps();
+    KvSuggestion* suggestion = combo->suggestion.Get();
+    ASSERT_NE(nullptr, suggestion);
+    ASSERT_TRUE(PumpUntil([&] { return suggestion->IsVisible(); })) << "the popup shows";
+    PumpUntil([] { return false; }, 200);
+    std::vector<std::string> rows;
+    KvSuggestionReportCtrl* list = suggestion->GetPopup() ? suggestion->GetPopup()->GetList() : nullptr;
+    ASSERT_NE(nullptr, list);
+    for (KvReportCtrlItem* row = list->GetNextItem(nullptr, false, true, 0); row;
+         row = list->GetNextItem(row, false, true, 0))
+    {
+        KvString text;
+        row->GetText(text, 0);
+        rows.push_back(Narrow(text));
+    }
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "Rock")) << ::testing::PrintToString(rows);
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "Rockabilly")) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows.end(), std::find(rows.begin(), rows.end(), "Jazz")) << ::testing::PrintToString(rows);
+    bool suggestionShown = true;
+    Then([&] {
+        suggestionShown = combo->HasSuggestion();
+        Key("Escape");
+    });
+    RunOpened(combo.Get(), [&] { combo->DropDown(true, -1); });
+    EXPECT_FALSE(suggestionShown) << "the drop-down closes the suggestions";
+    EXPECT_EQ("Ro", Field(combo.Get()));
+
+    KvTypedWndPtr<KvComboBox> fixed = Make(1, {L"Rock"});
+    fixed->SetWindowPos(20, 60, 120, 84, 0, nullptr);
+    EXPECT_FALSE(fixed->suggestionsEnabled);
+    Then([&] { Key("r"); });
+    Then([&] { Key("Escape"); });
+    RunSteps();
+    EXPECT_EQ(nullptr, fixed->suggestion.Get());
 }
 
 }  // namespace
