@@ -18,13 +18,17 @@ enum
 
 }  // namespace
 
-KvComboBoxList::KvComboBoxList(KvComboBoxListController* owner) : controller(owner) {}
+KvComboBoxList::KvComboBoxList(KvComboBoxListController* owner) : controller(owner)
+{
+    showHeader = false;
+}
 
 KvComboBoxList::~KvComboBoxList() = default;
 
 void KvComboBoxList::Prepare(bool checkBoxes)
 {
-    SetHasCheckboxes(checkBoxes);
+    InsertColumn(0, KvString(), 0, -1);
+    SetCheckBoxes(checkBoxes ? 1 : 0);
     editable = false;
     toggleCheckOnClick = checkBoxes;
 }
@@ -34,7 +38,7 @@ void KvComboBoxList::UpdateVisualState(KvPoint* cursor)
     GetColors().horizontalScrollMode = KvReportCtrlColors::ScrollNever;
     if (!GetBorder())
         SetBorder(true);
-    KvComboBoxListBase::UpdateVisualState(cursor);
+    KvListReportCtrl::UpdateVisualState(cursor);
 }
 
 void KvComboBoxList::EndPopupMenu()
@@ -46,7 +50,7 @@ void KvComboBoxList::EndPopupMenu()
 bool KvComboBoxList::HandleKey(int key, bool isChar)
 {
     if (isChar || !controller)
-        return KvComboBoxListBase::HandleKey(key, isChar);
+        return KvListReportCtrl::HandleKey(key, isChar);
     switch (key)
     {
     case kEscape:
@@ -79,14 +83,14 @@ bool KvComboBoxList::HandleKey(int key, bool isChar)
         return true;
     }
     default:
-        return KvComboBoxListBase::HandleKey(key, isChar);
+        return KvListReportCtrl::HandleKey(key, isChar);
     }
 }
 
 bool KvComboBoxList::OnItemClick(KvReportCtrlItem* item, const KvPoint& point)
 {
     KvWndDeleteProbe probe(this);
-    const bool used = KvComboBoxListBase::OnItemClick(item, point);
+    const bool used = KvListReportCtrl::OnItemClick(item, point);
     if (probe.IsDeleted())
         return true;
     if (item && controller && !controller->IsMultipleChoice())
@@ -101,13 +105,7 @@ bool KvComboBoxList::OnItemClick(KvReportCtrlItem* item, const KvPoint& point)
 
 KvReportCtrlItem* KvComboBoxList::AppendItem(const KvString& text)
 {
-    return InsertItem(nullptr, InsertLast, text.GetString(), -1, 0);
-}
-
-int KvComboBoxList::GetItemCheckState(int index)
-{
-    KvReportCtrlItem* item = index >= 0 ? GetItemByIndex(index) : nullptr;
-    return item ? item->GetCheckBits() : 0;
+    return InsertItemAt(GetItemCount(), text, 0);
 }
 
 bool KvComboBoxList::SetItemCheckState(int index, bool checked)
@@ -115,19 +113,6 @@ bool KvComboBoxList::SetItemCheckState(int index, bool checked)
     if (KvReportCtrlItem* item = index >= 0 ? GetItemByIndex(index) : nullptr)
         SetCheck(item, checked ? KvReportCheckState::Checked : KvReportCheckState::Unchecked);
     return checked;
-}
-
-void KvComboBoxList::DeleteItemAt(int index)
-{
-    KvReportCtrlItem* item = index >= 0 ? GetItemByIndex(index) : nullptr;
-    if (item)
-        DeleteItem(item);
-}
-
-void KvComboBoxList::EnsureVisibleAt(int index)
-{
-    if (KvReportCtrlItem* item = index >= 0 ? GetItemByIndex(index) : nullptr)
-        EnsureVisible(item, true, 0, true);
 }
 
 void KvComboBoxList::SelectIndex(int index)

@@ -6,14 +6,11 @@
 // list report control.
 #pragma once
 
-#include "ui/report/KvReportCtrlEx.h"
+#include "ui/report/KvListReportCtrl.h"
 
 class KvComboBoxListController;
 
-// The list report control the drop-down list derives from.
-typedef KvReportCtrlEx KvComboBoxListBase;
-
-class KvComboBoxList : public KvComboBoxListBase
+class KvComboBoxList : public KvListReportCtrl
 {
 public:
     explicit KvComboBoxList(KvComboBoxListController* controller);
@@ -26,16 +23,14 @@ public:
     bool SelectsOnFocus() override { return false; }
 
     // --- the items by display index ------------------------------------------------
-    // Appended at the end, without an image.
+    // Appended at the end.
     KvReportCtrlItem* AppendItem(const KvString& text);
-    // 0 unchecked, 1 checked, 2 grayed; 0 without such an item.
-    int GetItemCheckState(int index);
-    // Answers the flag.
+    // Checked or unchecked; answers the flag.
     bool SetItemCheckState(int index, bool checked);
-    void DeleteItemAt(int index);
-    void EnsureVisibleAt(int index);
+    // The only selection, scrolled into view, with notification.
     void SelectIndex(int index);
-    // One column, the check boxes by mode, the report's options.
+    // One column, check boxes or none, no in-place editing, clicks toggling
+    // check marks only with check boxes.
     void Prepare(bool checkBoxes);
 
     KvComboBoxListController* GetController() const { return controller; }

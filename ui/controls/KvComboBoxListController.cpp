@@ -212,7 +212,7 @@ void KvComboBoxListController::OnChildShown()
         return;
     const int index = list->GetSelectedIndex(false);
     if (index >= 0)
-        list->EnsureVisibleAt(index);
+        list->EnsureVisible(index);
 }
 
 void KvComboBoxListController::CommitChild()

@@ -12,6 +12,7 @@
 #include "ui/controls/KvComboBoxList.h"
 #include "ui/controls/KvComboBoxListController.h"
 #include "ui/edit/KvSuggestion.h"
+#include "ui/report/KvReportCtrlColors.h"
 #include "ui/edit/KvSuggestionWnd.h"
 
 #include <climits>
@@ -383,7 +384,15 @@ TEST_F(ComboBoxXTest, SingleChoiceClickEscapeAndEnterWithoutASelection)
     std::vector<std::string> shown;
     Then([&] {
         shown = Shown(combo.Get());
-        EXPECT_EQ(0, ListOf(combo.Get())->GetSelectedIndex(true)) << "the selection is the list's";
+        KvComboBoxList* list = ListOf(combo.Get());
+        EXPECT_STREQ("KvListReportCtrl", list->GetClassName()) << "no class name of its own";
+        for (const char* kind : {"KvListReportCtrl", "KvReportCtrl", "KvControlWnd", "KvCompositeWnd", "KvWnd"})
+            EXPECT_TRUE(list->IsKindOf(kind)) << kind;
+        EXPECT_FALSE(list->showHeader);
+        EXPECT_FALSE(list->GetHasCheckboxes()) << "single choice";
+        EXPECT_EQ(KvReportCtrlColors::ScrollNever, list->GetColors().horizontalScrollMode);
+        EXPECT_TRUE(list->GetBorder());
+        EXPECT_EQ(0, list->GetSelectedIndex(true)) << "the selection is the list's";
         ClickAt(RowCentre(combo.Get(), 2));
     });
     RunOpened(combo.Get(), [&] { combo->DropDown(true, -1); });
@@ -437,7 +446,11 @@ TEST_F(ComboBoxXTest, MultipleChoiceMarksAndCommits)
         combo->selectedValuesFirst = c.selectedFirst;
         combo->SetSelectionText(c.selection);
         std::vector<std::string> shown;
-        Then([&] { shown = Shown(combo.Get()); });
+        Then([&] {
+            shown = Shown(combo.Get());
+            EXPECT_TRUE(ListOf(combo.Get())->GetHasCheckboxes()) << c.what;
+            EXPECT_TRUE(ListOf(combo.Get())->toggleCheckOnClick) << c.what;
+        });
         for (const std::string& key : c.keys)
             Then([&] {
                 if (key == "press outside")
