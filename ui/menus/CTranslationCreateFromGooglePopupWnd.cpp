@@ -3,32 +3,10 @@
 #include "app/CTranslationHelper.h"
 #include "settings/CProductURLs.h"
 #include "system/KvSharedTools.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationBuilder.h"
 #include "ui/window/KvControlsWndLayouts.h"
-
-namespace {
-
-// --- the combo boxes' operations ------------------------------------------------------
-
-// One entry of the drop-down list: the text shown and its value.
-void AddChoice(const KvWndPtr& /*box*/, const KvString& /*text*/, const KvString& /*value*/)
-{
-}
-
-void SetBoxText(const KvWndPtr& box, const KvString& text)
-{
-    if (box.IsValid())
-        box->SetWindowText(text);
-}
-
-// The value of the selected entry, empty when none is selected.
-KvString SelectedValue(const KvWndPtr& /*box*/)
-{
-    return KvString();
-}
-
-} // namespace
 
 CTranslationCreateFromGooglePopupWnd::CTranslationCreateFromGooglePopupWnd(CTranslationHelper* translation)
     : service(translation)
@@ -65,8 +43,8 @@ void CTranslationCreateFromGooglePopupWnd::BuildLayout(KvControlsWndFixedSizeLay
                          Translate(L"Type a name of a new language to create, or select an existing langauge to update:"),
                          KV_LABEL_ABOVE);
         for (int i = 0; i < languageNames.GetCount(); ++i)
-            AddChoice(nameBox, languageNames[i], KvString());
-        SetBoxText(nameBox, L"Google Translate");
+            nameBox->AddItem(languageNames[i], KvString());
+        nameBox->SetSelectionText(L"Google Translate");
     }
 
     codeBox = AddComboBox(0);
@@ -80,7 +58,7 @@ void CTranslationCreateFromGooglePopupWnd::BuildLayout(KvControlsWndFixedSizeLay
             {L"Italian (it)", L"it"},                  {L"Arabic (ar)", L"ar"},
         };
         for (const auto& row : kCodes)
-            AddChoice(codeBox, Translate(row[0]), row[1]);
+            codeBox->AddItem(Translate(row[0]), row[1]);
     }
 
     homePageLink = AddLinkStatic(Translate(L"Visit Google Translate"), GetHomePage());
@@ -98,12 +76,10 @@ void CTranslationCreateFromGooglePopupWnd::BuildLayout(KvControlsWndFixedSizeLay
 void CTranslationCreateFromGooglePopupWnd::OnOK()
 {
     if (nameBox.IsValid())
-        languageName = static_cast<const KvWndPtr&>(nameBox)->GetWindowText();
+        languageName = nameBox->GetWindowText();
     if (codeBox.IsValid())
     {
-        languageCode = SelectedValue(codeBox);
-        if (languageCode.IsEmpty())
-            languageCode = static_cast<const KvWndPtr&>(codeBox)->GetWindowText();
+        languageCode = codeBox->GetCurSel() >= 0 ? codeBox->GetCurSelText() : codeBox->GetWindowText();
     }
     // The name becomes a folder inside the languages folder: it is refused
     // here, before anything is made, when it could name another place.

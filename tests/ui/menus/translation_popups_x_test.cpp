@@ -7,6 +7,7 @@
 // a deliverable reaches it, through the built tool library's service.
 #include "TranslationTestSupport.h"
 
+#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
 #include "ui/menus/CTranslationPickerPopupWnd.h"
@@ -216,6 +217,115 @@ TEST_F(TranslationPopupsTest, TheListIsAtLeastFortyAndAtMostFiveHundredPixelsHig
         EXPECT_EQ(c.languages, rows);
         EXPECT_GE(list.Height(), c.lowest);
         EXPECT_LE(list.Height(), c.highest);
+    }
+}
+
+TEST_F(TranslationPopupsTest, TheBuilderPopupOffersTheLanguagesAndCodesAndTakesTheChoice)
+{
+    const struct
+    {
+        const char* what;
+        const char* name;      // typed into the name box
+        int codeItem;          // the code box's item chosen, -1: none
+        const char* codeText;  // typed into the code box when no item is chosen
+        bool accepted;
+        const char* code;      // the code taken
+    } cases[] = {
+        {"an installed language and a listed code", "Spanish", 1, "", true, "es"},
+        {"a new language and a code of its own", "Portugu\xC3\xAAs", -1, "pt", true, "pt"},
+        {"the first code of the list", "Chinese", 0, "", true, "zh-CN"},
+        {"no code", "Spanish", -1, "", false, ""},
+        {"no name", "", 2, "", false, ""},
+        {"a name outside the languages folder", "../x", 1, "", false, ""},
+        {"the languages folder itself", ".", 1, "", false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t shownBefore = boxes.Shown().size();
+        CTranslationCreateFromGooglePopupWnd popup(service);
+        std::vector<std::string> names, codes;
+        std::string initialName;
+        bool open = false;
+        Later(30, [&] {
+            EXPECT_TRUE(WaitShown(&popup));
+            KvComboBox* nameBox = popup.nameBox.Get();
+            KvComboBox* codeBox = popup.codeBox.Get();
+            ASSERT_NE(nullptr, nameBox);
+            ASSERT_NE(nullptr, codeBox);
+            KvStringArray texts;
+            nameBox->GetItemTexts(texts);
+            for (int i = 0; i < texts.GetCount(); ++i)
+                names.push_back(Utf8(texts[i]));
+            codeBox->GetItemTexts(texts);
+            for (int i = 0; i < texts.GetCount(); ++i)
+                codes.push_back(Utf8(texts[i]));
+            initialName = Utf8(nameBox->GetWindowText());
+            nameBox->SetWindowText(KvString::FromUTF8(c.name));
+            if (c.codeItem >= 0)
+                codeBox->SetCurSel(c.codeItem);
+            else
+                codeBox->SetWindowText(KvString::FromUTF8(c.codeText));
+            popup.OnOK();
+            open = popup.IsWindow();
+            if (open)
+                popup.ClickCancel(true);
+        });
+        const int result = popup.DoModal(KvWndPtr(), KvSize(0, 0));
+        EXPECT_EQ((std::vector<std::string>{"English", "French", "German", "Spanish"}), names);
+        EXPECT_EQ((std::vector<std::string>{"Simplified Chinese (zh-CN)", "Spanish (es)", "German (de)", "Italian (it)",
+                                            "Arabic (ar)"}),
+                  codes);
+        EXPECT_EQ("Google Translate", initialName);
+        EXPECT_EQ(c.accepted ? 1 : 2, result);
+        EXPECT_EQ(!c.accepted, open);
+        EXPECT_EQ(shownBefore + (c.accepted ? 0 : 1), boxes.Shown().size());
+        if (c.accepted)
+        {
+            EXPECT_EQ(c.name, Utf8(popup.languageName));
+            EXPECT_EQ(c.code, Utf8(popup.languageCode));
+        }
+        EXPECT_EQ((std::vector<std::string>{"English", "French", "German", "Spanish"}), kvtest::ListFolder(languages));
+    }
+}
+
+TEST_F(TranslationPopupsTest, TheBuilderPopupsCaptureShowsItsControlsWhereTheyWerePlaced)
+{
+    CTranslationCreateFromGooglePopupWnd popup(service);
+    XCapture shot;
+    KvRect ok, cancel, name, code, link;
+    Later(30, [&] {
+        shot = CaptureShown(popup);
+        ok = InDialog(popup.okButton);
+        cancel = InDialog(popup.cancelButton);
+        name = InDialog(popup.nameBox);
+        code = InDialog(popup.codeBox);
+        link = InDialog(popup.homePageLink);
+        popup.ClickCancel(true);
+    });
+    EXPECT_EQ(2, popup.DoModal(KvWndPtr(), KvSize(0, 0)));
+    ASSERT_FALSE(shot.IsEmpty());
+    popuptest::SaveCapture(shot, "translation-builder");
+    EXPECT_EQ(int(CTranslationCreateFromGooglePopupWnd::FixedWidth), shot.width);
+    ExpectButtonAt(shot, ok, "OK", true);
+    ExpectButtonAt(shot, cancel, "Cancel");
+    EXPECT_EQ(0, ButtonPixelsOutside(shot, {ok, cancel}));
+    // Stacked from the top in order, each below the one before, above the row.
+    ASSERT_FALSE(name.IsEmpty());
+    ASSERT_FALSE(code.IsEmpty());
+    ASSERT_FALSE(link.IsEmpty());
+    EXPECT_LT(name.bottom, code.top);
+    EXPECT_LT(code.bottom, link.top);
+    EXPECT_LT(link.bottom, ok.top);
+    // Each is drawn inside its rectangle.
+    const uint32_t back = shot.At(1, 1);
+    for (const KvRect& r : {name, code, link})
+    {
+        bool drawn = false;
+        for (int y = r.top; y < r.bottom && !drawn; ++y)
+            for (int x = r.left; x < r.right && !drawn; ++x)
+                drawn = shot.At(x, y) != back;
+        EXPECT_TRUE(drawn) << r.left << "," << r.top;
     }
 }
 
