@@ -39,6 +39,7 @@ void CTranslationCreateFromGooglePopupWnd::BuildLayout(KvControlsWndFixedSizeLay
     nameBox = AddComboBox(0);
     if (nameBox.IsValid())
     {
+        // The text is a translation key: its spelling stays.
         AddAttachedLabel(nameBox,
                          Translate(L"Type a name of a new language to create, or select an existing langauge to update:"),
                          KV_LABEL_ABOVE);
