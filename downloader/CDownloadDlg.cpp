@@ -166,6 +166,11 @@ void CDownloadDlg::OnThreadFinished()
     for (const auto& entry : m_threads)
         if (entry.second->GetStartCount() == 0 || entry.second->IsRunning())
             return;
+    // Workers that end close together have all ended before the first of
+    // their end messages arrives: the follow-up is for the first only.
+    if (m_endOfDownloadsHandled)
+        return;
+    m_endOfDownloadsHandled = true;
     if (m_options.openFolderWhenComplete)
         OpenDownloadFolder();
     CheckForNewDownloads();
@@ -481,6 +486,7 @@ bool CDownloadDlg::CheckForNewDownloads()
         if (!thread)
             continue;
         m_threads[id].reset(thread);
+        m_endOfDownloadsHandled = false;
         Row row;
         row.id = id;
         const KvString format = GetDownloadFormatText(*thread);

@@ -163,6 +163,9 @@ private:
     std::unique_ptr<IKvImage> m_logo;
     std::unique_ptr<CReleaseChannels> m_releaseChannels;
     std::vector<Row> m_rows;
+    // The end of all downloads was followed up (folder, new check) since
+    // the last worker was added.
+    bool m_endOfDownloadsHandled = false;
     // The folder the workers file under, copied for their threads.
     KvMutex m_folderLock;
     KvString m_downloadFolder;
