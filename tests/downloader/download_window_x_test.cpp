@@ -130,4 +130,56 @@ TEST_F(DownloadWindowXTest, ClosingWithNothingRunningAsksNothing)
     EXPECT_EQ(0, window.GetRowCount());
 }
 
+TEST_F(DownloadWindowXTest, ArtworkIsFetchedOnceScaledAndRefusedWhenUnsafe)
+{
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "300x300", "xc:#3366cc", m_tracks.File("square.png")}));
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "200x100", "gradient:red-blue", m_tracks.File("wide.png")}));
+    // A PNG header that declares a picture of 10^10 pixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29);
+    huge += std::string(64, '\0');
+    kvtest::WriteFile(m_tracks.File("huge.png"), huge);
+    kvtest::WriteFile(m_tracks.File("broken.png"), std::string("\x89PNG\r\n\x1a\nnot a picture", 21));
+    // More than a cover can be, whatever it holds.
+    kvtest::WriteFile(m_tracks.File("large.bin"), std::string((16 << 20) + 10, 'x'));
+    std::string albums;
+    const char* files[] = {"square.png", "wide.png", "huge.png", "broken.png", "large.bin", "missing.png"};
+    for (int i = 0; i < 6; ++i)
+        albums += std::string(i ? ", " : "") + "{\"artist_name\": \"A\", \"artwork_file\": \"" +
+                  m_tracks.File(files[i]) + "\", \"tracks\": []}";
+    StartStore("{\"customers\": [{\"username\": \"carol\", \"password\": \"pw\"}], \"orders\": [{\"id\": 501, "
+               "\"customer\": \"carol\", \"open\": true, \"albums\": [" +
+               albums + "]}]}");
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    const auto url = [&](int album) {
+        return KvString::FromUTF8((m_sim.BaseURL().substr(0, m_sim.BaseURL().size() - 8) + "files/art/501/" +
+                                   std::to_string(album))
+                                      .c_str());
+    };
+    const auto artworkRequests = [&] { return m_sim.Requests("artwork").size(); };
+
+    IKvImage* square = window.GetArtworkImage(url(0));
+    ASSERT_NE(nullptr, square);
+    EXPECT_EQ(48, square->GetWidth());
+    EXPECT_EQ(48, square->GetHeight());
+    EXPECT_EQ(square, window.GetArtworkImage(url(0)));
+    EXPECT_EQ(1u, artworkRequests()) << "a cached cover is not fetched again";
+
+    IKvImage* wide = window.GetArtworkImage(url(1));
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(48, wide->GetWidth());
+    EXPECT_EQ(48, wide->GetHeight());
+
+    for (int album : {2, 3, 4, 5})
+    {
+        EXPECT_EQ(nullptr, window.GetArtworkImage(url(album))) << files[album];
+        const size_t before = artworkRequests();
+        EXPECT_EQ(nullptr, window.GetArtworkImage(url(album))) << files[album];
+        EXPECT_EQ(before, artworkRequests()) << "a failure is cached: " << files[album];
+    }
+    // Only web addresses are fetched.
+    for (const wchar_t* unsafe : {L"file:///etc/hostname", L"/etc/hostname", L"ftp://localhost/a.png", L""})
+        EXPECT_EQ(nullptr, window.GetArtworkImage(unsafe)) << KvSysToUtf8(unsafe);
+}
+
 } // namespace
