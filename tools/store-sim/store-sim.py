@@ -286,7 +286,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for album_index, album in enumerate(order.get("albums", [])):
             out.append("<album>")
             fields = {k: v for k, v in album.items() if k not in ("tracks", "artwork_file")}
-            if "artwork_file" in album and "artwork" not in fields:
+            if album.get("artwork_file") and not fields.get("artwork"):
                 fields["artwork"] = "%s/files/art/%s/%d" % (base, order["id"], album_index)
             for key, value in fields.items():
                 out.append(xml_element(key, value))
