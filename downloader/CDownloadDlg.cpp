@@ -428,12 +428,15 @@ void CDownloadDlg::OnLayout(CLayoutHelper* layout)
         KvSizeRequest request;
         return control->GetIdealSize(&request).cy;
     };
-    const int logoHeight = idealHeight(logoStatic);
-    CLayoutHelper top = area.SplitTop(logoHeight);
+    // The band is never lower than the buttons, so that they stay in the
+    // window when the logo has no picture.
+    const int buttonHeight = idealHeight(settingsButton);
+    const int bandHeight = std::max(idealHeight(logoStatic), buttonHeight);
+    CLayoutHelper top = area.SplitTop(bandHeight);
     if (logoStatic.IsValid())
         LayoutLeft(logoStatic, &top);
     // The buttons stand on the band's bottom line.
-    top.IndentTop(logoHeight - idealHeight(settingsButton));
+    top.IndentTop(bandHeight - buttonHeight);
     for (const KvWndPtr* control : {static_cast<const KvWndPtr*>(&settingsButton),
                                     static_cast<const KvWndPtr*>(&showButton), static_cast<const KvWndPtr*>(&checkButton)})
         if (control->IsValid())

@@ -43,6 +43,8 @@ public:
     // stored one.
     bool Apply(const KvString& folder, bool openWhenComplete, const KvString& maximumText);
 
+    QuorvaneDownloadOptions& GetOptions() { return *m_options; }
+
     // The item texts of the maximum's combo box, "1" to "7".
     static KvString GetMaximumItemText(int index);
     // The item the stored maximum selects; -1 for none.

@@ -10,9 +10,11 @@
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvanDownloadThread.h"
 #include "downloader/QuorvaneDownloadOptions.h"
+#include "downloader/QuorvaneDownloadOptionsWnd.h"
 #include "runtime/KvCommandManager.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -73,11 +75,22 @@ public:
         CDownloadDlg::OnThreadFinished();
     }
     int finished = 0;
+    // The settings dialog while it runs; null otherwise.
+    QuorvaneDownloadOptionsWnd* shownOptions = nullptr;
+    int optionsResult = 0;
 
 protected:
     QuorvanDownloadThread* CreateDownloadThread(int downloadId) override
     {
         return new GatedWorker(this, &GetStore(), downloadId);
+    }
+    int RunOptionsDialog() override
+    {
+        QuorvaneDownloadOptionsWnd dialog(&GetOptions());
+        shownOptions = &dialog;
+        optionsResult = dialog.DoModal(KvWndPtr(), KvSize(0, 0));
+        shownOptions = nullptr;
+        return optionsResult;
     }
 };
 
@@ -129,6 +142,18 @@ inline std::vector<std::string> FlacTracks(int n)
                          "\", \"valbum_title\": \"The Album\", \"format\": \"flac\", \"convert\": \"flac\", \"track_number\": " +
                          std::to_string(i + 1) + "}");
     return tracks;
+}
+
+// The user settings file of HOME, wherever the settings keep it; empty
+// when there is none yet.
+inline std::string UserSettingsFile()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(getenv("HOME"), error), end; it != end; it.increment(error))
+        if (it->path().filename() == "User Settings.ini")
+            return it->path().string();
+    return std::string();
 }
 
 // Stores the options the window loads when it is made.

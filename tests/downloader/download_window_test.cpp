@@ -21,18 +21,6 @@ std::string U8(const KvString& text)
     return Narrow(text);
 }
 
-// The user settings file of the temporary HOME, found wherever the
-// settings keep it.
-std::string UserSettingsFile()
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(getenv("HOME"), error), end; it != end; it.increment(error))
-        if (it->path().filename() == "User Settings.ini")
-            return it->path().string();
-    return std::string();
-}
-
 class DownloadWindowTest : public StoreSimFixture
 {
 protected:

@@ -17,6 +17,14 @@ namespace {
 class DownloadWindowXTest : public DialogXTest
 {
 protected:
+    // The window is 950 pixels wide and more.
+    kvtest::XvfbOptions ServerOptions() const override
+    {
+        kvtest::XvfbOptions options;
+        options.width = 1280;
+        options.height = 1024;
+        return options;
+    }
     void SetUp() override
     {
         DialogXTest::SetUp();
@@ -180,6 +188,94 @@ TEST_F(DownloadWindowXTest, ArtworkIsFetchedOnceScaledAndRefusedWhenUnsafe)
     // Only web addresses are fetched.
     for (const wchar_t* unsafe : {L"file:///etc/hostname", L"/etc/hostname", L"ftp://localhost/a.png", L""})
         EXPECT_EQ(nullptr, window.GetArtworkImage(unsafe)) << KvSysToUtf8(unsafe);
+}
+
+TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCancelChangesNothing)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    StartStore("{\"customers\": [{\"username\": \"carol\", \"password\": \"pw\"}], \"orders\": []}");
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    std::string title, settingsBefore, settingsAfterCancel;
+    int clientWidth = 0, cancelResult = 0;
+    bool stayedOpen = false;
+    std::string dump;
+    // Polled from a timer that never waits itself, so that the dialog's own
+    // modal run is never nested inside the poll.
+    std::function<void()> poll;
+    std::function<void(QuorvaneDownloadOptionsWnd&)> pending;
+    poll = [&] {
+        if (!window.shownOptions || !window.shownOptions->IsWindowVisible(false, true) ||
+            !window.shownOptions->FindBuffer())
+        {
+            Later(50, poll);
+            return;
+        }
+        auto steps = std::move(pending);
+        pending = nullptr;
+        steps(*window.shownOptions);
+    };
+    const auto whenOptionsShow = [&](std::function<void(QuorvaneDownloadOptionsWnd&)> steps) {
+        pending = std::move(steps);
+        Later(50, poll);
+    };
+    RunShown(window, [&] {
+        PumpUntil([&] { return m_sim.Requests("openOrders.php").size() == 1; }, 10000);
+        settingsBefore = kvtest::ReadFile(windowtest::UserSettingsFile());
+
+        whenOptionsShow([&](QuorvaneDownloadOptionsWnd& options) {
+            title = Utf8(options.GetWindowText());
+            clientWidth = options.GetClientRect().Width();
+            ClickControl(options.cancelButton);
+        });
+        ClickControl(window.settingsButton);
+        PumpUntil([&] { return window.shownOptions == nullptr; }, 5000);
+        cancelResult = window.optionsResult;
+        settingsAfterCancel = kvtest::ReadFile(windowtest::UserSettingsFile());
+
+        // A folder that is not absolute is refused and the dialog stays.
+        window.GetOptions().downloadFolder = KvFilename(L"relative/place");
+        whenOptionsShow([&](QuorvaneDownloadOptionsWnd& options) {
+            ClickControl(options.okButton);
+            PumpUntil([&] { return !Boxes().empty(); }, 3000);
+            PumpUntil([] { return false; }, 100);
+            stayedOpen = options.IsWindow();
+            // A folder it can make, the box cleared, OK.
+            options.GetOptions().downloadFolder = KvFilename(KvString::FromUTF8(m_downloads.File("new/place").c_str()));
+            ClickControl(options.openFolderCheckbox);
+            PumpUntil([] { return false; }, 800);
+            ClickControl(options.okButton);
+            KvWndPtr still(&options);
+            Later(5000, [still] {
+                if (still.IsValid() && still->IsWindow())
+                    static_cast<QuorvaneDownloadOptionsWnd*>(still.Get())->EndDialog(99, false);
+            });
+        });
+        // Far enough from the first press not to make a double click.
+        PumpUntil([] { return false; }, 800);
+        ClickControl(window.settingsButton);
+        PumpUntil([&] { return window.shownOptions == nullptr; }, 5000);
+        dump = kvtest::RunOutput({KV_SETTINGS_DUMP, windowtest::UserSettingsFile()});
+        window.EndDialog(1, false);
+    });
+    EXPECT_EQ("Quorvane Settings", title);
+    EXPECT_EQ(450, clientWidth);
+    EXPECT_EQ(2, cancelResult);
+    EXPECT_FALSE(settingsBefore.empty());
+    EXPECT_EQ(settingsBefore, settingsAfterCancel) << "Cancel changed the settings file";
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("Information", Boxes()[0].caption);
+    EXPECT_EQ("The selected download folder could not be created.\r\n\r\nPlease select a different download folder.",
+              Boxes()[0].text);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(1, window.optionsResult);
+    EXPECT_TRUE(std::filesystem::is_directory(m_downloads.File("new/place")));
+    EXPECT_NE(std::string::npos, dump.find("Complete - Open Download Folder")) << dump;
+    QuorvaneDownloadOptions saved;
+    EXPECT_FALSE(saved.openFolderWhenComplete);
+    EXPECT_EQ(m_downloads.File("new/place") + "/", storetest::Narrow(saved.downloadFolder.GetPath()));
+    EXPECT_EQ(3, saved.maximumConcurrent);
 }
 
 } // namespace
