@@ -5,6 +5,7 @@
 #include "DownloadWindowSupport.h"
 
 #include "downloader/CXMLParameterHelper.h"
+#include "downloader/QuorvaneDownloadListCells.h"
 #include "downloader/QuorvaneDownloadOptionsWnd.h"
 #include "settings/KvOptionsKey.h"
 #include "ui/window/KvUI.h"
@@ -193,6 +194,41 @@ TEST_F(DownloadWindowTest, StatusCellText)
         CXMLParameterHelper bag(cell.GetString());
         EXPECT_EQ(c.text, U8(bag.GetString(L"Text"))) << Narrow(c.status) << " " << c.download;
         EXPECT_EQ(c.percent, bag.GetInt(L"ProgressPercentage", -1)) << Narrow(c.status) << " " << c.download;
+    }
+}
+
+TEST_F(DownloadWindowTest, StatusCellsOfTheList)
+{
+    const auto bag = [](std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> items) {
+        CXMLParameterHelper helper;
+        for (const auto& item : items)
+            helper.SetString(item.first, item.second);
+        return helper.ToXML();
+    };
+    const struct
+    {
+        KvString column;
+        const char* text;
+        int percent;
+    } cases[] = {
+        {L"Finished", "Finished", -1},
+        {L"", "", -1},
+        {CDownloadDlg::FormatStatusText(L"Downloading...", 0.425f, 0), "Downloading 43%", 43},
+        {bag({{L"Text", L"Downloading 0%"}, {L"ProgressPercentage", L"0"}}), "Downloading 0%", 0},
+        {bag({{L"ProgressPercentage", L"61"}}), "", 61},
+        {bag({{L"Text", L"Waiting"}}), "Waiting", -1},
+        // The bag's mark in any case; anything else is plain text.
+        {L"<xmlph version=\"1.0\"><Item Name=\"Text\">a</Item><Item Name=\"ProgressPercentage\">5</Item></xmlph>",
+         "a", 5},
+        {L"<XMLP version=\"1.0\">", "<XMLP version=\"1.0\">", -1},
+    };
+    for (const auto& c : cases)
+    {
+        KvString text = L"unchanged";
+        int percent = 12345;
+        KvReadDownloadStatusCell(c.column, text, percent);
+        EXPECT_EQ(c.text, U8(text)) << U8(c.column);
+        EXPECT_EQ(c.percent, percent) << U8(c.column);
     }
 }
 

@@ -5,9 +5,12 @@
 #include "DialogTestSupport.h"
 #include "DownloadWindowSupport.h"
 
+#include "downloader/QuorvaneDownloadListCells.h"
+#include "system/IKvImage.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvStatic.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace dialogtest;
@@ -276,6 +279,38 @@ TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCance
     EXPECT_FALSE(saved.openFolderWhenComplete);
     EXPECT_EQ(m_downloads.File("new/place") + "/", storetest::Narrow(saved.downloadFolder.GetPath()));
     EXPECT_EQ(3, saved.maximumConcurrent);
+}
+
+TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
+{
+    IKvImageApp* images = GetImageApp();
+    ASSERT_NE(nullptr, images);
+    std::unique_ptr<IKvImage> logo(images->CreateImage());
+    std::unique_ptr<IKvImage> target(images->CreateImage());
+    ASSERT_TRUE(logo->Create(10, 10, nullptr, 0, nullptr, true));
+    ASSERT_TRUE(target->Create(100, 50, nullptr, 0, nullptr, false));
+    logo->Erase(0xFFFF0000, 255);
+    target->Erase(0xFFFFFFFF, 255);
+    logo->SetOpacity(200);
+
+    ASSERT_TRUE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect(0, 0, 100, 50)));
+    EXPECT_EQ(200, logo->GetOpacity());
+    for (const KvPoint& at : {KvPoint(0, 0), KvPoint(99, 49), KvPoint(50, 25)})
+    {
+        const uint32_t pixel = target->GetPixel(at.x, at.y);
+        // White under a pure colour at 30 of 255: its channel stays, the
+        // other two drop by about 30.
+        std::vector<int> channels = {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+        std::sort(channels.begin(), channels.end());
+        EXPECT_EQ(255, channels[2]) << std::hex << pixel;
+        EXPECT_NEAR(255 - 30, channels[0], 2) << std::hex << pixel;
+        EXPECT_NEAR(255 - 30, channels[1], 2) << std::hex << pixel;
+    }
+    // A draw that fails leaves the opacity as it was too.
+    EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), logo.get(), KvRect(0, 0, 10, 10)));
+    EXPECT_EQ(200, logo->GetOpacity());
+    EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect()));
+    EXPECT_EQ(200, logo->GetOpacity());
 }
 
 } // namespace
