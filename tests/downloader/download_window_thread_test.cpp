@@ -1,8 +1,7 @@
-// The download window's logic without a display (its workers run on their
-// own threads), against the store
+// The download window's logic without a display, against the store
 // simulator: its options, the cells it shows for a worker, the columns it
 // lays out, and how it starts, stops and follows up on downloads (with
-// workers whose bodies the test releases).
+// workers on their own threads whose bodies the test releases).
 #include "DownloadWindowSupport.h"
 
 #include "downloader/CXMLParameterHelper.h"
