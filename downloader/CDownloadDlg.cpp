@@ -112,7 +112,11 @@ CDownloadDlg::~CDownloadDlg()
     // The workers go first, while the client and the messages they use exist.
     m_threads.clear();
     m_releaseChannels.reset();
-    m_artwork.clear();
+    {
+        KvMutexLock lock(m_artworkLock);
+        m_artworkOfRow.clear();
+        m_artwork.clear();
+    }
     for (KvWndPtr* handle :
          {static_cast<KvWndPtr*>(&logoStatic), static_cast<KvWndPtr*>(&userNameStatic),
           static_cast<KvWndPtr*>(&changeButton), static_cast<KvWndPtr*>(&settingsButton),
@@ -285,13 +289,27 @@ IKvImage* CDownloadDlg::GetArtworkImage(const KvString& url)
     if (url.IsEmpty())
         return nullptr;
     const std::wstring key(url.GetString());
-    auto found = m_artwork.find(key);
-    if (found != m_artwork.end())
-        return found->second.get();
+    {
+        KvMutexLock lock(m_artworkLock);
+        auto found = m_artwork.find(key);
+        if (found != m_artwork.end())
+            return found->second.get();
+    }
     // A failure is kept as an empty entry, so that it is not tried again.
     IKvImage* image = LoadArtwork(url);
+    KvMutexLock lock(m_artworkLock);
     m_artwork[key].reset(image);
     return image;
+}
+
+IKvImage* CDownloadDlg::GetArtworkImageOf(int downloadId)
+{
+    KvMutexLock lock(m_artworkLock);
+    auto row = m_artworkOfRow.find(downloadId);
+    if (row == m_artworkOfRow.end())
+        return nullptr;
+    auto found = m_artwork.find(row->second);
+    return found == m_artwork.end() ? nullptr : found->second.get();
 }
 
 // --- rows -------------------------------------------------------------------------
@@ -331,6 +349,8 @@ void CDownloadDlg::SetRowText(int row, int column, const KvString& text)
 void CDownloadDlg::DeleteAllRows()
 {
     m_rows.clear();
+    KvMutexLock lock(m_artworkLock);
+    m_artworkOfRow.clear();
 }
 
 void CDownloadDlg::EnsureRowVisible(int)
@@ -500,6 +520,10 @@ bool CDownloadDlg::CheckForNewDownloads()
         row.texts[ColumnStatus] = GetDownloadStatusText(*thread);
         AppendRow(row);
         GetArtworkImage(artwork);
+        {
+            KvMutexLock lock(m_artworkLock);
+            m_artworkOfRow[id] = std::wstring(artwork.GetString());
+        }
     }
     if (m_store->IsCancelled())
         return delivered;

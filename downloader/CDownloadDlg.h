@@ -87,6 +87,9 @@ public:
     // The cached 48 x 48 artwork of a download; null for an empty URL or a
     // cover that could not be loaded (the failure is cached too).
     IKvImage* GetArtworkImage(const KvString& url);
+    // The cached cover of a row's download, never fetched here: the list
+    // asks while it draws, possibly on its draw workers. Null for none.
+    IKvImage* GetArtworkImageOf(int downloadId);
 
     // The status cell of a worker: its status text, or with a progress a
     // parameter bag holding "Text" and "ProgressPercentage".
@@ -159,7 +162,11 @@ private:
     std::unique_ptr<CQuorvane> m_store;
     QuorvaneDownloadOptions m_options;
     std::map<int, std::unique_ptr<QuorvanDownloadThread>> m_threads;
+    // The covers by URL and the URL of each row's download; the lock guards
+    // both, since the list reads them while it draws.
+    KvMutex m_artworkLock;
     std::map<std::wstring, std::unique_ptr<IKvImage>> m_artwork;
+    std::map<int, std::wstring> m_artworkOfRow;
     std::unique_ptr<IKvImage> m_logo;
     std::unique_ptr<CReleaseChannels> m_releaseChannels;
     std::vector<Row> m_rows;
