@@ -348,6 +348,28 @@ TEST_F(DownloadWindowTest, AnEmptyCheckAddsNoRowAndARefusedOneKeepsTheOptionsNam
     EXPECT_EQ("carol", U8(refused.GetOptions().userName));
 }
 
+TEST_F(DownloadWindowTest, ChangeEndsWithoutChangesWhenTheStopIsDeclinedOrTheAccountStays)
+{
+    StartStore(OneOrderState(m_tracks, FlacTracks(2)));
+    StoreOptions(m_downloads.Path() + "/", 3, false);
+    GatedWindow window;
+    ASSERT_TRUE(window.CheckForNewDownloads());
+    const size_t checks = OrderChecks();
+    // No message box can answer Yes here: the stop is declined.
+    window.OnChangeAccount();
+    EXPECT_EQ(2, window.RunningCount());
+    EXPECT_EQ(2, window.GetRowCount());
+    window.Worker(0)->Release();
+    window.Worker(1)->Release();
+    ASSERT_TRUE(PumpUntil([&] { return OrderChecks() > checks; }));
+    // Nothing runs: the credentials prompt cannot be shown, the account
+    // stays, and so do the rows.
+    window.OnChangeAccount();
+    EXPECT_EQ(2, window.GetRowCount());
+    EXPECT_EQ("carol", U8(window.GetOptions().userName));
+    EXPECT_EQ(OrderChecks(), checks + 1);
+}
+
 TEST_F(DownloadWindowTest, WorkersGetACopyOfTheFolderAndADeletedWindowTakesNoMessage)
 {
     StartStore(OneOrderState(m_tracks, FlacTracks(3)));
