@@ -6,6 +6,7 @@
 #include "downloader/KvStoreSettings.h"
 #include "downloader/QuorvanDownloadStartRule.h"
 #include "downloader/QuorvanDownloadThread.h"
+#include "downloader/QuorvaneDownloadListCtrl.h"
 #include "downloader/QuorvaneDownloadOptionsWnd.h"
 
 #include "core/KvBuffer.h"
@@ -109,6 +110,12 @@ CDownloadDlg::CDownloadDlg()
 
 CDownloadDlg::~CDownloadDlg()
 {
+    // A window that is gone is nobody's owner: popups made later (another
+    // window's included) must not take its id as their owner.
+    if (m_mainWindowId)
+        if (CProcessInfo* process = CProcessInfo::GetInstance(false))
+            if (process->GetMainWindow() == m_mainWindowId)
+                process->SetMainWindow(0);
     // The workers go first, while the client and the messages they use exist.
     m_threads.clear();
     m_releaseChannels.reset();
@@ -334,9 +341,24 @@ int CDownloadDlg::FindRow(int downloadId) const
     return -1;
 }
 
+// The rows are kept here in list order too, so that the start rule and
+// the cell texts do not depend on the list window existing.
 void CDownloadDlg::AppendRow(const Row& row)
 {
     m_rows.push_back(row);
+    AddListRow(row);
+}
+
+void CDownloadDlg::AddListRow(const Row& row)
+{
+    if (!list.IsValid())
+        return;
+    const int index = list->GetItemCount();
+    if (!list->InsertItemAt(index, row.texts[0], -1))
+        return;
+    list->SetItemDataByIndex(index, row.id);
+    for (int column = 1; column < ColumnCount; ++column)
+        list->SetItemText(index, column, row.texts[column]);
 }
 
 void CDownloadDlg::SetRowText(int row, int column, const KvString& text)
@@ -344,29 +366,68 @@ void CDownloadDlg::SetRowText(int row, int column, const KvString& text)
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= ColumnCount)
         return;
     m_rows[size_t(row)].texts[column] = text;
+    if (!list.IsValid())
+        return;
+    list->SetItemText(row, column, text);
+    if (KvReportCtrlItem* item = list->FindChildByData(m_rows[size_t(row)].id, nullptr))
+        list->RedrawItem(item, false, column);
 }
 
 void CDownloadDlg::DeleteAllRows()
 {
     m_rows.clear();
-    KvMutexLock lock(m_artworkLock);
-    m_artworkOfRow.clear();
+    {
+        KvMutexLock lock(m_artworkLock);
+        m_artworkOfRow.clear();
+    }
+    if (list.IsValid())
+        list->DeleteAllItems();
 }
 
-void CDownloadDlg::EnsureRowVisible(int)
+void CDownloadDlg::EnsureRowVisible(int row)
 {
+    if (list.IsValid())
+        list->EnsureVisible(row);
 }
 
 void CDownloadDlg::RebuildColumns()
 {
+    if (!list.IsValid())
+        return;
+    static const wchar_t* const titles[ColumnCount] = {L"", L"Artist", L"Album", L"Track", L"Format", L"Status"};
+    const int usable = list->GetItemArea(true).Width();
+    // Rebuilding marks the list for a new layout, which may bring this
+    // window's layout back: the same width keeps the columns.
+    if (usable == m_columnsWidth && list->GetColumnCount() == ColumnCount)
+        return;
+    m_columnsWidth = usable;
+    int widths[ColumnCount];
+    GetColumnWidths(usable, widths);
+    list->DeleteAllColumns();
+    for (int column = 0; column < ColumnCount; ++column)
+        list->InsertColumn(column, *titles[column] ? Translate(titles[column]) : KvString(), 0, widths[column]);
 }
 
 void CDownloadDlg::CreateList()
 {
+    QuorvaneDownloadListCtrl* made = new QuorvaneDownloadListCtrl(this);
+    if (!made->Create(KvWndPtr(this), 0, 0, 0, 0))
+    {
+        delete made;
+        return;
+    }
+    AddControl(made, true);
+    list = made;
+    for (const Row& row : m_rows)
+        AddListRow(row);
 }
 
-void CDownloadDlg::LayoutList(CLayoutHelper*)
+void CDownloadDlg::LayoutList(CLayoutHelper* area)
 {
+    if (!list.IsValid())
+        return;
+    LayoutFill(list, area);
+    RebuildColumns();
 }
 
 // --- the window -------------------------------------------------------------------
@@ -418,7 +479,10 @@ void CDownloadDlg::OnInitialize()
     m_releaseChannels->CheckForUpdates(CReleaseChannels::CheckInBackground);
 
     if (CProcessInfo* process = CProcessInfo::GetInstance(true))
-        process->SetMainWindow(uint64_t(GetHandle()));
+    {
+        m_mainWindowId = uint64_t(GetHandle());
+        process->SetMainWindow(m_mainWindowId);
+    }
     SetTimer(TimerFirstCheck, FirstCheckDelayMs);
 }
 

@@ -146,6 +146,7 @@ private:
 
     int FindRow(int downloadId) const;
     void AppendRow(const Row& row);
+    void AddListRow(const Row& row);
     void SetRowText(int row, int column, const KvString& text);
     void DeleteAllRows();
     void EnsureRowVisible(int row);
@@ -173,6 +174,10 @@ private:
     // The end of all downloads was followed up (folder, new check) since
     // the last worker was added.
     bool m_endOfDownloadsHandled = false;
+    // The list's usable width the columns were last built for.
+    int m_columnsWidth = -1;
+    // This window's id as the process's main window; 0 before it is shown.
+    uint64_t m_mainWindowId = 0;
     // The folder the workers file under, copied for their threads.
     KvMutex m_folderLock;
     KvString m_downloadFolder;
