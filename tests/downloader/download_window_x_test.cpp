@@ -6,6 +6,7 @@
 #include "DownloadWindowSupport.h"
 
 #include "downloader/QuorvaneDownloadListCells.h"
+#include "downloader/QuorvaneDownloadListCtrl.h"
 #include "system/IKvImage.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvStatic.h"
@@ -311,6 +312,69 @@ TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
     EXPECT_EQ(200, logo->GetOpacity());
     EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect()));
     EXPECT_EQ(200, logo->GetOpacity());
+}
+
+TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfItsWidth)
+{
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "120x120", "xc:#3366cc", m_tracks.File("cover.png")}));
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(4),
+                                         ", \"artwork_file\": \"" + m_tracks.File("cover.png") + "\""));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    std::vector<int> heights, widths, expected(CDownloadDlg::ColumnCount);
+    std::vector<std::string> titles;
+    bool coverInColumn0 = false, noCoverElsewhere = true;
+    std::vector<std::pair<std::string, int>> status;
+    int otherFormat = 0;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.GetRowCount() == 4 && window.list.IsValid() &&
+                                    window.list->GetItemCount() == 4; }, 10000))
+            return;
+        PumpUntil([] { return false; }, 200);
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        for (int row = 0; row < 4; ++row)
+        {
+            KvRect r;
+            list.GetItemRectByIndex(row, &r, 0);
+            heights.push_back(r.Height());
+        }
+        CDownloadDlg::GetColumnWidths(list.GetItemArea(true).Width(), expected.data());
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+        {
+            widths.push_back(list.GetColumnWidth(column));
+            titles.push_back(Utf8(list.GetColumnName(column)));
+        }
+        KvListCellInfo cover(&list, 0, CDownloadDlg::ColumnArtwork);
+        list.GetCellInfo(cover);
+        coverInColumn0 = cover.image != nullptr && cover.image->GetWidth() == 48;
+        KvListCellInfo artist(&list, 0, CDownloadDlg::ColumnArtist);
+        list.GetCellInfo(artist);
+        noCoverElsewhere = artist.image == nullptr;
+        otherFormat = artist.textFormat;
+
+        // Status texts as the workers' messages would leave them.
+        const KvString texts[] = {CDownloadDlg::FormatStatusText(L"Downloading...", 0.425f, 0), L"Finished",
+                                  CDownloadDlg::FormatStatusText(L"Downloading...", 0.004f, 0)};
+        for (int row = 0; row < 3; ++row)
+        {
+            list.SetItemText(row, CDownloadDlg::ColumnStatus, texts[row]);
+            KvListCellInfo cell(&list, row, CDownloadDlg::ColumnStatus);
+            list.GetCellInfo(cell);
+            KvString shown;
+            cell.GetText(shown);
+            status.push_back({Utf8(shown), cell.progress});
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    EXPECT_EQ((std::vector<int>{48, 48, 48, 48}), heights);
+    EXPECT_EQ(expected, widths);
+    EXPECT_EQ((std::vector<std::string>{"", "Artist", "Album", "Track", "Format", "Status"}), titles);
+    EXPECT_TRUE(coverInColumn0);
+    EXPECT_TRUE(noCoverElsewhere);
+    EXPECT_EQ(4, otherFormat);
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Downloading 43%", 43}, {"Finished", -1}, {"Downloading 0%", 0}}),
+              status);
 }
 
 } // namespace
