@@ -377,4 +377,63 @@ TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfI
               status);
 }
 
+TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
+{
+    // A skin whose progress bar parts are solid colours.
+    ctltest::SkinOptions skinOptions;
+    ctltest::AddDisplayControlsSkin(skinOptions);
+    const std::string folder = m_dir.File("barskin") + "/";
+    ASSERT_TRUE(ctltest::WriteTestSkin(folder, skinOptions));
+    ASSERT_TRUE(GetSkinning(true)->LoadSkinFolder(FromUTF8(folder).GetString()));
+    const uint32_t back = ctltest::DisplayPalette::progressBack & 0xFFFFFF;
+    const uint32_t front = ctltest::DisplayPalette::progressFront & 0xFFFFFF;
+
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(3)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    struct Bar
+    {
+        int back = 0;
+        int front = 0;
+    };
+    std::vector<Bar> bars;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 3; }, 10000))
+            return;
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        const KvString texts[] = {CDownloadDlg::FormatStatusText(L"Downloading...", 0.425f, 0), L"Finished",
+                                  CDownloadDlg::FormatStatusText(L"Downloading...", 0.004f, 0)};
+        for (int row = 0; row < 3; ++row)
+            list.SetItemText(row, CDownloadDlg::ColumnStatus, texts[row]);
+        list.InvalidateRect(false, nullptr, 0);
+        const KvRect inDialog = InDialog(window.list);
+        for (int row = 0; row < 3; ++row)
+        {
+            KvRect cell;
+            list.GetCellRectByIndex(row, CDownloadDlg::ColumnStatus, &cell);
+            cell = cell.Translated(inDialog.left, inDialog.top);
+            const kvtest::XCapture shot = CaptureRect(window, cell);
+            // The bar's row through the middle of the cell.
+            Bar bar;
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const uint32_t pixel = shot.At(x, shot.height / 2);
+                bar.back += pixel == back ? 1 : 0;
+                bar.front += pixel == front ? 1 : 0;
+            }
+            bars.push_back(bar);
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    ASSERT_EQ(3u, bars.size());
+    // 43%: front and back make one bar, the front 43% of it within a pixel.
+    const int whole = bars[0].back + bars[0].front;
+    EXPECT_GT(whole, 10);
+    EXPECT_NEAR(whole * 0.43, bars[0].front, 1.0) << bars[0].front << " of " << whole;
+    EXPECT_EQ(0, bars[1].back + bars[1].front) << "a finished row has no bar";
+    EXPECT_GT(bars[2].back, 10) << "0% shows the empty bar";
+    EXPECT_EQ(0, bars[2].front);
+}
+
 } // namespace
