@@ -7,6 +7,7 @@
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvCheckbox.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
@@ -47,9 +48,11 @@ void QuorvaneDownloadOptionsWnd::BuildLayout(KvControlsWndFixedSizeLayout& layou
     if (maximumCombo.IsValid())
     {
         AddAttachedLabel(maximumCombo, Translate(L"Downloads to perform at once:"), KV_LABEL_LEFT);
+        for (int i = 0; i < QuorvaneDownloadOptions::MaximumConcurrentChoices; ++i)
+            maximumCombo->AddItem(GetMaximumItemText(i), GetMaximumItemText(i));
         const int selected = GetMaximumItemIndex(m_options->maximumConcurrent);
         if (selected >= 0)
-            maximumCombo.KvWndPtr::Get()->SetWindowText(GetMaximumItemText(selected));
+            maximumCombo->SelectItemByText(GetMaximumItemText(selected));
     }
     KvString version = Translate(L"Version: ");
     if (CProductInfo* product = GetProductInfo(false))
@@ -123,7 +126,7 @@ void QuorvaneDownloadOptionsWnd::OnOK()
         folderPicker.IsValid() ? folderPicker.KvWndPtr::Get()->GetWindowText() : m_options->downloadFolder.GetPath();
     const bool open = openFolderCheckbox.IsValid() ? openFolderCheckbox->GetCheck() == KV_CHECK_CHECKED
                                                    : m_options->openFolderWhenComplete;
-    const KvString maximum = maximumCombo.IsValid() ? maximumCombo.KvWndPtr::Get()->GetWindowText() : KvString();
+    const KvString maximum = maximumCombo.IsValid() ? maximumCombo->GetSelectionText() : KvString();
     if (Apply(folder, open, maximum))
         KvFixedSizeOkCancelPopupWnd::OnOK();
 }

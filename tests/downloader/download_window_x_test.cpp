@@ -9,6 +9,7 @@
 #include "downloader/QuorvaneDownloadListCtrl.h"
 #include "system/IKvImage.h"
 #include "ui/controls/KvButton.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 
 #include <algorithm>
@@ -204,7 +205,7 @@ TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCance
     std::string title, settingsBefore, settingsAfterCancel;
     int clientWidth = 0, cancelResult = 0;
     bool stayedOpen = false;
-    std::string dump;
+    std::string dump, shownMaximum, comboItems;
     // Polled from a timer that never waits itself, so that the dialog's own
     // modal run is never nested inside the poll.
     std::function<void()> poll;
@@ -245,7 +246,16 @@ TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCance
             PumpUntil([&] { return !Boxes().empty(); }, 3000);
             PumpUntil([] { return false; }, 100);
             stayedOpen = options.IsWindow();
-            // A folder it can make, the box cleared, OK.
+            // A folder it can make, 5 at once, the box cleared, OK.
+            if (options.maximumCombo.IsValid())
+            {
+                shownMaximum = Utf8(options.maximumCombo->GetSelectionText());
+                KvStringArray items;
+                options.maximumCombo->GetItemTexts(items);
+                for (int i = 0; i < items.GetCount(); ++i)
+                    comboItems += Utf8(items[i]);
+                options.maximumCombo->SelectItemByText(L"5");
+            }
             options.GetOptions().downloadFolder = KvFilename(KvString::FromUTF8(m_downloads.File("new/place").c_str()));
             ClickControl(options.openFolderCheckbox);
             PumpUntil([] { return false; }, 800);
@@ -279,7 +289,10 @@ TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCance
     QuorvaneDownloadOptions saved;
     EXPECT_FALSE(saved.openFolderWhenComplete);
     EXPECT_EQ(m_downloads.File("new/place") + "/", storetest::Narrow(saved.downloadFolder.GetPath()));
-    EXPECT_EQ(3, saved.maximumConcurrent);
+    EXPECT_EQ("3", shownMaximum);
+    EXPECT_EQ("1234567", comboItems);
+    EXPECT_EQ(5, saved.maximumConcurrent);
+    EXPECT_NE(std::string::npos, dump.find("Maximum Concurrent Downloads")) << dump;
 }
 
 TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
