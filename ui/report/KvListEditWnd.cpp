@@ -427,13 +427,7 @@ int KvListEditList::BeginDragItems(const KvReportItemArray& items, const KvPoint
         b = FindValueRow(to);
     }
     // The drag goes on from the value's row.
-    if (KvReportCtrlItem* current = GetItemByIndex(b))
-    {
-        dragItems.RemoveAll();
-        dragItems.Add(current);
-        SetFocusItem(current, false, true);
-        ArmPress(current, column);
-    }
+    ContinueDrag(GetItemByIndex(b), column);
     return 1;
 }
 

@@ -62,6 +62,8 @@ public:
     bool CanShowContextMenu(KvReportCtrlItem* item) override;
     bool CanShowContextMenuWithoutItem() override { return true; }
     bool OnContextMenu(const KvReportItemArray& items, const KvPoint& screenPoint) override;
+    // The window's menu request stays reachable.
+    using KvReportCtrlEx::OnContextMenu;
     // The report's own, then the row's value takes the state.
     bool SetCheckState(KvReportCtrlItem* item, int state) override;
     // Notification 30, unless the window refills quietly.

@@ -635,13 +635,7 @@ int KvListManageList::BeginDragItems(const KvReportItemArray& items, const KvPoi
             return 0;
     }
     // The drag goes on from the entry's row.
-    if (KvReportCtrlItem* current = GetItemByIndex(b))
-    {
-        dragItems.RemoveAll();
-        dragItems.Add(current);
-        SetFocusItem(current, false, true);
-        ArmPress(current, column);
-    }
+    ContinueDrag(GetItemByIndex(b), column);
     return 1;
 }
 

@@ -98,6 +98,8 @@ public:
     int BeginDragItems(const KvReportItemArray& items, const KvPoint& point) override;
     // The commands menu at the selected row.
     bool OnContextMenu(const KvReportItemArray& items, const KvPoint& screenPoint) override;
+    // The window's menu request stays reachable.
+    using KvReportCtrlEx::OnContextMenu;
     // The report's own, then the owner is told.
     bool SetCheckState(KvReportCtrlItem* item, int state) override;
     // The report's rule; then, unless the window is refilling, the owner's.

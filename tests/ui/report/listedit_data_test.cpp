@@ -1,10 +1,8 @@
 // The list-edit values: KVLD text read and written (malformed and hostile
 // texts included), plain text, finding, moving, sorting, writing back into
 // an object's values, the merge of several objects and the recent values.
-#include "common/KvStringTestSupport.h"
+#include "ListEditTestSupport.h"
 
-#include "core/KvStringArray.h"
-#include "ui/report/KvListEditData.h"
 #include "ui/window/KvMenuGlobalState.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +18,13 @@ namespace {
 // "A:1 B:2 | ordered" style dump of a model.
 std::string Dump(const KvListEditData& data)
 {
-    std::string out;
-    for (int i = 0; i < data.GetCount(); ++i)
-        out += Narrow(data.GetAt(i).text) + ":" + std::to_string(data.GetAt(i).state) + " ";
-    return out + (data.ordered ? "| ordered" : "| unordered");
+    const std::string values = listedittest::States(data);
+    return values + (values.empty() ? "" : " ") + (data.ordered ? "| ordered" : "| unordered");
 }
 
 KvStringArray Strings(const std::vector<const char*>& texts)
 {
-    KvStringArray out;
-    for (const char* text : texts)
-        out.Add(FromUTF8(text));
-    return out;
+    return listedittest::Strings(std::vector<std::string>(texts.begin(), texts.end()));
 }
 
 std::string Join(const KvStringArray& list)
@@ -39,14 +32,7 @@ std::string Join(const KvStringArray& list)
     return Narrow(list.Join(L","));
 }
 
-KvListEditData Model(const std::vector<std::pair<const char*, int>>& values, bool ordered = true)
-{
-    KvListEditData data;
-    for (const auto& v : values)
-        data.Append(FromUTF8(v.first), v.second);
-    data.ordered = ordered;
-    return data;
-}
+using listedittest::Model;
 
 TEST(ListEditData, ReadsKvldText)
 {

@@ -2,6 +2,7 @@
 // KVLD text out, adding typed values, rows that map to their values (an
 // empty value has no row), renaming, check boxes, dragging, the context
 // menu's entries and commands. (Under Xvfb: listedit_x_test.cpp.)
+#include "ListEditTestSupport.h"
 #include "ReportCtrlTestSupport.h"
 
 #include "ui/menus/KvMenu.h"
@@ -11,25 +12,10 @@
 
 using kvtest::FromUTF8;
 using kvtest::Narrow;
+using listedittest::Kvld;
+using listedittest::Strings;
 
 namespace {
-
-KvString Kvld(const std::vector<std::pair<const char*, int>>& values, bool ordered = true)
-{
-    KvListEditData data;
-    for (const auto& v : values)
-        data.Append(FromUTF8(v.first), v.second);
-    data.ordered = ordered;
-    return data.ToKvldText();
-}
-
-KvStringArray Strings(const std::vector<std::string>& texts)
-{
-    KvStringArray out;
-    for (const std::string& text : texts)
-        out.Add(FromUTF8(text));
-    return out;
-}
 
 class ListEditTest : public rpttest::ReportCtrlTest
 {
@@ -70,14 +56,7 @@ protected:
         }
         return out;
     }
-    std::string Values()
-    {
-        std::string out;
-        const KvListEditData& data = wnd->GetData();
-        for (int i = 0; i < data.GetCount(); ++i)
-            out += (i ? " " : "") + Narrow(data.GetAt(i).text) + ":" + std::to_string(data.GetAt(i).state);
-        return out;
-    }
+    std::string Values() { return listedittest::States(wnd->GetData()); }
     std::string SelectedText()
     {
         const int s = list->GetSelectedIndex(false);

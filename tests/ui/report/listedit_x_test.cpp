@@ -5,6 +5,8 @@
 // (xclip), the text editor's popup, and the in-place editor's list kind.
 #include "ui/menus/PopupTestSupport.h"
 
+#include "ListEditTestSupport.h"
+
 #include "common/KvTestSupport.h"
 #include "ui/edit/CUniversalEditCtrl.h"
 #include "ui/menus/KvMenu.h"
@@ -19,17 +21,9 @@
 #include <sys/wait.h>
 
 using namespace kvtest;
+using listedittest::Kvld;
 
 namespace {
-
-KvString Kvld(const std::vector<std::pair<const char*, int>>& values, bool ordered = true)
-{
-    KvListEditData data;
-    for (const auto& v : values)
-        data.Append(FromUTF8(v.first), v.second);
-    data.ordered = ordered;
-    return data.ToKvldText();
-}
 
 class ListEditXTest : public popuptest::PopupXTest
 {
@@ -63,14 +57,7 @@ protected:
         PopupXTest::TearDown();
     }
 
-    std::string Values()
-    {
-        std::string out;
-        const KvListEditData& data = wnd->GetData();
-        for (int i = 0; i < data.GetCount(); ++i)
-            out += (i ? " " : "") + Narrow(data.GetAt(i).text) + ":" + std::to_string(data.GetAt(i).state);
-        return out;
-    }
+    std::string Values() { return listedittest::States(wnd->GetData()); }
     // A point of the list on the screen.
     KvPoint OnScreen(KvPoint p)
     {
