@@ -99,7 +99,8 @@ struct CEditControlsInstaller
     CEditControlsInstaller() { KvRegisterEditControls(); }
 } g_editControlsInstaller;
 
-// The report module makes the list-management windows of AddListManageWnd.
+// The report module makes the list report controls of AddListReportCtrl and
+// the list-management windows of AddListManageWnd.
 struct CReportControlsInstaller
 {
     CReportControlsInstaller() { KvRegisterReportControls(); }
