@@ -146,6 +146,8 @@ void KvListEditWnd::Refill(int selectIndex, bool notify)
         return;
     rows->MarkChanged(KvReportChangeFlags::ContentChanged);
     rows->DeleteAllItems();
+    rows->DeleteAllColumns();
+    rows->InsertColumn(0, Translate(L"Name"), 0, -1);
     for (int v = 0; v < data.GetCount(); ++v)
     {
         const KvListEditDataValue& value = data.GetAt(v);
@@ -298,13 +300,15 @@ KvListEditList::~KvListEditList() = default;
 
 void KvListEditList::OnInitialize()
 {
-    KvReportCtrlEx::OnInitialize();
+    KvListReportCtrl::OnInitialize();
     SetSeparateFocus(false);
+    showHeader = false;
     SetSingleSelection(true);
     SetSelectOnCheck(false);
+    // Values are renamed in place; a click on a check box toggles it.
     editable = true;
     toggleCheckOnClick = true;
-    SetHasCheckboxes(true);
+    SetCheckBoxes(1);
 }
 
 int KvListEditList::GetRowValue(int row)
@@ -334,14 +338,14 @@ bool KvListEditList::HandleKey(int key, bool isChar)
                                 false, 0);
         return true;
     }
-    return KvReportCtrlEx::HandleKey(key, isChar);
+    return KvListReportCtrl::HandleKey(key, isChar);
 }
 
 void KvListEditList::NotifySelectionChanged()
 {
     if (owner && owner->quietSelection)
         return;
-    KvReportCtrlEx::NotifySelectionChanged();
+    KvListReportCtrl::NotifySelectionChanged();
 }
 
 bool KvListEditList::GetTooltipInfo(KvReportCtrlItem* item, int column, intptr_t key3, intptr_t key4,
@@ -387,7 +391,7 @@ bool KvListEditList::SetEditText(const KvReportItemArray& items, int column, con
 
 bool KvListEditList::SetCheckState(KvReportCtrlItem* item, int state)
 {
-    const bool done = KvReportCtrlEx::SetCheckState(item, state);
+    const bool done = KvListReportCtrl::SetCheckState(item, state);
     if (!owner || !item)
         return done;
     const int row = GetItemIndex(item);

@@ -13,7 +13,7 @@
 
 #include "core/KvStringArray.h"
 #include "ui/report/KvListEditData.h"
-#include "ui/report/KvReportCtrlEx.h"
+#include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlWnd.h"
 
 class KvComboBox;
@@ -21,10 +21,10 @@ class KvListEditWnd;
 class KvMenu;
 
 // The value list of the window.
-class KvListEditList : public KvReportCtrlEx
+class KvListEditList : public KvListReportCtrl
 {
 public:
-    KV_DECLARE_WND_CLASS(KvListEditList, KvReportCtrlEx)
+    KV_DECLARE_WND_CLASS(KvListEditList, KvListReportCtrl)
 
     enum
     {
@@ -63,7 +63,7 @@ public:
     bool CanShowContextMenuWithoutItem() override { return true; }
     bool OnContextMenu(const KvReportItemArray& items, const KvPoint& screenPoint) override;
     // The window's menu request stays reachable.
-    using KvReportCtrlEx::OnContextMenu;
+    using KvListReportCtrl::OnContextMenu;
     // The report's own, then the row's value takes the state.
     bool SetCheckState(KvReportCtrlItem* item, int state) override;
     // Notification 30, unless the window refills quietly.

@@ -91,7 +91,9 @@ void KvListManageWnd::OnInitialize()
     made->Create(KvWndPtr(this), 0, 0, 0, 0);
     AddControl(made, true);
     list = KvTypedWndPtr<KvListManageList>(KvWndPtr(made));
+    made->showHeader = false;
     made->SetSingleSelection(true);
+    // Toggling a check box selects its row.
     made->SetSelectOnCheck(true);
     made->editable = false;
     made->AddNotificationCallback(this, ActivateNotification, KvCallbackHandlers::Bind(this, &KvListManageWnd::OnListActivate));
@@ -202,10 +204,12 @@ void KvListManageWnd::Refill(bool rebuild, int selectIndex)
         }
         const KvPoint scroll = rows->GetScrollPosition();
         rows->DeleteAllItems();
-        rows->SetHasCheckboxes(showCheckBoxes);
+        rows->DeleteAllColumns();
+        rows->SetCheckBoxes(showCheckBoxes ? 1 : 0);
+        rows->InsertColumn(0, Translate(L"Name"), 0, -1);
         for (int i = 0; i < count; ++i)
         {
-            KvReportCtrlItem* item = rows->InsertItem(nullptr, KvReportCtrlData::InsertLast, GetRowText(i), -1, i);
+            KvReportCtrlItem* item = rows->InsertItemAt(i, GetRowText(i), -1);
             if (item)
                 item->SetCheckBits(callback->GetItemCheck(this, i) & 3);
         }
@@ -530,7 +534,7 @@ KvListManageList::~KvListManageList() = default;
 
 void KvListManageList::OnInitialize()
 {
-    KvReportCtrlEx::OnInitialize();
+    KvListReportCtrl::OnInitialize();
     SetSeparateFocus(false);
 }
 
@@ -556,12 +560,12 @@ bool KvListManageList::HandleKey(int key, bool isChar)
             return true;
         }
     }
-    return KvReportCtrlEx::HandleKey(key, isChar);
+    return KvListReportCtrl::HandleKey(key, isChar);
 }
 
 void KvListManageList::NotifySelectionChanged()
 {
-    KvReportCtrlEx::NotifySelectionChanged();
+    KvListReportCtrl::NotifySelectionChanged();
     if (!owner || !owner->IsCreated(true))
         return;
     if (!owner->filling)
@@ -572,7 +576,7 @@ void KvListManageList::NotifySelectionChanged()
 
 bool KvListManageList::ValidateSelection(const KvReportItemArray& items, bool add)
 {
-    if (!KvReportCtrlEx::ValidateSelection(items, add))
+    if (!KvListReportCtrl::ValidateSelection(items, add))
         return false;
     if (owner && !owner->filling && owner->callback)
         return owner->callback->CanChangeSelection(owner);
@@ -581,7 +585,7 @@ bool KvListManageList::ValidateSelection(const KvReportItemArray& items, bool ad
 
 bool KvListManageList::SetCheckState(KvReportCtrlItem* item, int state)
 {
-    const bool done = KvReportCtrlEx::SetCheckState(item, state);
+    const bool done = KvListReportCtrl::SetCheckState(item, state);
     if (owner && owner->callback && item)
         owner->callback->OnItemCheckChanged(owner, GetItemIndex(item), state);
     return done;
@@ -590,7 +594,7 @@ bool KvListManageList::SetCheckState(KvReportCtrlItem* item, int state)
 bool KvListManageList::OnItemActivate(KvReportCtrlItem* item, const KvPoint& point, bool byKeyboard)
 {
     activatedIndex = item ? GetItemIndex(item) : -1;
-    return KvReportCtrlEx::OnItemActivate(item, point, byKeyboard);
+    return KvListReportCtrl::OnItemActivate(item, point, byKeyboard);
 }
 
 bool KvListManageList::GetTooltipInfo(KvReportCtrlItem* item, int column, intptr_t key3, intptr_t key4,

@@ -14,7 +14,7 @@
 
 #include "core/KvArray.h"
 #include "ui/controls/KvButton.h"
-#include "ui/report/KvReportCtrlEx.h"
+#include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlWnd.h"
 
 class KvCompositeWnd;
@@ -71,10 +71,10 @@ struct KvListManageButtonInfo
 };
 
 // The list of the window: one row per owner entry.
-class KvListManageList : public KvReportCtrlEx
+class KvListManageList : public KvListReportCtrl
 {
 public:
-    KV_DECLARE_WND_CLASS(KvListManageList, KvReportCtrlEx)
+    KV_DECLARE_WND_CLASS(KvListManageList, KvListReportCtrl)
 
     enum
     {
@@ -99,7 +99,7 @@ public:
     // The commands menu at the selected row.
     bool OnContextMenu(const KvReportItemArray& items, const KvPoint& screenPoint) override;
     // The window's menu request stays reachable.
-    using KvReportCtrlEx::OnContextMenu;
+    using KvListReportCtrl::OnContextMenu;
     // The report's own, then the owner is told.
     bool SetCheckState(KvReportCtrlItem* item, int state) override;
     // The report's rule; then, unless the window is refilling, the owner's.

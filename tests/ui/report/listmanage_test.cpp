@@ -647,7 +647,7 @@ TEST_F(ListManageTest, TheMakerSetsTheHandleBeforeTheOwnerIsAsked)
     EXPECT_TRUE(handleSet);
     EXPECT_EQ(made->GetCallback(), &owner);
     EXPECT_TRUE(made->IsKindOf("KvControlWnd"));
-    EXPECT_TRUE(made->GetList()->IsKindOf("KvReportCtrlEx"));
+    EXPECT_TRUE(made->GetList()->IsKindOf("KvListReportCtrl"));
     EXPECT_EQ(Rows(), "a");
     // Refill started with the first row selected.
     EXPECT_EQ(Selected(), 0);
