@@ -52,10 +52,13 @@ void KvListEditWnd::OnInitialize()
 {
     KvControlWnd::OnInitialize();
 #if KV_LIST_EDIT_HAS_COMBO
-    combo = KvWndPtr(AddComboBox(0));
+    combo = AddComboBox(0);
     if (KvComboBox* box = GetCombo())
     {
-        box->SetPromptText(Translate(L"Add"));
+        // The prompt shows in the empty field, also while it has the focus.
+        box->cueText = Translate(L"Add");
+        box->cueTextEnabled = true;
+        box->cueWhileFocused = true;
         box->AddNotificationCallback(this, AcceptNotification, KvCallbackHandlers::Bind(this, &KvListEditWnd::OnComboEnter));
         box->AddNotificationCallback(this, CancelNotification, KvCallbackHandlers::Bind(this, &KvListEditWnd::OnComboCancel));
         box->AddNotificationCallback(this, FocusLeftNotification, KvCallbackHandlers::Bind(this, &KvListEditWnd::OnFocusLeft));
@@ -84,7 +87,7 @@ void KvListEditWnd::SetValues(const KvString& kvldText, const KvStringArray* new
         choices.Sort(4);
 #if KV_LIST_EDIT_HAS_COMBO
         if (KvComboBox* box = GetCombo())
-            box->SetSelectionText(KvString(), &choices, 0);
+            box->SetSelectionText(KvString(), &choices, nullptr);
 #endif
         if (choices.GetCount() >= 1 && choices.GetCount() <= ChoiceRowLimit && data.GetCount() <= ChoiceRowLimit)
         {
@@ -194,7 +197,7 @@ bool KvListEditWnd::HasPendingInput()
         return true;
 #if KV_LIST_EDIT_HAS_COMBO
     if (KvComboBox* box = GetCombo())
-        return box->HasFocus(true) && !box->GetSelectionText().IsEmpty();
+        return box->IsFocusWithin(true) && !box->GetSelectionText().IsEmpty();
 #endif
     return false;
 }
@@ -224,8 +227,8 @@ void KvListEditWnd::OnComboEnter()
     AddValues(text, true);
     if (probe.IsDeleted())
         return;
-    box->SetSelectionText(KvString(), nullptr, 0);
-    box->SetCaret(-1);
+    box->SetSelectionText(KvString(), nullptr, nullptr);
+    box->SetCaret(nullptr, 0);
 #endif
 }
 
