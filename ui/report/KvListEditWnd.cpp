@@ -410,10 +410,11 @@ bool KvListEditList::SetCheckState(KvReportCtrlItem* item, int state)
     }
     else if (newState != KvListEditDataValue::Unchecked)
     {
+        // A row without a value becomes one; the row stays, as the report
+        // still works on it.
         KvString text;
         item->GetText(text, 0);
-        const int added = owner->data.Append(text, KvListEditDataValue::Checked);
-        owner->Refill(added, true);
+        SetItemData(item, owner->data.Append(text, KvListEditDataValue::Checked));
     }
     return done;
 }

@@ -195,6 +195,23 @@ TEST_F(ListEditTest, RowsKeepTheirValuesPastEmptyOnes)
     EXPECT_EQ(wnd->GetKvldText(), Kvld({{"", 1}, {"", 1}, {"C", 0}, {"B", 1}}));
 }
 
+TEST_F(ListEditTest, CheckingARowWithoutAValueAddsIt)
+{
+    wnd->SetValues(Kvld({{"a", 1}}), nullptr);
+    // A row put in by hand stands for no value.
+    KvReportCtrlItem* extra = list->InsertItem(nullptr, KvReportCtrlData::InsertLast, L"extra", -1, 99);
+    ASSERT_NE(extra, nullptr);
+    list->SetCheck(extra, 0);
+    EXPECT_EQ(Values(), "a:1");
+    list->SetCheck(extra, 1);
+    EXPECT_EQ(Values(), "a:1 extra:1");
+    // The row stays and now stands for its value.
+    EXPECT_TRUE(list->IsItemValid(extra));
+    EXPECT_EQ(list->GetRowValue(1), 1);
+    list->SetCheck(extra, 0);
+    EXPECT_EQ(Values(), "a:1 extra:0");
+}
+
 TEST_F(ListEditTest, MoveCommandsAtTheEnds)
 {
     wnd->SetValues(Kvld({{"a", 1}, {"b", 1}, {"c", 1}}), nullptr);
