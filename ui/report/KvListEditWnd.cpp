@@ -4,6 +4,7 @@
 
 #include "core/CStringHelper.h"
 #include "system/KvSharedTools.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/edit/CUniversalEditCtrl.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
@@ -17,12 +18,6 @@
 
 #include <algorithm>
 
-#if __has_include("ui/controls/KvComboBox.h")
-#include "ui/controls/KvComboBox.h"
-#define KV_LIST_EDIT_HAS_COMBO 1
-#else
-#define KV_LIST_EDIT_HAS_COMBO 0
-#endif
 
 namespace
 {
@@ -41,17 +36,12 @@ KvListEditWnd::~KvListEditWnd() = default;
 
 KvComboBox* KvListEditWnd::GetCombo()
 {
-#if KV_LIST_EDIT_HAS_COMBO
-    return KvTypedWndPtr<KvComboBox>(combo).Get();
-#else
-    return nullptr;
-#endif
+    return combo.Get();
 }
 
 void KvListEditWnd::OnInitialize()
 {
     KvControlWnd::OnInitialize();
-#if KV_LIST_EDIT_HAS_COMBO
     combo = AddComboBox(0);
     if (KvComboBox* box = GetCombo())
     {
@@ -63,7 +53,6 @@ void KvListEditWnd::OnInitialize()
         box->AddNotificationCallback(this, CancelNotification, KvCallbackHandlers::Bind(this, &KvListEditWnd::OnComboCancel));
         box->AddNotificationCallback(this, FocusLeftNotification, KvCallbackHandlers::Bind(this, &KvListEditWnd::OnFocusLeft));
     }
-#endif
     KvListEditList* made = new KvListEditList(this);
     made->Create(KvWndPtr(this), 0, 0, 0, 0);
     AddChild(made, true);
@@ -85,10 +74,8 @@ void KvListEditWnd::SetValues(const KvString& kvldText, const KvStringArray* new
     {
         choices = *newChoices;
         choices.Sort(4);
-#if KV_LIST_EDIT_HAS_COMBO
         if (KvComboBox* box = GetCombo())
             box->SetSelectionText(KvString(), &choices, nullptr);
-#endif
         if (choices.GetCount() >= 1 && choices.GetCount() <= ChoiceRowLimit && data.GetCount() <= ChoiceRowLimit)
         {
             for (int i = 0; i < choices.GetCount(); ++i)
@@ -195,25 +182,20 @@ bool KvListEditWnd::HasPendingInput()
 {
     if (busy)
         return true;
-#if KV_LIST_EDIT_HAS_COMBO
     if (KvComboBox* box = GetCombo())
         return box->IsFocusWithin(true) && !box->GetSelectionText().IsEmpty();
-#endif
     return false;
 }
 
 bool KvListEditWnd::IsSuggestionOpen()
 {
-#if KV_LIST_EDIT_HAS_COMBO
     if (KvComboBox* box = GetCombo())
         return box->HasSuggestion();
-#endif
     return false;
 }
 
 void KvListEditWnd::OnComboEnter()
 {
-#if KV_LIST_EDIT_HAS_COMBO
     KvComboBox* box = GetCombo();
     if (!box)
         return;
@@ -229,7 +211,6 @@ void KvListEditWnd::OnComboEnter()
         return;
     box->SetSelectionText(KvString(), nullptr, nullptr);
     box->SetCaret(nullptr, 0);
-#endif
 }
 
 void KvListEditWnd::OnComboCancel()

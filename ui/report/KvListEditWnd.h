@@ -12,11 +12,11 @@
 #pragma once
 
 #include "core/KvStringArray.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/report/KvListEditData.h"
 #include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlWnd.h"
 
-class KvComboBox;
 class KvListEditWnd;
 class KvMenu;
 
@@ -147,7 +147,7 @@ public:
 private:
     friend class KvListEditList;
 
-    KvWndPtr combo;  // the input box
+    KvTypedWndPtr<KvComboBox> combo;  // the input box
     KvTypedWndPtr<KvListEditList> list;
     KvListEditData data;
     KvStringArray choices;  // sorted

@@ -5,6 +5,7 @@
 #include "ListEditTestSupport.h"
 #include "ReportCtrlTestSupport.h"
 
+#include "ui/controls/KvComboBox.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
 #include "ui/report/KvListEditWnd.h"
@@ -94,6 +95,13 @@ TEST_F(ListEditTest, ValuesAndChoicesInKvldOut)
     wnd->SetValues(Kvld({{"Rock", 1}, {"Ambient", 2}, {"", 1}}), &choices);
     // Choices kept sorted; each one not held yet becomes an unchecked value.
     EXPECT_EQ(Narrow(wnd->GetChoices().Join(L",")), "Blues,jazz,Rock");
+    // The Add box offers them, with an empty input.
+    ASSERT_NE(wnd->GetCombo(), nullptr);
+    KvStringArray offered;
+    wnd->GetCombo()->GetItemTexts(offered);
+    EXPECT_EQ(Narrow(offered.Join(L",")), "Blues,jazz,Rock");
+    EXPECT_EQ(Narrow(wnd->GetCombo()->GetSelectionText()), "");
+    EXPECT_EQ(Narrow(wnd->GetCombo()->cueText), "Add");
     EXPECT_EQ(Values(), "Rock:1 Ambient:2 :1 Blues:0 jazz:0");
     // The empty value has no row.
     EXPECT_EQ(Rows(), "Rock:1 Ambient:2 Blues:0 jazz:0");

@@ -1,6 +1,7 @@
 // The list-edit window in a real window on a private Xvfb, driven with
-// xdotool: the context menu opened by a right click (on empty space without
-// the row commands, anchored on a 25 x 25 square around the pointer),
+// xdotool: values typed into the Add box, Enter and Escape there, the
+// context menu opened by a right click (on empty space without the row
+// commands, anchored on a 25 x 25 square around the pointer),
 // copying and pasting through the clipboard that other programs share
 // (xclip), the text editor's popup, and the in-place editor's list kind.
 #include "ui/menus/PopupTestSupport.h"
@@ -8,6 +9,7 @@
 #include "ListEditTestSupport.h"
 
 #include "common/KvTestSupport.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/edit/CUniversalEditCtrl.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuWnd.h"
@@ -261,6 +263,51 @@ TEST_F(ListEditXTest, TheTextEditorEditsAllValues)
     EXPECT_TRUE(busyMeanwhile);
     EXPECT_EQ(shown, "a\r\nb");
     EXPECT_EQ(Values(), "x:1 y:1");
+}
+
+TEST_F(ListEditXTest, TheAddBoxTakesTypedValues)
+{
+    std::vector<int> notes;
+    for (int code : {1000, 1001, 1002})
+    {
+        KvCallbackHandlers h;
+        h.plain = [&notes, code] { notes.push_back(code); };
+        wnd->AddNotificationCallback(nullptr, code, h);
+    }
+    wnd->SetValues(Kvld({{"b", 1}, {"Rock", 0}}), nullptr);
+    KvComboBox* box = wnd->GetCombo();
+    ASSERT_NE(box, nullptr);
+    wnd->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsFocusWithin(true); }));
+    EXPECT_TRUE(PumpUntil([&] { return Narrow(box->cueText) == "Add"; }));
+
+    // Two values at once, both checked, in sorted place; the box is emptied
+    // and keeps the focus.
+    XSync(m_display, False);
+    ASSERT_EQ(0, XdotoolPumping({"type", "--delay", "20", "a;c"}));
+    ASSERT_TRUE(PumpUntil([&] { return Narrow(box->GetSelectionText()) == "a;c"; }));
+    EXPECT_TRUE(wnd->HasPendingInput());
+    ASSERT_EQ(0, XdotoolPumping({"key", "Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return wnd->GetData().GetCount() == 4; }));
+    EXPECT_EQ(Values(), "a:1 b:1 c:1 Rock:0");
+    EXPECT_EQ(Narrow(box->GetSelectionText()), "");
+    EXPECT_FALSE(wnd->HasPendingInput());
+    EXPECT_TRUE(box->IsFocusWithin(true));
+    EXPECT_TRUE(notes.empty());
+
+    // Another letter case checks the value there.
+    ASSERT_EQ(0, XdotoolPumping({"type", "--delay", "20", "ROCK"}));
+    ASSERT_TRUE(PumpUntil([&] { return Narrow(box->GetSelectionText()) == "ROCK"; }));
+    ASSERT_EQ(0, XdotoolPumping({"key", "Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return wnd->GetData().GetAt(3).state == 1; }));
+    EXPECT_EQ(Values(), "a:1 b:1 c:1 Rock:1");
+
+    // Enter in the empty box accepts the edit; Escape cancels it.
+    ASSERT_EQ(0, XdotoolPumping({"key", "Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return !notes.empty(); }));
+    ASSERT_EQ(0, XdotoolPumping({"key", "Escape"}));
+    ASSERT_TRUE(PumpUntil([&] { return notes.size() >= 2; }));
+    EXPECT_EQ(notes, (std::vector<int>{1000, 1001}));
 }
 
 TEST_F(ListEditXTest, TheInPlaceEditorsListKind)
