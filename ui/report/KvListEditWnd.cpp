@@ -225,6 +225,9 @@ void KvListEditWnd::OnFocusLeft()
     const KvWndPtr focus = GetFocusWindow(false);
     if (focus.IsValid() && focus == GetNativeWindow(true))
         return;
+    // The focus went from the box to the list or back: still inside.
+    if (IsSelfOrAncestor(KvWndPtr(this), focus))
+        return;
     // A menu of this control is open.
     for (KvWndPtr w = focus; w.IsValid(); w = w->GetParent())
     {

@@ -9,6 +9,7 @@
 #include "ListEditTestSupport.h"
 
 #include "common/KvTestSupport.h"
+#include "ui/controls/KvButton.h"
 #include "ui/controls/KvComboBox.h"
 #include "ui/edit/CUniversalEditCtrl.h"
 #include "ui/menus/KvMenu.h"
@@ -308,6 +309,40 @@ TEST_F(ListEditXTest, TheAddBoxTakesTypedValues)
     ASSERT_EQ(0, XdotoolPumping({"key", "Escape"}));
     ASSERT_TRUE(PumpUntil([&] { return notes.size() >= 2; }));
     EXPECT_EQ(notes, (std::vector<int>{1000, 1001}));
+}
+
+TEST_F(ListEditXTest, FocusLeavingTheWindowIsTold)
+{
+    std::vector<int> notes;
+    KvCallbackHandlers h;
+    h.plain = [&notes] { notes.push_back(1002); };
+    wnd->AddNotificationCallback(nullptr, 1002, h);
+    KvTypedWndPtr<KvButton> other = owner.AddButton(L"Other");
+    ASSERT_TRUE(other.IsValid());
+    other->SetWindowPos(340, 10, 390, 40, 0, nullptr);
+    wnd->SetValues(Kvld({{"a", 1}}), nullptr);
+    KvComboBox* box = wnd->GetCombo();
+    wnd->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsFocusWithin(true); }));
+    // From the box to the list and back: still inside the window.
+    list->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return list->HasFocus(false, false); }));
+    wnd->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsFocusWithin(true); }));
+    EXPECT_TRUE(notes.empty());
+    // To a control outside it: told once.
+    other->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !notes.empty(); }));
+    EXPECT_EQ(notes, (std::vector<int>{1002}));
+    // Not while the text popup is open.
+    notes.clear();
+    wnd->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsFocusWithin(true); }));
+    wnd->busy = true;
+    other->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return other->HasFocus(false, false); }));
+    EXPECT_TRUE(notes.empty());
+    wnd->busy = false;
 }
 
 TEST_F(ListEditXTest, TheInPlaceEditorsListKind)
