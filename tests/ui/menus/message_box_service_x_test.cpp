@@ -127,6 +127,33 @@ TEST_F(MessageBoxServiceTest, ARetryQuestionGetsTheUsersAnswer)
     }
 }
 
+TEST_F(MessageBoxServiceTest, AListOfAnswersGetsTheChosenRow)
+{
+    const struct
+    {
+        std::vector<std::string> keys;
+        const char* result;
+    } cases[] = {{{"Down", "Return"}, "AIFF"}, {{"Up", "Return"}, "FLAC"}, {{"Escape"}, "Keep"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        KvMessageBoxInfo info;
+        KvMessageBoxInfo::SetText(info.text, L"Convert the downloads to:");
+        KvMessageBoxInfo::SetText(info.caption, L"Format");
+        info.listMode = true;
+        for (const wchar_t* answer : {L"FLAC", L"Apple Lossless", L"AIFF"})
+            info.AddAnswer(answer);
+        KvMessageBoxInfo::SetText(info.defaultAnswer, L"Apple Lossless");
+        KvMessageBoxInfo::SetText(info.cancelAnswer, L"Keep");
+        KvMessageBoxInfo::SetText(info.result, L"Keep");
+        std::thread answer = Answer("Format", c.keys);
+        EXPECT_TRUE(ShowMessageBox(&info, true));
+        answer.join();
+        EXPECT_EQ(0, m_xdotool.load());
+        EXPECT_EQ(c.result, KvSysToUtf8(KvMessageBoxInfo::Text(info.result)));
+    }
+}
+
 TEST_F(MessageBoxServiceTest, TheFileLoaderGetsItsWaitWindowsFromTheService)
 {
     KvCreateWaitMessageFn factory = KvGetWaitMessageFactory();
