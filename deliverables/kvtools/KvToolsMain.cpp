@@ -9,8 +9,8 @@
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
-#include "ui/report/KvReportControls.h"
 #include "ui/menus/KvMenuServices.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -99,7 +99,8 @@ struct CEditControlsInstaller
     CEditControlsInstaller() { KvRegisterEditControls(); }
 } g_editControlsInstaller;
 
-// The report module makes the list report controls of AddListReportCtrl.
+// The report module makes the list report controls of AddListReportCtrl and
+// the list-management windows of AddListManageWnd.
 struct CReportControlsInstaller
 {
     CReportControlsInstaller() { KvRegisterReportControls(); }

@@ -3,6 +3,7 @@
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 #include "ui/edit/KvEditCtrl.h"
+#include "ui/report/KvListEditWnd.h"
 #include "ui/window/CLayoutHelper.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvWndDeleteProbe.h"
@@ -113,10 +114,23 @@ bool CUniversalEditCtrl::CreateComboEditor(const KvWndPtr& /*parent*/, bool drop
     return false;
 }
 
-bool CUniversalEditCtrl::CreateListEditor(const KvWndPtr& /*parent*/)
+bool CUniversalEditCtrl::CreateListEditor(const KvWndPtr& parent)
 {
     kind = KindListEdit;
-    return false;
+    if (!CreateNativeWindow(parent))
+        return false;
+    KvListEditWnd* made = new KvListEditWnd();
+    made->Create(KvWndPtr(this));
+    AddControl(made, true);
+    // In a cell the list edit covers the cell with its own background.
+    made->transparent = !inCell;
+    listEdit = KvTypedWndPtr<KvListEditWnd>(KvWndPtr(made));
+    made->AddNotificationCallback(this, kFieldEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
+    made->AddNotificationCallback(this, kFieldEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
+    made->AddNotificationCallback(this, kFieldFocusOutside,
+                                  KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnChildFocusLost));
+    created = true;
+    return true;
 }
 
 bool CUniversalEditCtrl::CreateChoiceEditor(const KvWndPtr& /*parent*/, bool multipleChoice)
@@ -156,7 +170,7 @@ void CUniversalEditCtrl::SetValueAndChoices(const KvString& value, const KvStrin
     SetValues(values, choices);
 }
 
-bool CUniversalEditCtrl::SetValues(const KvStringArray& values, const KvStringArray* /*choices*/)
+bool CUniversalEditCtrl::SetValues(const KvStringArray& values, const KvStringArray* choices)
 {
     const KvString text = values.Join(separator.GetString());
     if (!initialStored)
@@ -170,6 +184,10 @@ bool CUniversalEditCtrl::SetValues(const KvStringArray& values, const KvStringAr
         if (kind == KindEdit)
             edit->SelectAll();
     }
+    else if (kind == KindListEdit && listEdit.IsValid())
+    {
+        listEdit->SetValues(text, choices);
+    }
     return true;
 }
 
@@ -178,6 +196,8 @@ bool CUniversalEditCtrl::GetValues(KvStringArray& values)
     values.RemoveAll();
     if ((kind == KindEdit || kind == KindMultiLineEdit) && edit.IsValid())
         values.Add(edit->GetWindowText());
+    else if (kind == KindListEdit && listEdit.IsValid())
+        values.Add(listEdit->GetKvldText());
     return true;
 }
 
@@ -235,6 +255,8 @@ KvSize CUniversalEditCtrl::GetIdealSize(const KvSizeRequest* /*request*/)
             size.cy = std::max(size.cy, GetLineHeight(MultiLineMinLines));
         return size;
     }
+    if (kind == KindListEdit && listEdit.IsValid())
+        return listEdit->GetIdealSize(nullptr);
     return KvSize(-1, -1);
 }
 
@@ -246,6 +268,8 @@ void CUniversalEditCtrl::OnLayout(CLayoutHelper* layout)
     lastLayout = r;
     if (edit.IsValid())
         LayoutFill(KvWndPtr(edit.Get()), layout);
+    else if (listEdit.IsValid())
+        LayoutFill(KvWndPtr(listEdit.Get()), layout);
     Activate(false);
 }
 
@@ -276,6 +300,8 @@ void CUniversalEditCtrl::OnSetFocus(KvWndPtr* /*previousFocus*/)
 {
     if (edit.IsValid())
         edit->SetFocus();
+    else if (listEdit.IsValid())
+        listEdit->SetFocus();
 }
 
 void CUniversalEditCtrl::OnTerminate()

@@ -12,9 +12,10 @@
 // reads the values back and destroys the editor. The host may destroy it
 // inside OnNotify: the editor touches nothing of itself after Notify.
 //
-// Kinds 0 and 1 (single- and multi-line edit fields) are built; the combo
-// box, list-edit and choice kinds come with those controls, and until then
-// their creators answer false.
+// Kinds 0 and 1 (single- and multi-line edit fields) and 3 (the list-edit
+// window, its value a KVLD text with the field's choices) are built; the
+// combo box and choice kinds come with that control, and until then their
+// creators answer false.
 #pragma once
 
 #include "core/KvStringArray.h"
@@ -116,8 +117,9 @@ public:
     // owned as it was (by the editor when no composite held it); otherwise
     // a new plain one is made.
     bool CreateEditor(const KvWndPtr& parent, bool multiLine, KvEditCtrl* existing, bool password);
-    // Kinds 2 and 4, 3, 5 and 6: false until their controls exist.
+    // Kinds 2 and 4, 5 and 6: false until their control exists.
     bool CreateComboEditor(const KvWndPtr& parent, bool dropDownList);
+    // Kind 3: the list-edit window, painting its own background in a cell.
     bool CreateListEditor(const KvWndPtr& parent);
     bool CreateChoiceEditor(const KvWndPtr& parent, bool multipleChoice);
     // The creator of the kind; false for an unknown kind.

@@ -1,5 +1,6 @@
 #include "ui/report/KvReportControls.h"
 
+#include "ui/report/KvListManageWnd.h"
 #include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlFactory.h"
 
@@ -20,4 +21,5 @@ KvControlWnd* MakeListReport(KvCompositeWnd* parent, const KvControlSpec& /*spec
 void KvRegisterReportControls()
 {
     KvSetControlMaker(KV_CONTROL_LIST_REPORT, &MakeListReport);
+    KvSetControlMaker(KV_CONTROL_LIST_MANAGE, &KvListManageWnd::Make);
 }

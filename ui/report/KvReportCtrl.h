@@ -270,6 +270,14 @@ public:
     int GetPressColumn() const { return m_pressColumn; }
     // An item drag took the press over: no release handling follows.
     void ClearButtonDown() { m_buttonDown = false; }
+    // A drag that rebuilt the rows goes on as a press on the item (in the
+    // column) with the button down, so the next move reaches the drag again.
+    void ArmPress(KvReportCtrlItem* item, int column)
+    {
+        m_pressItem = item;
+        m_pressColumn = column;
+        m_buttonDown = item != nullptr;
+    }
     const KvPoint& GetMenuPoint() const { return m_menuPoint; }
 
 protected:

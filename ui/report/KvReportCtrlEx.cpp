@@ -33,6 +33,16 @@ int KvReportCtrlEx::BeginDragItems(const KvReportItemArray& /*items*/, const KvP
     return 0;
 }
 
+void KvReportCtrlEx::ContinueDrag(KvReportCtrlItem* item, int column)
+{
+    if (!item)
+        return;
+    dragItems.RemoveAll();
+    dragItems.Add(item);
+    SetFocusItem(item, false, true);
+    ArmPress(item, column);
+}
+
 bool KvReportCtrlEx::CanStartLasso(const KvPoint& /*point*/)
 {
     return lassoEnabled && !IsMouseButtonDown(KV_BUTTON_LEFT);

@@ -45,6 +45,10 @@ public:
     void UpdateLasso(const KvPoint& point);
     // Scrolls while the point is within the margin of an edge or beyond.
     void AutoScrollToPoint(const KvPoint& point);
+    // A drag whose hook rebuilt the rows goes on from the item (the press
+    // in the column): it becomes the dragged item, the focus and the press,
+    // so the next move reaches the hook again. Nothing for null.
+    void ContinueDrag(KvReportCtrlItem* item, int column);
 
     // The picture of the dragged items at their places, of the control's
     // size, into the holder (which owns it; its old image goes). Nothing

@@ -311,7 +311,7 @@ TEST_F(UniversalEditTest, ColoursComeFromTheSkinUnlessGiven)
 
 TEST_F(UniversalEditTest, KindsWithoutTheirControlAreRefused)
 {
-    for (int kind : {2, 3, 4, 5, 6, 7, -1})
+    for (int kind : {2, 4, 5, 6, 7, -1})
     {
         CUniversalEditCtrl refused;
         EXPECT_FALSE(refused.CreateByKind(kind, KvWndPtr(w))) << kind;
