@@ -15,7 +15,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,19 @@ public:
     void Free(void* block) override { std::free(block); }
     void ShowCriticalError(int) override {}
 };
+
+// Until the category's search has published, at most a minute.
+inline bool WaitDone(KvSuggestionCategory* category)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!category->IsDone() || category->IsRunning())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // The process's stand-in tools, loaded once as the tool library; null when
 // the stand-in library is not built.

@@ -6,8 +6,6 @@
 
 #include "ui/controls/KvButton.h"
 
-#include <chrono>
-#include <thread>
 
 using namespace fntest;
 
@@ -169,19 +167,6 @@ TEST_F(FilenameTest, FolderSuggestionsAreTheSubfoldersOfARootedPlainPath)
         EXPECT_EQ("/", Narrow(picker->GetField()->GetSuggestionSeparators()));
         host.RemoveControl(&picker, nullptr);
     }
-}
-
-// Until the category has published, at most a few seconds.
-bool WaitDone(KvSuggestionCategory* category)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!category->IsDone() || category->IsRunning())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 TEST_F(FilenameTest, ChoosingASuggestedSubfolderCompletesThePartAfterTheLastSlash)

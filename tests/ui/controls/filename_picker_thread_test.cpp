@@ -3,24 +3,10 @@
 // the copy taken when the search started. Run under ThreadSanitizer too.
 #include "FilenameTestSupport.h"
 
-#include <chrono>
-#include <thread>
 
 using namespace fntest;
 
 namespace {
-
-bool WaitDone(KvSuggestionCategory* category)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!category->IsDone() || category->IsRunning())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 TEST_F(FilenameTest, TheSearchListsItsCopyWhileTheFieldAndFolderChange)
 {
