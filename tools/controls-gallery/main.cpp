@@ -32,6 +32,7 @@
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
@@ -122,6 +123,7 @@ const GallerySection kSections[] = {
     {L"Group box and picture", &AddGroupSection},
     {L"Progress bars", &AddProgressSection},
     {L"Edit fields", &AddEditSection},
+    {L"Combo boxes", &AddComboSection},
 };
 
 int Fail(const char* what)
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
         return Fail("the tool library or its product definition did not load");
 
     KvRegisterControlMakers();
+    KvRegisterReportControls();
     KvRegisterEditControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())

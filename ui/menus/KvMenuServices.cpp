@@ -3,6 +3,8 @@
 #include "system/KvSharedTools.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
+#include "ui/menus/KvOptionsReportCtrl.h"
+#include "ui/window/KvControlFactory.h"
 #include "ui/menus/KvTooltipWnd.h"
 #include "ui/window/KvTooltipHelper.h"
 #include "web/CFileLoader.h"
@@ -129,6 +131,7 @@ void KvRegisterMenuServices()
     hooks.showMessageBoxInfo = &ShowMessageBoxInfoHook;
     KvSetToolsServiceHooks(hooks);
     KvSetWaitMessageFactory(&CreateWaitMessageHook);
+    KvSetControlMaker(KV_CONTROL_OPTIONS_REPORT, &KvOptionsReportCtrl::Make);
 }
 
 void* KvCreateMessageBoxService()

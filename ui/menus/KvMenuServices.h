@@ -14,8 +14,9 @@ class KvTooltipHelper;
 class KvWnd;
 
 // Installs the control tooltips' window factory, merges the message-box
-// hooks into the tool service hooks (what is there stays) and installs the
-// file loader's wait-window factory; called once at start, on the UI thread,
+// hooks into the tool service hooks (what is there stays), installs the
+// file loader's wait-window factory and the maker of the composites' options
+// tree (KV_CONTROL_OPTIONS_REPORT); called once at start, on the UI thread,
 // before any control shows a tooltip.
 void KvRegisterMenuServices();
 
