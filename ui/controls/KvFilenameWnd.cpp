@@ -41,22 +41,20 @@ bool KvFilenameWnd::IsFolderMode(int m)
 
 // --- children and layout -----------------------------------------------------------------
 
-KvEditCtrl* KvFilenameWnd::CreateComboField()
-{
-    return nullptr;
-}
-
 void KvFilenameWnd::OnInitialize()
 {
     KvControlWnd::OnInitialize();
     KvEditCtrl* field = nullptr;
     if (mode == ModeOpenFileCombo || mode == ModeFolderCombo)
     {
-        field = CreateComboField();
-        if (field)
-            comboBox = KvTypedWndPtr<KvEditCtrl>(field);
+        auto* box = new KvFilenameComboBox(this);
+        box->CreateEdit(KvWndPtr(this), false, true);
+        AddControl(box, true);
+        comboBox = KvTypedWndPtr<KvFilenameComboBox>(box);
+        box->SetSelectionText(filename.GetPath());
+        field = box;
     }
-    if (!field)
+    else
     {
         auto* plain = new KvFilenameEdit(this);
         plain->Create(KvWndPtr(this));
@@ -110,7 +108,7 @@ void KvFilenameWnd::EnableWindow(bool enable)
 KvTypedWndPtr<KvEditCtrl> KvFilenameWnd::GetField()
 {
     if (comboBox.IsValid())
-        return comboBox;
+        return KvTypedWndPtr<KvEditCtrl>(comboBox.Get());
     return KvTypedWndPtr<KvEditCtrl>(edit.Get());
 }
 
@@ -152,6 +150,8 @@ void KvFilenameWnd::SetWindowText(const KvString& text)
 void KvFilenameWnd::SetHistory(const KvStringArray& entries)
 {
     history = entries;
+    if (comboBox.IsValid())
+        comboBox->SetItems(&history, nullptr);
 }
 
 // --- choosing ----------------------------------------------------------------------------
@@ -234,6 +234,18 @@ bool KvFilenameEdit::GetSuggestionCandidates(KvStringArray& candidates)
 }
 
 KvSuggestion* KvFilenameEdit::CreateSuggestion()
+{
+    return new KvFolderSuggestion(this, owner);
+}
+
+KvFilenameComboBox::~KvFilenameComboBox() = default;
+
+bool KvFilenameComboBox::GetSuggestionCandidates(KvStringArray& candidates)
+{
+    return owner && owner->GetFolderSuggestions(GetText(false, TextPlain), candidates);
+}
+
+KvSuggestion* KvFilenameComboBox::CreateSuggestion()
 {
     return new KvFolderSuggestion(this, owner);
 }

@@ -15,11 +15,13 @@
 //   6     edit        nothing                          as typed         none
 //
 // Any other mode (-1 before Create) acts as 6, except that its ideal size
-// has the button's width instead of mode 6's extra height.
+// has the button's width instead of mode 6's extra height. The combo box
+// gets no items until SetHistory.
 #pragma once
 
 #include "core/KvStringArray.h"
 #include "system/KvFilename.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/edit/KvEditSuggestion.h"
 #include "ui/window/KvControlWnd.h"
@@ -98,13 +100,10 @@ public:
     KvSize GetIdealSize(const KvSizeRequest* request) override;
 
 protected:
-    // The combo-box field of modes 2 and 4; null until the combo box exists.
-    virtual KvEditCtrl* CreateComboField();
-
     // --- fields, in declaration order ----------------------------------------------
     KvTypedWndPtr<KvButton> browseButton;
     KvTypedWndPtr<KvFilenameEdit> edit;
-    KvTypedWndPtr<KvEditCtrl> comboBox;
+    KvTypedWndPtr<KvFilenameComboBox> comboBox;
     int mode = -1;
     KvFilename filename;
     KvStringArray history;
@@ -124,6 +123,23 @@ public:
     bool GetSuggestionCandidates(KvStringArray& candidates) override;
     KvString GetSuggestionSeparators() override { return KvString(L"/"); }
     // The popup searches the folder on its thread from a copy of the text.
+    KvSuggestion* CreateSuggestion() override;
+
+    KvFilenameWnd* owner;
+};
+
+// The picker's combo box (modes 2 and 4): the same suggestions as the edit
+// field; its items are the picker's history.
+class KvFilenameComboBox : public KvComboBox
+{
+public:
+    KV_DECLARE_WND_CLASS(KvFilenameComboBox, KvComboBox)
+
+    explicit KvFilenameComboBox(KvFilenameWnd* owner) : owner(owner) {}
+    ~KvFilenameComboBox() override;
+
+    bool GetSuggestionCandidates(KvStringArray& candidates) override;
+    KvString GetSuggestionSeparators() override { return KvString(L"/"); }
     KvSuggestion* CreateSuggestion() override;
 
     KvFilenameWnd* owner;

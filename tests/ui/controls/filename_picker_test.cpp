@@ -24,7 +24,8 @@ TEST_F(FilenameTest, TheFolderModesReadBackOneTrailingSlashTheOthersWhatWasTyped
         {3, "/tmp//", "/tmp/"},
         {3, "", ""},
         {5, "/music/new", "/music/new/"},
-        {4, "/a///", "/a/"},   // the edit stands in until the combo box exists
+        {4, "/a///", "/a/"},
+        {2, "/x/y/", "/x/y/"},
         {0, "/tmp", "/tmp"},
         {0, "/tmp//", "/tmp//"},
         {0, "name.flac", "name.flac"},
@@ -228,6 +229,36 @@ TEST_F(FilenameTest, SetHistoryInAnEditModeKeepsTheListAndTouchesNoComboBox)
     EXPECT_EQ(children, picker->GetControlCount());
     EXPECT_FALSE(picker->GetField()->IsKindOf("KvComboBox"));
     EXPECT_EQ("/a.flac", Shown(picker.Get()));
+}
+
+TEST_F(FilenameTest, TheComboModesOfferTheHistoryOnlyOnceItIsSet)
+{
+    for (int mode : {2, 4})
+    {
+        SCOPED_TRACE(mode);
+        KvTypedWndPtr<KvFilenameWnd> picker = Add(mode, "/music/a.flac");
+        ASSERT_TRUE(picker.IsValid());
+        KvEditCtrl* field = picker->GetField().Get();
+        ASSERT_TRUE(field->IsKindOf("KvFilenameComboBox"));
+        ASSERT_TRUE(field->IsKindOf("KvComboBox"));
+        auto* box = static_cast<KvComboBox*>(field);
+        EXPECT_FALSE(box->dropDownList) << "an editable combo box";
+        EXPECT_EQ(64, box->widthInCharacters);
+        EXPECT_EQ("/music/a.flac", Shown(picker.Get()));
+        EXPECT_EQ(0, box->GetItemCount()) << "no items before SetHistory";
+        KvStringArray entries;
+        entries.Add(KvString(L"/one/"));
+        entries.Add(KvString(L"/two/"));
+        picker->SetHistory(entries);
+        KvStringArray items;
+        box->GetItemTexts(items);
+        ASSERT_EQ(2, items.GetCount());
+        EXPECT_EQ("/one/", Narrow(items.GetAt(0)));
+        EXPECT_EQ("/two/", Narrow(items.GetAt(1)));
+        EXPECT_EQ("/music/a.flac", Shown(picker.Get())) << "the items leave the text";
+        EXPECT_EQ("/", Narrow(field->GetSuggestionSeparators()));
+        host.RemoveControl(&picker, nullptr);
+    }
 }
 
 TEST_F(FilenameTest, DisablingThePickerDisablesButtonAndField)
