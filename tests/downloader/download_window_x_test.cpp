@@ -10,6 +10,7 @@
 #include "system/IKvImage.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvComboBox.h"
+#include "ui/controls/KvFilenameWnd.h"
 #include "ui/controls/KvStatic.h"
 
 #include <algorithm>
@@ -256,7 +257,9 @@ TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCance
                     comboItems += Utf8(items[i]);
                 options.maximumCombo->SelectItemByText(L"5");
             }
-            options.GetOptions().downloadFolder = KvFilename(KvString::FromUTF8(m_downloads.File("new/place").c_str()));
+            // Typed into the picker, which OK reads.
+            ASSERT_TRUE(options.folderPicker.IsValid());
+            options.folderPicker->SetFilename(KvFilename(KvString::FromUTF8(m_downloads.File("new/place").c_str())));
             ClickControl(options.openFolderCheckbox);
             PumpUntil([] { return false; }, 800);
             ClickControl(options.okButton);

@@ -3,6 +3,7 @@
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
 #include "ui/controls/KvComboBox.h"
+#include "ui/controls/KvFilenameWnd.h"
 #include "ui/controls/KvGroupBox.h"
 #include "ui/controls/KvImageStatic.h"
 #include "ui/controls/KvProgressCtrl.h"
@@ -30,4 +31,5 @@ void KvRegisterControlMakers()
     KvSetControlMaker(KV_CONTROL_TAB, &KvTabCtrl::Make);
     KvSetControlMaker(KV_CONTROL_COMBO_BOX, &KvComboBox::Make);
     KvSetControlMaker(KV_CONTROL_DROP_DOWN_LIST, &KvComboBox::MakeDropDownList);
+    KvSetControlMaker(KV_CONTROL_FILENAME, &KvFilenameWnd::Make);
 }

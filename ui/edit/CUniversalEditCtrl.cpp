@@ -2,6 +2,8 @@
 
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
+#include "ui/controls/KvComboBox.h"
+#include "ui/controls/KvComboBoxListController.h"
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/report/KvListEditWnd.h"
 #include "ui/window/CLayoutHelper.h"
@@ -32,6 +34,7 @@ enum
     kFieldEscape = 1001,
     kFieldFocusOutside = 1002,
     kFieldChanged = 20,
+    kComboDropDown = 11,
 };
 
 }  // namespace
@@ -48,7 +51,22 @@ CUniversalEditCtrl::CUniversalEditCtrl(int textColourIn, int backColourIn, int e
                           : -1;
 }
 
-CUniversalEditCtrl::~CUniversalEditCtrl() = default;
+CUniversalEditCtrl::~CUniversalEditCtrl()
+{
+    if (!comboController)
+        return;
+    // The combo box still uses its controller as it goes: it goes first.
+    if (KvComboBox* box = combo.Get())
+    {
+        KvWndPtr handle(box);
+        const int index = IndexOfControl(handle);
+        const bool owned = index >= 0 && GetControlRecord(index)->owned;
+        if (RemoveControl(&handle, nullptr) && owned)
+            delete box;
+    }
+    delete comboController;
+    comboController = nullptr;
+}
 
 // --- creation -----------------------------------------------------------------------------
 
@@ -108,10 +126,38 @@ bool CUniversalEditCtrl::CreateEditor(const KvWndPtr& parent, bool multiLine, Kv
     return true;
 }
 
-bool CUniversalEditCtrl::CreateComboEditor(const KvWndPtr& /*parent*/, bool dropDownList)
+bool CUniversalEditCtrl::CreateComboBox(const KvWndPtr& parent, bool dropDownList, bool multipleChoice)
+{
+    if (!CreateNativeWindow(parent))
+        return false;
+    auto* box = new KvComboBox();
+    box->CreateEdit(KvWndPtr(this), dropDownList, true);
+    AddControl(box, true);
+    box->wantsEnter2 = inCell;
+    comboController = new KvComboBoxListController(box, multipleChoice);
+    box->SetController(comboController, false);
+    box->valueSeparator = separator;
+    combo = KvTypedWndPtr<KvComboBox>(box);
+    box->AddNotificationCallback(this, kFieldEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
+    if (kind == KindCombo || kind == KindDropDownList)
+        box->AddNotificationCallback(this, kFieldEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
+    box->AddNotificationCallback(this, kFieldFocusOutside,
+                                 KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnChildFocusLost));
+    box->AddNotificationCallback(this, kFieldChanged,
+                                 KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnComboTextChanged));
+    box->AddNotificationCallback(this, kComboDropDown,
+                                 KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnComboDropDown));
+    created = true;
+    return true;
+}
+
+bool CUniversalEditCtrl::CreateComboEditor(const KvWndPtr& parent, bool dropDownList)
 {
     kind = dropDownList ? KindDropDownList : KindCombo;
-    return false;
+    if (!CreateComboBox(parent, dropDownList, false))
+        return false;
+    dropDownOnShow = dropDownList;
+    return true;
 }
 
 bool CUniversalEditCtrl::CreateListEditor(const KvWndPtr& parent)
@@ -133,10 +179,13 @@ bool CUniversalEditCtrl::CreateListEditor(const KvWndPtr& parent)
     return true;
 }
 
-bool CUniversalEditCtrl::CreateChoiceEditor(const KvWndPtr& /*parent*/, bool multipleChoice)
+bool CUniversalEditCtrl::CreateChoiceEditor(const KvWndPtr& parent, bool multipleChoice)
 {
     kind = multipleChoice ? KindMultipleChoice : KindSingleChoice;
-    return false;
+    if (!CreateComboBox(parent, true, multipleChoice))
+        return false;
+    combo->selectedValuesFirst = false;
+    return true;
 }
 
 bool CUniversalEditCtrl::CreateByKind(int editorKind, const KvWndPtr& parent)
@@ -188,6 +237,11 @@ bool CUniversalEditCtrl::SetValues(const KvStringArray& values, const KvStringAr
     {
         listEdit->SetValues(text, choices);
     }
+    else if (comboController && combo.IsValid())
+    {
+        comboController->SetSelection(&values, choices, nullptr);
+        combo->SelectAll();
+    }
     return true;
 }
 
@@ -198,6 +252,8 @@ bool CUniversalEditCtrl::GetValues(KvStringArray& values)
         values.Add(edit->GetWindowText());
     else if (kind == KindListEdit && listEdit.IsValid())
         values.Add(listEdit->GetKvldText());
+    else if (comboController && combo.IsValid())
+        comboController->GetSelection(values);
     return true;
 }
 
@@ -220,11 +276,21 @@ bool CUniversalEditCtrl::AppendValues(KvStringArray& values)
 void CUniversalEditCtrl::SetSeparator(const KvString& text)
 {
     separator = text;
+    if (combo.IsValid())
+        combo->valueSeparator = text;
 }
 
-void CUniversalEditCtrl::SetSelectedValuesFirst(bool /*on*/) {}
+void CUniversalEditCtrl::SetSelectedValuesFirst(bool on)
+{
+    if (combo.IsValid())
+        combo->selectedValuesFirst = on;
+}
 
-void CUniversalEditCtrl::AddSelectionCallback(KvWnd* /*target*/, KvCallbackHandlers /*handler*/) {}
+void CUniversalEditCtrl::AddSelectionCallback(KvWnd* target, KvCallbackHandlers handler)
+{
+    if (combo.IsValid())
+        combo->AddNotificationCallback(target, kComboDropDown, std::move(handler));
+}
 
 // --- placing, layout and drawing ------------------------------------------------------------
 
@@ -242,7 +308,11 @@ bool CUniversalEditCtrl::PositionEditor(int left, int top, int right, int bottom
         return true;
     Show(true);
     if (focus && !probe.IsDeleted())
+    {
         SetFocus();
+        if (!probe.IsDeleted() && dropDownOnShow && combo.IsValid())
+            combo->DropDown(true, -1);
+    }
     return true;
 }
 
@@ -257,6 +327,8 @@ KvSize CUniversalEditCtrl::GetIdealSize(const KvSizeRequest* /*request*/)
     }
     if (kind == KindListEdit && listEdit.IsValid())
         return listEdit->GetIdealSize(nullptr);
+    if (combo.IsValid())
+        return combo->GetIdealSize(nullptr);
     return KvSize(-1, -1);
 }
 
@@ -270,6 +342,8 @@ void CUniversalEditCtrl::OnLayout(CLayoutHelper* layout)
         LayoutFill(KvWndPtr(edit.Get()), layout);
     else if (listEdit.IsValid())
         LayoutFill(KvWndPtr(listEdit.Get()), layout);
+    else if (combo.IsValid())
+        LayoutFill(KvWndPtr(combo.Get()), layout);
     Activate(false);
 }
 
@@ -302,6 +376,8 @@ void CUniversalEditCtrl::OnSetFocus(KvWndPtr* /*previousFocus*/)
         edit->SetFocus();
     else if (listEdit.IsValid())
         listEdit->SetFocus();
+    else if (combo.IsValid())
+        combo->SetFocus();
 }
 
 void CUniversalEditCtrl::OnTerminate()
@@ -420,9 +496,9 @@ bool CUniversalEditCtrl::PreTranslateMessage(_XEvent* event)
     case kDown:
         if (kind != KindEdit && kind != KindCombo && kind != KindMultipleChoice && kind != KindSingleChoice)
             break;
-        // A combo box keeps them while its list is open or Shift is held
-        // (it has none yet: a field has no list).
-        if (combo.IsValid() && IsKeyDown(kShift))
+        // A combo box keeps them while its list or its suggestion popup is
+        // open, or Shift is held.
+        if (combo.IsValid() && (combo->IsDroppedDown() || combo->HasSuggestion() || IsKeyDown(kShift)))
             break;
         Notify(NotifyNavigate, key);
         return true;

@@ -12,10 +12,9 @@
 // reads the values back and destroys the editor. The host may destroy it
 // inside OnNotify: the editor touches nothing of itself after Notify.
 //
-// Kinds 0 and 1 (single- and multi-line edit fields) and 3 (the list-edit
-// window, its value a KVLD text with the field's choices) are built; the
-// combo box and choice kinds come with that control, and until then their
-// creators answer false.
+// Kinds 0 and 1 are edit fields, 2 and 4-6 combo boxes, each with a list
+// controller of the editor's own (the combo box does not own it), and 3 the
+// list-edit window, its value a KVLD text with the field's choices.
 #pragma once
 
 #include "core/KvStringArray.h"
@@ -24,6 +23,7 @@
 
 class CUniversalEditCtrl;
 class KvComboBox;
+class KvComboBoxListController;
 class KvEditCtrl;
 class KvListEditWnd;
 
@@ -117,10 +117,13 @@ public:
     // owned as it was (by the editor when no composite held it); otherwise
     // a new plain one is made.
     bool CreateEditor(const KvWndPtr& parent, bool multiLine, KvEditCtrl* existing, bool password);
-    // Kinds 2 and 4, 5 and 6: false until their control exists.
+    // Kinds 2 and 4: an editable combo box or a drop-down list, single
+    // choice; kind 4 opens its list when shown with the focus.
     bool CreateComboEditor(const KvWndPtr& parent, bool dropDownList);
     // Kind 3: the list-edit window, painting its own background in a cell.
     bool CreateListEditor(const KvWndPtr& parent);
+    // Kinds 5 and 6: a drop-down list, multiple (check boxes) or single
+    // choice, the selected values not put first.
     bool CreateChoiceEditor(const KvWndPtr& parent, bool multipleChoice);
     // The creator of the kind; false for an unknown kind.
     bool CreateByKind(int kind, const KvWndPtr& parent);
@@ -142,7 +145,8 @@ public:
     bool PositionEditor(int left, int top, int right, int bottom, bool growToIdealSize, bool focus);
 
     void SetSeparator(const KvString& text);
-    // Combo kinds only (nothing until they exist).
+    // Combo kinds only: the combo box's option, and one more handler of its
+    // notification 11 (the list is about to open).
     void SetSelectedValuesFirst(bool on);
     void AddSelectionCallback(KvWnd* target, KvCallbackHandlers handler);
 
@@ -170,4 +174,9 @@ public:
     KvTypedWndPtr<KvEditCtrl> edit;          // kinds 0 and 1
     KvTypedWndPtr<KvListEditWnd> listEdit;   // kind 3
     KvTypedWndPtr<KvComboBox> combo;         // kinds 2, 4, 5 and 6
+    KvComboBoxListController* comboController = nullptr;  // owned; outlives the combo box
+
+private:
+    // The combo box of kinds 2 and 4-6 with its controller and handlers.
+    bool CreateComboBox(const KvWndPtr& parent, bool dropDownList, bool multipleChoice);
 };

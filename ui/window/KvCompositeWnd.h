@@ -267,7 +267,8 @@ public:
     KvTypedWndPtr<KvListManageWnd> AddListManageWnd(KvTypedWndPtr<KvListManageWnd>* handle, const void* settings);
     KvTypedWndPtr<KvOptionsReportCtrl> AddOptionsReportCtrl();
     KvTypedWndPtr<KvListReportCtrl> AddListReportCtrl();
-    KvTypedWndPtr<KvFilenameWnd> AddFilenameWnd(int kind, int flags, const KvString& text);
+    KvTypedWndPtr<KvFilenameWnd> AddFilenameWnd(int kind, int flags, const KvString& text,
+                                                 const KvString& filter = KvString());
     KvTypedWndPtr<KvProgressCtrl> AddProgressCtrl(int position, int minimum, int maximum);
     KvTypedWndPtr<KvTabCtrl> AddTabCtrl(int style, int layoutA, int layoutB);
 

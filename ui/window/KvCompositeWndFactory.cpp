@@ -229,11 +229,13 @@ KvTypedWndPtr<KvListReportCtrl> KvCompositeWnd::AddListReportCtrl()
     return Typed<KvListReportCtrl>(MakeControl(Spec(KV_CONTROL_LIST_REPORT)));
 }
 
-KvTypedWndPtr<KvFilenameWnd> KvCompositeWnd::AddFilenameWnd(int kind, int flags, const KvString& text)
+KvTypedWndPtr<KvFilenameWnd> KvCompositeWnd::AddFilenameWnd(int kind, int flags, const KvString& text,
+                                                             const KvString& filter)
 {
     KvControlSpec spec = Spec(KV_CONTROL_FILENAME, text);
     spec.style = kind;
     spec.flags = flags;
+    spec.filter = filter;
     return Typed<KvFilenameWnd>(MakeControl(spec));
 }
 

@@ -35,7 +35,7 @@ enum KvControlKind
     KV_CONTROL_LIST_MANAGE = 14,      // KvListManageWnd: *outHandle set to it, then settings
     KV_CONTROL_OPTIONS_REPORT = 15,   // KvOptionsReportCtrl
     KV_CONTROL_LIST_REPORT = 16,      // KvListReportCtrl: one column of automatic width, no header
-    KV_CONTROL_FILENAME = 17,         // KvFilenameWnd: style is its kind, flags, text
+    KV_CONTROL_FILENAME = 17,         // KvFilenameWnd: style is its mode, text the starting name, filter
     KV_CONTROL_PROGRESS = 18,         // KvProgressCtrl: minimum, maximum, position
     KV_CONTROL_TAB = 19,              // KvTabCtrl: style, layoutA and layoutB before it is created
     KV_CONTROL_KIND_COUNT
@@ -73,7 +73,8 @@ struct KvControlSpec
     int minimum = 0;            // slider, progress
     int maximum = 0;
     int position = 0;
-    int flags = 0;              // filename window
+    int flags = 0;              // filename window (not read)
+    KvString filter;            // filename window: file-type filter text
     int layoutA = 0;            // tab control
     int layoutB = 0;
     IKvImage* image = nullptr;  // image static; the control owns it when ownImage

@@ -5,9 +5,14 @@
 // host that destroys the editor from inside its notification.
 #include "EditWindowTestSupport.h"
 
+#include "ui/controls/KvComboBox.h"
+#include "ui/controls/KvComboBoxListController.h"
 #include "ui/edit/CUniversalEditCtrl.h"
 
 #include <X11/Xutil.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace kvtest;
 using edittest::EditWindowTest;
@@ -309,9 +314,9 @@ TEST_F(UniversalEditTest, ColoursComeFromTheSkinUnlessGiven)
     EXPECT_EQ(0, readOnly.endReason);
 }
 
-TEST_F(UniversalEditTest, KindsWithoutTheirControlAreRefused)
+TEST_F(UniversalEditTest, UnknownKindsAreRefused)
 {
-    for (int kind : {2, 4, 5, 6, 7, -1})
+    for (int kind : {7, -1})
     {
         CUniversalEditCtrl refused;
         EXPECT_FALSE(refused.CreateByKind(kind, KvWndPtr(w))) << kind;
@@ -341,6 +346,155 @@ TEST_F(UniversalEditTest, AHostMayDestroyTheEditorInsideItsNotification)
         EXPECT_EQ(nullptr, editor) << key;
         EXPECT_EQ(1u, host.heard.size()) << key;
         EXPECT_TRUE(w->IsWindow());
+    }
+}
+
+TEST_F(UniversalEditTest, ComboKindsMakeTheirComboBoxWithAControllerOfTheirOwn)
+{
+    const struct
+    {
+        int kind;
+        bool dropDownList, multiple, dropDownOnShow, selectedFirst;
+    } cases[] = {
+        {CUniversalEditCtrl::KindCombo, false, false, false, true},
+        {CUniversalEditCtrl::KindDropDownList, true, false, true, true},
+        {CUniversalEditCtrl::KindMultipleChoice, true, true, false, false},
+        {CUniversalEditCtrl::KindSingleChoice, true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        CUniversalEditCtrl made(-1, -1, 0, true);
+        ASSERT_TRUE(made.CreateByKind(c.kind, KvWndPtr(w)));
+        EXPECT_TRUE(made.created);
+        EXPECT_EQ(c.kind, made.kind);
+        ASSERT_TRUE(made.combo.IsValid());
+        ASSERT_NE(nullptr, made.comboController);
+        EXPECT_EQ(made.comboController, made.combo->GetController());
+        EXPECT_EQ(c.multiple, made.comboController->IsMultipleChoice());
+        EXPECT_EQ(c.dropDownList, made.combo->dropDownList);
+        EXPECT_EQ(c.dropDownOnShow, made.dropDownOnShow);
+        EXPECT_EQ(c.selectedFirst, made.combo->selectedValuesFirst);
+        EXPECT_TRUE(made.combo->wantsEnter2);
+        made.SetSeparator(L" | ");
+        EXPECT_EQ(" | ", Narrow(made.combo->valueSeparator));
+        made.SetSelectedValuesFirst(true);
+        EXPECT_TRUE(made.combo->selectedValuesFirst);
+        EXPECT_EQ(made.combo->GetIdealSize(nullptr), made.GetIdealSize(nullptr));
+        made.DestroyWindow();
+    }
+}
+
+TEST_F(UniversalEditTest, ChoiceKindsGiveBackTheirValuesJoined)
+{
+    KvStringArray choices;
+    for (const wchar_t* c : {L"Rock", L"Jazz", L"Folk", L"Blues"})
+        choices.Add(c);
+    CUniversalEditCtrl* e = Open(CUniversalEditCtrl::KindMultipleChoice, {}, false);
+    KvStringArray checked;
+    checked.Add(L"Jazz");
+    checked.Add(L"Blues");
+    e->SetValues(checked, &choices);
+    EXPECT_EQ("Jazz; Blues", Narrow(e->GetValueText()));
+    EXPECT_EQ("Jazz; Blues", Narrow(e->combo->GetWindowText()));
+    EXPECT_EQ("", Narrow(e->initialText)) << "the first values were none";
+    KvStringArray items;
+    e->combo->GetItemTexts(items);
+    EXPECT_EQ(4, items.GetCount());
+    e->SetSeparator(L", ");
+    EXPECT_EQ("Jazz, Blues", Narrow(e->GetValueText()));
+
+    CUniversalEditCtrl* single = Open(CUniversalEditCtrl::KindSingleChoice, {L"Folk"}, false);
+    EXPECT_EQ("Folk", Narrow(single->GetValueText()));
+    EXPECT_EQ("Folk", Narrow(single->initialText));
+    KvStringArray values;
+    EXPECT_TRUE(single->GetValues(values));
+    ASSERT_EQ(1, values.GetCount());
+    EXPECT_EQ("Folk", Narrow(values.GetAt(0)));
+}
+
+TEST_F(UniversalEditTest, ATypedChangeGivesCode3AndTheListAboutToOpenCode4)
+{
+    CUniversalEditCtrl* e = Open(CUniversalEditCtrl::KindCombo, {L"one"});
+    int extra = 0;
+    KvCallbackHandlers counted;
+    counted.plain = [&extra]() { ++extra; };
+    e->AddSelectionCallback(nullptr, counted);
+    host.heard.clear();
+    e->combo->SetText(L"two", KvEditCtrlData::ChangeNotify, false);
+    EXPECT_EQ(std::vector<std::string>{"3 0"}, host.heard);
+    host.heard.clear();
+    e->combo->FireNotification(KvComboBox::NotifyDropDownOpening, false, 0);
+    EXPECT_EQ(std::vector<std::string>{"4 0"}, host.heard);
+    EXPECT_EQ(1, extra) << "the selection callback hears the same notification";
+}
+
+TEST_F(UniversalEditTest, KindFourOpensItsListWhenShownWithTheFocusKindSixDoesNot)
+{
+    if (!HaveKeys())
+        GTEST_SKIP() << "xdotool is not installed";
+    KvStringArray choices;
+    for (const wchar_t* c : {L"Rock", L"Jazz"})
+        choices.Add(c);
+    std::atomic<int> escaped{-1};
+    std::thread closer;
+    // The list opens inside PositionEditor; Escape from another thread ends it.
+    host.onNotify = [&](CUniversalEditCtrl*, int code) {
+        if (code != CUniversalEditCtrl::NotifyDropDown || closer.joinable())
+            return;
+        closer = std::thread([&escaped] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            escaped = Xdotool({"key", "Escape"});
+        });
+    };
+    for (int kind : {CUniversalEditCtrl::KindDropDownList, CUniversalEditCtrl::KindSingleChoice})
+    {
+        SCOPED_TRACE(kind);
+        Destroy();
+        host.heard.clear();
+        editor = new CUniversalEditCtrl(-1, -1, 0, true);
+        ASSERT_TRUE(editor->CreateByKind(kind, KvWndPtr(w)));
+        editor->target = &host;
+        KvStringArray values;
+        values.Add(L"Jazz");
+        editor->SetValues(values, &choices);
+        EXPECT_TRUE(editor->PositionEditor(10, 10, 150, 30, true, true));
+        if (closer.joinable())
+            closer.join();
+        const bool opened = std::find(host.heard.begin(), host.heard.end(), "4 0") != host.heard.end();
+        EXPECT_EQ(kind == CUniversalEditCtrl::KindDropDownList, opened);
+        EXPECT_FALSE(editor->combo->IsDroppedDown());
+        EXPECT_EQ("Jazz", Narrow(editor->GetValueText()));
+    }
+    EXPECT_EQ(0, escaped.load());
+}
+
+TEST_F(UniversalEditTest, UpAndDownStayInAnOpenEditableComboBoxAndGoToTheHostOtherwise)
+{
+    if (!HaveKeys())
+        GTEST_SKIP() << "xdotool is not installed";
+    CUniversalEditCtrl* e = Open(CUniversalEditCtrl::KindCombo, {L"one"});
+    host.heard.clear();
+    Keys({"Up"});
+    EXPECT_EQ(std::vector<std::string>{"0 38"}, host.heard) << "a closed list: the host moves";
+    // With the list open the arrows move in it; Escape then closes it.
+    KvStringArray choices;
+    choices.Add(L"one");
+    choices.Add(L"two");
+    e->comboController->SetSelection(nullptr, &choices, nullptr);
+    host.heard.clear();
+    std::atomic<int> sent{-1};
+    std::thread keys([&sent] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        sent = Xdotool({"key", "Down"}) == 0 && Xdotool({"key", "Up"}) == 0 ? Xdotool({"key", "Escape"}) : 1;
+    });
+    e->combo->DropDown(true, -1);
+    keys.join();
+    EXPECT_EQ(0, sent.load());
+    for (const std::string& line : host.heard)
+    {
+        EXPECT_NE("0 38", line);
+        EXPECT_NE("0 40", line);
     }
 }
 

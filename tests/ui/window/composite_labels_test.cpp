@@ -304,6 +304,14 @@ TEST_F(CompositeLayoutTest, FactorySpecsOfTheOtherKinds)
     EXPECT_EQ(1, specs[16].style);
     EXPECT_EQ(40, specs[16].layoutA);
     EXPECT_EQ(50, specs[16].layoutB);
+    // The file-name picker's filter travels beside its mode and starting name.
+    EXPECT_TRUE(specs[14].filter.IsEmpty());
+    host.AddFilenameWnd(3, 0, L"/downloads/", L"*.flac");
+    ASSERT_EQ(sizeof(kinds) / sizeof(kinds[0]) + 1, specs.size());
+    EXPECT_EQ(KV_CONTROL_FILENAME, specs.back().kind);
+    EXPECT_EQ(3, specs.back().style);
+    EXPECT_EQ(KvString(L"/downloads/"), specs.back().text);
+    EXPECT_EQ(KvString(L"*.flac"), specs.back().filter);
 }
 
 }  // namespace
