@@ -53,11 +53,14 @@ protected:
             const int found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
             m_keysSent = true;
             // The focused button takes the keys once the box has given it
-            // the focus.
-            std::vector<std::string> args{"search", "--onlyvisible", "--name", "^" + title + "$",
-                                          "windowfocus", "--sync", "sleep", "0.3", "key"};
+            // the focus. The keys go alone: once the box is gone a chained
+            // command that still names its window would fail.
+            std::vector<std::string> args{"key"};
             args.insert(args.end(), keys.begin(), keys.end());
-            m_xdotool = found == 0 ? Xdotool(args) : found;
+            m_xdotool = found != 0 ? found
+                        : Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync",
+                                   "sleep", "0.3"}) != 0 ? -2
+                        : Xdotool(args);
         });
     }
 
