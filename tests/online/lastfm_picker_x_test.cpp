@@ -158,7 +158,7 @@ TEST_F(PickerTest, LogoHintAndComboBoxStandWhereTheLayoutPutsThem)
         EXPECT_LE(hint.bottom, combo.top);
         EXPECT_LT(combo.bottom, InDialog(picker.okButton).top);
         EXPECT_GT(logo.Height(), 0);
-        EXPECT_GT(hint.Height(), logo.Height());  // three paragraphs' lines
+        EXPECT_GT(hint.Height(), 2 * combo.Height());  // three paragraphs' lines
 
         // The hint and the choices: the recent stations, then the personal ones.
         EXPECT_EQ("Type an artist name or choose a station and press play.\r\n\r\nTo play radio based on a tag, "
@@ -221,6 +221,14 @@ TEST_F(PickerTest, PlayStoresTheNormalisedStationFirst)
         CLastFMPlayRadioWnd picker(nullptr);
         const int result = Run(picker, [&] {
             TypeStation(c.typed);
+            // A text that begins a choice opens the suggestions; the user
+            // closes them with Escape and keeps what was typed.
+            if (picker.comboBox->HasSuggestion())
+            {
+                ASSERT_EQ(0, XdotoolPumping({"key", "Escape"}));
+            }
+            EXPECT_FALSE(picker.comboBox->HasSuggestion());
+            EXPECT_EQ(c.typed, Utf8(picker.comboBox->GetSelectionText()));
             ClickControl(picker.okButton);
         });
         EXPECT_EQ(1, result);

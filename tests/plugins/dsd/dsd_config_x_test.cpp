@@ -98,6 +98,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
     }
+    // A capture with the pointer off the lists, once their hover look has
+    // faded.
+    kvtest::XCapture CaptureAway(Window window)
+    {
+        EXPECT_EQ(0, RunQuiet({"xdotool", "mousemove", "--window", std::to_string(window), "1", "1"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return Capture(window);
+    }
     std::string Stored(const std::string& name, const std::string& value)
     {
         return "\"" + name + "\" (integer) = \"" + value + "\"";
@@ -186,17 +194,17 @@ TEST_F(DSDConfigXTest, OffStoresThreeAndTheWindowReopensWithIt)
     StartCheck({Plugin(), "--configure", dsf, "--configure"});
     const Window first = FindDialog(kTitle);
     ASSERT_NE(0u, first);
-    const kvtest::XCapture safe = Capture(first);
+    const kvtest::XCapture safe = CaptureAway(first);
     WheelDown(first, l.lowPass, 3);
     WheelDown(first, l.threads, 2);
-    const kvtest::XCapture changed = Capture(first);
+    const kvtest::XCapture changed = CaptureAway(first);
     EXPECT_NE(Pixels(safe, l.lowPass), Pixels(changed, l.lowPass));
     EXPECT_NE(Pixels(safe, l.threads), Pixels(changed, l.threads));
     ClickOK(first);
 
     const Window second = FindDialog(kTitle, first);
     ASSERT_NE(0u, second);
-    const kvtest::XCapture reopened = Capture(second);
+    const kvtest::XCapture reopened = CaptureAway(second);
     EXPECT_EQ(Pixels(changed, l.lowPass), Pixels(reopened, l.lowPass));
     EXPECT_EQ(Pixels(changed, l.threads), Pixels(reopened, l.threads));
     ClickOK(second);
