@@ -77,11 +77,13 @@ protected:
     std::thread PressOK(const std::string& title)
     {
         return std::thread([this, title] {
-            const int found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+            const std::string found = kvtest::RunOutput(
+                {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
             m_pagesWhenShown = m_browser.Pages().size();
-            std::vector<std::string> args{"search", "--onlyvisible", "--name", "^" + title + "$",
-                                          "windowfocus", "--sync", "sleep", "0.3", "key", "Return"};
-            m_xdotool = found == 0 ? Xdotool(args) : found;
+            // The first window of the name, given the key once it has the focus.
+            const std::string id = found.substr(0, found.find('\n'));
+            m_xdotool = id.empty() ? -2
+                                   : Xdotool({"windowfocus", "--sync", id, "sleep", "0.3", "key", "Return"});
         });
     }
 
