@@ -1,4 +1,5 @@
 // The DSD input plug-in's application object and its four exports.
+#include "plugins/common/KvPluginDialogs.h"
 #include "plugins/common/KvPluginExports.h"
 #include "plugins/dsd/CDSDApp.h"
 #include "plugins/dsd/CDSDFileInfo.h"
@@ -16,6 +17,9 @@ CDSDApp g_dsdApp;
 
 KV_PLUGIN_EXPORT int Attach(int host)
 {
+    // This module's toolkit copy reaches the tool library's UI service from
+    // here on: the settings window's windows and timers live there.
+    KvStartPluginUI();
     return KvPluginAttach(host);
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/dsd/CDSDInputSource.h"
 
+#include "plugins/common/KvPluginDialogs.h"
 #include "plugins/dsd/CDSDConfigureWnd.h"
 #include "plugins/dsd/CDSDFile.h"
 
@@ -92,8 +93,10 @@ int CDSDInputSource::Command(int type, int param1, int param2)
     switch (type)
     {
     case 1:
-        ShowDSDConfigureWnd();
-        return 0;
+    {
+        CDSDConfigureWnd dialog;
+        return KvRunPluginDialog(dialog);
+    }
     case 4:
         return 1;
     default:

@@ -25,7 +25,8 @@ public:
     // output mode of the next Open (1 DSD bytes, 2 or 4 DSD over PCM, 0
     // PCM) and still answers -1, as every other type does.
     int SetValue(int type, const wchar_t* text) override;
-    // 1 shows the settings window (0); 4: 1; the rest as the base answers.
+    // 1 shows the settings window modally (0 whichever button ended it, -1
+    // without a display); 4: 1; the rest as the base answers.
     int Command(int type, int param1, int param2) override;
     // Up to bytes bytes of the output stream, any count of them; 0 at the
     // end, before an Open and after one that failed.

@@ -330,6 +330,31 @@ ART.update({
 })
 
 
+LASTFM_RED = (213, 16, 7, 255)
+
+
+def lastfm_logo():
+    """The Last.fm station picker's banner: a red rounded bar with a white
+    sound wave across it, one cell as wide as the picture (icon set 21)."""
+    width, height, radius = 96, 32, 8
+    c = Canvas(width, height)
+    c.rect(radius, 0, width - radius, height, LASTFM_RED)
+    c.rect(0, radius, width, height - radius, LASTFM_RED)
+    for cx, cy in ((radius, radius), (width - radius, radius), (radius, height - radius),
+                   (width - radius, height - radius)):
+        c.disc(cx, cy, radius, LASTFM_RED)
+    # Bars of a level meter, tallest in the middle.
+    for i in range(9):
+        x = 14 + i * 8
+        half = [3, 6, 9, 11, 12, 11, 9, 6, 3][i]
+        c.rect(x, height // 2 - half, x + 4, height // 2 + half, WHITE)
+    return c.picture()
+
+
+ART.update({
+    "LastfmLogo.png": lastfm_logo,
+})
+
 # ---- the default skin's pictures (SKIN_ART) ----
 
 FACE = (240, 240, 240, 255)

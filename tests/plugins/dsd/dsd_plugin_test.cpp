@@ -6,6 +6,8 @@
 
 #include "DSDFileTestSupport.h"
 
+#include "common/KvXvfb.h"
+
 #include <cmath>
 
 using namespace dsdplugin;
@@ -113,18 +115,20 @@ TEST_F(DSDPluginTest, TheInputSourceBeforeBetweenAndAfterOpens)
     ASSERT_TRUE(input);
     char buffer[64];
     // Nothing open: no record, no seek, nothing to read; the settings
-    // window and command 4 answer all the same.
+    // window (with no display to show it on: -1 at once) and command 4
+    // answer all the same.
+    kvtest::ScopedDisplay noDisplay(nullptr);
     EXPECT_EQ("<-1>", Info(*input, 30));
     EXPECT_EQ(-1, input->SetValue(3, L"1500"));
     EXPECT_EQ(0, input->Read(buffer, sizeof(buffer)));
-    EXPECT_EQ(0, input->Command(1, 0, 0));
+    EXPECT_EQ(-1, input->Command(1, 0, 0));
     EXPECT_EQ(1, input->Command(4, 0, 0));
     EXPECT_EQ(-1, input->Command(77, 0, 0));
 
     ASSERT_EQ(0, input->Open(Wide(dsf)));
     EXPECT_EQ("352800", Info(*input, 8));
     EXPECT_EQ(0, input->SetValue(3, L"1500"));
-    EXPECT_EQ(0, input->Command(1, 0, 0));
+    EXPECT_EQ(-1, input->Command(1, 0, 0));
     // A read smaller than a frame gets its bytes all the same.
     EXPECT_EQ(1, input->Read(buffer, 1));
     EXPECT_EQ(15, input->Read(buffer, 15));
