@@ -1,0 +1,98 @@
+// The installed program started as a user starts it: the registration
+// switches end it before anything loads, a start that cannot go on names
+// its step and ends with 1 without reading a pending update, and a pending
+// update handed to the package installer ends the run with 0.
+#include "ProgramTestSupport.h"
+
+using namespace programtest;
+
+namespace {
+
+class ProgramStartTest : public ProgramTest
+{
+};
+
+TEST_F(ProgramStartTest, RegistrationSwitchesEndBeforeAnyLibraryLoads)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"/register"}, {"/REGISTER"}, {"/unregister"}, {"/UnRegister"}, {"--quiet", "/Register"}, {"/unregister", "x"},
+    };
+    setenv("LD_DEBUG", "files", 1);
+    for (const std::vector<std::string>& arguments : cases)
+    {
+        const RunResult run = Run(arguments, Display());
+        EXPECT_EQ(0, run.status) << arguments[0];
+        // The loader's trace names every library opened at run time.
+        EXPECT_FALSE(Contains(run.err, "libKvImage.so")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "libKvTools.so")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "cannot start")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(m_home + "/.tavrin"));
+
+    // Only the whole argument is a switch: this one starts the program.
+    const RunResult longer = Run({"/registerx"}, "");
+    EXPECT_EQ(1, longer.status);
+    EXPECT_TRUE(Contains(longer.err, "libKvTools.so")) << longer.err;
+    EXPECT_TRUE(Contains(longer.err, "cannot start: the X display could not be opened")) << longer.err;
+}
+
+TEST_F(ProgramStartTest, AFailedStartNamesItsStepAndEndsWithOne)
+{
+    ProgramEnvironment& environment = ProgramEnvironment::Get();
+    struct Case
+    {
+        const char* what;
+        std::string install;
+        bool display;
+        bool skinManager;
+        const char* step;
+        bool logged;
+    } cases[] = {
+        {"no tool library", environment.TreeWithout({"libKvTools.so"}), true, true,
+         "cannot start: libKvTools.so did not load from ", false},
+        {"no display", environment.Install(), false, true,
+         "cannot start: the X display could not be opened (DISPLAY is not set)", false},
+        {"no product definition", environment.TreeWithout({"Default Resources/English/Options.xml"}), true, true,
+         "cannot start: the product definition did not load", false},
+        {"no skin manager", environment.Install(), true, false, "cannot start: the tool library has no skin manager",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_home + "/.tavrin");
+        PreparePendingUpdate();
+        SetOpenerExit(0);
+        setenv("QUORVANE_INSTALL_DIR", c.install.c_str(), 1);
+        if (c.skinManager)
+            unsetenv("KV_TOOLS_NO_SKIN_MANAGER");
+        else
+            setenv("KV_TOOLS_NO_SKIN_MANAGER", "1", 1);
+        const RunResult run = Run({}, c.display ? Display() : std::string());
+        EXPECT_EQ(1, run.status);
+        EXPECT_TRUE(Contains(run.err, c.step)) << run.err;
+        if (c.logged)
+        {
+            EXPECT_TRUE(Contains(LogText(), c.step)) << LogText();
+        }
+        // The pending update was not looked at: it is still there, and the
+        // package installer never ran.
+        EXPECT_EQ("", OpenerLog());
+        EXPECT_TRUE(fs::exists(m_package));
+    }
+}
+
+TEST_F(ProgramStartTest, AnUpdateHandedToTheInstallerEndsTheRunWithZero)
+{
+    PreparePendingUpdate();
+    SetOpenerExit(0);
+    const RunResult run = Run({}, Display());
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("1\n" + m_package + "\n", OpenerLog());
+    const std::string log = LogText();
+    EXPECT_TRUE(Contains(log, "CQuorvaneDownloader::InitInstance: Start")) << log;
+    EXPECT_TRUE(Contains(log, "CQuorvaneDownloader::InitInstance: the pending update is being installed")) << log;
+    EXPECT_FALSE(Contains(run.err, "cannot start")) << run.err;
+}
+
+} // namespace
