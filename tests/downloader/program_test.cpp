@@ -96,3 +96,72 @@ TEST_F(ProgramStartTest, AnUpdateHandedToTheInstallerEndsTheRunWithZero)
 }
 
 } // namespace
+
+namespace {
+
+class SaveKeyTest : public ProgramTest
+{
+protected:
+    // A PKCS#8 DER key made with openssl; its id.
+    std::string MakeKey()
+    {
+        const std::string rsa = m_work.File("rsa.der");
+        m_key = m_work.File("key.der");
+        EXPECT_EQ(0, RunQuiet({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                               "-outform", "DER", "-out", rsa}));
+        EXPECT_EQ(0, RunQuiet({"openssl", "pkcs8", "-topk8", "-nocrypt", "-inform", "DER", "-in", rsa, "-outform",
+                               "DER", "-out", m_key}));
+        return "0123456789abcdef0123456789abcdef01234567";
+    }
+    int SaveKey(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> args = {KV_STORE_CHECK};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        return RunQuiet(args);
+    }
+    std::string MachineSettings() const
+    {
+        return m_home + "/.tavrin/Quorvane Downloader/Settings/Machine Settings.ini";
+    }
+
+    std::string m_key;
+};
+
+TEST_F(SaveKeyTest, TheKeyIsKeptEncipheredInTheUsersOwnFile)
+{
+    const std::string id = MakeKey();
+    ASSERT_EQ(0, SaveKey({"--uits-key", m_key, "--uits-key-id", id, "--save-key"}));
+    const std::string text = ReadFile(MachineSettings());
+    EXPECT_TRUE(Contains(text, "[UITS]")) << text;
+    EXPECT_TRUE(Contains(text, "Signing Key Id=\"" + id + "\"")) << text;
+    EXPECT_TRUE(Contains(text, "Signing Key=\"")) << text;
+    // Not the key itself, in any of its plain forms.
+    const std::string base64 = kvtest::RunOutput({"base64", "-w", "0", m_key});
+    ASSERT_GT(base64.size(), 100u);
+    EXPECT_FALSE(Contains(text, base64.substr(0, 60))) << text;
+    EXPECT_FALSE(Contains(text, "BEGIN PRIVATE KEY"));
+    struct stat st;
+    ASSERT_EQ(0, stat(MachineSettings().c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST_F(SaveKeyTest, WhatCannotBeSavedIsRefusedAndNothingIsWritten)
+{
+    const std::string id = MakeKey();
+    WriteFile(m_work.File("not-a-key.der"), "not a key");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--uits-key", m_key, "--uits-key-id", "0123", "--save-key"},
+        {"--uits-key", m_work.File("not-a-key.der"), "--uits-key-id", id, "--save-key"},
+        {"--uits-key", m_work.File("missing.der"), "--uits-key-id", id, "--save-key"},
+        // Both halves or nothing.
+        {"--uits-key", m_key, "--save-key"},
+        {"--uits-key-id", id, "--save-key"},
+    };
+    for (const std::vector<std::string>& arguments : cases)
+    {
+        EXPECT_EQ(2, SaveKey(arguments)) << arguments[1] << " " << arguments[2];
+        EXPECT_FALSE(Contains(ReadFile(MachineSettings()), "[UITS]")) << arguments[1];
+    }
+}
+
+} // namespace
