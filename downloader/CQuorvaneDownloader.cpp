@@ -26,7 +26,6 @@
 namespace {
 
 const int kLogType = 1;
-const wchar_t kInitScope[] = L"CQuorvaneDownloader::InitInstance";
 
 const wchar_t* const kEncoderPlugins[] = {L"Plugins/encodermain.so"};
 const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flacsource.so", L"Plugins/mp4source.so",
@@ -43,6 +42,7 @@ bool HasArgument(KvStringArray& arguments, const wchar_t* name)
 } // namespace
 
 const wchar_t CQuorvaneDownloader::kProductId[] = L"E04F1413-8C4A-41E6-876A-C54148F81DB4";
+const wchar_t CQuorvaneDownloader::kInitFunction[] = L"CQuorvaneDownloader::InitInstance";
 
 CQuorvaneDownloader::CQuorvaneDownloader() : m_window(nullptr), m_graphicsFailed(false) {}
 
@@ -73,12 +73,12 @@ bool CQuorvaneDownloader::InitGraphics()
     return !m_graphicsFailed;
 }
 
-void CQuorvaneDownloader::Fail(const KvString& step)
+void CQuorvaneDownloader::Fail(const KvString& step, const wchar_t* function)
 {
     m_failedStep = step;
     SetExitCode(1);
     std::fprintf(stderr, "QuorvaneDownloader: cannot start: %s\n", KvSysToUtf8(step.GetString()).c_str());
-    LogFormat(kLogType, kInitScope, L"cannot start: %s", step);
+    LogFormat(kLogType, function, L"cannot start: %s", step);
 }
 
 KvString CQuorvaneDownloader::DescribeStartFailure() const
@@ -143,10 +143,10 @@ bool CQuorvaneDownloader::InitInstance()
     services.registerPlugins = false;
     KvString problem;
     if (!KvStartDownloaderServices(services, &problem))
-        LogFormat(kLogType, kInitScope, L"%s", problem);
+        LogFormat(kLogType, kInitFunction, L"%s", problem);
 
     // 7.
-    CLogScope scope(kLogType, kInitScope);
+    CLogScope scope(kLogType, kInitFunction);
     // 8. Once per product version; what fails is logged and stops nothing.
     KvStringArray encoders, inputs;
     GetPluginLists(encoders, inputs);
@@ -175,7 +175,7 @@ void CQuorvaneDownloader::RunMain()
 {
     DestroyDownloadWindow();
     if (!RunDownloadWindow())
-        Fail(L"the download window could not be created");
+        Fail(L"the download window could not be created", L"CQuorvaneDownloader::RunMain");
     DestroyDownloadWindow();
 }
 

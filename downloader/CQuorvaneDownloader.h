@@ -20,6 +20,8 @@ class CQuorvaneDownloader : public KvGraphicalApp
 public:
     // The product definition's identifier.
     static const wchar_t kProductId[];
+    // The log scope of the start-up.
+    static const wchar_t kInitFunction[];
 
     CQuorvaneDownloader();
     ~CQuorvaneDownloader() override;
@@ -44,8 +46,9 @@ public:
     static void GetPluginLists(KvStringArray& encoders, KvStringArray& inputs);
 
 private:
-    // Records and reports the step; the exit code becomes 1.
-    void Fail(const KvString& step);
+    // Records and reports the step (logged under function); the exit code
+    // becomes 1.
+    void Fail(const KvString& step, const wchar_t* function = kInitFunction);
     // Names what made the common start-up (display, product definition) fail.
     KvString DescribeStartFailure() const;
     // This program's copy of the toolkit: its modules' start-up functions and

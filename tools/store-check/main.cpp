@@ -84,23 +84,31 @@ std::string LogFile()
     return path;
 }
 
-int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId,
-             bool logEverything)
+// The tool library (settings, the plug-ins' owner object) and the
+// downloader's services; 0, else the exit status.
+int StartServices(const KvDownloaderServicesOptions& options)
 {
     KvSetCurrentHostIdProc(&ProgramHostId);
-    // Settings and the plug-ins' owner object come from the tool library.
     if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_TOOLS))
         return 1;
-    KvDownloaderServicesOptions options;
-    options.uitsKeyFile = Wide(keyFile);
-    options.uitsKeyId = Wide(keyId);
-    options.logEverything = logEverything;
     KvString problem;
     if (!KvStartDownloaderServices(options, &problem))
     {
         std::fprintf(stderr, "store-check: %s\n", Utf8(problem).c_str());
         return 2;
     }
+    return 0;
+}
+
+int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId,
+             bool logEverything)
+{
+    KvDownloaderServicesOptions options;
+    options.uitsKeyFile = Wide(keyFile);
+    options.uitsKeyId = Wide(keyId);
+    options.logEverything = logEverything;
+    if (const int status = StartServices(options))
+        return status;
     const KvString downloadFolder = Wide(AbsoluteFolder(folder));
     if (!KvFileSystem::CreateDirectory(downloadFolder))
     {
@@ -132,21 +140,14 @@ int Download(CQuorvane& client, const std::string& folder, const std::string& ke
 // Keeps the key and its id for the program's later starts.
 int SaveKey(const std::string& keyFile, const std::string& keyId)
 {
-    KvSetCurrentHostIdProc(&ProgramHostId);
     kvtool::UseBuildLibraries();
-    if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_TOOLS))
-        return 1;
     KvDownloaderServicesOptions options;
     options.uitsKeyFile = Wide(keyFile);
     options.uitsKeyId = Wide(keyId);
     options.registerPlugins = false;
     options.saveKey = true;
-    KvString problem;
-    if (!KvStartDownloaderServices(options, &problem))
-    {
-        std::fprintf(stderr, "store-check: %s\n", Utf8(problem).c_str());
-        return 2;
-    }
+    if (const int status = StartServices(options))
+        return status;
     std::printf("UITS signing key and key id saved in the machine settings\n");
     return 0;
 }
