@@ -104,6 +104,51 @@ struct RunResult
     std::string err;
 };
 
+// What a run that may open the download window showed.
+struct WindowSeen
+{
+    bool shown = false;
+    int width = 0;
+    int height = 0;
+};
+
+// Waits for a started program (or a script that starts it) to end. When the
+// download window ("Quorvane Downloader") shows first, its size is noted and
+// the window's connection is closed (xdotool windowkill), which ends the
+// program that holds it. The exit status; -1 when nothing ended in time
+// (the program is then stopped).
+inline int WaitForExitOrWindow(pid_t pid, int seconds, WindowSeen* seen)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid)
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (!seen->shown && i % 2 == 0)
+        {
+            std::string id =
+                kvtest::RunOutput({"xdotool", "search", "--onlyvisible", "--name", "^Quorvane Downloader$"});
+            if (id.find('\n') != std::string::npos)
+                id = id.substr(0, id.find('\n'));
+            if (!id.empty() && id != "<spawn failed>")
+            {
+                seen->shown = true;
+                const std::string shell = kvtest::RunOutput({"xdotool", "getwindowgeometry", "--shell", id});
+                auto field = [&](const std::string& name) {
+                    const size_t at = shell.find(name + "=");
+                    return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
+                };
+                seen->width = field("WIDTH");
+                seen->height = field("HEIGHT");
+                kvtest::RunQuiet({"xdotool", "windowkill", id});
+            }
+        }
+        usleep(100 * 1000);
+    }
+    kvtest::Stop(pid);
+    return -1;
+}
+
 class ProgramTest : public ::testing::Test
 {
 protected:

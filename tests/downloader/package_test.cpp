@@ -125,11 +125,23 @@ TEST_F(PackageTest, UnpackedTheProgramStartsFromItsTree)
     kvtest::ScopedDisplay scoped(Display());
     kvtest::ProgramIO io;
     io.errFile = m_work.File("err.txt");
-    const int status = kvtest::RunProgram({tree + "QuorvaneDownloader"}, io);
+    WindowSeen seen;
+    const int status = WaitForExitOrWindow(kvtest::Spawn({tree + "QuorvaneDownloader"}, io), 40, &seen);
     const std::string log = LogText();
     EXPECT_TRUE(Contains(log, "CQuorvaneDownloader::InitInstance: Start")) << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("CQuorvaneDownloader::InitInstance: Finish \\([0-9]+ ms\\)"))) << log;
-    EXPECT_EQ(1, status) << ReadFile(io.errFile);
+    // The start went through to the download window: shown, or missing
+    // from a program that has none yet.
+    if (seen.shown)
+    {
+        EXPECT_EQ(950, seen.width);
+        EXPECT_EQ(400, seen.height);
+    }
+    else
+    {
+        EXPECT_EQ(1, status) << ReadFile(io.errFile);
+        EXPECT_TRUE(Contains(ReadFile(io.errFile), "cannot start: the download window")) << ReadFile(io.errFile);
+    }
 }
 
 } // namespace

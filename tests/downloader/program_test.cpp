@@ -105,28 +105,10 @@ TEST_F(ProgramStartTest, AnInstallerThatFailsLeavesTheStartGoingOn)
     pid_t pid = kvtest::Spawn({ProgramEnvironment::Get().Program()}, io);
     ASSERT_GT(pid, 0);
     // The run goes on to the download window: it either ends there (a
-    // program without its window) or shows it, which is then looked up and
-    // the program ended.
-    int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 400 && !ended; ++i)
-    {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid)
-        {
-            ended = true;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        else
-            usleep(50 * 1000);
-    }
-    if (!ended)
-    {
-        EXPECT_FALSE(kvtest::RunOutput({"xdotool", "search", "--onlyvisible", "--name", "^Quorvane Downloader$"})
-                         .empty());
-        kvtest::Stop(pid);
-    }
-    else
+    // program without its window) or shows it.
+    WindowSeen seen;
+    const int status = WaitForExitOrWindow(pid, 40, &seen);
+    if (!seen.shown)
     {
         EXPECT_EQ(1, status);
         EXPECT_TRUE(Contains(ReadFile(io.errFile), "download window")) << ReadFile(io.errFile);
