@@ -8,8 +8,9 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # benchmarks compare with OpenSSL's digests and two JSON parsers
-  libssl-dev nlohmann-json3-dev rapidjson-dev
+  # benchmarks compare with OpenSSL's digests and two JSON parsers, the
+  # suggestion search with fzf
+  libssl-dev nlohmann-json3-dev rapidjson-dev fzf
   # core libraries
   libcrypto++-dev libboost-regex-dev
   # web transfer and documents: compression, zip archives, HTTP

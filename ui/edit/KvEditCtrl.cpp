@@ -10,7 +10,7 @@
 #include "ui/controls/KvSkinnedFrames.h"
 #include "ui/edit/KvEditCtrlLayout.h"
 #include "ui/edit/KvEditCtrlMarkupReader.h"
-#include "ui/edit/KvSuggestion.h"
+#include "ui/edit/KvEditSuggestion.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvControlMetrics.h"
 #include "ui/window/KvWndFunctions.h"
@@ -137,7 +137,7 @@ void KvEditCtrl::NotifyFocusLost()
 
 KvSuggestion* KvEditCtrl::CreateSuggestion()
 {
-    return nullptr;
+    return new KvEditSuggestion(this);
 }
 
 bool KvEditCtrl::HasSuggestion()
@@ -178,13 +178,13 @@ void KvEditCtrl::OnKillFocus(KvWndPtr* nextFocus)
 {
     const KvWndPtr next = nextFocus ? *nextFocus : KvWndPtr();
     if (suggestion)
-        suggestion->CheckAutoClose(next);
+        suggestion->CheckAutoClose();
     if (ignoreFocusLoss)
         return;
     // The focus stays inside: a button of the field, its list, its popup.
     if (next.IsValid() && IsSelfOrAncestor(KvWndPtr(this), next))
         return;
-    if (dropDownOpen || (suggestion && suggestion->GetChoosingFlag()) || SuggestionHasFocus())
+    if (dropDownOpen || *KvSuggestion::GetChoosingFlag() || SuggestionHasFocus())
         return;
     KvWndDeleteProbe probe(this);
     if (hasFocus)

@@ -48,6 +48,7 @@ public:
         NotifyChangeDelayed = 21,
         NotifyEditEnd = 22,
         NotifyEnterWanted = 23,
+        NotifySuggestionChosen = 24,  // the value was completed from a suggestion
         NotifyEscape = 1001,
         NotifyFocusOutside = 1002,
         DefaultWidthInCharacters = 24,

@@ -68,8 +68,6 @@ bool KvEditCtrlData::StartsNewTokenOnActivate()
     return false;
 }
 
-void KvEditCtrlData::ShowContextMenu(const KvPoint&) {}
-
 bool KvEditCtrlData::OnEnterPressed()
 {
     if (KvControlWnd* window = GetWindow())

@@ -32,6 +32,9 @@ class KvButton;
 class KvControlWnd;
 class KvEditCtrlMarkupReader;
 class KvEditCtrlTag;
+class KvMenu;
+class KvMenuInfoEx;
+class KvMenuManager;
 class KvSuggestion;
 
 class KvEditCtrlData : public ISpellCheckerCallback
@@ -68,6 +71,27 @@ public:
     {
         TimerChangeDelay = 1,
         TimerCaretBlink = 2,
+    };
+    // Context menu commands.
+    enum MenuCommand
+    {
+        MenuCut = 10000,
+        MenuCopy = 10001,
+        MenuPaste = 10002,
+        MenuDelete = 10003,
+        MenuUndo = 10004,
+        MenuRedo = 10005,
+        MenuSelectAll = 10006,
+        MenuSpellingSuggestion = 10100,
+        MenuAddToDictionary = 10101,
+        MenuBold = 10200,
+        MenuItalic = 10201,
+        MenuUnderline = 10202,
+        MenuSmall = 10300,
+        MenuMedium = 10301,
+        MenuLarge = 10302,
+        MenuColor = 10303,
+        MenuView = 10400,
     };
     enum
     {
@@ -108,7 +132,8 @@ public:
     virtual bool HasArrowButton();
     // True makes activation put an empty token at the caret.
     virtual bool StartsNewTokenOnActivate();
-    // The context menu at the screen point; it comes with the menus.
+    // Builds the context menu for the position under the screen point, runs
+    // it and carries out the chosen item. Nothing while disabled.
     virtual void ShowContextMenu(const KvPoint& screenPoint);
     // Fires notification 1000 through the window; true.
     virtual bool OnEnterPressed();
@@ -195,6 +220,20 @@ public:
     void Redo();
     // In design view, removes elements left empty by an edit.
     void CleanEmptyElements();
+
+    // --- the context menu ----------------------------------------------------------------
+    // The items for the clicked position: spelling, formatting and the views,
+    // the clipboard, undo and select-all, with their states. True.
+    bool BuildContextMenu(KvMenu* menu, const KvEditCtrlPosition& position);
+    // Runs the menu at the point with focus losses ignored meanwhile; the
+    // chosen item (id -1 for none).
+    KvMenuInfoEx TrackContextMenu(KvMenuManager* manager, const KvPoint& screenPoint);
+    // Carries out the item; false for an id it does not know.
+    bool HandleMenuCommand(const KvMenuInfoEx& chosen);
+    // A spelling suggestion's data (token, start, end, suggestion): the word
+    // is replaced and left selected when it still stands there; false, with
+    // nothing changed, when the text moved on meanwhile.
+    bool ReplaceSpellingWord(const KvString& data);
 
     // --- formatting (design view only) -------------------------------------------------
     // Wraps the selection in the tag, or unwraps it when the tag is open at

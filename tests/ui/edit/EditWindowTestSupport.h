@@ -22,8 +22,8 @@ namespace edittest {
 
 using namespace kvtest;
 
-// A logging window that also hands the pointer on to its controls, as
-// dialogs do.
+// A logging window that also hands the pointer and the context menu on to
+// its controls, as dialogs do.
 class FieldHost : public LogWnd
 {
 public:
@@ -41,6 +41,21 @@ public:
     {
         LogWnd::OnLButtonUp(p);
         return KvSystemWnd::OnLButtonUp(p);
+    }
+    intptr_t OnRButtonDown(KvPoint* p) override
+    {
+        LogWnd::OnRButtonDown(p);
+        return KvSystemWnd::OnRButtonDown(p);
+    }
+    intptr_t OnRButtonUp(KvPoint* p) override
+    {
+        LogWnd::OnRButtonUp(p);
+        return KvSystemWnd::OnRButtonUp(p);
+    }
+    bool OnContextMenu(KvWndPtr* window, KvPoint* screen) override
+    {
+        LogWnd::OnContextMenu(window, screen);
+        return KvSystemWnd::OnContextMenu(window, screen);
     }
     intptr_t OnKeyDown(int virtualKey, int repeat, int flags) override
     {

@@ -209,9 +209,14 @@ TEST_F(EditWindowTest, TheMenuButtonOfASearchBoxActivatesTheFieldWithoutSelectin
     EXPECT_EQ(4 + 4 + (16 - SearchPalette::buttonSide) / 2, button.left);
     const KvRect line = e->layout.GetLineRect(0, false);
     EXPECT_EQ((line.top + line.bottom) / 2, (button.top + button.bottom) / 2);
+    // The button opens the search menu, which runs until Escape ends it.
+    const pid_t escape = Spawn({"xdotool", "sleep", "1", "key", "Escape"});
+    ASSERT_GT(escape, 0);
     ASSERT_NO_FATAL_FAILURE(ClickAt(OnScreen(e->menuButton.Get(), KvPoint(button.Width() / 2, button.Height() / 2))));
+    EXPECT_EQ(0, Wait(escape));
     EXPECT_TRUE(PumpUntil([&] { return e->hasFocus; }));
     EXPECT_FALSE(e->selection.HasSelection());
+    EXPECT_EQ("query", Narrow(e->GetText(false, KvEditCtrlData::TextPlain))) << "Escape chose nothing";
     // Without the option the button goes.
     e->SetSearchBox(false);
     e->RecalcLayout(true);

@@ -1,0 +1,48 @@
+// The edit field's own suggestions: one category that matches the value
+// after the last separator against the candidate texts the field supplies
+// (a combo box its items, a file field its paths). A chosen suggestion
+// replaces just that last value.
+#pragma once
+
+#include "ui/edit/KvSuggestion.h"
+
+class KvEditCtrl;
+class KvEditSuggestion;
+
+class KvEditSuggestionCategory : public KvSuggestionCategory
+{
+public:
+    enum
+    {
+        ShortTextLength = 2,   // a text this short lists nothing past ShortTextCap matches
+        ShortTextCap = 20,
+        ResultCap = 100,
+    };
+
+    explicit KvEditSuggestionCategory(KvEditSuggestion* owner);
+    ~KvEditSuggestionCategory() override;
+
+    // Works on the copy PrepareSearch took: the thread never reads the
+    // field, which the UI thread may change meanwhile.
+    bool Search() override;
+    // Copies the field's candidates on the UI thread.
+    bool PrepareSearch() override;
+    bool OnChoose(KvSuggestionResult* result) override;
+
+protected:
+    KvEditSuggestion* editOwner;
+    KvStringArray candidates;
+};
+
+class KvEditSuggestion : public KvSuggestion
+{
+public:
+    explicit KvEditSuggestion(KvEditCtrl* editCtrl) : editCtrl(editCtrl) {}
+    ~KvEditSuggestion() override;
+
+    void CreateCategories() override;
+    KvEditCtrl* GetEditCtrl() const { return editCtrl; }
+
+private:
+    KvEditCtrl* editCtrl;  // the field owns the driver
+};
