@@ -31,9 +31,16 @@
  *  - view-page: from the first row to the last a page at a time (the
  *    vertical adjustment's page size), every page painted;
  *  - view-redraw: the whole view queued for drawing and painted.
+ * With a display, a download list as well: the first 10,000 rows as the
+ * titles of a three-column view (title; status text with a
+ * GtkCellRendererProgress beside it; size) in the same window:
+ *  - list-progress: one second of downloading, ten times the progress of
+ *    the first three rows set in the store and the view painted;
+ *  - list-full: the whole view queued for drawing and painted.
  * Prints the median milliseconds of each step: "sort MS", "remove MS",
  * "clear MS", "lookup MS", "find MS", "find-matches N" and, when a display opened, "layout MS",
- * "view-sort MS", "view-select MS", "view-page MS" and "view-redraw MS".
+ * "view-sort MS", "view-select MS", "view-page MS", "view-redraw MS",
+ * "list-progress MS" and "list-full MS".
  */
 #include "KvBenchClock.h"
 
@@ -221,9 +228,101 @@ static void TimeView(char** rows, int count, int rounds, struct ViewFigures* f)
         gtk_main_iteration();
 }
 
+enum
+{
+    kListRows = 10000,
+    kListUpdates = 10,
+    kListProgressRows = 3
+};
+
+struct ListFigures
+{
+    double progress[kMaxRounds];
+    double full[kMaxRounds];
+};
+
+static void TimeList(char** rows, int count, int rounds, struct ListFigures* f)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
+    GtkWidget* view = gtk_tree_view_new();
+    GtkListStore* store = gtk_list_store_new(4, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT, G_TYPE_STRING);
+    GtkTreeViewColumn* title = gtk_tree_view_column_new_with_attributes("Title", gtk_cell_renderer_text_new(),
+                                                                        "text", 0, NULL);
+    GtkTreeViewColumn* status = gtk_tree_view_column_new();
+    GtkCellRenderer* statusText = gtk_cell_renderer_text_new();
+    GtkCellRenderer* progress = gtk_cell_renderer_progress_new();
+    GtkTreeViewColumn* size = gtk_tree_view_column_new_with_attributes("Size", gtk_cell_renderer_text_new(),
+                                                                       "text", 3, NULL);
+    GtkTreeIter iters[kListProgressRows];
+    int values[kListProgressRows] = {10, 35, 60};
+    const int total = count < kListRows ? count : kListRows;
+    int i;
+    int round;
+
+    gtk_tree_view_column_set_title(status, "Status");
+    gtk_tree_view_column_pack_start(status, statusText, FALSE);
+    gtk_tree_view_column_add_attribute(status, statusText, "text", 1);
+    gtk_tree_view_column_pack_start(status, progress, TRUE);
+    gtk_tree_view_column_add_attribute(status, progress, "value", 2);
+    gtk_tree_view_column_set_sizing(title, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(title, 150);
+    gtk_tree_view_column_set_sizing(status, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(status, 160);
+    gtk_tree_view_column_set_sizing(size, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(size, 70);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), title);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), status);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), size);
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+    for (i = 0; i < total; ++i)
+    {
+        GtkTreeIter iter;
+        char bytes[16];
+        g_snprintf(bytes, sizeof bytes, "%d MB", 3 + i % 7);
+        gtk_list_store_append(store, &iter);
+        gtk_list_store_set(store, &iter, 0, rows[i], 1, i < kListProgressRows ? "Downloading" : "Waiting", 2,
+                           i < kListProgressRows ? values[i] : 0, 3, bytes, -1);
+        if (i < kListProgressRows)
+            iters[i] = iter;
+    }
+    gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_window_set_default_size(GTK_WINDOW(window), kViewWidth, kViewHeight);
+    gtk_widget_show_all(window);
+    Paint(view);
+
+    for (round = 0; round < rounds; ++round)
+    {
+        int update;
+        double start = KvBenchNowMs();
+        for (update = 0; update < kListUpdates; ++update)
+        {
+            for (i = 0; i < kListProgressRows && i < total; ++i)
+            {
+                values[i] = (values[i] + 5) % 101;
+                gtk_list_store_set(store, &iters[i], 2, values[i], -1);
+            }
+            Paint(view);
+        }
+        f->progress[round] = KvBenchNowMs() - start;
+
+        start = KvBenchNowMs();
+        gtk_widget_queue_draw(view);
+        Paint(view);
+        f->full[round] = KvBenchNowMs() - start;
+    }
+    gtk_widget_destroy(window);
+    g_object_unref(store);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
 int main(int argc, char** argv)
 {
     static struct ViewFigures viewFigures;
+    static struct ListFigures listFigures;
     gchar* text = NULL;
     gchar** rows;
     int count = 0;
@@ -344,6 +443,9 @@ int main(int argc, char** argv)
         printf("view-select %.3f\n", KvBenchMedian(viewFigures.select, viewRounds));
         printf("view-page %.3f\n", KvBenchMedian(viewFigures.page, viewRounds));
         printf("view-redraw %.3f\n", KvBenchMedian(viewFigures.redraw, viewRounds));
+        TimeList(rows, count, viewRounds, &listFigures);
+        printf("list-progress %.3f\n", KvBenchMedian(listFigures.progress, viewRounds));
+        printf("list-full %.3f\n", KvBenchMedian(listFigures.full, viewRounds));
     }
     /* Keeps the lookups from being optimised away. */
     if (sink == 1)

@@ -25,10 +25,18 @@
 //  - select every row and paint (command 21002; gtk_tree_selection_select_all);
 //  - page from the first row to the last, every page painted;
 //  - one full redraw.
+// And a download list: a list report control of 10,000 rows in three
+// columns (title; a status text with a progress bar from the skin for the
+// first three rows; size) against the tree view with a
+// GtkCellRendererProgress in its status column, on the same server:
+//  - one second of downloading: ten times the three progress values
+//    changed and the list painted;
+//  - one full paint of the list.
 #include "core/CStringHelper.h"
 #include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
 #if KV_REPORT_VIEW_BENCH
+#include "ui/report/KvListReportCtrl.h"
 #include "ui/report/KvReportCtrl.h"
 
 #include "KvBenchTools.h"
@@ -77,7 +85,13 @@ struct ViewFigures
     double select = -1;
     double page = -1;
     double redraw = -1;
+    double listProgress = -1;  // the download list's second of progress
+    double listFull = -1;      // and its full paint
 };
+
+const int kListRows = 10000;
+const int kListUpdates = 10;
+const int kListProgressRows = 3;
 
 // The report's geometry in an owner window of the peer's view size.
 class BenchLayout : public KvReportCtrlLayout
@@ -205,9 +219,88 @@ bool WriteSkin(const std::string& folder)
 <ZWMS version="3" style="Standard"><Skin Name="Bench"/>
   <Frame><Colors Text="000000" Face3D="F0F0F0" Hilight3D="FFFFFF" Shadow3D="808080"/></Frame>
   <List><Colors Back="FFFFFF" Text="000000" SelectedBack="3060C0" SelectedText="FFFFFF"/></List>
+  <ProgressBar><Entry Name="Back" Bitmap="back.png"/><Entry Name="Front" Bitmap="front.png"/></ProgressBar>
 </ZWMS>
 )");
+    // The progress bar's two parts, through ImageMagick.
+    for (const auto& part : {std::make_pair("back", 0xFFE6E6E6u), std::make_pair("front", 0xFF06B025u)})
+    {
+        const std::string pam = folder + part.first + ".pam";
+        kvtest::WriteFile(pam, kvtest::Pam(12, 12, std::vector<uint32_t>(144, part.second)));
+        if (kvtest::RunQuiet({"convert", pam, std::string("PNG32:") + folder + part.first + ".png"}) != 0)
+            return false;
+    }
     return true;
+}
+
+// The download list: a status text and, on the first rows, a progress bar.
+class BenchDownloadList : public KvListReportCtrl
+{
+public:
+    int progress[kListProgressRows] = {10, 35, 60};
+
+    bool GetCellInfo(KvListCellInfo& info) override
+    {
+        if (info.column != 1 || info.row < 0)
+            return true;
+        info.useText = true;
+        info.text = KvString(info.row < kListProgressRows ? L"Downloading" : L"Waiting");
+        if (info.row < kListProgressRows)
+            info.progress = progress[info.row];
+        return true;
+    }
+};
+
+void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, ViewFigures* f)
+{
+    std::vector<double> progress, full;
+    Display* display = KvGetUIDisplay();
+    BenchDownloadList* list = new BenchDownloadList();
+    if (!list->Create(KvWndPtr(&dialog), 0, 0, kViewWidth, kViewHeight))
+    {
+        delete list;
+        printf("report bench: the list report control could not be made\n");
+        return;
+    }
+    dialog.AddControl(list, true);
+    list->SetNoScrollAnimation(true);
+    list->InsertColumn(0, KvString(L"Title"), 0, 150);
+    list->InsertColumn(1, KvString(L"Status"), 0, 160);
+    list->InsertColumn(2, KvString(L"Size"), 0, 70);
+    for (int i = 0; i < kListRows && i < int(texts.size()); ++i)
+    {
+        list->InsertItemAt(i, texts[size_t(i)], -1);
+        list->SetItemText(i, 2, KvString((std::to_wstring(3 + i % 7) + L" MB").c_str()));
+    }
+    auto paint = [&] {
+        list->UpdateWindow();
+        XSync(display, False);
+    };
+    list->InvalidateRect(false, nullptr, 0);
+    paint();
+    for (int round = 0; round < kViewRounds; ++round)
+    {
+        double start = KvBenchNowMs();
+        for (int update = 0; update < kListUpdates; ++update)
+        {
+            for (int i = 0; i < kListProgressRows; ++i)
+            {
+                list->progress[i] = (list->progress[i] + 5) % 101;
+                list->RedrawItem(list->GetItemByIndex(i), false, 1);
+            }
+            paint();
+        }
+        progress.push_back(KvBenchNowMs() - start);
+
+        start = KvBenchNowMs();
+        list->InvalidateRect(false, nullptr, 0);
+        paint();
+        full.push_back(KvBenchNowMs() - start);
+    }
+    f->listProgress = KvBenchMedian(progress);
+    f->listFull = KvBenchMedian(full);
+    KvWndPtr handle(list);
+    dialog.DeleteControl(&handle, true);
 }
 
 ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
@@ -271,6 +364,9 @@ ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
     f.select = KvBenchMedian(selects);
     f.page = KvBenchMedian(pages);
     f.redraw = KvBenchMedian(redraws);
+    // The download list takes the dialog alone.
+    KvWndPtr handle(report);
+    dialog.DeleteControl(&handle, true);
     return f;
 }
 #endif
@@ -286,6 +382,11 @@ bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
         view->select = figures["view-select"];
         view->page = figures["view-page"];
         view->redraw = figures["view-redraw"];
+    }
+    if (figures.count("list-progress"))
+    {
+        view->listProgress = figures["list-progress"];
+        view->listFull = figures["list-full"];
     }
     f->sort = figures["sort"];
     f->remove = figures["remove"];
@@ -346,6 +447,7 @@ int main()
         {
             havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
             ourView = RunView(bench.dialog, texts);
+            RunList(bench.dialog, texts, &ourView);
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
@@ -415,6 +517,23 @@ int main()
             printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
             printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  time ratio %.2f\n", row.what, row.ours,
+                   row.peer, row.ours / std::max(row.peer, 1e-6));
+    }
+
+    printf("download list vs GtkTreeView with GtkCellRendererProgress, %d rows in %d x %d, %d rounds, medians\n",
+           kListRows, kViewWidth, kViewHeight, kViewRounds);
+    const ViewRow listRows[] = {
+        {"three progress cells, ten paints", ourView.listProgress, peerView.listProgress},
+        {"one full paint", ourView.listFull, peerView.listFull},
+    };
+    for (const ViewRow& row : listRows)
+    {
+        if (row.ours < 0)
+            printf("  %-44s (no list: the tool or image library is not built)\n", row.what);
+        else if (row.peer < 0)
+            printf("  %-44s list %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
+        else
+            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  paint time ratio %.2f\n", row.what, row.ours,
                    row.peer, row.ours / std::max(row.peer, 1e-6));
     }
     return 0;

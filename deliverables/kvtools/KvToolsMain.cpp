@@ -9,6 +9,7 @@
 #include "settings/CProductInfo.h"
 #include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/menus/KvMenuServices.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
@@ -110,6 +111,12 @@ struct CEditControlsInstaller
 {
     CEditControlsInstaller() { KvRegisterEditControls(); }
 } g_editControlsInstaller;
+
+// The report module makes the list report controls of AddListReportCtrl.
+struct CReportControlsInstaller
+{
+    CReportControlsInstaller() { KvRegisterReportControls(); }
+} g_reportControlsInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the

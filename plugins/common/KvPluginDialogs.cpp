@@ -6,6 +6,7 @@
 #include "ui/edit/KvEditControls.h"
 #include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -19,6 +20,7 @@ void KvStartPluginUI()
         KvInstallUIHooks();
         KvInstallSkinControlHooks();
         KvRegisterControlMakers();
+        KvRegisterReportControls();
         KvRegisterEditControls();
         KvRegisterMenuServices();
     });

@@ -504,6 +504,33 @@ def progress_part(front):
     return c.picture()
 
 
+def header_bar():
+    """The list's column header: normal, under the pointer, pressed; a face
+    with a line at its bottom and a divider at its right, stretched within
+    its 2 px margins."""
+    cells = []
+    for face in (FACE, HOVER, PRESSED):
+        c = Canvas(12, 12)
+        c.rect(0, 0, 12, 12, face)
+        c.rect(0, 11, 12, 12, EDGE)
+        c.rect(11, 2, 12, 10, EDGE)
+        cells.append(c)
+    return strip(cells).picture()
+
+
+def header_arrow():
+    """The sort arrow of a column title: pointing up (ascending), down (descending)."""
+    cells = []
+    for up in (True, False):
+        c = Canvas(8, 8)
+        if up:
+            c.polygon([(0.5, 6), (7.5, 6), (4, 2)], INK)
+        else:
+            c.polygon([(0.5, 2), (7.5, 2), (4, 6)], INK)
+        cells.append(c)
+    return strip(cells).picture()
+
+
 def caption_area():
     """The dialog's background behind a group box's caption, over its line."""
     return solid(8, 8, (243, 243, 243, 255))
@@ -693,6 +720,8 @@ SKIN_ART.update({
     "GroupBottom.png": lambda: group_border("bottom"),
     "Selection.png": selection,
     "Lasso.png": lasso,
+    "HeaderBar.png": header_bar,
+    "HeaderBarArrow.png": header_arrow,
     "InPlaceFindToolbar.png": find_toolbar,
     "ProgressBack.png": lambda: progress_part(False),
     "ProgressFront.png": lambda: progress_part(True),

@@ -32,6 +32,7 @@
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv)
         return Fail("the tool library or its product definition did not load");
 
     KvRegisterControlMakers();
+    KvRegisterReportControls();
     KvRegisterEditControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())

@@ -31,6 +31,7 @@
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/menus/KvOkCancelPopupWnd.h"
 #include "ui/menus/KvTextPopupWnd.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvControlsWndLayouts.h"
 #include "ui/window/KvUI.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
     KvRegisterControlMakers();
+    KvRegisterReportControls();
     KvRegisterEditControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())

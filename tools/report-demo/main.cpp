@@ -26,6 +26,7 @@
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
 #include "ui/controls/KvControlMakers.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/report/KvReportCtrl.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/CLayoutHelper.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv)
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
     KvRegisterControlMakers();
+    KvRegisterReportControls();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

@@ -97,6 +97,7 @@ struct SkinOptions
     bool comboBackground = true;   // "Frame::ComboBox::Background"
     int selectionImages = 5;       // of "List::Selection"; 0: none
     std::string extra;             // more XML inside the root
+    std::string listEntries;       // more XML inside "List"
     // Writes the pictures extra names into the skin folder; false when it failed.
     std::function<bool(const std::string& folder)> pictures;
 };
@@ -186,7 +187,7 @@ inline bool WriteTestSkin(const std::string& folder, const SkinOptions& options)
                                        ? R"(<Entry Name="Selection" Bitmap="selection.png" NumberImages=")" +
                                              std::to_string(options.selectionImages) + R"("/>)"
                                        : "") +
-                       R"(</List>
+                       options.listEntries + R"(</List>
   )" + options.extra + R"(
 </ZWMS>
 )";

@@ -36,6 +36,7 @@ protected:
 TEST_F(SkinInstallTest, TheInstalledLibraryLoadsTheInstalledDefaultSkin)
 {
     for (const char* file : {"Skins/Standard View/Quorvane/main.xml", "Skins/Standard View/Quorvane/Button.png",
+                             "Skins/Standard View/Quorvane/HeaderBar.png", "Skins/Standard View/Quorvane/HeaderBarArrow.png",
                              "Data/Default Skin Items/Standard View/main.xml", "Default Resources/English/Images.xml",
                              "Default Art/English/SmallIcons.png", "Default Art/English/SystemIcons.png"})
         EXPECT_TRUE(std::filesystem::exists(m_prefix + "/" + file)) << file;

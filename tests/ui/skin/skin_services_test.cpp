@@ -271,6 +271,8 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
         {L"Groupbox", L"RightBorder", 1},   {L"Groupbox", L"BottomBorder", 1},
         {L"PlayerBar", L"Search", 1},       {L"PlayerBar", L"SearchMenuButton", 4},
         {L"PlayerBar", L"SearchClearButton", 4}, {L"PlayerBar", L"SearchGoButton", 4},
+        {L"List", L"HeaderBar", 3},         {L"List", L"HeaderBarArrow", 2},
+        {L"ProgressBar", L"Back", 1},       {L"ProgressBar", L"Front", 1},
     };
     for (const auto& item : controlItems)
     {
@@ -282,6 +284,8 @@ TEST_F(SkinServicesTest, TheProjectsDefaultSkinIsValidAndLoadsWithItsArt)
     EXPECT_EQ("Button.png", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"Bitmap")));
     EXPECT_EQ("", Take(skin->GetItem(L"Frame", L"Button", false)->GetProperty(L"NoSuchAttribute")));
     EXPECT_EQ(0, skin->GetValue(L"Scale", L"Enabled", 1, false, false));
+    // Sort numbers beside the arrows of the first four sort levels.
+    EXPECT_EQ(4, skin->GetValue(L"List::HeaderBar", L"SortArrows", -1, false, false));
     // The edit field's metrics, spelled as the field asks for them.
     EXPECT_EQ(10, skin->GetValue(L"Playerbar::Search", L"PaddingY", -1, false, false));
     EXPECT_EQ(KvRect(4, 0, 4, 0), skin->GetRect(L"Frame::Edit", L"Indent", 9, 9, 9, 9, false));
