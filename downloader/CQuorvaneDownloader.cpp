@@ -17,6 +17,7 @@
 #include "ui/edit/KvEditControls.h"
 #include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
+#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUIHooks.h"
 
@@ -109,7 +110,7 @@ void CQuorvaneDownloader::StartToolkit()
     KvInstallSkinControlHooks();
     KvRegisterControlMakers();
     KvRegisterEditControls();
-    // The report module's start-up function joins here once it has one.
+    KvRegisterReportControls();
     KvRegisterMenuServices();
     KvSetEncoderHostWindowHooks({&KvNativeWindowExists, &KvPostAppCommand, &KvGetMainFrameId});
 }
