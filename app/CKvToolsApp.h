@@ -166,6 +166,10 @@ struct KvToolsFactories
     // Posts the application message to the main frame window; false when
     // there is none.
     bool (*notifyMainFrame)(unsigned message, uintptr_t wParam, intptr_t lParam);
+    // The translation service's popups: the language picker, run modally,
+    // and the translation builder, true when it wrote a translation file.
+    void (*showLanguagePicker)(CTranslationHelper* service);
+    bool (*buildTranslation)(CTranslationHelper* service);
 };
 void KvSetToolsFactories(const KvToolsFactories& factories);
 KvToolsFactories KvGetToolsFactories();

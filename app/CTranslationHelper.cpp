@@ -529,12 +529,19 @@ void CTranslationHelper::LoadLanguageFolder(const wchar_t* folder, bool clear)
         LoadFromTextLocked(text);
 }
 
+// The popups belong to the window toolkit, which registers them.
 bool CTranslationHelper::BuildTranslation()
 {
-    return false;
+    const KvToolsFactories factories = KvGetToolsFactories();
+    return factories.buildTranslation && factories.buildTranslation(this);
 }
 
-void CTranslationHelper::ShowLanguagePicker() {}
+void CTranslationHelper::ShowLanguagePicker()
+{
+    const KvToolsFactories factories = KvGetToolsFactories();
+    if (factories.showLanguagePicker)
+        factories.showLanguagePicker(this);
+}
 
 void CTranslationHelper::SetCollectPhrases(bool collect)
 {

@@ -32,8 +32,12 @@ public:
     virtual int GetGeneration() = 0;                                       // 10
     virtual void SetLanguage(const wchar_t* name, bool save, bool clear) = 0;        // 11
     virtual void LoadLanguageFolder(const wchar_t* folder, bool clear) = 0;         // 12
-    // The translation builder needs the window toolkit; false until it exists.
+    // Creates or updates a language's file through the web translation
+    // service; true when a file was written (also after a cancel). Both
+    // popups come from the window toolkit: false and nothing while it has
+    // not registered them.
     virtual bool BuildTranslation() = 0;                                   // 13
+    // Runs the language picker modally; a selection applies at once.
     virtual void ShowLanguagePicker() = 0;                                 // 14
     virtual void SetCollectPhrases(bool collect) = 0;                      // 15
     virtual void MarkWindow(uint32_t window) = 0;                          // 16

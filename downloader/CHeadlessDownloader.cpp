@@ -1,6 +1,7 @@
 #include "downloader/CHeadlessDownloader.h"
 
 #include "downloader/CQuorvane.h"
+#include "downloader/QuorvanDownloadStartRule.h"
 #include "downloader/QuorvanDownloadThread.h"
 
 #include "runtime/CMainThreadMessageManager.h"
@@ -56,19 +57,10 @@ void CHeadlessDownloader::StartPendingDownloads()
 {
     if (m_stopRequested.load())
         return;
-    int running = 0;
+    std::vector<KvThread*> workers;
     for (const auto& thread : m_threads)
-        if (thread->IsRunning())
-            ++running;
-    for (const auto& thread : m_threads)
-    {
-        if (running >= m_maximumConcurrent)
-            break;
-        if (thread->IsRunning() || thread->GetStartCount() > 0)
-            continue;
-        if (thread->Start(0, false))
-            ++running;
-    }
+        workers.push_back(thread.get());
+    const int running = KvStartPendingWorkers(workers, m_maximumConcurrent);
     if (running > m_peakRunning)
         m_peakRunning = running;
 }

@@ -13,6 +13,9 @@ const wchar_t* const s_defaults[KvStoreSettingCount] = {
     L"Qv8rT2mK",
     L"h7Rk2pLw9Zq4Xn1Vc6Bt3Ms8Fy5Dg0J", // store-sim: service secret
     L"https://help.nuvalo.com/downloader/Help_en-US.aspx",
+    L"https://www.quorvane.com/help/downloader",
+    L"https://www.tavrin.com/quorvane-downloader",
+    L"www.tavrin.com",
 };
 
 static_assert(sizeof(L"Qv8rT2mK") / sizeof(wchar_t) == 8 + 1, "the override token has 8 characters");

@@ -1,7 +1,8 @@
 // The store values the program does not hard-code at its call sites: the
 // store's host name, the token an override file must carry, the secret
 // mixed into the completion digest (shared with the store) and the page of
-// the branded help edition. Each has a
+// the branded help edition, and the download window's two links with the
+// maker's site name. Each has a
 // built-in default that the program's configuration or a test may replace.
 #pragma once
 
@@ -18,7 +19,13 @@ enum KvStoreSettingId
     // The one help page of the branded help edition (English; the Spanish
     // page drops the "_en-US" before ".aspx").
     KvStoreBrandedHelpPage = 3,
-    KvStoreSettingCount = 4
+    // The download window's "Help / FAQ" link.
+    KvStoreHelpPageURL = 4,
+    // The download window's about link: the maker's page about this program.
+    KvStoreAboutPageURL = 5,
+    // The maker's web-site name in the about link's tooltip.
+    KvStoreMakerSiteName = 6,
+    KvStoreSettingCount = 7
 };
 
 // The configured value, else the default; empty for an unknown id.

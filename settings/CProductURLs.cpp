@@ -107,6 +107,7 @@ KvProductURLSettings KvGetDefaultProductURLSettings()
     settings.partnerDataFolder = L"https://data.tavrin.example/partner/";
     settings.partnerHost = L"https://data.tavrin.example";
     settings.lookupHost = L"https://rura.tavrin.example";
+    settings.translationHost = L"https://translate.google.com";
     return settings;
 }
 

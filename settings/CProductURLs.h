@@ -20,6 +20,9 @@ struct KvProductURLSettings
     KvString partnerHost;
     // Scheme and host of the cover-art and CD lookup service.
     KvString lookupHost;
+    // Scheme and host of the web translation service: its page and its
+    // home page lie there.
+    KvString translationHost;
 };
 KvProductURLSettings KvGetDefaultProductURLSettings();
 KvProductURLSettings KvGetProductURLSettings();

@@ -9,6 +9,7 @@ const wchar_t* const s_defaults[KvPassphraseCount] = {
     L"Rk4%",       // release channel password
     L"Sm9&Tz3",    // service session key
     L"Plum Harbor Violet Crane",
+    L"Ow5!Gk8#Ne", // masked settings-page values
 };
 
 KvDefaultedValues<KvPassphraseCount> s_values(s_defaults);

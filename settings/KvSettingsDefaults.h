@@ -16,7 +16,9 @@ enum KvPassphraseId
     KvPassphraseServiceSession = 2,
     // The stored UITS signing key.
     KvPassphraseUITSKey = 3,
-    KvPassphraseCount = 4
+    // Masked values of settings pages (the options tree's password fields).
+    KvPassphraseOptionsPassword = 4,
+    KvPassphraseCount = 5
 };
 
 // The configured passphrase, else its default; empty for an unknown id.

@@ -1,5 +1,6 @@
 #include "app_test_env.h"
 
+#include "app/CKvToolsApp.h"
 #include "app/CTranslationHelper.h"
 #include "core/KvTextConvert.h"
 #include "settings/KvDllString.h"
@@ -279,6 +280,48 @@ TEST_F(TranslationTest, InstalledLanguagesAndTheCurrentOne)
         EXPECT_EQ(-1, current);
         EXPECT_EQ("English", Take(helper.GetLanguage()));
     }
+}
+
+} // namespace
+
+namespace {
+
+CTranslationHelper* g_askedFor = nullptr;
+int g_pickerRuns = 0;
+
+TEST_F(TranslationTest, ThePopupsComeFromTheRegisteredFactories)
+{
+    const KvToolsFactories before = KvGetToolsFactories();
+    KvToolsFactories none = before;
+    none.showLanguagePicker = nullptr;
+    none.buildTranslation = nullptr;
+    KvSetToolsFactories(none);
+    CTranslationHelper helper;
+    ITranslationHelper* service = &helper;
+    // Without the window toolkit nothing opens and nothing is built.
+    service->ShowLanguagePicker();
+    EXPECT_FALSE(service->BuildTranslation());
+
+    KvToolsFactories popups = none;
+    popups.showLanguagePicker = [](CTranslationHelper* asked) {
+        g_askedFor = asked;
+        ++g_pickerRuns;
+    };
+    for (bool built : {true, false})
+    {
+        SCOPED_TRACE(built);
+        popups.buildTranslation = built ? [](CTranslationHelper* asked) { g_askedFor = asked; return true; }
+                                        : [](CTranslationHelper* asked) { g_askedFor = asked; return false; };
+        KvSetToolsFactories(popups);
+        g_askedFor = nullptr;
+        EXPECT_EQ(built, service->BuildTranslation());
+        EXPECT_EQ(&helper, g_askedFor);
+    }
+    g_askedFor = nullptr;
+    service->ShowLanguagePicker();
+    EXPECT_EQ(&helper, g_askedFor);
+    EXPECT_EQ(1, g_pickerRuns);
+    KvSetToolsFactories(before);
 }
 
 } // namespace

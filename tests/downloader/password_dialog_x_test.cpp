@@ -392,19 +392,26 @@ TEST_F(RealMessageBoxTest, TheBoxShowsAndReturnClosesItWhileTheDialogStays)
 {
     KvPasswordPopupWnd p;
     std::atomic<int> answered{-1};
-    bool stayed = false, focused = false;
+    bool stayed = false, focused = false, boxGone = false;
     std::string typed;
     const int result = RunShown(p, [&] {
         // Once the box shows, Return on its focused OK button.
         std::thread answer([&] {
             const int found =
                 Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Information$"});
-            answered = found == 0 ? Xdotool({"search", "--onlyvisible", "--name", "^Information$", "windowfocus",
-                                             "--sync", "sleep", "0.3", "key", "Return"})
-                                  : found;
+            // The key alone: once the box is gone a chained command that
+            // still names its window would fail.
+            answered = found != 0 ? found
+                       : Xdotool({"search", "--onlyvisible", "--name", "^Information$", "windowfocus", "--sync",
+                                  "sleep", "0.3"}) != 0 ? -2
+                       : Xdotool({"key", "Return"});
         });
         ClickControl(p.okButton);
         answer.join();
+        // The box lives on the tool library's own connection: keys typed
+        // before its window is gone from the server would still go to it.
+        boxGone = PumpUntil(
+            [&] { return Xdotool({"search", "--onlyvisible", "--name", "^Information$"}) != 0; }, 5000);
         stayed = p.IsWindow();
         focused = FocusedOn(p.passwordEdit);
         Type("pw");
@@ -413,6 +420,7 @@ TEST_F(RealMessageBoxTest, TheBoxShowsAndReturnClosesItWhileTheDialogStays)
         p.ClickCancel(true);
     }, 20000);
     EXPECT_EQ(0, answered.load()) << "the box showed and took Return";
+    EXPECT_TRUE(boxGone);
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(focused);
     EXPECT_EQ("pw", typed);

@@ -129,3 +129,10 @@ void AddProgressSection(Gallery& gallery);
 // logs "<field> 21", "<field> 22" and "<field> 1002" (the delayed change, the
 // end of editing, the focus gone elsewhere).
 void AddEditSection(Gallery& gallery);
+// The combo boxes, each 100 px wide with the items Rock, Jazz, Folk and a
+// long one: editable ("combo.edit", Rock), a drop-down list ("combo.list",
+// Rock) and a multiple-choice list ("combo.multi", Jazz); "<box> 11", "<box>
+// 12 <selection>", "<box> 13", "<box> 1000 <selection>", and "<box> popup
+// <left> <top> <right> <bottom> <width> <height>" when the list first shows
+// (its screen rectangle and the size its controller asked for).
+void AddComboSection(Gallery& gallery);

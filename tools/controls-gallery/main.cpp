@@ -123,6 +123,7 @@ const GallerySection kSections[] = {
     {L"Group box and picture", &AddGroupSection},
     {L"Progress bars", &AddProgressSection},
     {L"Edit fields", &AddEditSection},
+    {L"Combo boxes", &AddComboSection},
 };
 
 int Fail(const char* what)

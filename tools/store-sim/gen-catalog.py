@@ -6,12 +6,14 @@ a state file with one customer and a few open orders. The purchases ask for
 other formats too (a WAV bought as Apple Lossless, an AIFF as WAV), and every
 track carries a UITS metadata fragment for the payload. The first order also
 holds a surround album: a 5.1 FLAC bought as WAV and a 32-bit integer AIFF
-bought as FLAC.
+bought as FLAC. Each album has a cover, a PNG made with ImageMagick (when it
+is installed) that the simulator serves under /files/art/.
 
   gen-catalog.py --out DIR [--user demo --password demo] [--seconds 2]
                  [--orders 2] [--first-order 1001]
 
-DIR receives tracks/*.flac|wav|aif and state.json for store-sim.py --state.
+DIR receives tracks/*.flac|wav|aif, art/*.png and state.json for
+store-sim.py --state.
 """
 
 import argparse
@@ -71,6 +73,27 @@ def make_track(folder, name, kind, seconds, frequency, channels=2, bits=16):
     return out
 
 
+def make_cover(folder, name, colour, label):
+    """A 600 x 600 cover: a plain colour with the album's initials; None
+    without ImageMagick."""
+    tool = shutil.which("convert")
+    if not tool:
+        return None
+    path = os.path.join(folder, name + ".png")
+    try:
+        run([tool, "-size", "600x600", "xc:" + colour, "-gravity", "center", "-pointsize", "160",
+             "-fill", "white", "-annotate", "0", label, path])
+    except (subprocess.CalledProcessError, OSError):
+        try:
+            run([tool, "-size", "600x600", "xc:" + colour, path])
+        except (subprocess.CalledProcessError, OSError):
+            return None
+    return path
+
+
+COVER_COLOURS = ["#2f5d8a", "#8a4b2f", "#3f7a3a", "#6b3f7a"]
+
+
 def tag_track(path, kind, tags):
     if kind == "flac":
         # The fields it sets, not every comment: flac's channel mask stays.
@@ -118,7 +141,9 @@ def main():
             sys.exit("gen-catalog: %s is needed (Debian packages sox and flac)" % tool)
 
     tracks_dir = os.path.join(args.out, "tracks")
+    art_dir = os.path.join(args.out, "art")
     os.makedirs(tracks_dir, exist_ok=True)
+    os.makedirs(art_dir, exist_ok=True)
     orders = []
     def album(album_info, specs, prefix, order_id, first_index):
         title, artist, genre, year = album_info
@@ -142,14 +167,20 @@ def main():
                 "vsong_title": song,
                 "uits_metadata": uits_metadata(order_id, first_index + t, song),
             })
-        return {
+        record = {
             "artist_name": artist,
             "genre": genre,
             "year": year,
-            "artwork": "",
             "sampling_frequency": "44100",
             "tracks": tracks,
         }
+        initials = "".join(word[0] for word in title.split()[:2])
+        cover = make_cover(art_dir, "%s-cover" % prefix, COVER_COLOURS[len(orders) % len(COVER_COLOURS)], initials)
+        if cover:
+            record["artwork_file"] = os.path.relpath(cover, args.out)
+        else:
+            record["artwork"] = ""
+        return record
 
     for o in range(max(0, args.orders)):
         order_id = args.first_order + o

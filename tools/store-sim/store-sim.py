@@ -13,6 +13,7 @@ files:
                      when the digest, the password and the order check out
                      (the order is then closed), else "..0..\\n"
   /files/<order>/<n> the n-th track file of the order (Range supported)
+  /files/art/<order>/<n>  the picture file of the order's n-th album
 
 With --release-version, also the downloader's release channels, up to date
 at that version:
@@ -33,9 +34,10 @@ State (--state, JSON; closed orders are written back):
                            "artwork": ..., "sampling_frequency": ...,
                            "tracks": [{"file": "relative/or/absolute",
                                        "format": "flac", ...}]}]}]}
-Every album key but "tracks" and every track key but "file" is sent as an
-element of that name; a track's "path" and "size" default to the file's URL
-and size.
+Every album key but "tracks" and "artwork_file" and every track key but
+"file" is sent as an element of that name; a track's "path" and "size"
+default to the file's URL and size, an album's "artwork" to the URL of its
+"artwork_file" when it has one.
 
 Faults (--control, JSON, read again before every request):
   "status_500": true or a list of script names   answer 500
@@ -43,13 +45,17 @@ Faults (--control, JSON, read again before every request):
                             (logged at once with the outcome "stalling")
   "ignore_range": true      files come whole with 200
   "drop_mid_body": true     files stop after half the body
+  "file_rate": bytes        each track transfer sends at most this many bytes
+                            a second
   "wrong_digest": true      completion digests never match
   "complete_reply": text    the reply of an accepted completion
   "error_text": text        the error of a refused log-in
   "reply": {"script": text} a fixed reply for a script
 
 With --log, one JSON line per request: the script, the names of the query
-parameters and form fields in order, and the outcome (no values).
+parameters and form fields in order, and the outcome (no values); a track
+transfer also logs a line of the script "transfer" when its body starts and
+when it ends ("event": "start" or "end", with the order and the track index).
 """
 
 import argparse
@@ -215,7 +221,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         control = store.control()
         entry = {"method": self.command, "script": script, "query": [n for n, _ in query], "fields": names}
 
-        if parsed.path.startswith("/files/"):
+        if parsed.path.startswith("/files/art/"):
+            script = "artwork"
+            entry["script"] = script
+        elif parsed.path.startswith("/files/"):
             script = "files"
             entry["script"] = script
         elif parsed.path.startswith("/release/") and self.server.release_version:
@@ -243,6 +252,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_file(store, control, parsed.path, entry)
         elif script == "release":
             self.release(store, parsed.path, entry)
+        elif script == "artwork":
+            self.send_artwork(store, parsed.path, entry)
         else:
             entry["outcome"] = "404"
             store.log(entry)
@@ -283,11 +294,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         out = ['<?xml version="1.0" encoding="UTF-8"?>', "<order_master>", "<order_detail>",
                xml_element("order_id", order["id"]), "<albums>"]
         index = 0
-        for album in order.get("albums", []):
+        for album_index, album in enumerate(order.get("albums", [])):
             out.append("<album>")
-            for key, value in album.items():
-                if key != "tracks":
-                    out.append(xml_element(key, value))
+            fields = {k: v for k, v in album.items() if k not in ("tracks", "artwork_file")}
+            if album.get("artwork_file") and not fields.get("artwork"):
+                fields["artwork"] = "%s/files/art/%s/%d" % (base, order["id"], album_index)
+            for key, value in fields.items():
+                out.append(xml_element(key, value))
             out.append("<tracks>")
             for track in album.get("tracks", []):
                 out.append("<track>")
@@ -351,6 +364,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["outcome"] = "404"
             store.log(entry)
             self.send_text(404, "Not Found", "text/plain")
+    def send_artwork(self, store, path, entry):
+        parts = path.split("/")
+        data = None
+        if len(parts) >= 5:
+            with store.lock:
+                order = store.order(parts[3])
+                albums = (order or {}).get("albums", [])
+                try:
+                    name = albums[int(parts[4])].get("artwork_file")
+                except (ValueError, IndexError):
+                    name = None
+            if name:
+                try:
+                    with open(name if os.path.isabs(name) else os.path.join(store.base_dir, name), "rb") as f:
+                        data = f.read()
+                except OSError:
+                    data = None
+        if data is None:
+            entry["outcome"] = "404"
+            store.log(entry)
+            self.send_text(404, "Not Found", "text/plain")
+            return
+        entry["outcome"] = "200"
+        store.log(entry)
+        self.send_response(200)
+        self.send_header("Content-Type", "image/png")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
 
     def send_file(self, store, control, path, entry):
         parts = path.split("/")
@@ -405,12 +448,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "HEAD":
             return
-        if control.get("drop_mid_body"):
-            self.wfile.write(body[:len(body) // 2])
-            self.wfile.flush()
-            self.close_connection = True
-            return
-        self.wfile.write(body)
+        transfer = {"script": "transfer", "order": parts[2], "track": parts[3]}
+        store.log(dict(transfer, event="start"))
+        try:
+            if control.get("drop_mid_body"):
+                self.wfile.write(body[:len(body) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                return
+            rate = control.get("file_rate")
+            try:
+                rate = int(rate) if rate else 0
+            except (TypeError, ValueError):
+                rate = 0
+            if rate <= 0:
+                self.wfile.write(body)
+                return
+            # Slices of a tenth of a second, so that a slowed transfer still
+            # reports progress often.
+            step = max(1, rate // 10)
+            for at in range(0, len(body), step):
+                self.wfile.write(body[at:at + step])
+                self.wfile.flush()
+                time.sleep(step / float(rate))
+        finally:
+            store.log(dict(transfer, event="end"))
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

@@ -47,14 +47,30 @@ entry of that path in a JSON script (--script), whose keys are the same
 The path /echo (any method) answers with the request as it arrived: the
 request line, the header lines and, after an empty line, the body. Chunked
 request bodies are decoded. A HEAD of it gets no body and no length.
+
+The path /translate_t answers as a web translation page, unless body or file
+is given. Its query must be exactly hl=en, ie=UTF8, langpair=en|CODE (CODE of
+letters and '-') and text, and the text must hold no '%' (format codes go out
+as tokens); otherwise the answer is 400. The page's "result_box" holds the
+translation "«CODE» TEXT" in two pieces split at its middle space, HTML
+escaped as UTF-8, the first token of the text ("abugadodo" + a letter)
+capitalised. As its query is checked, its parameters come from the script:
+the common ones (status, delay, drop, stallat...) and its own:
+  failtext=T      answer 500 when the text holds T
+  noresult=1      a page without the result part
+  crlf=1          CR LF and a tab inside the first piece
+  textlog=PATH    append each text asked for and a line end to that file
+  holdfile=PATH   answer only once that file exists (at most 60 s)
 """
 
 import argparse
 import email.utils
 import gzip
+import html
 import http.server
 import json
 import os
+import re
 import socket
 import socketserver
 import ssl
@@ -128,6 +144,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # -- replies -------------------------------------------------------------
 
+    def translation_page(self, one):
+        """(status, body) of the web translation page for the request."""
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query, keep_blank_values=True)
+        keys = sorted(query)
+        if keys != ["hl", "ie", "langpair", "text"] or any(len(v) != 1 for v in query.values()):
+            return 400, b"bad query"
+        pair = query["langpair"][0]
+        text = query["text"][0]
+        if query["hl"][0] != "en" or query["ie"][0] != "UTF8" or not re.fullmatch(r"en\|[A-Za-z-]+", pair):
+            return 400, b"bad query"
+        if "%" in text:
+            return 400, b"format code sent"
+        log = one("textlog")
+        if log:
+            with open(log, "a", encoding="utf-8") as f:
+                f.write(text + "\n")
+        hold = one("holdfile")
+        if hold:
+            deadline = time.time() + 60
+            while not os.path.exists(hold) and time.time() < deadline and not STOP.is_set():
+                time.sleep(0.02)
+        fail = one("failtext")
+        if fail and fail in text:
+            return 500, b"failed"
+        if one("noresult") == "1":
+            return 200, b"<html><body><div id=gt-res-content>nothing</div></body></html>"
+        code = pair[3:]
+        translated = re.sub(r"abugadodo([a-z])", lambda m: "Abugadodo" + m.group(1), text, count=1)
+        translated = "\u00ab%s\u00bb %s" % (code, translated)
+        spaces = [i for i, c in enumerate(translated) if c == " "]
+        cut = spaces[len(spaces) // 2] + 1
+        first, second = translated[:cut], translated[cut:]
+        if one("crlf") == "1":
+            middle = len(first) // 2
+            first = first[:middle] + "\r\n\t" + first[middle:]
+        title = html.escape(text, quote=True)
+        page = ('<html><head><meta charset="utf-8"></head><body><div id=gt-res-content>'
+                '<span id=result_box class="short_text"><span title="%s">%s</span> '
+                '<span title="%s">%s</span></span></div></body></html>'
+                % (title, html.escape(first, quote=False), title, html.escape(second, quote=False)))
+        return 200, page.encode("utf-8")
+
     def send_all(self, data):
         self.wfile.write(data)
         self.wfile.flush()
@@ -177,6 +235,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif "file" in p:
             with open(one("file"), "rb") as f:
                 body = f.read()
+        elif path == "/translate_t":
+            page_status, body = self.translation_page(one)
+            if page_status != 200:
+                status = page_status
+            p.setdefault("type", ["text/html; charset=utf-8"])
         else:
             body = pattern(int(one("size", "0")), shift)
         extra = []

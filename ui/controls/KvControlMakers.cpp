@@ -2,6 +2,7 @@
 
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
+#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvGroupBox.h"
 #include "ui/controls/KvImageStatic.h"
 #include "ui/controls/KvProgressCtrl.h"
@@ -27,4 +28,6 @@ void KvRegisterControlMakers()
     KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_SKIN, &KvImageStatic::Make);
     KvSetControlMaker(KV_CONTROL_PROGRESS, &KvProgressCtrl::Make);
     KvSetControlMaker(KV_CONTROL_TAB, &KvTabCtrl::Make);
+    KvSetControlMaker(KV_CONTROL_COMBO_BOX, &KvComboBox::Make);
+    KvSetControlMaker(KV_CONTROL_DROP_DOWN_LIST, &KvComboBox::MakeDropDownList);
 }

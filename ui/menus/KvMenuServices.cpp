@@ -1,8 +1,13 @@
 #include "ui/menus/KvMenuServices.h"
 
+#include "app/CKvToolsApp.h"
 #include "system/KvSharedTools.h"
+#include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
+#include "ui/menus/CTranslationPickerPopupWnd.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
+#include "ui/menus/KvOptionsReportCtrl.h"
+#include "ui/window/KvControlFactory.h"
 #include "ui/menus/KvTooltipWnd.h"
 #include "ui/window/KvTooltipHelper.h"
 #include "web/CFileLoader.h"
@@ -129,6 +134,13 @@ void KvRegisterMenuServices()
     hooks.showMessageBoxInfo = &ShowMessageBoxInfoHook;
     KvSetToolsServiceHooks(hooks);
     KvSetWaitMessageFactory(&CreateWaitMessageHook);
+    KvSetControlMaker(KV_CONTROL_OPTIONS_REPORT, &KvOptionsReportCtrl::Make);
+    // The translation service's popups; only the tool library's service
+    // object asks for them.
+    KvToolsFactories factories = KvGetToolsFactories();
+    factories.showLanguagePicker = &KvShowLanguagePicker;
+    factories.buildTranslation = &KvBuildTranslation;
+    KvSetToolsFactories(factories);
 }
 
 void* KvCreateMessageBoxService()

@@ -1,8 +1,8 @@
 // What the menus module puts into a deliverable with the toolkit when it is
 // put together: the tooltip window behind every windowless control's
 // tooltip, the tool library's service 11 factory (set in the tool library
-// itself), the message-box forwarders of system/KvSharedTools.h and the file
-// loader's wait window. Each deliverable calls KvRegisterMenuServices once at
+// itself), the message-box forwarders of system/KvSharedTools.h, the file
+// loader's wait window and the translation service's two popups. Each deliverable calls KvRegisterMenuServices once at
 // load; the message-box hooks reach the service only through
 // IKvMessageBoxHelper, so that in a plug-in the helper may belong to the tool
 // library.
@@ -14,8 +14,10 @@ class KvTooltipHelper;
 class KvWnd;
 
 // Installs the control tooltips' window factory, merges the message-box
-// hooks into the tool service hooks (what is there stays) and installs the
-// file loader's wait-window factory; called once at start, on the UI thread,
+// hooks into the tool service hooks (what is there stays), installs the
+// file loader's wait-window factory, the maker of the composites' options
+// tree (KV_CONTROL_OPTIONS_REPORT) and the translation popups' factories
+// (KvToolsFactories); called once at start, on the UI thread,
 // before any control shows a tooltip.
 void KvRegisterMenuServices();
 

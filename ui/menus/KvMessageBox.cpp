@@ -9,6 +9,7 @@
 #include "ui/controls/KvImageStatic.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditCtrl.h"
+#include "ui/report/KvListReportCtrl.h"
 #include "ui/skin/KvSmallIconHelper.h"
 #include "ui/window/KvCallbackTable.h"
 
@@ -163,8 +164,27 @@ void KvMessageBox::OnInitialize()
             rowTop = top + height + 10;
         }
     }
-    // The list of answers needs the list report control; until the toolkit
-    // has it, a list-mode box offers its answers as buttons.
+    if (listMode)
+    {
+        choiceList = AddListReportCtrl();
+        if (choiceList.IsValid())
+        {
+            KvStringArray rows;
+            int selected = -1;
+            const KvString defaultRow = Text(info->defaultAnswer);
+            for (int i = 0; i < answerCount; ++i)
+            {
+                rows.Add(AnswerCaption(i));
+                if (selected < 0 && Text(info->answers[i]) == defaultRow)
+                    selected = i;
+            }
+            choiceList->SetStringItems(rows, selected);
+            choiceList->AddReportCallback(this, KvCallbackHandlers::Bind(this, &KvMessageBox::OnChoiceActivated));
+            const int top = rowTop - 9;
+            choiceList->SetWindowPos(textLeft, top, width - icon, top + ChoiceListHeight, 0, nullptr);
+            rowTop += ChoiceListHeight + 10;
+        }
+    }
 
     separator = AddEmptyStatic();
     if (separator.IsValid())
@@ -175,10 +195,21 @@ void KvMessageBox::OnInitialize()
 
     const int controlHeight = GetDefaultControlHeight();
     const KvString defaultAnswer = Text(info->defaultAnswer);
-    buttons.RemoveAll();
-    for (int i = 0; i < answerCount; ++i)
+    KvStringArray captions;
+    if (listMode)
     {
-        KvTypedWndPtr<KvButton> button = AddButton(AnswerCaption(i));
+        captions.Add(Translate(L"OK"));
+        captions.Add(Translate(L"Cancel"));
+    }
+    else
+    {
+        for (int i = 0; i < answerCount; ++i)
+            captions.Add(AnswerCaption(i));
+    }
+    buttons.RemoveAll();
+    for (int i = 0; i < captions.GetCount(); ++i)
+    {
+        KvTypedWndPtr<KvButton> button = AddButton(captions[i]);
         if (!button.IsValid())
             continue;
         button->SetFont(GetFont(), false, false);
@@ -196,12 +227,16 @@ void KvMessageBox::OnInitialize()
     }
     for (int i = 0; i < buttons.GetCount(); ++i)
     {
-        if (Text(info->answers[i]) == defaultAnswer)
+        const KvString answer = listMode ? buttons.GetAt(i)->GetWindowText() : Text(info->answers[i]);
+        if (answer == defaultAnswer)
             buttons.GetAt(i)->SetFocus();
     }
     const int height = rowTop + controlHeight + margin;
     if (info->inputMode && inputEdit.IsValid())
         inputEdit->SetFocus();
+    // The arrows and Enter choose among the rows.
+    else if (listMode && choiceList.IsValid())
+        choiceList->SetFocus();
 
     if (checkBox.IsValid())
     {
@@ -248,10 +283,27 @@ intptr_t KvMessageBox::OnTimer(unsigned id)
     return 0;
 }
 
+KvString KvMessageBox::GetSelectedChoice()
+{
+    KvString text;
+    if (!choiceList.IsValid())
+        return text;
+    if (KvReportCtrlItem* row = choiceList->GetSelectedItem(false))
+        row->GetText(text, 0);
+    return text;
+}
+
 void KvMessageBox::OnButtonClicked(KvCallbackParams* params)
 {
-    KvString answer;
     KvWnd* source = params ? params->source : nullptr;
+    if (info && info->listMode)
+    {
+        // Cancel takes back the choice as Escape does; OK answers the row.
+        const bool cancel = buttons.GetCount() > 1 && source == buttons.GetAt(1);
+        Answer(cancel ? Text(info->cancelAnswer) : GetSelectedChoice());
+        return;
+    }
+    KvString answer;
     if (source && source->IsKindOf("KvButton"))
         answer = source->GetWindowText();
     Answer(answer);
@@ -259,7 +311,7 @@ void KvMessageBox::OnButtonClicked(KvCallbackParams* params)
 
 void KvMessageBox::OnChoiceActivated()
 {
-    // Without the list control there are no rows to choose from.
+    Answer(GetSelectedChoice());
 }
 
 intptr_t KvMessageBox::OnKeyDown(int virtualKey, int repeat, int flags)

@@ -2,14 +2,11 @@
 // popup built from a description record (KvMessageBoxInfo): an icon chosen
 // by the caption and the number of answers, the wrapped message, an
 // optional one-line input field, an optional check box that remembers the
-// answer under "Properties\\Confirm", one button per answer and an optional
+// answer under "Properties\\Confirm", one button per answer (or in list
+// mode the answers as rows of a list with OK and Cancel) and an optional
 // countdown after which it answers by itself. Answers are the captions of
-// the buttons, written back into the record; the record is not owned and
-// must outlive the box.
-//
-// The list mode of the record (the answers as rows of a list report) needs
-// the list report control, which the toolkit does not have yet: such a box
-// shows one button per answer instead.
+// the buttons or the chosen row's text, written back into the record; the
+// record is not owned and must outlive the box.
 #pragma once
 
 #include "core/KvArray.h"
@@ -52,6 +49,7 @@ public:
         Margin = 7,
         ButtonGap = 5,
         KeyEscape = 27,
+        ChoiceListHeight = 300,
     };
     // The standard icons (GetSystemIcon).
     enum
@@ -72,9 +70,10 @@ public:
     int Run() override;
 
     // --- added by the message box ---------------------------------------------------
-    // A button's click: its caption is the answer.
+    // A button's click: its caption is the answer; in list mode OK answers
+    // the selected row and Cancel the cancel answer.
     virtual void OnButtonClicked(KvCallbackParams* params);
-    // A list row was activated (list mode, which needs the list control).
+    // A list row was activated (double click or Enter): its text is the answer.
     virtual void OnChoiceActivated();
 
     // Ends the box with the answer: input checked, remembered, stored.
@@ -111,6 +110,8 @@ public:
 private:
     // The caption of answer index as its button shows it.
     KvString AnswerCaption(int index);
+    // The text of the list's selected row; empty without one.
+    KvString GetSelectedChoice();
     // The size of text in the box's font, wrapped at the width (or on one line).
     KvSize MeasureText(const KvString& text, bool singleLine);
     void UpdateCountdown();

@@ -140,7 +140,12 @@ bool KvBasicWnd::DestroyNativeWindow()
     if (!m_id)
         return false;
     if (Display* display = GetXDisplay())
+    {
+        // A connection that makes no further calls (a library's own, once
+        // its box is answered) would otherwise leave the window on screen.
         XDestroyWindow(display, m_id);
+        XFlush(display);
+    }
     AttachHandle(0);
     return true;
 }

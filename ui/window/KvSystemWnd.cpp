@@ -57,7 +57,10 @@ KvSystemWnd::~KvSystemWnd()
     {
         // Nobody else owns the X window; it must not outlive its object.
         if (display)
+        {
             XDestroyWindow(display, GetHandle());
+            XFlush(display);
+        }
         AttachHandle(0);
     }
     if (display)

@@ -149,7 +149,7 @@ protected:
             "progress33", "progress50", "progress100", "progress33.front", "progress50.front", "progress100.front",
             "edit.single", "edit.password", "edit.search", "edit.design", "edit.multi", "edit.search.piece0",
             "edit.search.piece1", "edit.search.piece2", "edit.search.piece3", "edit.search.piece4",
-            "edit.search.caret"};
+            "edit.search.caret", "combo.edit", "combo.list", "combo.multi"};
         for (const char* control : shown)
         {
             ASSERT_EQ(1u, m_rects.count(control)) << control << " is not in the layout";
@@ -647,6 +647,101 @@ TEST_F(GalleryXTest, TabbingIntoTheSearchBoxSelectsItsTextInTheSkinsColours)
     EXPECT_TRUE(LogHas("edit.search 22", mark));
     EXPECT_TRUE(LogHas("edit.search 1002", mark));
     EXPECT_TRUE(Until([&] { return !selected(space1); })) << "the selection shows only while it is edited";
+}
+
+// The combo boxes as a user meets them: a click opens the drop-down list,
+// whose popup shows right under the box at the width its controller asked
+// for (the capture shows it there and the dialog beside it); the keys move,
+// check and commit, and each box logs its notifications with the selection.
+TEST_F(GalleryXTest, ComboBoxesDropTheirListsUnderTheBoxAndLogTheSelection)
+{
+    Window child = 0;
+    int originX = 0, originY = 0;
+    ASSERT_TRUE(XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 0, 0, &originX, &originY,
+                                      &child));
+    // The popup line of a box after the mark: its screen rectangle and the asked size.
+    auto popupOf = [&](const std::string& box, size_t from, KvRect* rect, KvSize* asked) {
+        return Until([&] {
+            for (const std::string& line : Log(from))
+                if (line.compare(0, box.size() + 7, box + " popup ") == 0)
+                {
+                    std::istringstream(line.substr(box.size() + 7)) >> rect->left >> rect->top >> rect->right >>
+                        rect->bottom >> asked->cx >> asked->cy;
+                    return true;
+                }
+            return false;
+        });
+    };
+    const Window root = DefaultRootWindow(m_display);
+    const kvtest::XCapture closed = kvtest::CaptureWindow(m_display, root);
+
+    // A box opens no sooner than 100 ms after it was made, as after a close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    size_t mark = Log().size();
+    ClickAt("combo.list", 10, 8);
+    ASSERT_TRUE(LogHas("combo.list 11", mark)) << LogText();
+    KvRect popup;
+    KvSize asked;
+    ASSERT_TRUE(popupOf("combo.list", mark, &popup, &asked)) << LogText();
+    const KvRect box = m_rects.at("combo.list").Translated(originX, originY);
+    EXPECT_EQ(box.left, popup.left);
+    EXPECT_EQ(box.bottom, popup.top) << "right under the box";
+    EXPECT_GT(asked.cx, box.Width()) << "the long item asks for more than the box";
+    EXPECT_LE(asked.cx, 3 * box.Width());
+    EXPECT_EQ(asked.cx, popup.Width()) << "at the width the controller asked for";
+    EXPECT_GE(popup.Height(), asked.cy);
+    // The capture: the list covers its rectangle, the dialog shows beside it.
+    Settle();
+    const kvtest::XCapture open = kvtest::CaptureWindow(m_display, root);
+    // Its thin border on the rectangle's edges, in the list's text colour,
+    // and the selected first row in the skin's focused selection colour.
+    const uint32_t border = open.At(popup.left, popup.top);
+    EXPECT_NE(closed.At(popup.left, popup.top), border);
+    for (int y = popup.top; y < popup.bottom; ++y)
+    {
+        EXPECT_EQ(border, open.At(popup.left, y)) << "left edge at y " << y - popup.top;
+        EXPECT_EQ(border, open.At(popup.right - 1, y)) << "right edge at y " << y - popup.top;
+    }
+    for (int x = popup.left; x < popup.right; ++x)
+    {
+        EXPECT_EQ(border, open.At(x, popup.top)) << "top edge at x " << x - popup.left;
+        EXPECT_EQ(border, open.At(x, popup.bottom - 1)) << "bottom edge at x " << x - popup.left;
+    }
+    EXPECT_EQ(Palette::selection[0] & 0xFFFFFFu, open.At(popup.right - 4, popup.top + 4)) << "Rock is selected";
+    for (int y = popup.top + 2; y < popup.bottom - 2; y += 5)
+        EXPECT_EQ(closed.At(popup.right + 3, y), open.At(popup.right + 3, y)) << "beside the list at y " << y;
+    ASSERT_EQ(0, Xdotool({"key", "Down"}));
+    ASSERT_EQ(0, Xdotool({"key", "Return"}));
+    ASSERT_TRUE(LogHas("combo.list 1000 Jazz", mark)) << LogText();
+    std::vector<std::string> lines = Log(mark);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.compare(0, 11, "combo.list ") != 0 || l.find(" popup ") != std::string::npos; }),
+                lines.end());
+    EXPECT_EQ((std::vector<std::string>{"combo.list 11", "combo.list 12 Jazz", "combo.list 13", "combo.list 1000 Jazz"}),
+              lines);
+
+    // Multiple choice: the selection first and checked, Right checks the selected row.
+    mark = Log().size();
+    ClickAt("combo.multi", 10, 8);
+    ASSERT_TRUE(popupOf("combo.multi", mark, &popup, &asked)) << LogText();
+    for (const char* key : {"Down", "Down", "Right", "Return"})
+        ASSERT_EQ(0, Xdotool({"key", key}));
+    ASSERT_TRUE(LogHas("combo.multi 1000 Jazz; Rock", mark)) << LogText();
+    EXPECT_TRUE(LogHas("combo.multi 12 Jazz; Rock", mark));
+
+    // Editable: typed text becomes the selection; Down opens, Escape closes
+    // without a change and without 1000.
+    mark = Log().size();
+    ClickAt("combo.edit", 10, 8);
+    ASSERT_EQ(0, Xdotool({"type", "Blues"}));
+    ASSERT_EQ(0, Xdotool({"key", "Down"}));
+    ASSERT_TRUE(popupOf("combo.edit", mark, &popup, &asked)) << LogText();
+    ASSERT_EQ(0, Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(LogHas("combo.edit 13", mark)) << LogText();
+    Settle();
+    EXPECT_EQ(0, Count("combo.edit 12 Blues"));
+    EXPECT_EQ(0, Count("combo.edit 1000 Blues"));
+    EXPECT_EQ(1, Count("combo.edit 11"));
 }
 
 }  // namespace

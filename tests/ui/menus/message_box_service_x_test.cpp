@@ -53,11 +53,14 @@ protected:
             const int found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
             m_keysSent = true;
             // The focused button takes the keys once the box has given it
-            // the focus.
-            std::vector<std::string> args{"search", "--onlyvisible", "--name", "^" + title + "$",
-                                          "windowfocus", "--sync", "sleep", "0.3", "key"};
+            // the focus. The keys go alone: once the box is gone a chained
+            // command that still names its window would fail.
+            std::vector<std::string> args{"key"};
             args.insert(args.end(), keys.begin(), keys.end());
-            m_xdotool = found == 0 ? Xdotool(args) : found;
+            m_xdotool = found != 0 ? found
+                        : Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync",
+                                   "sleep", "0.3"}) != 0 ? -2
+                        : Xdotool(args);
         });
     }
 
@@ -120,6 +123,33 @@ TEST_F(MessageBoxServiceTest, ARetryQuestionGetsTheUsersAnswer)
         std::thread answer = Answer("Update", c.keys);
         EXPECT_TRUE(ShowMessageBox(&info, true));
         answer.join();
+        EXPECT_EQ(c.result, KvSysToUtf8(KvMessageBoxInfo::Text(info.result)));
+    }
+}
+
+TEST_F(MessageBoxServiceTest, AListOfAnswersGetsTheChosenRow)
+{
+    const struct
+    {
+        std::vector<std::string> keys;
+        const char* result;
+    } cases[] = {{{"Down", "Return"}, "AIFF"}, {{"Up", "Return"}, "FLAC"}, {{"Escape"}, "Keep"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        KvMessageBoxInfo info;
+        KvMessageBoxInfo::SetText(info.text, L"Convert the downloads to:");
+        KvMessageBoxInfo::SetText(info.caption, L"Format");
+        info.listMode = true;
+        for (const wchar_t* answer : {L"FLAC", L"Apple Lossless", L"AIFF"})
+            info.AddAnswer(answer);
+        KvMessageBoxInfo::SetText(info.defaultAnswer, L"Apple Lossless");
+        KvMessageBoxInfo::SetText(info.cancelAnswer, L"Keep");
+        KvMessageBoxInfo::SetText(info.result, L"Keep");
+        std::thread answer = Answer("Format", c.keys);
+        EXPECT_TRUE(ShowMessageBox(&info, true));
+        answer.join();
+        EXPECT_EQ(0, m_xdotool.load());
         EXPECT_EQ(c.result, KvSysToUtf8(KvMessageBoxInfo::Text(info.result)));
     }
 }

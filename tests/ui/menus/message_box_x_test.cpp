@@ -1,7 +1,8 @@
 // The message box on a private Xvfb: its icon by caption and answers, the
 // layout of its text, buttons and input field, the answers of Escape, the
 // close request and the buttons with the remembered values they write, the
-// countdown on an injected clock, and the refused empty input.
+// countdown on an injected clock, the refused empty input, and the list of
+// answers chosen with the keys and the pointer.
 #include "PopupTestSupport.h"
 
 #include "settings/KvOptionsKey.h"
@@ -11,6 +12,9 @@
 #include "ui/controls/KvImageStatic.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxHelper.h"
+#include "ui/report/KvListReportCtrl.h"
+#include "ui/report/KvReportControls.h"
+#include "ui/window/KvControlFactory.h"
 #include "ui/window/WindowTestSupport.h"
 
 using namespace popuptest;
@@ -64,6 +68,12 @@ protected:
         hooks.showMessageBoxInfo = &RecordNotice;
         KvSetToolsServiceHooks(hooks);
         KvOptionsKey(KvMessageBox::ConfirmKey).DeleteAllValues();
+        KvRegisterReportControls();
+    }
+    void TearDown() override
+    {
+        KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
+        PopupXTest::TearDown();
     }
 
     // Runs the box; the steps start once it shows, and whatever they did
@@ -380,6 +390,149 @@ TEST_F(MessageBoxTest, ARecordFromAnotherLibraryWithABadCountShowsAtMost256Answe
         ASSERT_TRUE(box.Create(KvWndPtr(), KvSize(0, 0), false, true));
         EXPECT_EQ(count < 0 ? 0 : 256, box.buttons.GetCount());
         box.DestroyWindow();
+    }
+}
+
+// A choice of formats offered as a list: the default row selected, Escape
+// and Cancel keeping the old format.
+void FillChoice(KvMessageBoxInfo& info)
+{
+    Fill(info, L"Convert the downloads to:", L"Format", {L"FLAC", L"Apple Lossless", L"AIFF", L"WAV"});
+    info.listMode = true;
+    KvMessageBoxInfo::SetText(info.defaultAnswer, L"Apple Lossless");
+    KvMessageBoxInfo::SetText(info.cancelAnswer, L"Keep");
+}
+
+// The rows of the list in order, with the selected one's index.
+std::vector<std::string> Rows(KvListReportCtrl* list, int* selected)
+{
+    std::vector<std::string> rows;
+    *selected = list->GetSelectedIndex(false);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+    {
+        KvString text;
+        list->GetItemByIndex(i)->GetText(text, 0);
+        rows.push_back(Utf8(text));
+    }
+    return rows;
+}
+
+TEST_F(MessageBoxTest, ListModeOffersTheAnswersAsRowsAboveOKAndCancel)
+{
+    KvMessageBoxInfo info;
+    FillChoice(info);
+    KvMessageBox box(&info);
+    ASSERT_TRUE(box.Create(KvWndPtr(), KvSize(0, 0), false, true));
+    ASSERT_TRUE(box.choiceList.IsValid());
+    int selected = -1;
+    EXPECT_EQ((std::vector<std::string>{"FLAC", "Apple Lossless", "AIFF", "WAV"}), Rows(box.choiceList.Get(), &selected));
+    EXPECT_EQ(1, selected);
+    EXPECT_TRUE(IsSameWindow(GetFocusWindow(false), box.choiceList));
+
+    // The list reaches from the text's left edge to 32 from the right, from 9
+    // above the row under the one-line text; the buttons come 310 lower.
+    const int width = box.GetClientRect().right;
+    const int rowTop = 32 + 22;
+    EXPECT_EQ(KvRect(32 + 2 * 7, rowTop - 9, width - 32, rowTop - 9 + 300), InDialog(box.choiceList));
+    ASSERT_EQ(2, box.buttons.GetCount());
+    EXPECT_EQ("OK", Utf8(Button(box, 0)->GetWindowText()));
+    EXPECT_EQ("Cancel", Utf8(Button(box, 1)->GetWindowText()));
+    const KvRect ok = InDialog(KvWndPtr(Button(box, 0)));
+    const KvRect cancel = InDialog(KvWndPtr(Button(box, 1)));
+    EXPECT_EQ(rowTop + 310, ok.top);
+    EXPECT_EQ(75, ok.Width());
+    EXPECT_EQ(75, cancel.Width());
+    EXPECT_EQ(cancel.left - 5, ok.right);
+    EXPECT_EQ(width - 7, cancel.right);
+    // Every answer's button width is the fixed one, however long its text.
+    for (int i = 0; i < info.GetAnswerCount(); ++i)
+        EXPECT_EQ(75, box.GetButtonWidth(i));
+    box.DestroyWindow();
+
+    // With a default answer that is no row, the list taking the focus
+    // selects its first row, and OK answers what is shown selected.
+    KvMessageBoxInfo other;
+    FillChoice(other);
+    KvMessageBoxInfo::SetText(other.defaultAnswer, L"MP3");
+    KvMessageBox none(&other);
+    int shownSelected = -1;
+    const int result = RunBox(none, [&] {
+        Rows(none.choiceList.Get(), &shownSelected);
+        ClickControl(KvWndPtr(Button(none, 0)));
+    });
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(0, shownSelected);
+    EXPECT_EQ("FLAC", Utf8(other.result));
+}
+
+TEST_F(MessageBoxTest, ListModeAnswersTheChosenRowOrTheCancelAnswer)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    enum Press
+    {
+        PressNothing,
+        PressOK,
+        PressCancel,
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> keys;  // typed into the list first
+        int clickRow;                   // -1: none
+        bool doubleClick;
+        Press press;
+        const char* result;
+    } cases[] = {
+        {"OK on the default row", {}, -1, false, PressOK, "Apple Lossless"},
+        {"Down twice, then OK", {"Down", "Down"}, -1, false, PressOK, "WAV"},
+        {"Up, then Enter activates the row", {"Up", "Return"}, -1, false, PressNothing, "FLAC"},
+        {"Enter on the default row", {"Return"}, -1, false, PressNothing, "Apple Lossless"},
+        {"a click on a row, then OK", {}, 2, false, PressOK, "AIFF"},
+        {"a double click on a row", {}, 3, true, PressNothing, "WAV"},
+        {"a row chosen, then Cancel", {"Down"}, -1, false, PressCancel, "Keep"},
+        {"a row chosen, then Escape", {"Down", "Escape"}, -1, false, PressNothing, "Keep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KvOptionsKey(KvMessageBox::ConfirmKey).DeleteAllValues();
+        KvMessageBoxInfo info;
+        FillChoice(info);
+        KvMessageBoxInfo::SetText(info.rememberKey, L"Download Format");
+        KvMessageBox box(&info);
+        const int result = RunBox(box, [&] {
+            ASSERT_TRUE(box.choiceList.IsValid());
+            ASSERT_TRUE(PumpUntil([&] { return IsSameWindow(GetFocusWindow(false), box.choiceList); }));
+            for (const std::string& key : c.keys)
+            {
+                if (box.IsWindow())
+                {
+                    EXPECT_EQ(0, XdotoolPumping({"key", key}));
+                }
+            }
+            if (c.clickRow >= 0)
+            {
+                KvRect row;
+                ASSERT_TRUE(box.choiceList->GetItemRectByIndex(c.clickRow, &row, 0));
+                box.choiceList->ClientToScreen(&row);
+                ASSERT_EQ(0, Xdotool({"mousemove", std::to_string(row.left + 20),
+                                      std::to_string((row.top + row.bottom) / 2)}));
+                const std::vector<std::string> click =
+                    c.doubleClick ? std::vector<std::string>{"click", "--repeat", "2", "--delay", "80", "1"}
+                                  : std::vector<std::string>{"click", "1"};
+                EXPECT_EQ(0, XdotoolPumping(click));
+            }
+            if (c.press == PressOK)
+                ClickControl(KvWndPtr(Button(box, 0)));
+            else if (c.press == PressCancel)
+                ClickControl(KvWndPtr(Button(box, 1)));
+            PumpUntil([&] { return !box.IsWindow(); });
+        });
+        // Ended once, by the answer.
+        EXPECT_EQ(1, result);
+        EXPECT_EQ(c.result, Utf8(info.result));
+        EXPECT_EQ(std::string("0 ") + c.result, Remembered(L"Download Format"));
     }
 }
 

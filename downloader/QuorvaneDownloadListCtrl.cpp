@@ -1,0 +1,59 @@
+#include "downloader/QuorvaneDownloadListCtrl.h"
+
+#include "downloader/CDownloadDlg.h"
+#include "downloader/QuorvaneDownloadListCells.h"
+
+#include "ui/window/CGDIBuffer.h"
+
+QuorvaneDownloadListCtrl::QuorvaneDownloadListCtrl(CDownloadDlg* owner) : m_owner(owner)
+{
+}
+
+QuorvaneDownloadListCtrl::~QuorvaneDownloadListCtrl() = default;
+
+int QuorvaneDownloadListCtrl::GetRowHeight()
+{
+    return RowHeight;
+}
+
+void QuorvaneDownloadListCtrl::OnInitialize()
+{
+    SetDirty(ContentChanged);
+    KvListReportCtrl::OnInitialize();
+    // The two switches the toolkit's list-editing list turns on besides its
+    // editing and check boxes: rows the full width of the list (the report
+    // control's layout) and one row selected at a time (the report data).
+    SetFullWidthRows(true);
+    SetSingleSelection(true);
+}
+
+bool QuorvaneDownloadListCtrl::DrawAfterItems(CGDIBuffer* context, const KvRect& itemArea, const KvRect& clip)
+{
+    const bool drawn = KvListReportCtrl::DrawAfterItems(context, itemArea, clip);
+    if (m_owner && context && context->IsReady())
+        KvDrawDownloadListLogo(m_owner->GetLogo(), context->GetImage(), context->ToImage(KvControlWnd::GetClientRect()));
+    return drawn;
+}
+
+bool QuorvaneDownloadListCtrl::GetCellInfo(KvListCellInfo& info)
+{
+    if (!m_owner)
+        return true;
+    if (info.column == CDownloadDlg::ColumnArtwork)
+    {
+        const int id = int(GetItemDataByIndex(info.row));
+        if (IKvImage* artwork = m_owner->GetArtworkImageOf(id))
+            info.SetImage(artwork, 0, 255, KvListCellInfo::AlignLeft, false, 1);
+        return true;
+    }
+    if (info.column == CDownloadDlg::ColumnStatus)
+    {
+        KvString column;
+        info.GetText(column);
+        info.useText = true;
+        KvReadDownloadStatusCell(column, info.text, info.progress);
+        return true;
+    }
+    info.SetTextFormat(KvDownloadListTextFlags);
+    return true;
+}

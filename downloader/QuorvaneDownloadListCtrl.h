@@ -1,0 +1,38 @@
+// The download window's list: one 48-pixel row per track with the album's
+// cover in the first column, a status column that shows a progress bar
+// while a file is downloaded or converted, and the store's logo laid
+// faintly over the rows. The window fills the rows; the list only adds how
+// they are drawn.
+#pragma once
+
+#include "ui/report/KvListReportCtrl.h"
+
+class CDownloadDlg;
+
+class QuorvaneDownloadListCtrl : public KvListReportCtrl
+{
+public:
+    KV_DECLARE_WND_CLASS(QuorvaneDownloadListCtrl, KvListReportCtrl)
+
+    enum
+    {
+        RowHeight = 48,
+        // A full re-layout.
+        ContentChanged = 0x1000
+    };
+
+    // owner: the download window (not owned).
+    explicit QuorvaneDownloadListCtrl(CDownloadDlg* owner);
+    ~QuorvaneDownloadListCtrl() override;
+
+    void OnInitialize() override;
+    // The rows, then the logo over them.
+    bool DrawAfterItems(CGDIBuffer* context, const KvRect& itemArea, const KvRect& clip) override;
+    // The cover in column 0, the status with its bar in the status column,
+    // vertically centred text elsewhere.
+    bool GetCellInfo(KvListCellInfo& info) override;
+    int GetRowHeight() override;
+
+private:
+    CDownloadDlg* m_owner; // not owned
+};

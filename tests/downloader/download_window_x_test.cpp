@@ -1,0 +1,452 @@
+// The download window on a private Xvfb against the store simulator: its
+// first check runs from its own timer, the workers' messages come through
+// the window's event loop, and a close request while downloads run asks
+// first (recorded through the message-box hooks).
+#include "DialogTestSupport.h"
+#include "DownloadWindowSupport.h"
+
+#include "downloader/QuorvaneDownloadListCells.h"
+#include "downloader/QuorvaneDownloadListCtrl.h"
+#include "system/IKvImage.h"
+#include "ui/controls/KvButton.h"
+#include "ui/controls/KvComboBox.h"
+#include "ui/controls/KvStatic.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace dialogtest;
+
+namespace {
+
+class DownloadWindowXTest : public DialogXTest
+{
+protected:
+    // The window is 950 pixels wide and more.
+    kvtest::XvfbOptions ServerOptions() const override
+    {
+        kvtest::XvfbOptions options;
+        options.width = 1280;
+        options.height = 1024;
+        return options;
+    }
+    void SetUp() override
+    {
+        DialogXTest::SetUp();
+        if (Stopped())
+            return;
+        ASSERT_TRUE(kvtest::MakeCertificates(m_certs, "/CN=Window Test CA")) << "openssl failed";
+        setenv("KV_CA_BUNDLE", m_certs.File("ca.pem").c_str(), 1);
+        kvtest::UnsetProxies();
+        const std::string install = ctltest::SharedInstall() + "/";
+        std::error_code error;
+        std::filesystem::create_symlink(std::string(KV_READER_LIB_DIR) + "libKvReader.so", install + "libKvReader.so",
+                                        error);
+        KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+        hooks.showMessageBoxEx = &AnswerMessageBox;
+        KvSetToolsServiceHooks(hooks);
+        Answer() = 7;
+    }
+    void TearDown() override
+    {
+        m_sim.Stop();
+        std::filesystem::remove(ctltest::SharedInstall() + "/Quorvane.xml");
+        DialogXTest::TearDown();
+    }
+
+    void StartStore(const std::string& state)
+    {
+        ASSERT_TRUE(m_sim.Start(m_certs, state)) << "store simulator did not start";
+        kvtest::WriteFileAtomic(ctltest::SharedInstall() + "/Quorvane.xml",
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorvane>\n  <Token>" +
+                                    storetest::Narrow(KvGetStoreSetting(KvStoreOverrideToken)) +
+                                    "</Token>\n  <WebServiceURL>" + m_sim.BaseURL() +
+                                    "</WebServiceURL>\n</Quorvane>\n");
+    }
+
+    static int& Answer()
+    {
+        static int answer = 7;
+        return answer;
+    }
+    static int AnswerMessageBox(KvMessageBoxHelper*, const wchar_t* text, const wchar_t* caption, int type, int,
+                                int, const wchar_t*, int, int, int, int)
+    {
+        Boxes().push_back({KvSysToUtf8(text), KvSysToUtf8(caption)});
+        return type == 4 ? Answer() : 1;
+    }
+
+    kvtest::TempDir m_certs;
+    kvtest::TempDir m_tracks;
+    kvtest::TempDir m_downloads;
+    storetest::StoreSim m_sim;
+};
+
+TEST_F(DownloadWindowXTest, TheEventLoopRunsTheWorkersAndACloseRequestAsksFirst)
+{
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(10)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    std::vector<int> firstStarted, afterOneEnded;
+    int runningAfterNo = -1;
+    bool openAfterNo = false;
+    std::string title, user;
+    const int result = RunShown(window, [&] {
+        // The first check runs from the window's own timer.
+        if (!PumpUntil([&] { return window.GetRowCount() == 10; }, 10000))
+            return;
+        title = Utf8(window.GetWindowText());
+        user = window.userNameStatic.IsValid() ? Utf8(window.userNameStatic->GetWindowText()) : "<none>";
+        firstStarted = window.StartedRows();
+        window.Worker(2)->Release();
+        PumpUntil([&] { return window.StartedRows().size() == 4; }, 5000);
+        afterOneEnded = window.StartedRows();
+
+        Answer() = 7;
+        CloseFromOutside(window.GetHandle());
+        PumpUntil([&] { return !Boxes().empty(); }, 3000);
+        PumpUntil([] { return false; }, 200);
+        runningAfterNo = window.RunningCount();
+        openAfterNo = window.IsWindow();
+
+        Answer() = 6;
+        CloseFromOutside(window.GetHandle());
+        PumpUntil([&] { return !window.IsWindow(); }, 5000);
+    });
+    EXPECT_NE(99, result) << "the window did not close";
+    EXPECT_EQ("Quorvane Downloader", title);
+    EXPECT_EQ("carol", user);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), firstStarted);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), afterOneEnded);
+    ASSERT_EQ(2u, Boxes().size());
+    EXPECT_EQ("Confirm Stop Downloads", Boxes()[0].caption);
+    EXPECT_EQ("This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?", Boxes()[0].text);
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_EQ(3, runningAfterNo) << "No keeps the downloads running";
+    EXPECT_EQ(0, window.RunningCount());
+    EXPECT_EQ(1, window.finished) << "stopped workers report no end of their own";
+}
+
+TEST_F(DownloadWindowXTest, ClosingWithNothingRunningAsksNothing)
+{
+    StartStore("{\"customers\": [{\"username\": \"carol\", \"password\": \"pw\"}], \"orders\": []}");
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    RunShown(window, [&] {
+        PumpUntil([&] { return m_sim.Requests("openOrders.php").size() == 1; }, 10000);
+        PumpUntil([] { return false; }, 100);
+        CloseFromOutside(window.GetHandle());
+        PumpUntil([&] { return !window.IsWindow(); }, 5000);
+    });
+    EXPECT_FALSE(window.IsWindow());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(0, window.GetRowCount());
+}
+
+TEST_F(DownloadWindowXTest, ArtworkIsFetchedOnceScaledAndRefusedWhenUnsafe)
+{
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "300x300", "xc:#3366cc", m_tracks.File("square.png")}));
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "200x100", "gradient:red-blue", m_tracks.File("wide.png")}));
+    // A PNG header that declares a picture of 10^10 pixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29);
+    huge += std::string(64, '\0');
+    kvtest::WriteFile(m_tracks.File("huge.png"), huge);
+    kvtest::WriteFile(m_tracks.File("broken.png"), std::string("\x89PNG\r\n\x1a\nnot a picture", 21));
+    // More than a cover can be, whatever it holds.
+    kvtest::WriteFile(m_tracks.File("large.bin"), std::string((16 << 20) + 10, 'x'));
+    std::string albums;
+    const char* files[] = {"square.png", "wide.png", "huge.png", "broken.png", "large.bin", "missing.png"};
+    for (int i = 0; i < 6; ++i)
+        albums += std::string(i ? ", " : "") + "{\"artist_name\": \"A\", \"artwork_file\": \"" +
+                  m_tracks.File(files[i]) + "\", \"tracks\": []}";
+    StartStore("{\"customers\": [{\"username\": \"carol\", \"password\": \"pw\"}], \"orders\": [{\"id\": 501, "
+               "\"customer\": \"carol\", \"open\": true, \"albums\": [" +
+               albums + "]}]}");
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    const auto url = [&](int album) {
+        return KvString::FromUTF8((m_sim.BaseURL().substr(0, m_sim.BaseURL().size() - 8) + "files/art/501/" +
+                                   std::to_string(album))
+                                      .c_str());
+    };
+    const auto artworkRequests = [&] { return m_sim.Requests("artwork").size(); };
+
+    IKvImage* square = window.GetArtworkImage(url(0));
+    ASSERT_NE(nullptr, square);
+    EXPECT_EQ(48, square->GetWidth());
+    EXPECT_EQ(48, square->GetHeight());
+    EXPECT_EQ(square, window.GetArtworkImage(url(0)));
+    EXPECT_EQ(1u, artworkRequests()) << "a cached cover is not fetched again";
+
+    IKvImage* wide = window.GetArtworkImage(url(1));
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(48, wide->GetWidth());
+    EXPECT_EQ(48, wide->GetHeight());
+
+    for (int album : {2, 3, 4, 5})
+    {
+        EXPECT_EQ(nullptr, window.GetArtworkImage(url(album))) << files[album];
+        const size_t before = artworkRequests();
+        EXPECT_EQ(nullptr, window.GetArtworkImage(url(album))) << files[album];
+        EXPECT_EQ(before, artworkRequests()) << "a failure is cached: " << files[album];
+    }
+    // Only web addresses are fetched.
+    for (const wchar_t* unsafe : {L"file:///etc/hostname", L"/etc/hostname", L"ftp://localhost/a.png", L""})
+        EXPECT_EQ(nullptr, window.GetArtworkImage(unsafe)) << KvSysToUtf8(unsafe);
+}
+
+TEST_F(DownloadWindowXTest, SettingsOpensItsDialogWhoseOKChecksTheFolderAndCancelChangesNothing)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    StartStore("{\"customers\": [{\"username\": \"carol\", \"password\": \"pw\"}], \"orders\": []}");
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    std::string title, settingsBefore, settingsAfterCancel;
+    int clientWidth = 0, cancelResult = 0;
+    bool stayedOpen = false;
+    std::string dump, shownMaximum, comboItems;
+    // Polled from a timer that never waits itself, so that the dialog's own
+    // modal run is never nested inside the poll.
+    std::function<void()> poll;
+    std::function<void(QuorvaneDownloadOptionsWnd&)> pending;
+    poll = [&] {
+        if (!window.shownOptions || !window.shownOptions->IsWindowVisible(false, true) ||
+            !window.shownOptions->FindBuffer())
+        {
+            Later(50, poll);
+            return;
+        }
+        auto steps = std::move(pending);
+        pending = nullptr;
+        steps(*window.shownOptions);
+    };
+    const auto whenOptionsShow = [&](std::function<void(QuorvaneDownloadOptionsWnd&)> steps) {
+        pending = std::move(steps);
+        Later(50, poll);
+    };
+    RunShown(window, [&] {
+        PumpUntil([&] { return m_sim.Requests("openOrders.php").size() == 1; }, 10000);
+        settingsBefore = kvtest::ReadFile(windowtest::UserSettingsFile());
+
+        whenOptionsShow([&](QuorvaneDownloadOptionsWnd& options) {
+            title = Utf8(options.GetWindowText());
+            clientWidth = options.GetClientRect().Width();
+            ClickControl(options.cancelButton);
+        });
+        ClickControl(window.settingsButton);
+        PumpUntil([&] { return window.shownOptions == nullptr; }, 5000);
+        cancelResult = window.optionsResult;
+        settingsAfterCancel = kvtest::ReadFile(windowtest::UserSettingsFile());
+
+        // A folder that is not absolute is refused and the dialog stays.
+        window.GetOptions().downloadFolder = KvFilename(L"relative/place");
+        whenOptionsShow([&](QuorvaneDownloadOptionsWnd& options) {
+            ClickControl(options.okButton);
+            PumpUntil([&] { return !Boxes().empty(); }, 3000);
+            PumpUntil([] { return false; }, 100);
+            stayedOpen = options.IsWindow();
+            // A folder it can make, 5 at once, the box cleared, OK.
+            if (options.maximumCombo.IsValid())
+            {
+                shownMaximum = Utf8(options.maximumCombo->GetSelectionText());
+                KvStringArray items;
+                options.maximumCombo->GetItemTexts(items);
+                for (int i = 0; i < items.GetCount(); ++i)
+                    comboItems += Utf8(items[i]);
+                options.maximumCombo->SelectItemByText(L"5");
+            }
+            options.GetOptions().downloadFolder = KvFilename(KvString::FromUTF8(m_downloads.File("new/place").c_str()));
+            ClickControl(options.openFolderCheckbox);
+            PumpUntil([] { return false; }, 800);
+            ClickControl(options.okButton);
+            KvWndPtr still(&options);
+            Later(5000, [still] {
+                if (still.IsValid() && still->IsWindow())
+                    static_cast<QuorvaneDownloadOptionsWnd*>(still.Get())->EndDialog(99, false);
+            });
+        });
+        // Far enough from the first press not to make a double click.
+        PumpUntil([] { return false; }, 800);
+        ClickControl(window.settingsButton);
+        PumpUntil([&] { return window.shownOptions == nullptr; }, 5000);
+        dump = kvtest::RunOutput({KV_SETTINGS_DUMP, windowtest::UserSettingsFile()});
+        window.EndDialog(1, false);
+    });
+    EXPECT_EQ("Quorvane Settings", title);
+    EXPECT_EQ(450, clientWidth);
+    EXPECT_EQ(2, cancelResult);
+    EXPECT_FALSE(settingsBefore.empty());
+    EXPECT_EQ(settingsBefore, settingsAfterCancel) << "Cancel changed the settings file";
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ("Information", Boxes()[0].caption);
+    EXPECT_EQ("The selected download folder could not be created.\r\n\r\nPlease select a different download folder.",
+              Boxes()[0].text);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(1, window.optionsResult);
+    EXPECT_TRUE(std::filesystem::is_directory(m_downloads.File("new/place")));
+    EXPECT_NE(std::string::npos, dump.find("Complete - Open Download Folder")) << dump;
+    QuorvaneDownloadOptions saved;
+    EXPECT_FALSE(saved.openFolderWhenComplete);
+    EXPECT_EQ(m_downloads.File("new/place") + "/", storetest::Narrow(saved.downloadFolder.GetPath()));
+    EXPECT_EQ("3", shownMaximum);
+    EXPECT_EQ("1234567", comboItems);
+    EXPECT_EQ(5, saved.maximumConcurrent);
+    EXPECT_NE(std::string::npos, dump.find("Maximum Concurrent Downloads")) << dump;
+}
+
+TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
+{
+    IKvImageApp* images = GetImageApp();
+    ASSERT_NE(nullptr, images);
+    std::unique_ptr<IKvImage> logo(images->CreateImage());
+    std::unique_ptr<IKvImage> target(images->CreateImage());
+    ASSERT_TRUE(logo->Create(10, 10, nullptr, 0, nullptr, true));
+    ASSERT_TRUE(target->Create(100, 50, nullptr, 0, nullptr, false));
+    logo->Erase(0xFFFF0000, 255);
+    target->Erase(0xFFFFFFFF, 255);
+    logo->SetOpacity(200);
+
+    ASSERT_TRUE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect(0, 0, 100, 50)));
+    EXPECT_EQ(200, logo->GetOpacity());
+    for (const KvPoint& at : {KvPoint(0, 0), KvPoint(99, 49), KvPoint(50, 25)})
+    {
+        const uint32_t pixel = target->GetPixel(at.x, at.y);
+        // White under a pure colour at 30 of 255: its channel stays, the
+        // other two drop by about 30.
+        std::vector<int> channels = {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+        std::sort(channels.begin(), channels.end());
+        EXPECT_EQ(255, channels[2]) << std::hex << pixel;
+        EXPECT_NEAR(255 - 30, channels[0], 2) << std::hex << pixel;
+        EXPECT_NEAR(255 - 30, channels[1], 2) << std::hex << pixel;
+    }
+    // A draw that fails leaves the opacity as it was too.
+    EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), logo.get(), KvRect(0, 0, 10, 10)));
+    EXPECT_EQ(200, logo->GetOpacity());
+    EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect()));
+    EXPECT_EQ(200, logo->GetOpacity());
+}
+
+TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfItsWidth)
+{
+    ASSERT_EQ(0, kvtest::RunQuiet({"convert", "-size", "120x120", "xc:#3366cc", m_tracks.File("cover.png")}));
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(4),
+                                         ", \"artwork_file\": \"" + m_tracks.File("cover.png") + "\""));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    std::vector<int> heights, widths, expected(CDownloadDlg::ColumnCount);
+    std::vector<std::string> titles;
+    bool coverInColumn0 = false, noCoverElsewhere = true;
+    std::vector<std::pair<std::string, int>> status;
+    int otherFormat = 0;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.GetRowCount() == 4 && window.list.IsValid() &&
+                                    window.list->GetItemCount() == 4; }, 10000))
+            return;
+        PumpUntil([] { return false; }, 200);
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        for (int row = 0; row < 4; ++row)
+        {
+            KvRect r;
+            list.GetItemRectByIndex(row, &r, 0);
+            heights.push_back(r.Height());
+        }
+        CDownloadDlg::GetColumnWidths(list.GetItemArea(true).Width(), expected.data());
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+        {
+            widths.push_back(list.GetColumnWidth(column));
+            titles.push_back(Utf8(list.GetColumnName(column)));
+        }
+        KvListCellInfo cover(&list, 0, CDownloadDlg::ColumnArtwork);
+        list.GetCellInfo(cover);
+        coverInColumn0 = cover.image != nullptr && cover.image->GetWidth() == 48;
+        KvListCellInfo artist(&list, 0, CDownloadDlg::ColumnArtist);
+        list.GetCellInfo(artist);
+        noCoverElsewhere = artist.image == nullptr;
+        otherFormat = artist.textFormat;
+
+        // Status texts as the workers' messages would leave them.
+        const KvString texts[] = {CDownloadDlg::FormatStatusText(L"Downloading...", 0.425f, 0), L"Finished",
+                                  CDownloadDlg::FormatStatusText(L"Downloading...", 0.004f, 0)};
+        for (int row = 0; row < 3; ++row)
+        {
+            list.SetItemText(row, CDownloadDlg::ColumnStatus, texts[row]);
+            KvListCellInfo cell(&list, row, CDownloadDlg::ColumnStatus);
+            list.GetCellInfo(cell);
+            KvString shown;
+            cell.GetText(shown);
+            status.push_back({Utf8(shown), cell.progress});
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    EXPECT_EQ((std::vector<int>{48, 48, 48, 48}), heights);
+    EXPECT_EQ(expected, widths);
+    EXPECT_EQ((std::vector<std::string>{"", "Artist", "Album", "Track", "Format", "Status"}), titles);
+    EXPECT_TRUE(coverInColumn0);
+    EXPECT_TRUE(noCoverElsewhere);
+    EXPECT_EQ(4, otherFormat);
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Downloading 43%", 43}, {"Finished", -1}, {"Downloading 0%", 0}}),
+              status);
+}
+
+TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
+{
+    // A skin whose progress bar parts are solid colours.
+    ctltest::SkinOptions skinOptions;
+    ctltest::AddDisplayControlsSkin(skinOptions);
+    const std::string folder = m_dir.File("barskin") + "/";
+    ASSERT_TRUE(ctltest::WriteTestSkin(folder, skinOptions));
+    ASSERT_TRUE(GetSkinning(true)->LoadSkinFolder(FromUTF8(folder).GetString()));
+    const uint32_t back = ctltest::DisplayPalette::progressBack & 0xFFFFFF;
+    const uint32_t front = ctltest::DisplayPalette::progressFront & 0xFFFFFF;
+
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(3)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    struct Bar
+    {
+        int back = 0;
+        int front = 0;
+    };
+    std::vector<Bar> bars;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 3; }, 10000))
+            return;
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        const KvString texts[] = {CDownloadDlg::FormatStatusText(L"Downloading...", 0.425f, 0), L"Finished",
+                                  CDownloadDlg::FormatStatusText(L"Downloading...", 0.004f, 0)};
+        for (int row = 0; row < 3; ++row)
+            list.SetItemText(row, CDownloadDlg::ColumnStatus, texts[row]);
+        list.InvalidateRect(false, nullptr, 0);
+        const KvRect inDialog = InDialog(window.list);
+        for (int row = 0; row < 3; ++row)
+        {
+            KvRect cell;
+            list.GetCellRectByIndex(row, CDownloadDlg::ColumnStatus, &cell);
+            cell = cell.Translated(inDialog.left, inDialog.top);
+            const kvtest::XCapture shot = CaptureRect(window, cell);
+            // The bar's row through the middle of the cell.
+            Bar bar;
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const uint32_t pixel = shot.At(x, shot.height / 2);
+                bar.back += pixel == back ? 1 : 0;
+                bar.front += pixel == front ? 1 : 0;
+            }
+            bars.push_back(bar);
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    ASSERT_EQ(3u, bars.size());
+    // 43%: front and back make one bar, the front 43% of it within a pixel.
+    const int whole = bars[0].back + bars[0].front;
+    EXPECT_GT(whole, 10);
+    EXPECT_NEAR(whole * 0.43, bars[0].front, 1.0) << bars[0].front << " of " << whole;
+    EXPECT_EQ(0, bars[1].back + bars[1].front) << "a finished row has no bar";
+    EXPECT_GT(bars[2].back, 10) << "0% shows the empty bar";
+    EXPECT_EQ(0, bars[2].front);
+}
+
+} // namespace
