@@ -59,6 +59,11 @@ int GetProductColorHook(CProductInfo* info, int index, const wchar_t* section)
     return product->GetColor(index, section);
 }
 
+bool IsProductDefinitionLoadedHook(CProductInfo* info)
+{
+    return info->IsLoaded();
+}
+
 KvString GetResourceLanguageHook()
 {
     KvString language;
@@ -100,6 +105,7 @@ void KvInstallToolsServiceHooks()
     hooks.translateText = &TranslateTextHook;
     hooks.translateTextEx = &TranslateTextExHook;
     hooks.loadProductDefinition = &LoadProductDefinitionHook;
+    hooks.isProductDefinitionLoaded = &IsProductDefinitionLoadedHook;
     hooks.getProductColor = &GetProductColorHook;
     hooks.getResourceLanguage = &GetResourceLanguageHook;
     KvSetToolsServiceHooks(hooks);

@@ -3,7 +3,6 @@
 #include "downloader/CEncoderHost.h"
 #include "downloader/CPluginInstaller.h"
 #include "downloader/CPluginUITSFileAccess.h"
-#include "downloader/IKvEncoder.h"
 
 #include "app/KvApp.h"
 
@@ -15,7 +14,7 @@
 #include "settings/KvOptionsKey.h"
 #include "system/KvFileSystem.h"
 #include "system/KvFilename.h"
-#include "system/KvLibrary.h"
+#include "system/KvServerLibrary.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
 #include "web/CFileLoader.h"
@@ -33,6 +32,10 @@
 namespace {
 
 const wchar_t kEncoderLibrary[] = L"encodermain.so";
+// Where the saved UITS signing key (enciphered) and its id live.
+const wchar_t kUITSKey[] = L"UITS";
+const wchar_t kUITSKeyValue[] = L"Signing Key";
+const wchar_t kUITSKeyIdValue[] = L"Signing Key Id";
 
 bool IsKeyId(const KvString& text)
 {
@@ -70,16 +73,6 @@ bool IsRegistered(const wchar_t* kind, const KvString& library)
     return false;
 }
 
-bool RegisterEncoderLibrary(const KvString& path)
-{
-    KvLibrary library;
-    if (!library.Load(path))
-        return false;
-    KvDllRegisterServerProc registerServer =
-        reinterpret_cast<KvDllRegisterServerProc>(library.GetProcAddress("DllRegisterServer"));
-    return registerServer && registerServer() == 0;
-}
-
 // Regular files ending in ".so" directly inside the folder, by name.
 std::vector<std::string> SharedLibraries(const std::string& folder)
 {
@@ -111,7 +104,7 @@ int KvRegisterInstalledPlugins()
         const KvString path = folder + KvString::FromUTF8(name.c_str());
         if (KvString::FromUTF8(name.c_str()) == kEncoderLibrary)
         {
-            if (!IsRegistered(L"Encoders", path) && RegisterEncoderLibrary(path))
+            if (!IsRegistered(L"Encoders", path) && RegisterServerLibrary(path, true))
                 ++registered;
         }
         else if (!IsRegistered(L"Input", path) && InstallPlugin(path, true))
@@ -167,7 +160,36 @@ bool KvStartDownloaderServices(const KvDownloaderServicesOptions& options, KvStr
             reason = L"the UITS key id is not 40 hexadecimal digits";
         }
     }
-    KvRegisterInstalledPlugins();
+    if (ok && options.saveKey && !(options.uitsKeyFile.IsEmpty() && options.uitsKeyId.IsEmpty()))
+    {
+        KvOptionsKey saved(kUITSKey, true);
+        const bool written =
+            (options.uitsKeyFile.IsEmpty() || saved.WriteString(kUITSKeyValue, CUITSSettings::GetStoredKeyText())) &&
+            (options.uitsKeyId.IsEmpty() || saved.WriteString(kUITSKeyIdValue, CUITSSettings::GetKeyId()));
+        if (!written)
+        {
+            ok = false;
+            reason = L"the UITS key could not be saved in the machine settings";
+        }
+    }
+    // What was not given comes from an earlier save.
+    {
+        KvOptionsKey saved(kUITSKey, true);
+        if (options.uitsKeyFile.IsEmpty())
+        {
+            const KvString stored = saved.ReadString(kUITSKeyValue, L"");
+            if (!stored.IsEmpty())
+                CUITSSettings::SetStoredKeyText(stored);
+        }
+        if (options.uitsKeyId.IsEmpty())
+        {
+            const KvString keyId = saved.ReadString(kUITSKeyIdValue, L"");
+            if (IsKeyId(keyId))
+                CUITSSettings::SetKeyId(keyId);
+        }
+    }
+    if (options.registerPlugins)
+        KvRegisterInstalledPlugins();
     if (problem)
         *problem = reason;
     return ok;

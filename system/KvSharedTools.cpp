@@ -573,8 +573,13 @@ bool LoadProductInfo(const wchar_t* productId, int /*unused*/, bool exitOnFailur
                      int initializeFlags)
 {
     IKvTools* tools = GetTools(false);
-    if (tools && !force && tools->GetProductInfo(false))
-        return true;
+    // A definition object left by a failed load is no definition.
+    if (CProductInfo* existing = tools && !force ? tools->GetProductInfo(false) : nullptr)
+    {
+        const KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+        if (!hooks.isProductDefinitionLoaded || hooks.isProductDefinitionLoaded(existing))
+            return true;
+    }
     bool loaded = false;
     // Why it failed, for the standard error stream.
     KvString reason;

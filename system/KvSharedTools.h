@@ -198,6 +198,9 @@ struct KvToolsServiceHooks
     // The product definition's load operation.
     bool (*loadProductDefinition)(CProductInfo* info, const wchar_t* productId, KvString& scratch, bool force,
                                   int a, int b);
+    // Whether the definition is loaded (an object that exists may hold none
+    // after a failed load); null: an existing object counts as loaded.
+    bool (*isProductDefinitionLoaded)(CProductInfo* info);
     // IProductInfo::GetColor.
     int (*getProductColor)(CProductInfo* info, int index, const wchar_t* section);
     // The user's language folder name for resources ("English" when empty).

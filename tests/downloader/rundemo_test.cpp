@@ -6,8 +6,11 @@
 // The run keeps its log and says where.
 #include "DownloadTestSupport.h"
 
+#include "ProgramTestSupport.h"
+
 #include <filesystem>
 #include <map>
+#include <regex>
 
 using namespace downloadtest;
 
@@ -49,7 +52,13 @@ protected:
         setenv("BUILD_DIR", KV_BUILD_DIR, 1);
         setenv("DEMO_DIR", s_demo.c_str(), 1);
         UnsetProxies();
+        // Without a display the job runs headless.
+        const char* display = getenv("DISPLAY");
+        const std::string kept = display ? display : "";
+        unsetenv("DISPLAY");
         s_status = RunQuiet({KV_SOURCE_DIR "/tools/run-demo", "--no-build"}, s_work->File("out.txt"));
+        if (display)
+            setenv("DISPLAY", kept.c_str(), 1);
         unsetenv("DEMO_DIR");
         s_text = ReadFile(s_work->File("out.txt"));
     }
@@ -283,6 +292,55 @@ TEST_F(RunDemo, TheCheckWantsTheMediaHashInTheSignedText)
         EXPECT_EQ(Verify({work.File("signed.wav")}, out, work.File("k.pem"), keyId), c.status) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
+}
+
+// With a display the demo keeps the key in the program's settings, names
+// the demo account and starts the installed program; while the program has
+// no download window it says so and the job runs headless.
+TEST(RunDemoWithDisplay, TheProgramStartsWithTheSavedKey)
+{
+    kvtest::XvfbServer server;
+    ASSERT_TRUE(server.IsReady()) << server.Error();
+    TempDir work;
+    const std::string demo = work.File("demo");
+    setenv("BUILD_DIR", KV_BUILD_DIR, 1);
+    setenv("DEMO_DIR", demo.c_str(), 1);
+    UnsetProxies();
+    int status;
+    bool windowShown = false;
+    int width = 0, height = 0;
+    {
+        kvtest::ScopedDisplay display(server.Name());
+        // The demo waits for its program; a download window that shows is
+        // closed through its connection.
+        programtest::WindowSeen seen;
+        status = programtest::WaitForExitOrWindow(
+            kvtest::Spawn({KV_SOURCE_DIR "/tools/run-demo", "--no-build"}, kvtest::OutTo(work.File("out.txt"))), 240,
+            &seen);
+        windowShown = seen.shown;
+        width = seen.width;
+        height = seen.height;
+    }
+    unsetenv("DEMO_DIR");
+    const std::string text = ReadFile(work.File("out.txt"));
+    EXPECT_NE(text.find("run-demo: opening the download window; the demo account is user 'demo', password 'demo'"),
+              std::string::npos)
+        << text;
+    const std::string settings = ReadFile(demo + "/home/.tavrin/Quorvane Downloader/Settings/Machine Settings.ini");
+    EXPECT_TRUE(std::regex_search(settings, std::regex("Signing Key Id=\"[0-9a-f]{40}\""))) << settings;
+    if (windowShown)
+    {
+        EXPECT_EQ(950, width);
+        EXPECT_EQ(400, height);
+    }
+#ifdef KV_HAVE_PLAYER
+    // Without the window the job ran headless.
+    if (!windowShown)
+    {
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_NE(text.find("run-demo: every payload verified"), std::string::npos) << text;
+    }
+#endif
 }
 
 } // namespace

@@ -629,6 +629,32 @@ TEST_F(ServiceSeamTest, WithTheToolLibraryTheServicesAnswer)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string("tools:Initialize(0)")), 0);
 }
 
+// The definition object of the fake library holds no definition.
+bool NothingLoaded(CProductInfo*)
+{
+    return false;
+}
+
+TEST_F(ServiceSeamTest, AFailedLoadIsNoDefinitionForTheNextCall)
+{
+    setenv("QUORVANE_INSTALL_DIR", kLibDir.c_str(), 1);
+    ASSERT_TRUE(CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""));
+    KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+    hooks.isProductDefinitionLoaded = NothingLoaded;
+    KvSetToolsServiceHooks(hooks);
+    g_calls.loadResult = false;
+    EXPECT_FALSE(LoadProductInfo(L"First", 1, false, false, 0, 0, 0));
+    EXPECT_EQ(g_calls.productId, L"First");
+    // The object the failed load made is there, but holds nothing: the next
+    // call loads again and fails again, instead of answering true at once.
+    g_calls.productId.clear();
+    EXPECT_FALSE(LoadProductInfo(L"Second", 1, false, false, 0, 0, 0));
+    EXPECT_EQ(g_calls.productId, L"Second");
+    g_calls.loadResult = true;
+    EXPECT_TRUE(LoadProductInfo(L"Third", 1, false, false, 0, 0, 0));
+    EXPECT_EQ(g_calls.productId, L"Third");
+}
+
 bool LoadDefinitionFails(CProductInfo*, const wchar_t*, KvString& scratch, bool, int, int)
 {
     scratch = L"A component failed to load the product info file:\r\n\r\n/x/Options.xml\r\n\r\n";

@@ -3,10 +3,12 @@
 // orders with their tracks, and reports nothing back to the store. With
 // --download it is the downloader without a window: it downloads, converts,
 // tags and signs every new track into the folder, reports finished orders
-// and lists the files.
+// and lists the files. With --save-key it keeps the UITS signing key and its
+// id in the machine settings, where the program reads them at every start.
 //
 //   store-check --user NAME [--install DIR]
 //               [--download FOLDER [--uits-key FILE --uits-key-id HEX] [--log]]
+//   store-check --uits-key FILE --uits-key-id HEX --save-key [--install DIR]
 //
 // The download writes its log lines to "Log.txt" of the per-user data folder
 // when the "Debug" settings ask for them; --log asks for every type, as the
@@ -43,6 +45,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: store-check --user NAME [--install DIR]\n"
                          "                   [--download FOLDER [--uits-key FILE --uits-key-id HEX] [--log]]\n"
+                         "       store-check --uits-key FILE --uits-key-id HEX --save-key [--install DIR]\n"
                          "  the password comes from QUORVANE_STORE_PASSWORD or the first line of stdin\n");
     return 2;
 }
@@ -81,23 +84,31 @@ std::string LogFile()
     return path;
 }
 
-int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId,
-             bool logEverything)
+// The tool library (settings, the plug-ins' owner object) and the
+// downloader's services; 0, else the exit status.
+int StartServices(const KvDownloaderServicesOptions& options)
 {
     KvSetCurrentHostIdProc(&ProgramHostId);
-    // Settings and the plug-ins' owner object come from the tool library.
     if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_TOOLS))
         return 1;
-    KvDownloaderServicesOptions options;
-    options.uitsKeyFile = Wide(keyFile);
-    options.uitsKeyId = Wide(keyId);
-    options.logEverything = logEverything;
     KvString problem;
     if (!KvStartDownloaderServices(options, &problem))
     {
         std::fprintf(stderr, "store-check: %s\n", Utf8(problem).c_str());
         return 2;
     }
+    return 0;
+}
+
+int Download(CQuorvane& client, const std::string& folder, const std::string& keyFile, const std::string& keyId,
+             bool logEverything)
+{
+    KvDownloaderServicesOptions options;
+    options.uitsKeyFile = Wide(keyFile);
+    options.uitsKeyId = Wide(keyId);
+    options.logEverything = logEverything;
+    if (const int status = StartServices(options))
+        return status;
     const KvString downloadFolder = Wide(AbsoluteFolder(folder));
     if (!KvFileSystem::CreateDirectory(downloadFolder))
     {
@@ -126,12 +137,28 @@ int Download(CQuorvane& client, const std::string& folder, const std::string& ke
     return allFinished ? 0 : 1;
 }
 
+// Keeps the key and its id for the program's later starts.
+int SaveKey(const std::string& keyFile, const std::string& keyId)
+{
+    kvtool::UseBuildLibraries();
+    KvDownloaderServicesOptions options;
+    options.uitsKeyFile = Wide(keyFile);
+    options.uitsKeyId = Wide(keyId);
+    options.registerPlugins = false;
+    options.saveKey = true;
+    if (const int status = StartServices(options))
+        return status;
+    std::printf("UITS signing key and key id saved in the machine settings\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string user, download, keyFile, keyId;
     bool logEverything = false;
+    bool saveKey = false;
     for (int i = 1; i < argc; ++i)
     {
         if (!std::strcmp(argv[i], "--user") && i + 1 < argc)
@@ -144,10 +171,19 @@ int main(int argc, char** argv)
             keyId = argv[++i];
         else if (!std::strcmp(argv[i], "--log"))
             logEverything = true;
+        else if (!std::strcmp(argv[i], "--save-key"))
+            saveKey = true;
         else if (!std::strcmp(argv[i], "--install") && i + 1 < argc)
             setenv("QUORVANE_INSTALL_DIR", argv[++i], 1);
         else
             return Usage();
+    }
+    if (saveKey)
+    {
+        // Both halves at once: a key without its id signs what no one can check.
+        if (keyFile.empty() || keyId.empty() || !user.empty() || !download.empty() || logEverything)
+            return Usage();
+        return SaveKey(keyFile, keyId);
     }
     if (user.empty() || (download.empty() && !(keyFile.empty() && keyId.empty() && !logEverything)))
         return Usage();

@@ -15,6 +15,12 @@ files:
   /files/<order>/<n> the n-th track file of the order (Range supported)
   /files/art/<order>/<n>  the picture file of the order's n-th album
 
+With --release-version, also the downloader's release channels, up to date
+at that version:
+  /release/ReleaseChannels.txt   the base URL of the channels (this server's
+                                 /release/)
+  /release/<channel>/index.xml   a feed whose Linux entry has that version
+
 The account hash is the lower-case hex MD5 of user name and password; the
 completion digest is the lower-case hex MD5 of the service secret, the user
 name, the account hash and the order id. The secret comes from --secret, the
@@ -221,6 +227,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif parsed.path.startswith("/files/"):
             script = "files"
             entry["script"] = script
+        elif parsed.path.startswith("/release/") and self.server.release_version:
+            script = "release"
+            entry["script"] = script
         if self.faults_for(control, script, entry) == "500":
             entry["outcome"] = "500"
             store.log(entry)
@@ -241,6 +250,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.order_complete(store, control, dict(query), form, entry)
         elif script == "files":
             self.send_file(store, control, parsed.path, entry)
+        elif script == "release":
+            self.release(store, parsed.path, entry)
         elif script == "artwork":
             self.send_artwork(store, parsed.path, entry)
         else:
@@ -333,6 +344,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         reply = control.get("complete_reply", "..1..\n") if accepted else "..0..\n"
         self.send_text(200, reply, "text/plain")
 
+    def release(self, store, path, entry):
+        scheme = "https" if self.server.tls else "http"
+        base = "%s://%s/release/" % (scheme, self.headers.get("Host") or "localhost")
+        parts = path.split("/")
+        if path == "/release/ReleaseChannels.txt":
+            entry["outcome"] = "base"
+            store.log(entry)
+            self.send_text(200, base + "\n", "text/plain")
+        elif len(parts) == 4 and parts[3] == "index.xml" and parts[2] and parts[2] != "..":
+            entry["outcome"] = "feed"
+            store.log(entry)
+            version = escape(self.server.release_version)
+            self.send_text(200, '<?xml version="1.0" encoding="UTF-8"?>\n<Index version="1">\n'
+                           "  <Entry>\n    <Name>QuorvaneDownloader</Name>\n    <Platform>Linux</Platform>\n"
+                           "    <Version>%s</Version>\n    <URL>%s%s/quorvane-downloader_%s.deb</URL>\n"
+                           "  </Entry>\n</Index>\n" % (version, base, parts[2], version))
+        else:
+            entry["outcome"] = "404"
+            store.log(entry)
+            self.send_text(404, "Not Found", "text/plain")
     def send_artwork(self, store, path, entry):
         parts = path.split("/")
         data = None
@@ -448,8 +479,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, store, tls_context, verbose):
+    def __init__(self, address, store, tls_context, verbose, release_version=None):
         self.store = store
+        self.release_version = release_version
         self.tls = tls_context
         self.verbose = verbose
         super().__init__(address, Handler)
@@ -490,6 +522,7 @@ def main():
     parser.add_argument("--cert", help="TLS certificate (PEM)")
     parser.add_argument("--key", help="TLS private key (PEM)")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--release-version", help="serve release channels up to date at this version")
     args = parser.parse_args()
 
     secret = args.secret or default_secret()
@@ -504,7 +537,7 @@ def main():
         context.load_cert_chain(args.cert, args.key)
 
     store = Store(args.state, args.control, args.log, secret)
-    server = Server((args.host, args.port), store, context, args.verbose)
+    server = Server((args.host, args.port), store, context, args.verbose, args.release_version)
     port = server.server_address[1]
     if args.port_file:
         temp = args.port_file + ".tmp"

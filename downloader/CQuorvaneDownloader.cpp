@@ -1,0 +1,209 @@
+#include "downloader/CQuorvaneDownloader.h"
+
+#include "downloader/CEncoderHost.h"
+#include "downloader/CInstallHelper.h"
+#include "downloader/CReleaseChannels.h"
+#include "downloader/KvDownloaderServices.h"
+
+#include "runtime/CLogManager.h"
+#include "runtime/CMainThreadMessageManager.h"
+#include "runtime/KvLog.h"
+#include "system/IKvSkinning.h"
+#include "system/KvFileSystem.h"
+#include "system/KvProcessInfo.h"
+#include "system/KvSharedTools.h"
+#include "system/KvSysUtf8.h"
+#include "ui/controls/KvControlMakers.h"
+#include "ui/edit/KvEditControls.h"
+#include "ui/menus/KvMenuServices.h"
+#include "ui/menus/KvPopupWnd.h"
+#include "ui/report/KvReportControls.h"
+#include "ui/skin/KvSkinServices.h"
+#include "ui/window/KvUIHooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int kLogType = 1;
+
+const wchar_t* const kEncoderPlugins[] = {L"Plugins/encodermain.so"};
+const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flacsource.so", L"Plugins/mp4source.so",
+                                        L"Plugins/dsdsource.so"};
+
+bool HasArgument(KvStringArray& arguments, const wchar_t* name)
+{
+    for (int i = 0; i < arguments.GetCount(); ++i)
+        if (arguments[i].CompareNoCase(name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const wchar_t CQuorvaneDownloader::kProductId[] = L"E04F1413-8C4A-41E6-876A-C54148F81DB4";
+const wchar_t CQuorvaneDownloader::kInitFunction[] = L"CQuorvaneDownloader::InitInstance";
+
+CQuorvaneDownloader::CQuorvaneDownloader() : m_window(nullptr), m_graphicsFailed(false) {}
+
+CQuorvaneDownloader::~CQuorvaneDownloader()
+{
+    DestroyDownloadWindow();
+}
+
+void CQuorvaneDownloader::GetPluginLists(KvStringArray& encoders, KvStringArray& inputs)
+{
+    const KvString folder = KvFileSystem::GetDirectoryInstall();
+    encoders.RemoveAll();
+    inputs.RemoveAll();
+    for (const wchar_t* name : kEncoderPlugins)
+        encoders.Add(folder + name);
+    for (const wchar_t* name : kInputPlugins)
+        inputs.Add(folder + name);
+}
+
+bool CQuorvaneDownloader::LoadProductDefinition()
+{
+    return LoadProductInfo(kProductId, 1, false, false, 0, 0, 0);
+}
+
+bool CQuorvaneDownloader::InitGraphics()
+{
+    m_graphicsFailed = !KvGraphicalApp::InitGraphics();
+    return !m_graphicsFailed;
+}
+
+void CQuorvaneDownloader::Fail(const KvString& step, const wchar_t* function)
+{
+    m_failedStep = step;
+    SetExitCode(1);
+    std::fprintf(stderr, "QuorvaneDownloader: cannot start: %s\n", KvSysToUtf8(step.GetString()).c_str());
+    LogFormat(kLogType, function, L"cannot start: %s", step);
+}
+
+KvString CQuorvaneDownloader::DescribeStartFailure() const
+{
+    // The image and reader libraries are not needed this far: without the
+    // tool library, step 4 has tried to load it again.
+    if (!CKvSharedToolsHelper::GetInstance().IsModuleLoaded(KV_MODULE_TOOLS))
+    {
+        const KvSharedModuleInfo* info = KvGetSharedModuleInfo(KV_MODULE_TOOLS);
+        return KvString(info ? info->fileName : L"the tool library") + L" did not load from " +
+               KvFileSystem::GetDirectoryInstall();
+    }
+    if (m_graphicsFailed)
+    {
+        const char* display = std::getenv("DISPLAY");
+        return KvString(L"the X display could not be opened (DISPLAY ") +
+               (display && *display ? KvString::FromUTF8(display) + L")" : KvString(L"is not set)"));
+    }
+    return KvString(L"the product definition did not load from ") + KvFileSystem::GetDirectoryInstall() +
+           L"Default Resources/";
+}
+
+void CQuorvaneDownloader::StartToolkit()
+{
+    // Worker threads of this program reach the UI thread through its own
+    // manager, a command target whose timer the event pump runs.
+    m_messages.reset(new CMainThreadMessageManager());
+    KvInstallSkinControlHooks();
+    KvRegisterControlMakers();
+    KvRegisterEditControls();
+    KvRegisterReportControls();
+    KvRegisterMenuServices();
+    KvSetEncoderHostWindowHooks({&KvNativeWindowExists, &KvPostAppCommand, &KvGetMainFrameId});
+}
+
+bool CQuorvaneDownloader::InitInstance()
+{
+    // 1. Registration is the package's business; nothing else happens.
+    if (HasArgument(GetArguments(), L"/register") || HasArgument(GetArguments(), L"/unregister"))
+        return false;
+    // The window core, the display and the modal loop of this program's
+    // copy of the window system.
+    KvInstallUIHooks();
+
+    // 2. The install folder, for every module of the process.
+    if (CProcessInfo* info = CProcessInfo::GetInstance(true))
+        info->SetInstallPath(KvFileSystem::GetDirectoryProgram(), false, false);
+    // 3. and 4. Their results show in step 5.
+    CKvSharedToolsHelper::GetInstance().LoadStartupLibraries(L"");
+    LoadProductDefinition();
+    // 5.
+    if (!KvExecutableApp::InitInstance())
+    {
+        Fail(DescribeStartFailure());
+        return false;
+    }
+    // 6. Every log type to the log file.
+    if (CLogManager* log = GetLogManager(true))
+        log->SetSettings(KV_LOG_ALL_TYPES, false, true);
+    StartToolkit();
+    KvDownloaderServicesOptions services;
+    services.registerPlugins = false;
+    KvString problem;
+    if (!KvStartDownloaderServices(services, &problem))
+        LogFormat(kLogType, kInitFunction, L"%s", problem);
+
+    // 7.
+    CLogScope scope(kLogType, kInitFunction);
+    // 8. Once per product version; what fails is logged and stops nothing.
+    KvStringArray encoders, inputs;
+    GetPluginLists(encoders, inputs);
+    CInstallHelper().CheckInstall(encoders, inputs);
+
+    // 9.
+    IKvSkinning* skin = GetSkinning(true);
+    if (!skin)
+    {
+        Fail(L"the tool library has no skin manager");
+        return false;
+    }
+    skin->SetOption(L"Titlebar Icon", false);
+    skin->LoadSkin();
+
+    // 10. An update handed to the package installer ends this run.
+    if (CReleaseChannels::InstallPendingUpdate(true))
+    {
+        scope.Log(L"the pending update is being installed");
+        return false;
+    }
+    return true;
+}
+
+void CQuorvaneDownloader::RunMain()
+{
+    DestroyDownloadWindow();
+    if (!RunDownloadWindow())
+        Fail(L"the download window could not be created", L"CQuorvaneDownloader::RunMain");
+    DestroyDownloadWindow();
+}
+
+bool CQuorvaneDownloader::CanClose()
+{
+    if (m_window && m_window->IsWindow())
+    {
+        m_window->EndDialog(2, false);
+        return false;
+    }
+    return true;
+}
+
+bool CQuorvaneDownloader::ExitInstance()
+{
+    DestroyDownloadWindow();
+    m_messages.reset();
+    return KvGraphicalApp::ExitInstance();
+}
+
+void CQuorvaneDownloader::DestroyDownloadWindow()
+{
+    if (!m_window)
+        return;
+    KvPopupWnd* window = m_window;
+    m_window = nullptr;
+    if (window->IsWindow())
+        window->DestroyWindow();
+    delete window;
+}
