@@ -1184,6 +1184,7 @@ void KvOptionsReportCtrl::RunFolderChooser(const KvString& path)
     KvWndDeleteProbe probe(this);
     wchar_t* answer = helper->BrowseForFolder(native.IsValid() ? native->GetHandle() : 0, title, option->value, true);
     KvString folder = KvString::ConstructFromHolder(answer);
+    SysFreeString(answer);
     if (probe.IsDeleted())
         return;
     option = options.Lookup(path);

@@ -44,9 +44,12 @@ protected:
     // A step that waits (inside the menu's loop) until the menu shows, then runs.
     void WhenMenuShown(std::function<void()> step)
     {
+        // The queued steps hold the poll; the poll itself only a weak
+        // reference, so that it goes with the last of them.
         auto wait = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = wait;
         auto spins = std::make_shared<int>(0);
-        *wait = [this, wait, spins, step] {
+        *wait = [this, self, spins, step] {
             if (Shown(OpenMenu()))
             {
                 step();
@@ -57,9 +60,10 @@ protected:
                 ADD_FAILURE() << "no menu opened";
                 return;
             }
-            m_steps.steps.push_front(*wait);
+            if (auto again = self.lock())
+                m_steps.steps.push_front([again] { (*again)(); });
         };
-        Then(*wait);
+        Then([wait] { (*wait)(); });
     }
     // The last step: a menu still open fails the test and is ended.
     void ThenNoMenuLeft()
