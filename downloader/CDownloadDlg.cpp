@@ -117,7 +117,12 @@ CDownloadDlg::~CDownloadDlg()
             if (process->GetMainWindow() == m_mainWindowId)
                 process->SetMainWindow(0);
     // The workers go first, while the client and the messages they use exist.
-    m_threads.clear();
+    // A stopping worker hands its last messages to this owner: they must
+    // find no worker map half torn down and start nothing new.
+    m_closing = true;
+    std::map<int, std::unique_ptr<QuorvanDownloadThread>> workers;
+    workers.swap(m_threads);
+    workers.clear();
     m_releaseChannels.reset();
     {
         KvMutexLock lock(m_artworkLock);
@@ -165,6 +170,8 @@ QuorvanDownloadThread* CDownloadDlg::FindThread(int downloadId) const
 
 void CDownloadDlg::RefreshDownload(int downloadId)
 {
+    if (m_closing)
+        return;
     QuorvanDownloadThread* thread = FindThread(downloadId);
     const int row = FindRow(downloadId);
     if (thread && row >= 0)
@@ -173,6 +180,8 @@ void CDownloadDlg::RefreshDownload(int downloadId)
 
 void CDownloadDlg::OnThreadFinished()
 {
+    if (m_closing)
+        return;
     StartPendingDownloads();
     for (const auto& entry : m_threads)
         if (entry.second->GetStartCount() == 0 || entry.second->IsRunning())

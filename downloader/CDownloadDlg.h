@@ -163,6 +163,8 @@ private:
     std::unique_ptr<CQuorvane> m_store;
     QuorvaneDownloadOptions m_options;
     std::map<int, std::unique_ptr<QuorvanDownloadThread>> m_threads;
+    // Set while the window goes: the workers' last messages start nothing.
+    bool m_closing = false;
     // The covers by URL and the URL of each row's download; the lock guards
     // both, since the list reads them while it draws.
     KvMutex m_artworkLock;

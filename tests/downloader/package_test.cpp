@@ -118,6 +118,9 @@ TEST_F(PackageTest, UnpackedTheProgramStartsFromItsTree)
     while (std::getline(symbols, line))
     {
         const std::string name = line.substr(line.rfind(' ') + 1);
+        // A sanitizer build adds its runtime's own few.
+        if (name.rfind("__asan_", 0) == 0 || name.rfind("__ubsan_", 0) == 0 || name.rfind("__tsan_", 0) == 0)
+            continue;
         EXPECT_TRUE(name == "_edata" || name == "_end" || name == "__bss_start" || name == "_IO_stdin_used")
             << name;
     }

@@ -13,7 +13,14 @@
 
 KvFilenameWnd::KvFilenameWnd() = default;
 
-KvFilenameWnd::~KvFilenameWnd() = default;
+KvFilenameWnd::~KvFilenameWnd()
+{
+    // The children hold their parent: the handles to them go first, or the
+    // picker and its fields keep each other alive.
+    browseButton.Release();
+    edit.Release();
+    comboBox.Release();
+}
 
 KvControlWnd* KvFilenameWnd::Make(KvCompositeWnd* parent, const KvControlSpec& spec)
 {
