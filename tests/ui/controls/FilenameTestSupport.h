@@ -168,6 +168,19 @@ protected:
             Place(picker, KvRect(0, 0, 400, 40));
         return picker;
     }
+    // Takes the picker out of the host and frees it: a control the host no
+    // longer holds is its remover's to delete.
+    void Drop(KvTypedWndPtr<KvFilenameWnd>& picker)
+    {
+        KvFilenameWnd* window = picker.Get();
+        host.RemoveControl(&picker, nullptr);
+        picker.Release();
+        if (window)
+        {
+            window->DestroyWindow();
+            delete window;
+        }
+    }
     static void Type(KvFilenameWnd* picker, const std::string& text)
     {
         picker->GetField()->SetText(ctltest::K(text), KvEditCtrlData::ChangeNotify, false);

@@ -42,7 +42,7 @@ TEST_F(FilenameTest, TheFolderModesReadBackOneTrailingSlashTheOthersWhatWasTyped
         EXPECT_EQ(c.read, Narrow(picker->GetFilename().GetPath()));
         EXPECT_EQ(c.read, Narrow(picker->GetWindowText()));
         EXPECT_EQ(c.typed, Shown(picker.Get())) << "reading back leaves the field as typed";
-        host.RemoveControl(&picker, nullptr);
+        Drop(picker);
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(FilenameTest, LayoutAndIdealSizeByMode)
                 EXPECT_EQ(KvSize(fieldSize.cx + picker->GetSpacing(1) + buttonSize.cx, height), ideal);
             }
         }
-        host.RemoveControl(&handle, nullptr);
+        Drop(handle);
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(FilenameTest, FolderSuggestionsAreTheSubfoldersOfARootedPlainPath)
         picker->GetField()->GetSuggestionCandidates(field);
         EXPECT_EQ(int(c.expected.size()), field.GetCount());
         EXPECT_EQ("/", Narrow(picker->GetField()->GetSuggestionSeparators()));
-        host.RemoveControl(&picker, nullptr);
+        Drop(picker);
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(FilenameTest, TheComboModesOfferTheHistoryOnlyOnceItIsSet)
         EXPECT_EQ("/two/", Narrow(items.GetAt(1)));
         EXPECT_EQ("/music/a.flac", Shown(picker.Get())) << "the items leave the text";
         EXPECT_EQ("/", Narrow(field->GetSuggestionSeparators()));
-        host.RemoveControl(&picker, nullptr);
+        Drop(picker);
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(FilenameTest, EachModeAsksItsChooserAndTakesANonEmptyAnswer)
         EXPECT_EQ(c.shown, Shown(picker));
         EXPECT_EQ(c.read, Narrow(picker->GetWindowText()));
         EXPECT_EQ(std::string(c.shown) != c.typed ? 1 : 0, changes) << "the chosen name is a change of the field";
-        host.RemoveControl(&handle, nullptr);
+        Drop(handle);
     }
 }
 

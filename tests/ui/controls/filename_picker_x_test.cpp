@@ -109,7 +109,7 @@ TEST_F(FilenameXTest, WithoutADisplayTheChoosersAnswerEmptyAndNothingChanges)
         Type(picker.Get(), Root() + "/music/typed");
         picker->Browse();
         EXPECT_EQ(Root() + "/music/typed", Shown(picker.Get()));
-        host.RemoveControl(&picker, nullptr);
+        Drop(picker);
     }
     EXPECT_EQ(3u, tools->choosers.asked.size());
 }
