@@ -31,9 +31,10 @@
  *  - view-page: from the first row to the last a page at a time (the
  *    vertical adjustment's page size), every page painted;
  *  - view-redraw: the whole view queued for drawing and painted.
- * With a display, a download list as well: the first 10,000 rows as the
- * titles of a three-column view (title; status text with a
- * GtkCellRendererProgress beside it; size) in the same window:
+ * With a display, a download list as well: the first 1,000 rows as the
+ * titles of a four-column view in fixed-height rows of 48 pixels (a 48 x 48
+ * GdkPixbuf cover; title; status text with a GtkCellRendererProgress beside
+ * it; size) in the same window:
  *  - list-progress: one second of downloading, ten times the progress of
  *    the first three rows set in the store and the view painted;
  *  - list-full: the whole view queued for drawing and painted.
@@ -230,7 +231,8 @@ static void TimeView(char** rows, int count, int rounds, struct ViewFigures* f)
 
 enum
 {
-    kListRows = 10000,
+    kListRows = 1000,
+    kListRowHeight = 48,
     kListUpdates = 10,
     kListProgressRows = 3
 };
@@ -246,9 +248,13 @@ static void TimeList(char** rows, int count, int rounds, struct ListFigures* f)
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
     GtkWidget* view = gtk_tree_view_new();
-    GtkListStore* store = gtk_list_store_new(4, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT, G_TYPE_STRING);
+    GtkListStore* store =
+        gtk_list_store_new(5, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT, G_TYPE_STRING, GDK_TYPE_PIXBUF);
+    GtkCellRenderer* coverCell = gtk_cell_renderer_pixbuf_new();
+    GtkTreeViewColumn* cover = gtk_tree_view_column_new_with_attributes("", coverCell, "pixbuf", 4, NULL);
     GtkTreeViewColumn* title = gtk_tree_view_column_new_with_attributes("Title", gtk_cell_renderer_text_new(),
                                                                         "text", 0, NULL);
+    GdkPixbuf* art = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kListRowHeight, kListRowHeight);
     GtkTreeViewColumn* status = gtk_tree_view_column_new();
     GtkCellRenderer* statusText = gtk_cell_renderer_text_new();
     GtkCellRenderer* progress = gtk_cell_renderer_progress_new();
@@ -260,6 +266,11 @@ static void TimeList(char** rows, int count, int rounds, struct ListFigures* f)
     int i;
     int round;
 
+    gdk_pixbuf_fill(art, 0x3366ccff);
+    gtk_cell_renderer_set_fixed_size(coverCell, kListRowHeight, kListRowHeight);
+    gtk_tree_view_column_set_sizing(cover, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(cover, kListRowHeight);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), cover);
     gtk_tree_view_column_set_title(status, "Status");
     gtk_tree_view_column_pack_start(status, statusText, FALSE);
     gtk_tree_view_column_add_attribute(status, statusText, "text", 1);
@@ -282,7 +293,7 @@ static void TimeList(char** rows, int count, int rounds, struct ListFigures* f)
         g_snprintf(bytes, sizeof bytes, "%d MB", 3 + i % 7);
         gtk_list_store_append(store, &iter);
         gtk_list_store_set(store, &iter, 0, rows[i], 1, i < kListProgressRows ? "Downloading" : "Waiting", 2,
-                           i < kListProgressRows ? values[i] : 0, 3, bytes, -1);
+                           i < kListProgressRows ? values[i] : 0, 3, bytes, 4, art, -1);
         if (i < kListProgressRows)
             iters[i] = iter;
     }
@@ -315,6 +326,7 @@ static void TimeList(char** rows, int count, int rounds, struct ListFigures* f)
     }
     gtk_widget_destroy(window);
     g_object_unref(store);
+    g_object_unref(art);
     while (gtk_events_pending())
         gtk_main_iteration();
 }

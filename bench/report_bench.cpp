@@ -25,9 +25,11 @@
 //  - select every row and paint (command 21002; gtk_tree_selection_select_all);
 //  - page from the first row to the last, every page painted;
 //  - one full redraw.
-// And a download list: a list report control of 10,000 rows in three
-// columns (title; a status text with a progress bar from the skin for the
-// first three rows; size) against the tree view with a
+// And the download window's list (QuorvaneDownloadListCtrl) of 1,000 rows of
+// 48 pixels in four columns (a 48 x 48 cover; title; the status column's
+// parameter bag, read again at every paint, giving its text and, on the
+// first three rows, a progress bar from the skin; size), with the logo laid
+// faintly over the rows, against the tree view with a GdkPixbuf cover and a
 // GtkCellRendererProgress in its status column, on the same server:
 //  - one second of downloading: ten times the three progress values
 //    changed and the list painted;
@@ -36,6 +38,11 @@
 #include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
 #if KV_REPORT_VIEW_BENCH
+#include "downloader/CDownloadDlg.h"
+#include "downloader/QuorvaneDownloadListCells.h"
+#include "downloader/QuorvaneDownloadListCtrl.h"
+#include "system/KvSharedTools.h"
+#include "ui/window/CGDIBuffer.h"
 #include "ui/report/KvListReportCtrl.h"
 #include "ui/report/KvReportCtrl.h"
 
@@ -49,6 +56,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,7 +97,7 @@ struct ViewFigures
     double listFull = -1;      // and its full paint
 };
 
-const int kListRows = 10000;
+const int kListRows = 1000;
 const int kListUpdates = 10;
 const int kListProgressRows = 3;
 
@@ -233,29 +241,69 @@ bool WriteSkin(const std::string& folder)
     return true;
 }
 
-// The download list: a status text and, on the first rows, a progress bar.
-class BenchDownloadList : public KvListReportCtrl
+// The download list without its window: the cover and the logo are the
+// bench's own, the rest is the list's (row height, switches, the status
+// cell read from its bag, the logo's draw).
+class BenchDownloadList : public QuorvaneDownloadListCtrl
 {
 public:
-    int progress[kListProgressRows] = {10, 35, 60};
+    BenchDownloadList() : QuorvaneDownloadListCtrl(nullptr) {}
+    std::unique_ptr<IKvImage> cover, logo;
 
     bool GetCellInfo(KvListCellInfo& info) override
     {
-        if (info.column != 1 || info.row < 0)
+        if (info.row < 0)
             return true;
-        info.useText = true;
-        info.text = KvString(info.row < kListProgressRows ? L"Downloading" : L"Waiting");
-        if (info.row < kListProgressRows)
-            info.progress = progress[info.row];
+        if (info.column == 0)
+        {
+            if (cover)
+                info.SetImage(cover.get(), 0, 255, KvListCellInfo::AlignLeft, false, 1);
+            return true;
+        }
+        if (info.column == 2)
+        {
+            KvString column;
+            info.GetText(column);
+            info.useText = true;
+            KvReadDownloadStatusCell(column, info.text, info.progress);
+            return true;
+        }
+        info.SetTextFormat(KvDownloadListTextFlags);
         return true;
+    }
+    bool DrawAfterItems(CGDIBuffer* context, const KvRect& itemArea, const KvRect& clip) override
+    {
+        const bool drawn = QuorvaneDownloadListCtrl::DrawAfterItems(context, itemArea, clip);
+        if (context && context->IsReady())
+            KvDrawDownloadListLogo(logo.get(), context->GetImage(), context->ToImage(KvControlWnd::GetClientRect()));
+        return drawn;
     }
 };
 
-void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, ViewFigures* f)
+KvString StatusBag(int progress)
+{
+    return CDownloadDlg::FormatStatusText(L"Downloading...", float(progress) / 100.0f, 0);
+}
+
+IKvImage* MadeImage(const kvtest::TempDir& dir, const char* name, const char* size, const char* colour)
+{
+    const std::string file = dir.File(name);
+    if (kvtest::RunQuiet({"convert", "-size", size, colour, "PNG32:" + file}) != 0)
+        return nullptr;
+    KvString wide;
+    wide.SetUTF8(file.c_str(), int(file.size()));
+    return LoadImageFile(wide.GetString());
+}
+
+void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, const kvtest::TempDir& dir, ViewFigures* f)
 {
     std::vector<double> progress, full;
     Display* display = KvGetUIDisplay();
     BenchDownloadList* list = new BenchDownloadList();
+    list->cover.reset(MadeImage(dir, "cover.png", "48x48", "gradient:#3366cc-#cc6633"));
+    list->logo.reset(MadeImage(dir, "logo.png", "200x60", "xc:#202020"));
+    if (!list->cover || !list->logo)
+        printf("report bench: the cover or the logo could not be made (ImageMagick)\n");
     if (!list->Create(KvWndPtr(&dialog), 0, 0, kViewWidth, kViewHeight))
     {
         delete list;
@@ -264,13 +312,17 @@ void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, ViewFigu
     }
     dialog.AddControl(list, true);
     list->SetNoScrollAnimation(true);
-    list->InsertColumn(0, KvString(L"Title"), 0, 150);
-    list->InsertColumn(1, KvString(L"Status"), 0, 160);
-    list->InsertColumn(2, KvString(L"Size"), 0, 70);
+    list->InsertColumn(0, KvString(L""), 0, 48);
+    list->InsertColumn(1, KvString(L"Title"), 0, 150);
+    list->InsertColumn(2, KvString(L"Status"), 0, 160);
+    list->InsertColumn(3, KvString(L"Size"), 0, 70);
+    int values[kListProgressRows] = {10, 35, 60};
     for (int i = 0; i < kListRows && i < int(texts.size()); ++i)
     {
-        list->InsertItemAt(i, texts[size_t(i)], -1);
-        list->SetItemText(i, 2, KvString((std::to_wstring(3 + i % 7) + L" MB").c_str()));
+        list->InsertItemAt(i, KvString(L""), -1);
+        list->SetItemText(i, 1, texts[size_t(i)]);
+        list->SetItemText(i, 2, i < kListProgressRows ? StatusBag(values[i]) : KvString(L"Waiting"));
+        list->SetItemText(i, 3, KvString((std::to_wstring(3 + i % 7) + L" MB").c_str()));
     }
     auto paint = [&] {
         list->UpdateWindow();
@@ -285,8 +337,9 @@ void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, ViewFigu
         {
             for (int i = 0; i < kListProgressRows; ++i)
             {
-                list->progress[i] = (list->progress[i] + 5) % 101;
-                list->RedrawItem(list->GetItemByIndex(i), false, 1);
+                values[i] = (values[i] + 5) % 101;
+                list->SetItemText(i, 2, StatusBag(values[i]));
+                list->RedrawItem(list->GetItemByIndex(i), false, 2);
             }
             paint();
         }
@@ -447,7 +500,7 @@ int main()
         {
             havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
             ourView = RunView(bench.dialog, texts);
-            RunList(bench.dialog, texts, &ourView);
+            RunList(bench.dialog, texts, dir, &ourView);
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
@@ -520,7 +573,7 @@ int main()
                    row.peer, row.ours / std::max(row.peer, 1e-6));
     }
 
-    printf("download list vs GtkTreeView with GtkCellRendererProgress, %d rows in %d x %d, %d rounds, medians\n",
+    printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, medians\n",
            kListRows, kViewWidth, kViewHeight, kViewRounds);
     const ViewRow listRows[] = {
         {"three progress cells, ten paints", ourView.listProgress, peerView.listProgress},

@@ -11,6 +11,7 @@
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvFilenameWnd.h"
+#include "ui/controls/KvFontDescriptor.h"
 #include "ui/controls/KvStatic.h"
 
 #include <algorithm>
@@ -391,6 +392,62 @@ TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfI
     EXPECT_EQ(4, otherFormat);
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Downloading 43%", 43}, {"Finished", -1}, {"Downloading 0%", 0}}),
               status);
+}
+
+TEST_F(DownloadWindowXTest, RowsStay48HighWhateverTheListsFont)
+{
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(3)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    struct Seen
+    {
+        int textHeight = 0;
+        std::vector<int> heights, tops;
+    };
+    std::vector<Seen> seen;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 3; }, 10000))
+            return;
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        KvFontDescriptor standard;
+        if (!standard.FromFont(GetFontManager()->GetDefaultFont()))
+            return;
+        // The default font, and one big enough that rows fitted to its text
+        // would pass 48.
+        for (int scale : {1, 4})
+        {
+            KvFontDescriptor wanted(standard);
+            wanted.Height = standard.Height * scale;
+            IKvFont* font = wanted.CreateFont();
+            if (!font)
+                return;
+            list.SetReportFont(font, false);
+            delete font;
+            list.SetDirty(QuorvaneDownloadListCtrl::ContentChanged);
+            list.InvalidateRect(false, nullptr, 0);
+            PumpUntil([] { return false; }, 100);
+            Seen s;
+            s.textHeight = list.GetTextHeight();
+            for (int row = 0; row < 3; ++row)
+            {
+                KvRect r;
+                list.GetItemRectByIndex(row, &r, 0);
+                s.heights.push_back(r.Height());
+                s.tops.push_back(r.top);
+            }
+            seen.push_back(s);
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_GT(seen[1].textHeight + 3, 48) << "the big font is not big enough to tell";
+    for (const Seen& s : seen)
+    {
+        EXPECT_EQ((std::vector<int>{48, 48, 48}), s.heights) << "text height " << s.textHeight;
+        EXPECT_EQ(48, s.tops[1] - s.tops[0]);
+        EXPECT_EQ(48, s.tops[2] - s.tops[1]);
+    }
 }
 
 TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
