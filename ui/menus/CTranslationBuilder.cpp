@@ -51,8 +51,6 @@ void DecodePiece(KvString& piece)
     if (!bytes.empty() && HasUTF8Sequence(reinterpret_cast<const KvByte*>(bytes.data()), (int64_t)bytes.size()))
         piece.RedecodeUTF8();
     piece.DecodeHTMLEntities();
-    for (int index : kRestoreOrder)
-        piece.ReplaceNoCase(kTokens[index][1], kTokens[index][0]);
 }
 
 } // namespace
@@ -96,6 +94,10 @@ KvString CTranslationBuilder::ParseReply(const KvString& reply)
         DecodePiece(piece);
         answer += piece;
     }
+    // The tokens go back once the pieces are joined: a token can run across
+    // two of them.
+    for (int index : kRestoreOrder)
+        answer.ReplaceNoCase(kTokens[index][1], kTokens[index][0]);
     // A reply must not add or shift lines of the file: its line breaks and
     // tabs become spaces, and white space at the ends (which the file's
     // reader drops, so that a blank answer would pair the next phrase with
