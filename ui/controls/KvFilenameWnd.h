@@ -55,7 +55,7 @@ public:
     ~KvFilenameWnd() override;
 
     // The maker of KV_CONTROL_FILENAME: the style is the mode, the text the
-    // starting name, and the spec's filter the filter.
+    // starting name, and the filter the control record's filter.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
 
     // Stores the name, mode and filter, then creates the picker in the

@@ -243,7 +243,7 @@ TEST_F(CompositeLayoutTest, FactoryOperationsComposeTheirSettings)
 
 TEST_F(CompositeLayoutTest, FactorySpecsOfTheOtherKinds)
 {
-    // One maker records every spec it is given.
+    // One maker records every control record it is given.
     static std::vector<KvControlSpec> specs;
     specs.clear();
     KvControlMaker record = [](KvCompositeWnd* parent, const KvControlSpec& spec) -> KvControlWnd* {
