@@ -46,7 +46,7 @@ public:
     KvComboBox();
     ~KvComboBox() override;
 
-    // The makers of KV_CONTROL_COMBO_BOX (the style of the spec) and of
+    // The makers of KV_CONTROL_COMBO_BOX (the control record's style) and of
     // KV_CONTROL_DROP_DOWN_LIST (a drop-down list with a multiple-choice
     // list controller it owns).
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
