@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kUser[] = "demo";
-const char kPassword[] = "demo";
+const char kUser[] = "carol";
+const char kPassword[] = "Tr4ck-pass";
 
 // One "transfer" line of the simulator's log.
 struct TransferEvent
@@ -307,6 +307,15 @@ TEST_F(ProgramEndToEnd, TenTracksArriveThreeAtATimeAndAStoppedTrackResumesAtTheN
     EXPECT_EQ(0, CountContaining(resumed, "\"outcome\": \"closed 1001\""));
     EXPECT_EQ(0, CountContaining(resumed, "\"outcome\": \"closed 1002\""));
     EXPECT_EQ(0, CountContaining(resumed, "\"outcome\": \"refused\""));
+
+    // The program logs every type of line, and never the password nor the
+    // account hash made from it.
+    const std::string log = LogText();
+    const std::string hash = kvtest::RunOutput({"md5sum"}, std::string(kUser) + kPassword).substr(0, 32);
+    ASSERT_EQ(32u, hash.size());
+    EXPECT_FALSE(Contains(log, kPassword));
+    EXPECT_FALSE(Contains(log, hash));
+    EXPECT_TRUE(Contains(log, "QuorvanDownloadThread::Thread: good result")) << log;
 
     // Every purchase, in the format bought, decodes and carries a payload
     // signed with the saved key.
