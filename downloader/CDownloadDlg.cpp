@@ -516,7 +516,7 @@ void CDownloadDlg::OnLayout(CLayoutHelper* layout)
     CLayoutHelper area(layout->GetFullRect(), *layout);
     area.Deflate(GetSpacing(1));
 
-    const auto idealHeight = [this](const KvWndPtr& control) {
+    const auto idealHeight = [](const KvWndPtr& control) {
         if (!control.IsValid())
             return 0;
         KvSizeRequest request;
