@@ -391,6 +391,7 @@ void CDownloadDlg::DeleteAllRows()
     }
     if (list.IsValid())
         list->DeleteAllItems();
+    RebuildColumns();
 }
 
 void CDownloadDlg::EnsureRowVisible(int row)
@@ -515,7 +516,7 @@ void CDownloadDlg::OnLayout(CLayoutHelper* layout)
     CLayoutHelper area(layout->GetFullRect(), *layout);
     area.Deflate(GetSpacing(1));
 
-    const auto idealHeight = [this](const KvWndPtr& control) {
+    const auto idealHeight = [](const KvWndPtr& control) {
         if (!control.IsValid())
             return 0;
         KvSizeRequest request;
@@ -598,6 +599,9 @@ bool CDownloadDlg::CheckForNewDownloads()
             m_artworkOfRow[id] = std::wstring(artwork.GetString());
         }
     }
+    // Rows that need the vertical scroll bar narrow the list: the columns
+    // share what is left.
+    RebuildColumns();
     if (m_store->IsCancelled())
         return delivered;
     StartPendingDownloads();

@@ -30,6 +30,25 @@ inline KvString FromUTF8(const std::string& text)
     return KvString::FromUTF8(text.c_str());
 }
 
+// A throw-away UITS signing key made with openssl in folder dir: the
+// private half as PKCS#8 DER in der (genpkey's DER is the bare RSA form),
+// the public half as PEM in publicKey, and the key's id (the SHA-1 of the
+// public half's DER, 40 hex digits).
+inline bool MakeUitsKey(const TempDir& dir, const std::string& der, const std::string& publicKey, std::string& keyId)
+{
+    const std::string rsa = dir.File("uits-rsa.der");
+    if (RunQuiet({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-outform", "DER",
+                  "-out", rsa}) != 0 ||
+        RunQuiet({"openssl", "pkcs8", "-topk8", "-nocrypt", "-inform", "DER", "-in", rsa, "-outform", "DER", "-out",
+                  der}) != 0 ||
+        RunQuiet({"openssl", "pkey", "-inform", "DER", "-in", der, "-pubout", "-out", publicKey}) != 0 ||
+        RunQuiet({"sh", "-c", "openssl pkey -pubin -in \"$0\" -outform DER | sha1sum", publicKey},
+                 dir.File("keyid")) != 0)
+        return false;
+    keyId = ReadFile(dir.File("keyid")).substr(0, 40);
+    return keyId.size() == 40;
+}
+
 // The tree, the key pair and the CA of one test program.
 class DownloadTree
 {
@@ -79,18 +98,9 @@ private:
                 fs::copy_file(lib + "Plugins/" + name, Install() + "Plugins/" + name, error);
         if (!MakeCertificates(m_certs, "/CN=Download Test CA"))
             m_problem = "openssl failed";
-        // genpkey's DER is the bare RSA form; the downloader takes PKCS#8.
         const std::string der = m_dir.File("uits-key.der");
-        const std::string rsa = m_dir.File("uits-rsa.der");
-        if (RunQuiet({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-outform",
-                      "DER", "-out", rsa}) != 0 ||
-            RunQuiet({"openssl", "pkcs8", "-topk8", "-nocrypt", "-inform", "DER", "-in", rsa, "-outform", "DER",
-                      "-out", der}) != 0 ||
-            RunQuiet({"openssl", "pkey", "-inform", "DER", "-in", der, "-pubout", "-out", PublicKey()}) != 0 ||
-            RunQuiet({"sh", "-c", "openssl pkey -pubin -in \"$0\" -outform DER | sha1sum", PublicKey()},
-                     m_dir.File("keyid")) != 0)
+        if (!MakeUitsKey(m_dir, der, PublicKey(), m_keyId))
             m_problem = "openssl could not make the UITS key";
-        m_keyId = ReadFile(m_dir.File("keyid")).substr(0, 40);
         if (!m_problem.empty())
             return;
         Enter();

@@ -3,7 +3,8 @@
 // private Xvfb, a folder of programs first on PATH with a recording
 // "xdg-open" whose exit status a test chooses, and the program's status,
 // standard error and log after a run, and the settings a test gives the
-// program before it starts (a pending update with its package).
+// program before it starts (a pending update with its package). Its windows
+// are found and closed as a user's window manager would (a close request).
 #pragma once
 
 #include "common/KvTestSupport.h"
@@ -11,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "common/KvXvfb.h"
+
+#include <X11/Xatom.h>
 
 namespace programtest {
 
@@ -31,6 +36,130 @@ inline bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// An "xdg-open" that appends its argument count and arguments to log and
+// ends with the status written in exitFile (0 when there is none).
+inline void WriteRecordingOpener(const std::string& script, const std::string& log, const std::string& exitFile)
+{
+    WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n{ read code < '" + exitFile +
+                          "'; } 2>/dev/null\nexit ${code:-0}\n");
+    chmod(script.c_str(), 0700);
+}
+
+// The visible top-level windows of that name (an extended regular
+// expression, as xdotool takes it), bottom of the stack first: without a
+// window manager the last one mapped is on top.
+inline std::vector<unsigned long> FindWindows(const std::string& name = "^Quorvane Downloader$")
+{
+    std::vector<unsigned long> ids;
+    const std::string out = kvtest::RunOutput({"xdotool", "search", "--onlyvisible", "--name", name});
+    size_t at = 0;
+    while (at < out.size())
+    {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            ids.push_back(std::stoul(line));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return ids;
+}
+
+// A window's size as xdotool reports it; false when it has none.
+inline bool WindowSize(unsigned long id, int& width, int& height)
+{
+    const std::string shell = kvtest::RunOutput({"xdotool", "getwindowgeometry", "--shell", std::to_string(id)});
+    auto field = [&](const std::string& name) {
+        const size_t at = shell.find(name + "=");
+        return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
+    };
+    width = field("WIDTH");
+    height = field("HEIGHT");
+    return width > 0 && height > 0;
+}
+
+// Sends the window the close request a window manager sends.
+inline bool SendCloseRequest(const std::string& display, unsigned long id)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, Window(id), False, NoEventMask, &event);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent != 0;
+}
+
+// Waits for a started program to end: its exit status, -1 when it did not
+// exit normally, -2 when it was still running after the time (0: asked
+// once, without waiting).
+inline int WaitForExit(pid_t pid, int seconds)
+{
+    for (int i = 0;; ++i)
+    {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid)
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (i >= seconds * 10)
+            return -2;
+        usleep(100 * 1000);
+    }
+}
+
+// A started program that is stopped when the guard goes, whatever the test
+// did: nothing a failed test started keeps running (nor holds the test
+// runner's output). With group, the program leads a process group of its
+// own (started through setsid) and the whole group is stopped, the
+// program's own children too.
+class ChildGuard
+{
+public:
+    explicit ChildGuard(pid_t pid = -1, bool group = false) : m_pid(pid), m_group(group) {}
+    ~ChildGuard() { Stop(); }
+    ChildGuard(const ChildGuard&) = delete;
+    ChildGuard& operator=(const ChildGuard&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // The exit status as WaitForExit gives it; an ended program is reaped.
+    int Wait(int seconds)
+    {
+        if (m_pid <= 0)
+            return -1;
+        const int status = WaitForExit(m_pid, seconds);
+        if (status != -2)
+        {
+            if (m_group)
+                kill(-m_pid, SIGTERM);
+            m_pid = -1;
+        }
+        return status;
+    }
+    void Stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_group ? -m_pid : m_pid, SIGTERM);
+        if (WaitForExit(m_pid, 10) == -2)
+        {
+            kill(m_group ? -m_pid : m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_group;
+};
 
 // The install tree and the X server, made once for the test program.
 class ProgramEnvironment
@@ -81,9 +210,7 @@ private:
             return;
         }
         fs::create_directories(Bin());
-        WriteFile(Bin() + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + OpenerLog() +
-                                           "'\nread code < '" + OpenerExitFile() + "' 2>/dev/null\nexit ${code:-0}\n");
-        chmod((Bin() + "/xdg-open").c_str(), 0700);
+        WriteRecordingOpener(Bin() + "/xdg-open", OpenerLog(), OpenerExitFile());
         m_server.reset(new kvtest::XvfbServer(kvtest::XvfbOptions{1280, 1024, 24}));
         if (!m_server->IsReady())
             m_problem = "Xvfb: " + m_server->Error();
@@ -112,40 +239,90 @@ struct WindowSeen
     int height = 0;
 };
 
+// Polls the condition every tenth of a second; false when it did not hold
+// within the time.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i <= seconds * 10; ++i)
+    {
+        if (done())
+            return true;
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
+// Waits for the download window and the credentials dialog the program
+// opens on it when it knows no account, and types the account into the
+// dialog as a user does (xdotool: the user name, Tab, the password, Tab to
+// OK, Return). The download window's id goes to window.
+inline ::testing::AssertionResult LogInThroughTheDialog(ChildGuard& program, const std::string& user,
+                                                        const std::string& password, unsigned long* window)
+{
+    std::vector<unsigned long> windows;
+    if (!WaitUntil(
+            [&] {
+                windows = FindWindows();
+                return windows.size() == 2 || program.Wait(0) != -2;
+            },
+            120) ||
+        windows.size() != 2)
+        return ::testing::AssertionFailure() << "no credentials dialog over the window (" << windows.size()
+                                             << " windows)";
+    *window = windows.front();
+    const std::string dialog = std::to_string(windows.back());
+    // Keys go where the X focus is: the dialog's first field.
+    if (!WaitUntil([&] { return kvtest::RunOutput({"xdotool", "getwindowfocus"}) == dialog + "\n"; }, 30))
+        return ::testing::AssertionFailure() << "the dialog never had the focus";
+    if (RunQuiet({"xdotool", "type", "--delay", "30", user}) != 0 || RunQuiet({"xdotool", "key", "Tab"}) != 0 ||
+        RunQuiet({"xdotool", "type", "--delay", "30", password}) != 0 ||
+        RunQuiet({"xdotool", "key", "Tab", "Return"}) != 0)
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!WaitUntil([&] { return FindWindows().size() == 1; }, 30))
+        return ::testing::AssertionFailure() << "the dialog stayed";
+    return ::testing::AssertionSuccess();
+}
+
+// Asks the program's windows to close, the top one first (a modal dialog
+// is answered before its owner), again each second until the program ends.
+// Its exit status as ChildGuard::Wait gives it.
+inline int CloseWindowsAndWait(ChildGuard& program, int seconds)
+{
+    const char* display = getenv("DISPLAY");
+    for (int i = 0; i < seconds; ++i)
+    {
+        const std::vector<unsigned long> windows = FindWindows();
+        for (auto it = windows.rbegin(); display && it != windows.rend(); ++it)
+            SendCloseRequest(display, *it);
+        const int status = program.Wait(1);
+        if (status != -2)
+            return status;
+    }
+    return -2;
+}
+
 // Waits for a started program (or a script that starts it) to end. When the
 // download window ("Quorvane Downloader") shows first, its size is noted and
-// the window's connection is closed (xdotool windowkill), which ends the
-// program that holds it. The exit status; -1 when nothing ended in time
+// the program's windows are asked to close (the credentials dialog the
+// window opens included). The exit status; -1 when nothing ended in time
 // (the program is then stopped).
 inline int WaitForExitOrWindow(pid_t pid, int seconds, WindowSeen* seen)
 {
+    ChildGuard guard(pid);
     for (int i = 0; i < seconds * 10; ++i)
     {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid)
-            return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        if (!seen->shown && i % 2 == 0)
+        const int status = guard.Wait(0);
+        if (status != -2)
+            return status;
+        const std::vector<unsigned long> windows = FindWindows();
+        if (!windows.empty() && WindowSize(windows.front(), seen->width, seen->height))
         {
-            std::string id =
-                kvtest::RunOutput({"xdotool", "search", "--onlyvisible", "--name", "^Quorvane Downloader$"});
-            if (id.find('\n') != std::string::npos)
-                id = id.substr(0, id.find('\n'));
-            if (!id.empty() && id != "<spawn failed>")
-            {
-                seen->shown = true;
-                const std::string shell = kvtest::RunOutput({"xdotool", "getwindowgeometry", "--shell", id});
-                auto field = [&](const std::string& name) {
-                    const size_t at = shell.find(name + "=");
-                    return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
-                };
-                seen->width = field("WIDTH");
-                seen->height = field("HEIGHT");
-                kvtest::RunQuiet({"xdotool", "windowkill", id});
-            }
+            seen->shown = true;
+            const int closed = CloseWindowsAndWait(guard, seconds - i / 10);
+            return closed == -2 ? -1 : closed;
         }
         usleep(100 * 1000);
     }
-    kvtest::Stop(pid);
     return -1;
 }
 

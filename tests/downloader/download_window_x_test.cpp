@@ -394,6 +394,35 @@ TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfI
               status);
 }
 
+TEST_F(DownloadWindowXTest, TheColumnsFitTheListWhenItsRowsBringTheScrollBar)
+{
+    // The window is laid out empty; ten rows then need the vertical scroll
+    // bar, and the columns must share what is left, with no horizontal bar.
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(10)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    int usable = 0, total = 0;
+    std::vector<int> widths, expected(CDownloadDlg::ColumnCount);
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 10; }, 10000))
+            return;
+        PumpUntil([] { return false; }, 200);
+        QuorvaneDownloadListCtrl& list = *window.list.Get();
+        usable = list.GetItemArea(true).Width();
+        CDownloadDlg::GetColumnWidths(usable, expected.data());
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+        {
+            widths.push_back(list.GetColumnWidth(column));
+            total += list.GetColumnWidth(column);
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    ASSERT_GT(usable, 0);
+    EXPECT_EQ(expected, widths) << "the item area is " << usable << " wide";
+    EXPECT_LE(total, usable);
+}
+
 TEST_F(DownloadWindowXTest, RowsStay48HighWhateverTheListsFont)
 {
     StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(3)));

@@ -42,6 +42,47 @@ bool DataChunk(const std::string& bytes, uint64_t& from, uint64_t& to)
     return false;
 }
 
+// The files the demo delivered into demo/Downloads (a download whose
+// conversion failed stays for the next run under its temporary name).
+std::vector<fs::path> DeliveredFiles(const std::string& demo)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(demo + "/Downloads", error), end; it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().string().find("_qvdownload") == std::string::npos)
+            files.push_back(it->path());
+    return files;
+}
+
+// Checks what a demo run delivered: each file is named verified in the
+// demo's output (text), decodes with an outside tool and carries a payload
+// openssl verifies with the key the demo printed. How many were checked.
+int CheckDelivered(const std::string& demo, const std::string& text, const TempDir& work)
+{
+    const std::string keyId = Between(text, "(key id ", ")");
+    EXPECT_NE(text.find("run-demo: the download folder is " + demo + "/Downloads"), std::string::npos) << text;
+    EXPECT_EQ(keyId.size(), 40u) << text;
+    int checked = 0;
+    for (const fs::path& path : DeliveredFiles(demo))
+    {
+        const std::string file = path.string();
+        const std::string ext = path.extension().string();
+        SCOPED_TRACE(file);
+        const std::string relative = file.substr(demo.size() + std::string("/Downloads/").size());
+        EXPECT_NE(text.find("  verified: " + relative + ": signature by key " + keyId), std::string::npos) << text;
+        if (ext == ".flac")
+            EXPECT_EQ(RunQuiet({"flac", "-s", "-t", file}), 0);
+        else if (ext == ".m4a")
+            EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", file}), 0);
+        else
+            EXPECT_EQ(RunQuiet({"sox", "--i", file}), 0);
+        EXPECT_TRUE(PayloadVerifiesWith(FindPayload(ReadFile(file)), work, demo + "/uits-public.pem", keyId));
+        ++checked;
+    }
+    EXPECT_EQ(text.find("NOT verified"), std::string::npos) << text;
+    return checked;
+}
+
 class RunDemo : public ::testing::Test
 {
 protected:
@@ -68,16 +109,7 @@ protected:
         s_work = nullptr;
     }
 
-    // The delivered files (a download whose conversion failed stays for the
-    // next run under its temporary name).
-    static std::vector<fs::path> Delivered()
-    {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(s_demo + "/Downloads"))
-            if (entry.is_regular_file() && entry.path().string().find("_qvdownload") == std::string::npos)
-                files.push_back(entry.path());
-        return files;
-    }
+    static std::vector<fs::path> Delivered() { return DeliveredFiles(s_demo); }
     static std::string KeyId() { return Between(s_text, "(key id ", ")"); }
     static std::string PublicKey() { return s_demo + "/uits-public.pem"; }
 
@@ -106,27 +138,7 @@ int RunDemo::s_status = -1;
 
 TEST_F(RunDemo, TheDemoCatalogueIsDownloadedConvertedAndSigned)
 {
-    EXPECT_NE(s_text.find("run-demo: the download folder is " + s_demo + "/Downloads"), std::string::npos) << s_text;
-    ASSERT_EQ(KeyId().size(), 40u) << s_text;
-    int checked = 0;
-    for (const fs::path& path : Delivered())
-    {
-        const std::string file = path.string();
-        const std::string ext = path.extension().string();
-        SCOPED_TRACE(file);
-        const std::string relative = file.substr(s_demo.size() + std::string("/Downloads/").size());
-        EXPECT_NE(s_text.find("  verified: " + relative + ": signature by key " + KeyId()), std::string::npos)
-            << s_text;
-        if (ext == ".flac")
-            EXPECT_EQ(RunQuiet({"flac", "-s", "-t", file}), 0);
-        else if (ext == ".m4a")
-            EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", file}), 0);
-        else
-            EXPECT_EQ(RunQuiet({"sox", "--i", file}), 0);
-        EXPECT_TRUE(PayloadVerifiesWith(FindPayload(ReadFile(file)), *s_work, PublicKey(), KeyId()));
-        ++checked;
-    }
-    EXPECT_EQ(s_text.find("NOT verified"), std::string::npos) << s_text;
+    const int checked = CheckDelivered(s_demo, s_text, *s_work);
 #ifdef KV_HAVE_PLAYER
     EXPECT_EQ(s_status, 0) << s_text;
     EXPECT_EQ(checked, 8) << "two orders of three tracks and the first order's surround album of two";
@@ -295,9 +307,11 @@ TEST_F(RunDemo, TheCheckWantsTheMediaHashInTheSignedText)
 }
 
 // With a display the demo keeps the key in the program's settings, names
-// the demo account and starts the installed program; while the program has
-// no download window it says so and the job runs headless.
-TEST(RunDemoWithDisplay, TheProgramStartsWithTheSavedKey)
+// the demo account and starts the installed program: the account typed
+// into the credentials dialog brings the catalogue into the demo's folder,
+// and once every row is done (the window opens the folder) a close request
+// ends the program and the demo checks the files as the headless run does.
+TEST(RunDemoWithDisplay, TheWindowDownloadsTheCatalogueWithTheTypedAccount)
 {
     kvtest::XvfbServer server;
     ASSERT_TRUE(server.IsReady()) << server.Error();
@@ -306,40 +320,50 @@ TEST(RunDemoWithDisplay, TheProgramStartsWithTheSavedKey)
     setenv("BUILD_DIR", KV_BUILD_DIR, 1);
     setenv("DEMO_DIR", demo.c_str(), 1);
     UnsetProxies();
-    int status;
-    bool windowShown = false;
+    // The folder is opened by a recording xdg-open, first on PATH.
+    fs::create_directories(work.File("bin"));
+    programtest::WriteRecordingOpener(work.File("bin/xdg-open"), work.File("opened"), work.File("opener-exit"));
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (work.File("bin") + ":" + path).c_str(), 1);
+    int status = -2;
     int width = 0, height = 0;
+    std::string opened;
     {
         kvtest::ScopedDisplay display(server.Name());
-        // The demo waits for its program; a download window that shows is
-        // closed through its connection.
-        programtest::WindowSeen seen;
-        status = programtest::WaitForExitOrWindow(
-            kvtest::Spawn({KV_SOURCE_DIR "/tools/run-demo", "--no-build"}, kvtest::OutTo(work.File("out.txt"))), 240,
-            &seen);
-        windowShown = seen.shown;
-        width = seen.width;
-        height = seen.height;
+        // The demo leads a process group of its own: a failure stops the
+        // simulator and the program with it.
+        programtest::ChildGuard run(
+            kvtest::Spawn({"setsid", KV_SOURCE_DIR "/tools/run-demo", "--no-build"},
+                          kvtest::OutTo(work.File("out.txt"))),
+            true);
+        unsigned long window = 0;
+        const bool loggedIn = programtest::LogInThroughTheDialog(run, "demo", "demo", &window);
+        setenv("PATH", path.c_str(), 1);
+        unsetenv("DEMO_DIR");
+        ASSERT_TRUE(loggedIn) << ReadFile(work.File("out.txt"));
+        EXPECT_TRUE(programtest::WindowSize(window, width, height));
+        EXPECT_TRUE(programtest::WaitUntil([&] { return !ReadFile(work.File("opened")).empty(); }, 300))
+            << "the rows did not all end";
+        opened = ReadFile(work.File("opened"));
+        status = programtest::CloseWindowsAndWait(run, 120);
     }
-    unsetenv("DEMO_DIR");
     const std::string text = ReadFile(work.File("out.txt"));
+    EXPECT_EQ(950, width);
+    EXPECT_EQ(400, height);
     EXPECT_NE(text.find("run-demo: opening the download window; the demo account is user 'demo', password 'demo'"),
               std::string::npos)
         << text;
     const std::string settings = ReadFile(demo + "/home/.tavrin/Quorvane Downloader/Settings/Machine Settings.ini");
     EXPECT_TRUE(std::regex_search(settings, std::regex("Signing Key Id=\"[0-9a-f]{40}\""))) << settings;
-    if (windowShown)
-    {
-        EXPECT_EQ(950, width);
-        EXPECT_EQ(400, height);
-    }
+    EXPECT_EQ("1\nfile://" + demo + "/Downloads/\n", opened);
+    const int checked = CheckDelivered(demo, text, work);
 #ifdef KV_HAVE_PLAYER
-    // Without the window the job ran headless.
-    if (!windowShown)
-    {
-        EXPECT_EQ(status, 0) << text;
-        EXPECT_NE(text.find("run-demo: every payload verified"), std::string::npos) << text;
-    }
+    EXPECT_EQ(0, status) << text;
+    EXPECT_EQ(8, checked) << text;
+    EXPECT_NE(text.find("run-demo: every payload verified"), std::string::npos) << text;
+#else
+    EXPECT_EQ(1, status) << text;
+    EXPECT_EQ(2, checked) << text;
 #endif
 }
 

@@ -10,7 +10,15 @@ bought as FLAC. Each album has a cover, a PNG made with ImageMagick (when it
 is installed) that the simulator serves under /files/art/.
 
   gen-catalog.py --out DIR [--user demo --password demo] [--seconds 2]
-                 [--orders 2] [--first-order 1001]
+                 [--orders 2] [--tracks 3] [--first-order 1001]
+                 [--formats flac:flac,wav:alac,aif:wav] [--no-surround]
+                 [--large-seconds S]
+
+--formats lists the kinds of the album tracks as "file:bought" pairs (file:
+flac, wav or aif; bought: flac, alac, aiff or wav), taken in turn from the
+order's position on. --no-surround leaves the surround album out.
+--large-seconds adds one long track (of the next kind in turn) at the end
+of the last order, for transfers that take a while.
 
 DIR receives tracks/*.flac|wav|aif, art/*.png and state.json for
 store-sim.py --state.
@@ -37,6 +45,21 @@ except ImportError:
 
 # File extension, format on the server, and the format the customer bought.
 FORMATS = [("flac", "flac", "flac"), ("wav", "wav", "alac"), ("aif", "aiff", "wav")]
+SERVER_FORMATS = {"flac": "flac", "wav": "wav", "aif": "aiff"}
+BOUGHT_FORMATS = ("flac", "alac", "aiff", "wav")
+
+
+def parse_formats(text):
+    """"flac:flac,wav:alac" -> [("flac", "flac", "flac"), ("wav", "wav", "alac")]."""
+    formats = []
+    for pair in text.split(","):
+        ext, _, bought = pair.strip().partition(":")
+        if ext not in SERVER_FORMATS or bought not in BOUGHT_FORMATS:
+            raise argparse.ArgumentTypeError("not a file:bought pair: %r" % pair)
+        formats.append((ext, SERVER_FORMATS[ext], bought))
+    if not formats:
+        raise argparse.ArgumentTypeError("no formats")
+    return formats
 ALBUMS = [
     ("Harbor Lights", "Mira Calder", "Ambient", "2021"),
     ("Northern Field Recordings", "The Low Tides", "Folk", "2019"),
@@ -134,6 +157,11 @@ def main():
     parser.add_argument("--orders", type=int, default=2)
     parser.add_argument("--tracks", type=int, default=3, help="tracks per album")
     parser.add_argument("--first-order", type=int, default=1001)
+    parser.add_argument("--formats", type=parse_formats, default=FORMATS,
+                        help="file:bought pairs taken in turn, e.g. flac:flac,wav:alac,aif:wav")
+    parser.add_argument("--no-surround", action="store_true", help="leave out the first order's surround album")
+    parser.add_argument("--large-seconds", type=float, default=0,
+                        help="add a track this long at the end of the last order")
     args = parser.parse_args()
 
     for tool in ("sox", "flac", "metaflac"):
@@ -148,13 +176,15 @@ def main():
     def album(album_info, specs, prefix, order_id, first_index):
         title, artist, genre, year = album_info
         tracks = []
-        for t, (ext, fmt, bought, channels, bits, frequency) in enumerate(specs):
+        for t, spec in enumerate(specs):
+            ext, fmt, bought, channels, bits, frequency = spec[:6]
+            length = spec[6] if len(spec) > 6 else args.seconds
             name = "%s%d" % (prefix, t + 1)
-            path = make_track(tracks_dir, name, ext, args.seconds, frequency, channels, bits)
+            path = make_track(tracks_dir, name, ext, length, frequency, channels, bits)
             song = "Movement %d" % (t + 1)
             tag_track(path, ext, [("TITLE", song), ("ARTIST", artist), ("ALBUM", title), ("GENRE", genre),
                                   ("DATE", year), ("TRACKNUMBER", str(t + 1)), ("DISCNUMBER", "1")])
-            seconds = int(round(args.seconds))
+            seconds = int(round(length))
             tracks.append({
                 "file": os.path.relpath(path, args.out),
                 "file_name": "%s.%s" % (song, ext),
@@ -182,14 +212,18 @@ def main():
             record["artwork"] = ""
         return record
 
-    for o in range(max(0, args.orders)):
+    order_count = max(0, args.orders)
+    for o in range(order_count):
         order_id = args.first_order + o
         specs = []
         for t in range(max(1, args.tracks)):
-            ext, fmt, bought = FORMATS[(o + t) % len(FORMATS)]
+            ext, fmt, bought = args.formats[(o + t) % len(args.formats)]
             specs.append((ext, fmt, bought, 2, 16, 220 + 110 * t + 55 * o))
+        if args.large_seconds > 0 and o == order_count - 1:
+            ext, fmt, bought = args.formats[(o + len(specs)) % len(args.formats)]
+            specs.append((ext, fmt, bought, 2, 16, 220 + 110 * len(specs) + 55 * o, args.large_seconds))
         albums = [album(ALBUMS[o % len(ALBUMS)], specs, "o%d-t" % (o + 1), order_id, 1)]
-        if o == 0:
+        if o == 0 and not args.no_surround:
             surround = [spec + (330,) for spec in SURROUND_TRACKS]
             albums.append(album(SURROUND_ALBUM, surround, "o1-s", order_id, len(specs) + 1))
         orders.append({

@@ -53,9 +53,11 @@ Faults (--control, JSON, read again before every request):
   "reply": {"script": text} a fixed reply for a script
 
 With --log, one JSON line per request: the script, the names of the query
-parameters and form fields in order, and the outcome (no values); a track
-transfer also logs a line of the script "transfer" when its body starts and
-when it ends ("event": "start" or "end", with the order and the track index).
+parameters and form fields in order, and the outcome (no values; a file
+request's Range header is logged as "range"); a track transfer also logs a
+line of the script "transfer" when its body starts and when it ends
+("event": "start" or "end", with the order and the track index; a transfer
+slowed by "file_rate" logs its end as its last slice goes out).
 """
 
 import argparse
@@ -421,6 +423,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         start, end = 0, total - 1
         status = 200
         wanted = self.headers.get("Range")
+        if wanted:
+            entry["range"] = wanted
         if wanted and not control.get("ignore_range"):
             found = re.fullmatch(r"bytes=(\d+)-(\d*)", wanted.strip())
             if not found:
@@ -450,6 +454,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         transfer = {"script": "transfer", "order": parts[2], "track": parts[3]}
         store.log(dict(transfer, event="start"))
+        ended = False
         try:
             if control.get("drop_mid_body"):
                 self.wfile.write(body[:len(body) // 2])
@@ -465,14 +470,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(body)
                 return
             # Slices of a tenth of a second, so that a slowed transfer still
-            # reports progress often.
+            # reports progress often. The end is logged as the last slice
+            # goes out, before the client can have it: a slowed transfer's
+            # end comes before anything the client starts after it.
             step = max(1, rate // 10)
             for at in range(0, len(body), step):
+                if at:
+                    time.sleep(step / float(rate))
+                if at + step >= len(body):
+                    store.log(dict(transfer, event="end"))
+                    ended = True
                 self.wfile.write(body[at:at + step])
                 self.wfile.flush()
-                time.sleep(step / float(rate))
         finally:
-            store.log(dict(transfer, event="end"))
+            if not ended:
+                store.log(dict(transfer, event="end"))
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
