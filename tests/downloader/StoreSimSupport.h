@@ -39,8 +39,10 @@ class StoreSim
 public:
     ~StoreSim() { Stop(); }
 
-    // state: the JSON state text; certDir holds server.pem and server.key.
-    bool Start(const TempDir& certDir, const std::string& state, bool tls = true)
+    // state: the JSON state text; certDir holds server.pem and server.key;
+    // extra: more arguments of the simulator.
+    bool Start(const TempDir& certDir, const std::string& state, bool tls = true,
+               const std::vector<std::string>& extra = {})
     {
         WriteFileAtomic(m_dir.File("state.json"), state);
         WriteFileAtomic(m_dir.File("control.json"), "{}");
@@ -52,6 +54,7 @@ public:
         {
             args.insert(args.end(), {"--cert", certDir.File("server.pem"), "--key", certDir.File("server.key")});
         }
+        args.insert(args.end(), extra.begin(), extra.end());
         m_pid = Spawn(args);
         if (m_pid < 0)
             return false;
