@@ -568,4 +568,113 @@ TEST_F(DownloadWindowE2ETest, DownloadsThreeAtOnceShowingCoversAndBarsAndOpensTh
     EXPECT_EQ(expectedKinds, kinds);
 }
 
+TEST_F(DownloadWindowE2ETest, FiveChosenInTheSettingsRunFiveTransfersAtTheNextCheck)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string folder = m_downloads.Path() + "/";
+    StoreOptions(folder, 3, false, kUser, kPassword);
+    // The first check meets a failing store: the credentials dialog asks
+    // again, and the customer cancels it.
+    m_sim.SetControl("{\"status_500\": [\"openOrders.php\"], \"file_rate\": " + std::to_string(kFileRate) + "}");
+    WindowProbe window;
+    const int rows = int(m_tracksOfStore.size());
+    TransferWatch watch(m_sim);
+    // Set before the window runs: its first check opens the dialog from the
+    // window's own timer, possibly before the steps below start.
+    WhenDialogShows([&](KvPasswordPopupWnd& p) { ClickControl(p.cancelButton); });
+    int rowsAfterFailure = -1, dialogsAfterFailure = -1;
+    std::string shownMaximum;
+    std::vector<std::string> statusAtEnd;
+    std::function<void()> poll;
+    RunShown(
+        window,
+        [&] {
+            if (!PumpUntil([&] { return m_dialogs == 1 && !m_sim.Requests("openOrders.php").empty(); }, 30000))
+                return;
+            PumpUntil([] { return false; }, 500);
+            rowsAfterFailure = window.GetRowCount();
+            dialogsAfterFailure = m_dialogs;
+            m_sim.SetControl("{\"file_rate\": " + std::to_string(kFileRate) + "}");
+
+            // "5" in the settings dialog, then OK; polled from a timer so
+            // that the dialog's modal run is not nested inside the poll.
+            poll = [&] {
+                QuorvaneDownloadOptionsWnd* options = window.shownOptions;
+                if (!options || !options->IsWindowVisible(false, true) || !options->FindBuffer() ||
+                    !options->maximumCombo.IsValid())
+                {
+                    Later(50, poll);
+                    return;
+                }
+                shownMaximum = dialogtest::Utf8(options->maximumCombo->GetSelectionText());
+                options->maximumCombo->SelectItemByText(L"5");
+                PumpUntil([] { return false; }, 300);
+                ClickControl(options->okButton);
+            };
+            Later(50, poll);
+            ClickControl(window.settingsButton);
+            if (!PumpUntil([&] { return window.optionsResult != 0 && window.shownOptions == nullptr; }, 20000))
+                return;
+
+            // The next check: the cancelled dialog left no account hash, so
+            // the dialog asks again; the password typed, OK.
+            WhenDialogShows([&](KvPasswordPopupWnd& p) {
+                ClickControl(p.passwordEdit);
+                FocusedOn(p.passwordEdit);
+                Type(kPassword);
+                PumpUntil([&] { return dialogtest::Utf8(p.passwordEdit->GetWindowText()) == kPassword; }, 3000);
+                ClickControl(p.okButton);
+            });
+            PumpUntil([] { return false; }, 800);
+            ClickControl(window.checkButton);
+            if (!PumpUntil([&] { return window.GetRowCount() == rows; }, 60000))
+            {
+                std::string checks;
+                for (const std::string& line : m_sim.Requests("openOrders.php"))
+                    checks += Field(line, "outcome") + "; ";
+                ADD_FAILURE() << "the check after the settings gave " << window.GetRowCount() << " rows; dialogs "
+                              << m_dialogs << "; checks: " << checks;
+                window.EndDialog(1, false);
+                return;
+            }
+            PumpUntil(
+                [&] {
+                    watch.Poll();
+                    if (window.GetRowCount() != rows)
+                        return false;
+                    for (int row = 0; row < rows; ++row)
+                    {
+                        const std::string status =
+                            dialogtest::Utf8(window.GetRowText(row, CDownloadDlg::ColumnStatus));
+                        if (status == "Failed")
+                            return true;
+                        if (status != "Finished")
+                            return false;
+                    }
+                    return window.RunningCount() == 0;
+                },
+                300000);
+            for (int row = 0; row < window.GetRowCount(); ++row)
+                statusAtEnd.push_back(dialogtest::Utf8(window.GetRowText(row, CDownloadDlg::ColumnStatus)));
+            window.EndDialog(1, false);
+        },
+        600000);
+
+    EXPECT_EQ(0, rowsAfterFailure) << "a failed check adds no row";
+    EXPECT_EQ(1, dialogsAfterFailure);
+    EXPECT_EQ(1, window.optionsResult);
+    EXPECT_EQ("3", shownMaximum);
+    QuorvaneDownloadOptions saved;
+    EXPECT_EQ(5, saved.maximumConcurrent);
+    EXPECT_EQ(std::vector<std::string>(size_t(rows), "Finished"), statusAtEnd);
+
+    // Five at once, never more, the sixth only after one ended.
+    watch.Poll();
+    const Overlap overlap = Follow(watch.Seen(), 5);
+    EXPECT_EQ(5, overlap.most);
+    EXPECT_EQ(rows, overlap.starts);
+    EXPECT_GE(overlap.endsByStartPastLimit, 1) << "the sixth transfer started before one ended";
+}
+
 } // namespace
