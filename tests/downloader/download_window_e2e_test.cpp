@@ -250,7 +250,7 @@ protected:
             kvtest::ScopedDisplay noDisplay(nullptr);
             ASSERT_TRUE(KvStartDownloaderServices(services, &problem)) << Narrow(problem);
         }
-        // The services put the tool library's own hooks back.
+        // Message boxes stay recorded whatever the services install.
         KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
         hooks.showMessageBox = &RecordMessageBox;
         hooks.showMessageBoxEx = &AnswerMessageBox;
