@@ -1,5 +1,6 @@
 // Helpers of the download window tests: workers whose bodies the test
-// releases, a window that makes them and counts its finished reports, a
+// releases, a window that counts its finished reports (and one that makes
+// those workers), a
 // catalogue of one order for the store simulator, an xdg-open on PATH that
 // records what it was given, and the options stored before the window is
 // made.
@@ -49,16 +50,17 @@ private:
     KvEvent m_release{false, false};
 };
 
-class GatedWindow : public CDownloadDlg
+// The window with the test's view of it: the workers it started, the
+// finished reports it got and the settings dialog while that runs.
+class WindowProbe : public CDownloadDlg
 {
 public:
-    GatedWorker* Worker(int row) const { return static_cast<GatedWorker*>(FindThread(GetRowId(row))); }
     // Rows whose worker was started, in list order.
     std::vector<int> StartedRows() const
     {
         std::vector<int> rows;
         for (int i = 0; i < GetRowCount(); ++i)
-            if (Worker(i) && Worker(i)->GetStartCount() > 0)
+            if (FindThread(GetRowId(i)) && FindThread(GetRowId(i))->GetStartCount() > 0)
                 rows.push_back(i);
         return rows;
     }
@@ -66,7 +68,7 @@ public:
     {
         int running = 0;
         for (int i = 0; i < GetRowCount(); ++i)
-            running += Worker(i) && Worker(i)->IsRunning() ? 1 : 0;
+            running += FindThread(GetRowId(i)) && FindThread(GetRowId(i))->IsRunning() ? 1 : 0;
         return running;
     }
     void OnThreadFinished() override
@@ -80,10 +82,6 @@ public:
     int optionsResult = 0;
 
 protected:
-    QuorvanDownloadThread* CreateDownloadThread(int downloadId) override
-    {
-        return new GatedWorker(this, &GetStore(), downloadId);
-    }
     int RunOptionsDialog() override
     {
         QuorvaneDownloadOptionsWnd dialog(&GetOptions());
@@ -91,6 +89,19 @@ protected:
         optionsResult = dialog.DoModal(KvWndPtr(), KvSize(0, 0));
         shownOptions = nullptr;
         return optionsResult;
+    }
+};
+
+// A window whose workers wait for the test.
+class GatedWindow : public WindowProbe
+{
+public:
+    GatedWorker* Worker(int row) const { return static_cast<GatedWorker*>(FindThread(GetRowId(row))); }
+
+protected:
+    QuorvanDownloadThread* CreateDownloadThread(int downloadId) override
+    {
+        return new GatedWorker(this, &GetStore(), downloadId);
     }
 };
 

@@ -2,8 +2,7 @@
 // first check runs from its own timer, the workers' messages come through
 // the window's event loop, and a close request while downloads run asks
 // first (recorded through the message-box hooks).
-#include "DialogTestSupport.h"
-#include "DownloadWindowSupport.h"
+#include "DownloadWindowXSupport.h"
 
 #include "downloader/QuorvaneDownloadListCells.h"
 #include "downloader/QuorvaneDownloadListCtrl.h"
@@ -21,68 +20,7 @@ using namespace dialogtest;
 
 namespace {
 
-class DownloadWindowXTest : public DialogXTest
-{
-protected:
-    // The window is 950 pixels wide and more.
-    kvtest::XvfbOptions ServerOptions() const override
-    {
-        kvtest::XvfbOptions options;
-        options.width = 1280;
-        options.height = 1024;
-        return options;
-    }
-    void SetUp() override
-    {
-        DialogXTest::SetUp();
-        if (Stopped())
-            return;
-        ASSERT_TRUE(kvtest::MakeCertificates(m_certs, "/CN=Window Test CA")) << "openssl failed";
-        setenv("KV_CA_BUNDLE", m_certs.File("ca.pem").c_str(), 1);
-        kvtest::UnsetProxies();
-        const std::string install = ctltest::SharedInstall() + "/";
-        std::error_code error;
-        std::filesystem::create_symlink(std::string(KV_READER_LIB_DIR) + "libKvReader.so", install + "libKvReader.so",
-                                        error);
-        KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
-        hooks.showMessageBoxEx = &AnswerMessageBox;
-        KvSetToolsServiceHooks(hooks);
-        Answer() = 7;
-    }
-    void TearDown() override
-    {
-        m_sim.Stop();
-        std::filesystem::remove(ctltest::SharedInstall() + "/Quorvane.xml");
-        DialogXTest::TearDown();
-    }
-
-    void StartStore(const std::string& state)
-    {
-        ASSERT_TRUE(m_sim.Start(m_certs, state)) << "store simulator did not start";
-        kvtest::WriteFileAtomic(ctltest::SharedInstall() + "/Quorvane.xml",
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorvane>\n  <Token>" +
-                                    storetest::Narrow(KvGetStoreSetting(KvStoreOverrideToken)) +
-                                    "</Token>\n  <WebServiceURL>" + m_sim.BaseURL() +
-                                    "</WebServiceURL>\n</Quorvane>\n");
-    }
-
-    static int& Answer()
-    {
-        static int answer = 7;
-        return answer;
-    }
-    static int AnswerMessageBox(KvMessageBoxHelper*, const wchar_t* text, const wchar_t* caption, int type, int,
-                                int, const wchar_t*, int, int, int, int)
-    {
-        Boxes().push_back({KvSysToUtf8(text), KvSysToUtf8(caption)});
-        return type == 4 ? Answer() : 1;
-    }
-
-    kvtest::TempDir m_certs;
-    kvtest::TempDir m_tracks;
-    kvtest::TempDir m_downloads;
-    storetest::StoreSim m_sim;
-};
+using windowtest::DownloadWindowXTest;
 
 TEST_F(DownloadWindowXTest, TheEventLoopRunsTheWorkersAndACloseRequestAsksFirst)
 {
@@ -481,24 +419,11 @@ TEST_F(DownloadWindowXTest, RowsStay48HighWhateverTheListsFont)
 
 TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
 {
-    // A skin whose progress bar parts are solid colours.
-    ctltest::SkinOptions skinOptions;
-    ctltest::AddDisplayControlsSkin(skinOptions);
-    const std::string folder = m_dir.File("barskin") + "/";
-    ASSERT_TRUE(ctltest::WriteTestSkin(folder, skinOptions));
-    ASSERT_TRUE(GetSkinning(true)->LoadSkinFolder(FromUTF8(folder).GetString()));
-    const uint32_t back = ctltest::DisplayPalette::progressBack & 0xFFFFFF;
-    const uint32_t front = ctltest::DisplayPalette::progressFront & 0xFFFFFF;
-
+    ASSERT_TRUE(LoadBarSkin());
     StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(3)));
     windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
     windowtest::GatedWindow window;
-    struct Bar
-    {
-        int back = 0;
-        int front = 0;
-    };
-    std::vector<Bar> bars;
+    std::vector<windowtest::CellBar> bars;
     RunShown(window, [&] {
         if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 3; }, 10000))
             return;
@@ -515,14 +440,7 @@ TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
             list.GetCellRectByIndex(row, CDownloadDlg::ColumnStatus, &cell);
             cell = cell.Translated(inDialog.left, inDialog.top);
             const kvtest::XCapture shot = CaptureRect(window, cell);
-            // The bar's row through the middle of the cell.
-            Bar bar;
-            for (int x = 0; x < shot.width; ++x)
-            {
-                const uint32_t pixel = shot.At(x, shot.height / 2);
-                bar.back += pixel == back ? 1 : 0;
-                bar.front += pixel == front ? 1 : 0;
-            }
+            const windowtest::CellBar bar = windowtest::MeasureBar(shot, KvRect(0, 0, shot.width, shot.height));
             bars.push_back(bar);
         }
         window.StopAllDownloads(false);

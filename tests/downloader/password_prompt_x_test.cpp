@@ -52,37 +52,8 @@ protected:
         TypedDialogXTest::TearDown();
     }
 
-    // Runs the steps on the credentials dialog once one shows (polled from
-    // a timer, so that the client's own wait for the store is not nested);
-    // the dialog ends with 99 when the steps leave it open.
-    void WhenDialogShows(std::function<void(KvPasswordPopupWnd&)> steps)
-    {
-        m_poll = [this, steps] {
-            KvWndPtr focus = GetFocusWindow(false);
-            KvWndPtr parent = focus.IsValid() ? focus->GetParent() : KvWndPtr();
-            if (!parent.IsValid() || !parent->IsKindOf("KvPasswordPopupWnd"))
-            {
-                Later(50, m_poll);
-                return;
-            }
-            auto* dialog = static_cast<KvPasswordPopupWnd*>(parent.Get());
-            if (!WaitShown(dialog))
-                return;
-            ++m_dialogs;
-            steps(*dialog);
-            KvWndPtr still(dialog);
-            Later(8000, [still] {
-                if (still.IsValid() && still->IsWindow())
-                    static_cast<KvPasswordPopupWnd*>(still.Get())->EndDialog(99, false);
-            });
-        };
-        Later(50, m_poll);
-    }
-
     kvtest::TempDir m_certs;
     storetest::StoreSim m_sim;
-    std::function<void()> m_poll;
-    int m_dialogs = 0;
 };
 
 TEST_F(PasswordPromptXTest, RefusedLogInAsksAndTheNewEntriesLogIn)
