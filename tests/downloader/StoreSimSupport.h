@@ -4,11 +4,15 @@
 #pragma once
 
 #include "downloader/KvStoreSettings.h"
+#include "settings/KvOptionsKey.h"
+#include "ui/window/KvUI.h"
+#include "ui/window/KvUIHooks.h"
 
 #include "common/KvTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +146,35 @@ protected:
     static inline bool s_ready = false;
     TempDir m_install;
     StoreSim m_sim;
+};
+
+// The store fixture with the UI service up but no display: dialogs cannot
+// show, and settings are read and written directly.
+class HeadlessStoreSimFixture : public StoreSimFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreSimFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        unsetenv("DISPLAY");
+        KvResetDirectOptionsHelpers();
+        KvSetOptionsHelperFactory(&KvCreateDirectOptionsHelper);
+        m_ui.reset(new KvUI());
+        KvSetUI(m_ui.get());
+        KvInstallUIHooks();
+    }
+    void TearDown() override
+    {
+        KvSetUI(nullptr);
+        m_ui.reset();
+        KvSetOptionsHelperFactory(nullptr);
+        KvResetDirectOptionsHelpers();
+        m_sim.Stop();
+    }
+
+    std::unique_ptr<KvUI> m_ui;
 };
 
 } // namespace storetest

@@ -22,30 +22,9 @@ std::string U8(const KvString& text)
     return Narrow(text);
 }
 
-class DownloadWindowTest : public StoreSimFixture
+class DownloadWindowTest : public HeadlessStoreSimFixture
 {
 protected:
-    void SetUp() override
-    {
-        StoreSimFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        unsetenv("DISPLAY");
-        KvResetDirectOptionsHelpers();
-        KvSetOptionsHelperFactory(&KvCreateDirectOptionsHelper);
-        m_ui.reset(new KvUI());
-        KvSetUI(m_ui.get());
-        KvInstallUIHooks();
-    }
-    void TearDown() override
-    {
-        KvSetUI(nullptr);
-        m_ui.reset();
-        KvSetOptionsHelperFactory(nullptr);
-        KvResetDirectOptionsHelpers();
-        m_sim.Stop();
-    }
-
     void StartStore(const std::string& state)
     {
         ASSERT_TRUE(m_sim.Start(*s_certs, state)) << "store simulator did not start";
@@ -55,7 +34,6 @@ protected:
 
     TempDir m_tracks;
     TempDir m_downloads;
-    std::unique_ptr<KvUI> m_ui;
 };
 
 TEST_F(DownloadWindowTest, OptionsOfAFirstStartAndTheirFolderRule)

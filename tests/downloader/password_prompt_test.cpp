@@ -5,40 +5,13 @@
 
 #include "downloader/CPasswordPrompt.h"
 #include "downloader/CQuorvane.h"
-#include "settings/KvOptionsKey.h"
-#include "ui/window/KvUI.h"
-#include "ui/window/KvUIHooks.h"
 
 using namespace storetest;
 
 namespace {
 
-class PasswordPromptTest : public StoreSimFixture
+class PasswordPromptTest : public HeadlessStoreSimFixture
 {
-protected:
-    void SetUp() override
-    {
-        StoreSimFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        unsetenv("DISPLAY");
-        KvResetDirectOptionsHelpers();
-        KvSetOptionsHelperFactory(&KvCreateDirectOptionsHelper);
-        m_ui.reset(new KvUI());
-        KvSetUI(m_ui.get());
-        KvInstallUIHooks();
-    }
-    void TearDown() override
-    {
-        KvSetUI(nullptr);
-        m_ui.reset();
-        KvSetOptionsHelperFactory(nullptr);
-        KvResetDirectOptionsHelpers();
-        m_sim.Stop();
-    }
-
-    StoreSim m_sim;
-    std::unique_ptr<KvUI> m_ui;
 };
 
 TEST_F(PasswordPromptTest, WithoutADisplayNothingIsTaken)
