@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -196,6 +197,32 @@ inline ProgramIO InFolder(const std::string& cwd, const std::string& outFile = s
 inline int RunQuiet(const std::vector<std::string>& args, const std::string& outFile = std::string())
 {
     return RunProgram(args, OutTo(outFile, true));
+}
+
+// xdotool with the arguments; its exit status.
+inline int Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunQuiet(all);
+}
+
+// On a thread of its own: once a window of the title shows, focuses it and
+// runs the steps (xdotool commands) until one fails; result gets the last
+// exit status. For answering a modal dialog the test's thread runs.
+inline std::thread AnswerWhenShown(const std::string& title, std::vector<std::vector<std::string>> steps,
+                                   std::atomic<int>& result)
+{
+    return std::thread([title, steps, &result] {
+        int status = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
+                              "--sync", "sleep", "0.5"});
+        for (const std::vector<std::string>& step : steps)
+        {
+            if (status == 0)
+                status = Xdotool(step);
+        }
+        result = status;
+    });
 }
 
 // Runs a program to its end (no shell, looked up on PATH) with input on its

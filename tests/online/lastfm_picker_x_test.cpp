@@ -2,7 +2,7 @@
 // where the layout puts them at 320 pixels, the choices it offers, and what
 // "Play" and Cancel leave in "Last.fm - Recent Radio Stations", typed into
 // with xdotool as a user would.
-#include "ui/menus/PopupTestSupport.h"
+#include "ui/menus/PopupCaptureSupport.h"
 
 #include "online/CLastFM.h"
 #include "online/CLastFMPlayRadioWnd.h"
@@ -34,12 +34,12 @@ std::vector<std::string> Strings(const KvStringArray& array)
     return out;
 }
 
-class PickerTest : public PopupXTest
+class PickerTest : public PopupCaptureXTest
 {
 protected:
     void SetUp() override
     {
-        PopupXTest::SetUp();
+        PopupCaptureXTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
 #ifdef KV_TEST_DATA_DIR
@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         SetRecent({});
-        PopupXTest::TearDown();
+        PopupCaptureXTest::TearDown();
     }
 
     static void SetRecent(const std::vector<std::string>& stations)
@@ -95,23 +95,6 @@ protected:
         return picker.DoModal(KvWndPtr(), KvSize(0, 0));
     }
 
-    // The picker's window painted, once two captures a while apart agree.
-    XCapture CaptureShown(KvPopupWnd& p)
-    {
-        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, 630, 470);
-        XSync(m_display, False);
-        XCapture shot;
-        for (int i = 0; i < 40; ++i)
-        {
-            p.InvalidateRect(true, nullptr, 0);
-            XCapture next = kvtest::CaptureWindow(m_display, p.GetHandle());
-            if (!next.IsEmpty() && next.rgb == shot.rgb)
-                break;
-            shot = next;
-            PumpUntil([] { return false; }, 100);
-        }
-        return shot;
-    }
     // Pixels of the rectangle unlike the background at the row's left end.
     static int Ink(const XCapture& shot, const KvRect& r)
     {

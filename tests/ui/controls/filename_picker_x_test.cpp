@@ -13,12 +13,7 @@ using namespace fntest;
 
 namespace {
 
-int Xdotool(const std::vector<std::string>& args)
-{
-    std::vector<std::string> all{"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    return kvtest::RunQuiet(all);
-}
+using kvtest::Xdotool;
 
 class FilenameXTest : public FilenameTest
 {
@@ -51,16 +46,7 @@ protected:
     // Once the chooser of the title shows, the steps (xdotool commands).
     std::thread Answer(const std::string& title, std::vector<std::vector<std::string>> steps)
     {
-        return std::thread([this, title, steps] {
-            int result = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                                  "--sync", "sleep", "0.5"});
-            for (const std::vector<std::string>& step : steps)
-            {
-                if (result == 0)
-                    result = Xdotool(step);
-            }
-            m_xdotool = result;
-        });
+        return kvtest::AnswerWhenShown(title, std::move(steps), m_xdotool);
     }
 
     std::unique_ptr<kvtest::XvfbServer> m_server;

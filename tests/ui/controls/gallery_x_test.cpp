@@ -23,6 +23,8 @@
 
 using namespace ctltest;
 
+using kvtest::Xdotool;
+
 namespace {
 
 // Image colours 0x00RRGGBB of the scroll bar's and slider's cells (normal,
@@ -178,12 +180,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
-    }
-    static int Xdotool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"xdotool"};
-        all.insert(all.end(), args.begin(), args.end());
-        return kvtest::RunQuiet(all);
     }
 
     // --- the log ------------------------------------------------------------------

@@ -165,16 +165,7 @@ protected:
     // command: "type" takes the rest of its command as text), given to it.
     std::thread Answer(const std::string& title, std::vector<std::vector<std::string>> steps)
     {
-        return std::thread([this, title, steps] {
-            int result = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                                  "--sync", "sleep", "0.5"});
-            for (const std::vector<std::string>& step : steps)
-            {
-                if (result == 0)
-                    result = Xdotool(step);
-            }
-            m_xdotool = result;
-        });
+        return kvtest::AnswerWhenShown(title, std::move(steps), m_xdotool);
     }
 
     std::string m_folder;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+using kvtest::Xdotool;
+
 namespace {
 
 struct Shown
@@ -71,12 +73,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
-    }
-    static int Xdotool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"xdotool"};
-        all.insert(all.end(), args.begin(), args.end());
-        return kvtest::RunQuiet(all);
     }
 
     // The layout block of the n-th popup (from 0), once the demo wrote it.

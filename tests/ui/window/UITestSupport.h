@@ -363,12 +363,7 @@ protected:
     }
 
     // xdotool with the arguments; its exit status.
-    static int Xdotool(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"xdotool"};
-        all.insert(all.end(), args.begin(), args.end());
-        return RunQuiet(all);
-    }
+    static int Xdotool(const std::vector<std::string>& args) { return kvtest::Xdotool(args); }
     static bool HaveXdotool() { return RunQuiet({"xdotool", "version"}) == 0; }
 
     // Runs the program while the event loop keeps running (as a program's
