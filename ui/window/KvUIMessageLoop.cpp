@@ -159,9 +159,14 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
             return;
         }
         // The input method sees every event first; it takes the keys of
-        // dead keys and compose sequences and sends the result instead.
-        if ((event->type == KeyPress || event->type == KeyRelease) && m_pool && m_pool->Find(event->xkey.window, true))
-            m_input.GetContext(display, event->xkey.window);
+        // dead keys and compose sequences and sends the result instead. A
+        // window's context is made when it gets the focus: made at its first
+        // key, the slow start of the input method could outlast a key bound
+        // only for that press (what typing tools do), and the key would be
+        // lost.
+        if ((event->type == KeyPress || event->type == KeyRelease || event->type == FocusIn) && m_pool &&
+            m_pool->Find(event->xany.window, true))
+            m_input.GetContext(display, event->xany.window);
         if (XFilterEvent(event, None))
             return;
         // Other programs asking for the clipboard's text.
