@@ -132,6 +132,20 @@ KvString QuorvanDownloadThread::GetFinalPath()
     return KvString(m_finalPath.GetString());
 }
 
+KvString QuorvanDownloadThread::GetFailureReason()
+{
+    KvMutexLock lock(GetLock());
+    return KvString(m_failureReason.GetString());
+}
+
+void QuorvanDownloadThread::SetFailureReason(const wchar_t* reason)
+{
+    const KvString translated = Translate(reason);
+    KvMutexLock lock(GetLock());
+    if (m_failureReason.IsEmpty())
+        m_failureReason = translated;
+}
+
 void QuorvanDownloadThread::SetStatus(const wchar_t* text)
 {
     const KvString translated = Translate(text);
@@ -219,6 +233,10 @@ int QuorvanDownloadThread::Run()
 {
     CLogScope scope(kLogType, kBodyScope);
     bool ok = false;
+    {
+        KvMutexLock lock(GetLock());
+        m_failureReason.Empty();
+    }
     CQuorvane::CDownload record(0, nullptr);
     bool found = false;
     if (m_client)
@@ -316,6 +334,7 @@ int QuorvanDownloadThread::Run()
     }
     else
     {
+        SetFailureReason(L"the download failed");
         SetStatus(L"Failed");
         // The next check offers it again.
         if (m_client)

@@ -44,6 +44,9 @@ public:
     KvString GetEncoderName();
     // The final name once the body has built it; empty before.
     KvString GetFinalPath();
+    // Why the last run failed, in the words a row shows beside "Failed"
+    // ("disk full", "folder not writable", ...); empty unless it failed.
+    KvString GetFailureReason();
 
     // The encoder name of a "convert" text ("flac", "alac", "aiff", "wav",
     // any case); empty for anything else.
@@ -86,6 +89,8 @@ private:
     bool ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
                            const KvString& conversionOutput, KvString& produced, CLogScope& scope);
     void SetStatus(const wchar_t* text);
+    // Keeps the first reason of a run: a later step's failure is a consequence.
+    void SetFailureReason(const wchar_t* reason);
 
     IDownloadThreadOwner* m_owner; // not owned
     CQuorvane* m_client;           // not owned
@@ -96,4 +101,5 @@ private:
     KvString m_encoderName;
     KvString m_outputExtension;
     KvString m_finalPath;
+    KvString m_failureReason;
 };
