@@ -553,7 +553,11 @@ bool KvPopupWnd::HandleDialogKey(int virtualKey)
     KvWndPtr focus = GetFocusWindow(false);
     if (focus.IsValid() && focus.Get() != this)
     {
-        if (!IsDescendant(focus) || GetNativeAncestor(focus).Get() != this || focus->WantsKey(virtualKey))
+        // A check box or radio button toggles with Space; Return is the dialog's.
+        const bool toggle =
+            virtualKey == KV_VK_RETURN && (focus->IsKindOf("KvCheckbox") || focus->IsKindOf("KvRadio"));
+        if (!IsDescendant(focus) || GetNativeAncestor(focus).Get() != this ||
+            (focus->WantsKey(virtualKey) && !toggle))
             return false;
     }
     if (virtualKey == KV_VK_ESCAPE)

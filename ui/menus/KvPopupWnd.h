@@ -142,8 +142,9 @@ public:
     // --- window operations and events -------------------------------------------------
     bool PreTranslateMessage(_XEvent* event) override;
     // Return presses the default button and Escape answers the dialog,
-    // unless the focused control claims the key (WantsKey) or lives in a
-    // native window of its own (an in-place editor, a drop-down).
+    // unless the focused control claims the key (WantsKey; a check box or
+    // radio button leaves Return to the dialog) or lives in a native window
+    // of its own (an in-place editor, a drop-down).
     bool HandleDialogKey(int virtualKey);
     // During a modal run the dialog ends with -1; otherwise the window goes.
     void OnClose() override;

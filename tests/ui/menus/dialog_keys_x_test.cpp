@@ -128,13 +128,16 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeCancels)
         FieldDialog p;
         p.multiLine = c.multiLine;
         p.doneOnly = c.doneOnly;
+        std::string text;
         const int result = RunShown(p, [&] {
             Focus(c.focusCancel ? KvWndPtr(p.cancelButton) : KvWndPtr(p.field));
             EXPECT_EQ(0, XdotoolPumping({"key", c.key}));
+            if (p.field.IsValid())
+                text = Utf8(p.field->GetText(false, 1));
         });
         EXPECT_EQ(c.expected, result);
         if (c.multiLine && c.expected == 99)
-            EXPECT_NE(std::string::npos, Utf8(p.field->GetText(false, 1)).find('\n'));
+            EXPECT_NE(std::string::npos, text.find('\n')) << text;
     }
 }
 
