@@ -633,7 +633,8 @@ bool CDownloadDlg::StopAllDownloads(bool confirm)
             const KvString text =
                 Translate(L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
             const KvString caption = Translate(L"Confirm Stop Downloads");
-            if (ShowMessageBoxEx(text.GetString(), caption.GetString(), 4, 0, 0, L"", 0, 0, 0, 0) != 6)
+            // Yes is the default answer (Return), No the cancel answer (Escape).
+            if (ShowMessageBoxEx(text.GetString(), caption.GetString(), 4, 6, 7, L"", 0, 0, 0, 0) != 6)
                 return false;
         }
         thread->Stop(-1);
