@@ -46,14 +46,23 @@ bool QuorvaneDownloadListCtrl::GetCellInfo(KvListCellInfo& info)
             info.SetImage(artwork, 0, 255, KvListCellInfo::AlignLeft, false, 1);
         return true;
     }
+    KvString text;
+    info.GetText(text);
+    info.useText = true;
     if (info.column == CDownloadDlg::ColumnStatus)
     {
-        KvString column;
-        info.GetText(column);
-        info.useText = true;
-        KvReadDownloadStatusCell(column, info.text, info.progress);
-        return true;
+        KvReadDownloadStatusCell(text, info.text, info.progress);
+        // A bar follows a short text; a long reason ends in "…".
+        if (info.progress >= 0)
+            return true;
+        text = info.text;
     }
-    info.SetTextFormat(KvDownloadListTextFlags);
+    // Store names can be long: one line, cut to the cell.
+    info.SetTextFormat(KvDownloadListLineFlags);
+    info.text = text;
+    KvRect area;
+    info.GetRects(0, nullptr, nullptr, &area);
+    if (!area.IsEmpty())
+        info.text = KvFitDownloadCellText(text, GetFont(), area.Width());
     return true;
 }
