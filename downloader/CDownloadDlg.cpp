@@ -289,7 +289,7 @@ KvString CDownloadDlg::GetDownloadStatusText(QuorvanDownloadThread& thread)
     {
         const KvString reason = thread.GetFailureReason();
         if (!reason.IsEmpty())
-            return status + L": " + reason;
+            return status + L"\n" + reason;
     }
     return FormatStatusText(status, thread.GetDownloadFraction(), thread.GetConversionFraction());
 }

@@ -111,7 +111,7 @@ public:
 
     // The status cell of a worker: its status text, or with a progress a
     // parameter bag holding "Text" and "ProgressPercentage".
-    // A failed worker's cell says why: "Failed: " and its reason.
+    // A failed worker's cell says why: "Failed", a line break and its reason.
     static KvString GetDownloadStatusText(QuorvanDownloadThread& thread);
     // The format cell: the record's format, or the conversion target's
     // extension, upper-cased ("M4A" shows as "ALAC"); empty without a record.

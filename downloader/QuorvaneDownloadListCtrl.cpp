@@ -3,6 +3,7 @@
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvaneDownloadListCells.h"
 
+#include "core/KvStringArray.h"
 #include "ui/window/CGDIBuffer.h"
 
 QuorvaneDownloadListCtrl::QuorvaneDownloadListCtrl(CDownloadDlg* owner) : m_owner(owner)
@@ -57,12 +58,23 @@ bool QuorvaneDownloadListCtrl::GetCellInfo(KvListCellInfo& info)
             return true;
         text = info.text;
     }
-    // Store names can be long: one line, cut to the cell.
-    info.SetTextFormat(KvDownloadListLineFlags);
+    // Store names can be long: each line of the text on one line, cut to
+    // the cell (a failed status has its reason on a second line).
+    const bool lines = text.Find(L'\n') >= 0;
+    info.SetTextFormat(lines ? KvDownloadListTextFlags : KvDownloadListLineFlags);
     info.text = text;
     KvRect area;
     info.GetRects(0, nullptr, nullptr, &area);
-    if (!area.IsEmpty())
-        info.text = KvFitDownloadCellText(text, GetFont(), area.Width());
+    if (area.IsEmpty())
+        return true;
+    KvStringArray parts;
+    parts.Split(text, L"\n", 0, false);
+    info.text.Empty();
+    for (int i = 0; i < parts.GetCount(); ++i)
+    {
+        if (i)
+            info.text += L"\n";
+        info.text += KvFitDownloadCellText(parts[i], GetFont(), area.Width());
+    }
     return true;
 }
