@@ -148,11 +148,15 @@ protected:
         std::filesystem::create_symlink(std::string(KV_READER_LIB_DIR) + "libKvPlayer.so", install + "libKvPlayer.so",
                                         error);
         std::filesystem::create_directories(install + "Plugins", error);
+        // Links to the built files, not copies (plug-ins load only from
+        // inside Plugins/, never through a symbolic link).
         for (const char* name : {"wavesource.so", "flacsource.so", "mp4source.so", "encodermain.so"})
         {
-            std::filesystem::copy_file(std::string(KV_READER_LIB_DIR) + "Plugins/" + name,
-                                       install + "Plugins/" + name,
-                                       std::filesystem::copy_options::overwrite_existing, error);
+            const std::string from = std::string(KV_READER_LIB_DIR) + "Plugins/" + name, to = install + "Plugins/" + name;
+            std::filesystem::remove(to, error);
+            std::filesystem::create_hard_link(from, to, error);
+            if (error)
+                std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
             ASSERT_FALSE(error) << name << ": " << error.message();
         }
         std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/FileAssociations.xml",

@@ -292,6 +292,7 @@ TEST_F(DownloadWindowFailuresTest, TheWindowKeepsItsButtonsWholeAndLongNamesOnOn
     std::vector<std::pair<std::string, KvRect>> placed;
     std::vector<int> idealWidths;
     KvRect client;
+    int listRows = 0;
     std::string artistShown;
     int artistWidth = 0, artistCell = 0, textTop = -1, textBottom = -1;
     RunShown(
@@ -339,6 +340,7 @@ TEST_F(DownloadWindowFailuresTest, TheWindowKeepsItsButtonsWholeAndLongNamesOnOn
                 PumpUntil([] { return false; }, 500);
             }
             client = window.GetClientRect();
+            listRows = window.list->GetItemArea(true).Height();
             for (auto control : {std::make_pair("Check For New Downloads", (KvWndPtr*)&window.checkButton),
                                  std::make_pair("Show Downloads", (KvWndPtr*)&window.showButton),
                                  std::make_pair("Settings", (KvWndPtr*)&window.settingsButton),
@@ -366,7 +368,7 @@ TEST_F(DownloadWindowFailuresTest, TheWindowKeepsItsButtonsWholeAndLongNamesOnOn
 
     ASSERT_TRUE(haveHints) << "the window gives the window manager no minimum size";
     EXPECT_GT(hints.min_width, 300);
-    EXPECT_GT(hints.min_height, 150);
+    EXPECT_GE(listRows, QuorvaneDownloadListCtrl::RowHeight) << "no row of the list is left";
     ASSERT_EQ(8u, placed.size());
     for (size_t i = 0; i < placed.size(); ++i)
     {
