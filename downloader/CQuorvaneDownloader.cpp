@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -42,22 +43,62 @@ const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flac
 // Held for the program's life: a second start with the same home finds it.
 const wchar_t kInstanceLock[] = L"Quorvane Downloader Instance";
 
-// The process that holds the instance lock; 0 when none does (or the lock
-// file cannot be read).
-pid_t FindInstanceHolder()
+// The file beside the instance lock where its holder keeps its process id
+// (the lock is an open-file-description lock, which names no process).
+std::string InstancePidFile()
 {
     char path[1024];
     if (!GlobalLockManager::GetLockFilePath(kInstanceLock, path, sizeof path))
-        return 0;
+        return std::string();
+    return std::string(path) + ".pid";
+}
+
+// Whether another process holds the instance lock.
+bool InstanceLockHeldElsewhere()
+{
+    char path[1024];
+    if (!GlobalLockManager::GetLockFilePath(kInstanceLock, path, sizeof path))
+        return false;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return 0;
+        return false;
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    const bool asked = ::fcntl(fd, F_GETLK, &probe) == 0;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
     ::close(fd);
-    return asked && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+    return asked && probe.l_type != F_UNLCK;
+}
+
+// Records this process as the holder: written whole beside, then renamed.
+void WriteInstancePid()
+{
+    const std::string file = InstancePidFile();
+    if (file.empty())
+        return;
+    const std::string temporary = file + "." + std::to_string(getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    const std::string text = std::to_string(getpid()) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (::close(fd) == 0 && written && ::rename(temporary.c_str(), file.c_str()) == 0)
+        return;
+    ::unlink(temporary.c_str());
+}
+
+// The holder's process id as it recorded it; 0 when unknown.
+pid_t ReadInstancePid()
+{
+    const std::string file = InstancePidFile();
+    const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid > 0 ? pid_t(pid) : 0;
 }
 
 // The main window that process recorded in its process block; 0 without one.
@@ -238,18 +279,20 @@ bool CQuorvaneDownloader::TakeInstanceLock()
     if (locks && locks->Lock(kInstanceLock, 0, true))
     {
         m_instanceLocked = true;
+        WriteInstancePid();
         return true;
     }
-    const pid_t holder = FindInstanceHolder();
-    if (holder <= 0 || holder == getpid())
+    if (!InstanceLockHeldElsewhere())
     {
         // No lock file to be had (an unwritable home): one instance cannot
         // be told from two, and the program runs as before.
         LogFormat(kLogType, kInitFunction, L"the instance lock cannot be taken; running without it");
         return true;
     }
+    const pid_t holder = ReadInstancePid();
     LogFormat(kLogType, kInitFunction, L"already running as process %d: raising its window", int(holder));
-    RaiseWindow(FindMainWindowOf(holder));
+    if (holder > 0)
+        RaiseWindow(FindMainWindowOf(holder));
     return false;
 }
 
