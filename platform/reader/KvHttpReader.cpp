@@ -314,6 +314,39 @@ void KvHttpReader::CheckDone()
         m_headersComplete = true;
 }
 
+std::string KvHttpReader::DescribeTransferError() const
+{
+    if (m_cancel.load())
+        return std::string();
+    if (m_stalled)
+        return "time-out";
+    if (!m_done || m_result == CURLE_OK)
+        return std::string();
+    switch (m_result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "host not found";
+    case CURLE_COULDNT_CONNECT:
+        return "refused";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "time-out";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return "TLS";
+    default:
+        return "network";
+    }
+}
+
 template <class Ready> bool KvHttpReader::Pump(Ready ready)
 {
     auto lastActivity = std::chrono::steady_clock::now();
@@ -348,7 +381,10 @@ template <class Ready> bool KvHttpReader::Pump(Ready ready)
         }
         const int64_t idle = ElapsedMs(lastActivity);
         if (idle >= m_timeoutMs)
-            return false; // stalled
+        {
+            m_stalled = true;
+            return false;
+        }
         const int wait = static_cast<int>(std::min<int64_t>(m_timeoutMs - idle, 250));
         curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
     }
@@ -363,6 +399,7 @@ bool KvHttpReader::StartTransfer(int64_t resourceStart, Response& response)
     m_paused = false;
     m_done = false;
     m_result = CURLE_OK;
+    m_stalled = false;
     m_headersComplete = false;
     m_collectingHeaders = false;
     m_pendingHeaders.clear();
@@ -719,6 +756,11 @@ wchar_t* KvHttpReader::GetProperty(const wchar_t* name)
         return nullptr;
     std::lock_guard<std::mutex> guard(m_opMutex);
     const std::wstring key = KvReaderLower(std::wstring(name));
+    if (key == L"transfererror")
+    {
+        const std::string reason = DescribeTransferError();
+        return reason.empty() ? nullptr : KvReaderAllocText(KvReaderFromBytes(reason));
+    }
     if (m_haveResponse)
     {
         if (key == L"statuscode")
