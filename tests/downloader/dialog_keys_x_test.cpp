@@ -65,7 +65,9 @@ TEST_F(SettingsKeysTest, ReturnSavesAndEscapeChangesNothing)
         saved.Load();
         EXPECT_EQ(c.maximumAfter, saved.maximumConcurrent);
         if (c.expected == 2)
+        {
             EXPECT_EQ(before, kvtest::ReadFile(SettingsFile())) << "Escape changed the settings file";
+        }
     }
 }
 

@@ -70,18 +70,25 @@ protected:
     }
 
     // Runs the popup modally; the steps start once it shows, and whatever
-    // they did the run ends (with 99) after a while.
+    // they did the run ends (with 99) after a while. The timers outlive a
+    // dialog that ended early: they touch it only while its run lasts, so a
+    // later case's dialog (perhaps at the same address) is never ended by them.
     int RunShown(KvPopupWnd& p, std::function<void()> whenShown)
     {
-        Later(30, [&, whenShown] {
+        const auto running = std::make_shared<bool>(true);
+        Later(30, [this, &p, whenShown, running] {
+            if (!*running)
+                return;
             if (WaitShown(&p) && whenShown)
                 whenShown();
-            Later(1500, [&] {
-                if (p.IsWindow())
+            Later(1500, [&p, running] {
+                if (*running && p.IsWindow())
                     p.EndDialog(99, false);
             });
         });
-        return p.DoModal(KvWndPtr(), KvSize(0, 0));
+        const int result = p.DoModal(KvWndPtr(), KvSize(0, 0));
+        *running = false;
+        return result;
     }
 
     void Focus(const KvWndPtr& control)
@@ -137,7 +144,9 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeCancels)
         });
         EXPECT_EQ(c.expected, result);
         if (c.multiLine && c.expected == 99)
+        {
             EXPECT_NE(std::string::npos, text.find('\n')) << text;
+        }
     }
 }
 
@@ -167,7 +176,9 @@ TEST_F(DialogKeysTest, DefaultButtonAndFocusAreDrawn)
         EXPECT_GE(PixelsOf(shot, r, focus), 2 * (r.Height() - 8)) << "focused";
         for (const Control& other : controls)
             if (other.control != c.control)
+            {
                 EXPECT_EQ(0, PixelsOf(shot, InDialog(other.control), focus)) << other.name << " unfocused";
+            }
         EXPECT_GE(PixelsOf(shot, InDialog(p.okButton), ring), 2 * (InDialog(p.okButton).Width() - 4));
         EXPECT_EQ(0, PixelsOf(shot, InDialog(p.cancelButton), ring));
     }
