@@ -2,11 +2,11 @@
 
 #include "runtime/KvCommandManager.h"
 #include "system/KvProcessInfo.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/edit/KvEditControls.h"
+#include "ui/menus/KvControlMakers.h"
 #include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"

@@ -1,7 +1,7 @@
-#include "ui/menus/CTooltipGetInfoThread.h"
+#include "ui/controls/CTooltipGetInfoThread.h"
 
 #include "system/IKvImage.h"
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 
 CTooltipGetInfoThread::CTooltipGetInfoThread(KvTooltipWnd* window, ITooltipGetInfo* provider, const KvTooltipKey& key)
     : KvThread(false, true), m_window(window), m_provider(provider), m_key(key)

@@ -11,7 +11,7 @@
 
 #include "core/KvString.h"
 #include "core/KvThread.h"
-#include "ui/menus/ITooltipGetInfo.h"
+#include "ui/controls/ITooltipGetInfo.h"
 
 #include <memory>
 

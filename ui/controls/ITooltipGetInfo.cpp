@@ -1,8 +1,8 @@
-#include "ui/menus/ITooltipGetInfo.h"
+#include "ui/controls/ITooltipGetInfo.h"
 
 #include "core/KvTextConvert.h"
 #include "system/IKvImage.h"
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 
 ITooltipGetInfo::~ITooltipGetInfo()
 {

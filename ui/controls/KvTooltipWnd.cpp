@@ -1,9 +1,9 @@
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 
 #include "core/KvStringArray.h"
 #include "system/IKvImage.h"
 #include "system/KvSharedTools.h"
-#include "ui/menus/CTooltipGetInfoThread.h"
+#include "ui/controls/CTooltipGetInfoThread.h"
 #include "ui/window/CGDIBuffer.h"
 #include "ui/window/KvMonitor.h"
 #include "ui/window/KvWndFunctions.h"

@@ -13,7 +13,7 @@
 // (CTooltipGetInfoThread), and its result comes back as a main-thread message.
 #pragma once
 
-#include "ui/menus/ITooltipGetInfo.h"
+#include "ui/controls/ITooltipGetInfo.h"
 #include "ui/window/KvDrawWnd.h"
 
 #include <memory>

@@ -15,6 +15,10 @@
 // Kinds 0 and 1 are edit fields, 2 and 4-6 combo boxes, each with a list
 // controller of the editor's own (the combo box does not own it), and 3 the
 // list-edit window, its value a KVLD text with the field's choices.
+//
+// Declared here for the report controls that hold one; built in
+// ui/menus/CUniversalEditCtrl.cpp, above the combo box and the list-edit
+// window it makes.
 #pragma once
 
 #include "core/KvStringArray.h"

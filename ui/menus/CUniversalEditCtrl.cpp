@@ -2,10 +2,10 @@
 
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxListController.h"
 #include "ui/edit/KvEditCtrl.h"
-#include "ui/report/KvListEditWnd.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxListController.h"
+#include "ui/menus/KvListEditWnd.h"
 #include "ui/window/CLayoutHelper.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvWndDeleteProbe.h"

@@ -1,10 +1,10 @@
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 
 #include "settings/KvOptionsKey.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvComboBoxListController.h"
 #include "ui/controls/KvSkinnedFrames.h"
 #include "ui/edit/KvSuggestion.h"
+#include "ui/menus/KvComboBoxListController.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvWndDeleteProbe.h"
 #include "ui/window/KvWndFunctions.h"

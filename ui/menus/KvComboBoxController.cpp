@@ -1,6 +1,6 @@
-#include "ui/controls/KvComboBoxController.h"
+#include "ui/menus/KvComboBoxController.h"
 
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndTools.h"
 

@@ -1,7 +1,7 @@
-#include "ui/controls/KvComboBoxList.h"
+#include "ui/menus/KvComboBoxList.h"
 
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxListController.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxListController.h"
 #include "ui/report/KvReportCtrlColors.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/controls/KvComboBoxListController.h"
+#include "ui/menus/KvComboBoxListController.h"
 
 #include "system/IKvImage.h"
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxList.h"
 #include "ui/controls/KvSkinnedFrames.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxList.h"
 #include "ui/window/KvWndFunctions.h"
 
 #include <algorithm>

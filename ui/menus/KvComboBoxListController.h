@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/KvArray.h"
-#include "ui/controls/KvComboBoxController.h"
+#include "ui/menus/KvComboBoxController.h"
 
 class KvComboBoxList;
 

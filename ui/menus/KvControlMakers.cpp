@@ -1,9 +1,7 @@
-#include "ui/controls/KvControlMakers.h"
+#include "ui/menus/KvControlMakers.h"
 
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvFilenameWnd.h"
 #include "ui/controls/KvGroupBox.h"
 #include "ui/controls/KvImageStatic.h"
 #include "ui/controls/KvProgressCtrl.h"
@@ -12,6 +10,8 @@
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/controls/KvTabCtrl.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvFilenameWnd.h"
 #include "ui/window/KvControlFactory.h"
 
 void KvRegisterControlMakers()

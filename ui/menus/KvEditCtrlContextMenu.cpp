@@ -1,6 +1,7 @@
 // The field's context menu: spelling suggestions for the word under the
 // pointer, formatting and the two views of markup, the clipboard, undo and
 // select-all; and carrying out the chosen item.
+// A part of the field in ui/edit/ that lives here, above the menus it uses.
 #include "ui/edit/KvEditCtrlData.h"
 
 #include "core/KvTextConvert.h"

@@ -1,4 +1,4 @@
-#include "ui/controls/KvFilenameWnd.h"
+#include "ui/menus/KvFilenameWnd.h"
 
 #include "core/KvTextConvert.h"
 #include "system/KvFileInfo.h"

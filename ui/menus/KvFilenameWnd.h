@@ -21,9 +21,9 @@
 
 #include "core/KvStringArray.h"
 #include "system/KvFilename.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/edit/KvEditSuggestion.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/window/KvControlWnd.h"
 
 class KvButton;

@@ -1,11 +1,11 @@
 // KvListEditWnd and its value list: adding, refilling, the rows' commands,
 // the context menu, the clipboard and the text editor.
-#include "ui/report/KvListEditWnd.h"
+#include "ui/menus/KvListEditWnd.h"
 
 #include "core/CStringHelper.h"
 #include "system/KvSharedTools.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/edit/CUniversalEditCtrl.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
 #include "ui/menus/KvTextPopupWnd.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/KvStringArray.h"
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/report/KvListEditData.h"
 #include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlWnd.h"

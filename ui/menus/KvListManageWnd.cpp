@@ -1,6 +1,6 @@
 // KvListManageWnd: the owner-backed list, its commands, the tree rules of
 // moving and nesting, and the button column or "Commands..." menu.
-#include "ui/report/KvListManageWnd.h"
+#include "ui/menus/KvListManageWnd.h"
 
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvButton.h"

@@ -8,7 +8,7 @@
 #include "ui/menus/KvMessageBoxInfo.h"
 #include "ui/menus/KvOptionsReportCtrl.h"
 #include "ui/window/KvControlFactory.h"
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 #include "ui/window/KvTooltipHelper.h"
 #include "web/CFileLoader.h"
 

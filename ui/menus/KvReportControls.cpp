@@ -1,6 +1,6 @@
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 
-#include "ui/report/KvListManageWnd.h"
+#include "ui/menus/KvListManageWnd.h"
 #include "ui/report/KvListReportCtrl.h"
 #include "ui/window/KvControlFactory.h"
 

@@ -3,7 +3,7 @@
 #include "core/CStringHelper.h"
 #include "runtime/KvLog.h"
 #include "system/KvSharedTools.h"
-#include "ui/edit/KvSuggestionWnd.h"
+#include "ui/menus/KvSuggestionWnd.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvWaitMessage.h"
 #include "system/IKvSkinning.h"

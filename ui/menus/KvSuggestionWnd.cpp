@@ -1,4 +1,4 @@
-#include "ui/edit/KvSuggestionWnd.h"
+#include "ui/menus/KvSuggestionWnd.h"
 
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvFontDescriptor.h"

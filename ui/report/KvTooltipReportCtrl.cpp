@@ -1,4 +1,4 @@
-#include "ui/menus/KvTooltipReportCtrl.h"
+#include "ui/report/KvTooltipReportCtrl.h"
 
 #include "system/IKvImage.h"
 #include "ui/report/KvReportCtrlItem.h"

@@ -11,7 +11,7 @@
 // Every report further down the chain inherits this. UI thread.
 #pragma once
 
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 #include "ui/report/KvReportCtrl.h"
 
 #include <memory>

@@ -17,12 +17,12 @@
 // by their class hint (the program's name) and override-redirect flag.
 #pragma once
 
-#include "PopupTestSupport.h"
+#include "ui/menus/PopupTestSupport.h"
 
 #include "runtime/CMainThreadMessageManager.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/controls/KvTooltipWnd.h"
 #include "ui/menus/KvMenuServices.h"
-#include "ui/menus/KvTooltipWnd.h"
 #include "ui/window/KvUI.h"
 
 #include "ui/window/WindowTestSupport.h"

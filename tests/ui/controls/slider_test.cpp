@@ -7,8 +7,8 @@
 #include "ControlsTestSupport.h"
 
 #include "system/IKvSkinning.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvSlider.h"
+#include "ui/menus/KvControlMakers.h"
 #include "ui/window/KvControlFactory.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The tooltip's geometry and its plain-text provider without a display:
 // the key, pin point and anchor of the provider, the text width limit and
 // the content's size with the image fitted at an aspect of at most 2.
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 
 #include "core/KvTextConvert.h"
 

@@ -5,12 +5,12 @@
 // real GTK chooser. A temporary folder tree holds the folders suggested.
 #pragma once
 
-#include "ControlsTestSupport.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 #include "core/KvTextConvert.h"
 #include "system/IKvTools.h"
 #include "system/KvLibrary.h"
-#include "ui/controls/KvFilenameWnd.h"
+#include "ui/menus/KvFilenameWnd.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 
 #include <dlfcn.h>

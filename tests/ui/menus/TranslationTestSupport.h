@@ -14,7 +14,7 @@
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvMessageBoxInfo.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/window/KvUI.h"
 
 #include "reader/ReaderTestSupport.h"

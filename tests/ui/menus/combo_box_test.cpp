@@ -2,11 +2,11 @@
 // as text and back, the item operations, the history under a settings key,
 // the wheel of a drop-down list and the controller's sizes.
 #include "ComboBoxTestSupport.h"
-#include "ControlsTestSupport.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 #include "settings/KvOptionsKey.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxListController.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxListController.h"
 
 #include <string>
 #include <vector>

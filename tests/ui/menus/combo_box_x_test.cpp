@@ -8,12 +8,12 @@
 
 #include "runtime/CMainThreadMessageManager.h"
 #include "settings/KvOptionsKey.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxList.h"
-#include "ui/controls/KvComboBoxListController.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxList.h"
+#include "ui/menus/KvComboBoxListController.h"
 #include "ui/edit/KvSuggestion.h"
 #include "ui/report/KvReportCtrlColors.h"
-#include "ui/edit/KvSuggestionWnd.h"
+#include "ui/menus/KvSuggestionWnd.h"
 
 #include <climits>
 #include <string>

@@ -3,7 +3,7 @@
 // checks and the views, carrying out a spelling suggestion (and refusing
 // one whose word changed meanwhile), and the menu opened by a real right
 // click and chosen with keys.
-#include "EditWindowTestSupport.h"
+#include "ui/edit/EditWindowTestSupport.h"
 
 #include "core/KvTextConvert.h"
 #include "ui/menus/KvMenu.h"

@@ -2,13 +2,13 @@
 // KVLD text out, adding typed values, rows that map to their values (an
 // empty value has no row), renaming, check boxes, dragging, the context
 // menu's entries and commands. (Under Xvfb: listedit_x_test.cpp.)
-#include "ListEditTestSupport.h"
-#include "ReportCtrlTestSupport.h"
+#include "ui/report/ListEditTestSupport.h"
+#include "ui/report/ReportCtrlTestSupport.h"
 
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvListEditWnd.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
-#include "ui/report/KvListEditWnd.h"
 #include "ui/window/KvMenuGlobalState.h"
 
 using kvtest::FromUTF8;

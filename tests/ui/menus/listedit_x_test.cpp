@@ -6,15 +6,15 @@
 // (xclip), the text editor's popup, and the in-place editor's list kind.
 #include "ui/menus/PopupTestSupport.h"
 
-#include "ListEditTestSupport.h"
+#include "ui/report/ListEditTestSupport.h"
 
 #include "common/KvTestSupport.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/edit/CUniversalEditCtrl.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvListEditWnd.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuWnd.h"
-#include "ui/report/KvListEditWnd.h"
 #include "ui/window/KvClipboard.h"
 #include "ui/window/KvMenuGlobalState.h"
 

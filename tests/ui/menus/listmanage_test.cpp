@@ -3,12 +3,12 @@
 // entry tree, removing, the button column against the "Commands..." menu,
 // the disabled window, keys, check boxes, dragging and the maker behind the
 // composite's AddListManageWnd.
-#include "ReportCtrlTestSupport.h"
+#include "ui/report/ReportCtrlTestSupport.h"
 
+#include "ui/menus/KvListManageWnd.h"
 #include "ui/menus/KvMenu.h"
 #include "ui/menus/KvMenuManager.h"
-#include "ui/report/KvListManageWnd.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 
 #include <algorithm>
 #include <sstream>

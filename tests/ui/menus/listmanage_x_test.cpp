@@ -3,11 +3,11 @@
 // step per row (the rows are rebuilt under the pointer at every step), the
 // Delete key removes and a typed "." does not, a double click edits the
 // entry under the pointer, and a click on a button runs its command.
-#include "ReportWindowTestSupport.h"
+#include "ui/report/ReportWindowTestSupport.h"
 
 #include "ui/controls/KvButton.h"
-#include "ui/report/KvListManageWnd.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvListManageWnd.h"
+#include "ui/menus/KvReportControls.h"
 
 using namespace kvtest;
 

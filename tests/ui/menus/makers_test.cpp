@@ -2,7 +2,7 @@
 // registered its makers: each makes the control of its class with the
 // settings the operation stands for, owned by the window; attached labels
 // and the controls dialog's section captions are real statics.
-#include "ControlsTestSupport.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 #include "ui/window/KvControlsWndLayouts.h"
 

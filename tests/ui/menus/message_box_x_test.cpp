@@ -12,8 +12,8 @@
 #include "ui/controls/KvImageStatic.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxHelper.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/report/KvListReportCtrl.h"
-#include "ui/report/KvReportControls.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/WindowTestSupport.h"
 

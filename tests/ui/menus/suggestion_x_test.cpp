@@ -1,11 +1,11 @@
 // The suggestion popup under a real field on a private Xvfb: what it lists,
 // its keys, choosing, closing by itself, and the window it is on the X
 // server (class, override-redirect, type, stacking above the field).
-#include "EditWindowTestSupport.h"
+#include "ui/edit/EditWindowTestSupport.h"
 
 #include "runtime/CMainThreadMessageManager.h"
 #include "ui/edit/KvEditSuggestion.h"
-#include "ui/edit/KvSuggestionWnd.h"
+#include "ui/menus/KvSuggestionWnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -3,11 +3,11 @@
 // host moves by (sent with xdotool), Enter and Escape with their end
 // reasons, focus changes, the native window as the X server sees it, and a
 // host that destroys the editor from inside its notification.
-#include "EditWindowTestSupport.h"
+#include "ui/edit/EditWindowTestSupport.h"
 
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxListController.h"
 #include "ui/edit/CUniversalEditCtrl.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxListController.h"
 
 #include <X11/Xutil.h>
 

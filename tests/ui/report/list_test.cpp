@@ -4,7 +4,7 @@
 #include "ListTestSupport.h"
 
 #include "system/IKvImage.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvSystemWnd.h"
 

@@ -2,9 +2,9 @@
 // cells have tooltips and which are cut off, xdotool rests the pointer on
 // rows and empty space, the stepped clock runs the delays, and the tooltip
 // windows' map state and geometry are read back from the X server.
-#include "TooltipTestSupport.h"
+#include "ui/controls/TooltipTestSupport.h"
 
-#include "ui/menus/KvTooltipReportCtrl.h"
+#include "ui/report/KvTooltipReportCtrl.h"
 #include "ui/report/ReportTestSupport.h"
 
 #include <set>
