@@ -7,10 +7,8 @@
 #include "online/CMediaAggregate.h"
 #include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
-#include "ui/edit/KvEditControls.h"
-#include "ui/menus/KvControlMakers.h"
 #include "ui/menus/KvMenuServices.h"
-#include "ui/menus/KvReportControls.h"
+#include "ui/menus/KvToolkit.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -61,11 +59,9 @@ struct CComponentInstallerWiring
     }
 } g_componentInstallerWiring;
 
-// The window system fills its seams before the application object is made:
-// the UI service of slot 19, the main-frame operations of the product
-// definition, this module's window hooks and timer source, the tooltip
-// window of the menus module behind the controls' tooltips, and the
-// message-box service of slot 11 with the forwarders' hooks.
+// The window system's seams before the application object is made: the UI
+// service of slot 19, the main-frame operations of the product definition
+// and the message-box service of slot 11.
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
@@ -76,19 +72,21 @@ struct CToolsUIInstaller
         factories.notifyMainFrame = &KvNotifyMainFrame;
         KvSetToolsFactories(factories);
         KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
-        KvInstallUIHooks();
-        KvRegisterMenuServices();
     }
 } g_uiInstaller;
 
-// The skin module fills slots 8 and 12, the skin side of the product colour
-// table and of the control sizes, before the application object is made.
-// Tests of a program's start without a skin manager set
-// KV_TOOLS_NO_SKIN_MANAGER: slot 8 then stays empty.
-struct CSkinServicesInstaller
+// The toolkit (this module's window hooks and timer source, the makers of
+// the composite window's controls, the menus module's tooltip window and
+// message-box hooks), then what only this library serves of the skin
+// module: slots 8 and 12, the skin side of the product colour table and of
+// the control sizes; all before the application object is made. Tests of a
+// program's start without a skin manager set KV_TOOLS_NO_SKIN_MANAGER: slot
+// 8 then stays empty.
+struct CToolkitInstaller
 {
-    CSkinServicesInstaller()
+    CToolkitInstaller()
     {
+        KvStartToolkit();
         KvRegisterSkinServices();
         if (std::getenv("KV_TOOLS_NO_SKIN_MANAGER"))
         {
@@ -97,27 +95,7 @@ struct CSkinServicesInstaller
             KvSetToolsFactories(factories);
         }
     }
-} g_skinServicesInstaller;
-
-// The controls module makes the buttons, check boxes, radios, statics and
-// sliders of the composite window's factory operations.
-struct CControlMakersInstaller
-{
-    CControlMakersInstaller() { KvRegisterControlMakers(); }
-} g_controlMakersInstaller;
-
-// The edit module makes the edit fields of AddEditCtrl.
-struct CEditControlsInstaller
-{
-    CEditControlsInstaller() { KvRegisterEditControls(); }
-} g_editControlsInstaller;
-
-// The report module makes the list report controls of AddListReportCtrl and
-// the list-management windows of AddListManageWnd.
-struct CReportControlsInstaller
-{
-    CReportControlsInstaller() { KvRegisterReportControls(); }
-} g_reportControlsInstaller;
+} g_toolkitInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the
