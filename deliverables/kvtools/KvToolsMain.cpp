@@ -45,9 +45,9 @@ struct CPlaybackProbeInstaller
     }
 } g_probeInstaller;
 
-// The component-availability query (slot 33) asks the optional-component
-// installer of the online services; slot 21 makes their internet image
-// search objects.
+// The component-availability query (EnsureComponentsInstalled) asks the
+// optional-component installer of the online services; CreateInternetImage
+// makes their internet image search objects.
 struct CComponentInstallerWiring
 {
     CComponentInstallerWiring()
@@ -60,8 +60,8 @@ struct CComponentInstallerWiring
 } g_componentInstallerWiring;
 
 // The window system's seams before the application object is made: the UI
-// service of slot 19, the main-frame operations of the product definition
-// and the message-box service of slot 11.
+// service (GetUI), the main-frame operations of the product definition and
+// the message-box service (GetMessageBoxHelper).
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
@@ -78,10 +78,11 @@ struct CToolsUIInstaller
 // The toolkit (this module's window hooks and timer source, the makers of
 // the composite window's controls, the menus module's tooltip window and
 // message-box hooks), then what only this library serves of the skin
-// module: slots 8 and 12, the skin side of the product colour table and of
-// the control sizes; all before the application object is made. Tests of a
-// program's start without a skin manager set KV_TOOLS_NO_SKIN_MANAGER: slot
-// 8 then stays empty.
+// module: the skin manager and the small icons (GetSkinManager,
+// GetSmallIconHelper), the skin side of the product colour table and of the
+// control sizes; all before the application object is made. Tests of a
+// program's start without a skin manager set KV_TOOLS_NO_SKIN_MANAGER: its
+// factory then stays empty.
 struct CToolkitInstaller
 {
     CToolkitInstaller()

@@ -59,7 +59,7 @@ public:
     };
     enum Notification
     {
-        NotifyNavigate = 0,     // a key the host moves by: 9, 13 (Ctrl+Enter), 33, 34, 35, 36, 38, 40
+        NotifyNavigate = 0,     // a key the host moves by: Tab, Ctrl+Enter, Page Up and Down, End, Home, Up, Down
         NotifyEnded = 1,        // endReason says how
         NotifyFocusLost = 2,
         NotifyTextChanged = 3,
@@ -150,7 +150,7 @@ public:
 
     void SetSeparator(const KvString& text);
     // Combo kinds only: the combo box's option, and one more handler of its
-    // notification 11 (the list is about to open).
+    // KvComboBox::NotifyDropDownOpening (the list is about to open).
     void SetSelectedValuesFirst(bool on);
     void AddSelectionCallback(KvWnd* target, KvCallbackHandlers handler);
 

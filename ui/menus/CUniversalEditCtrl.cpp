@@ -16,29 +16,6 @@
 
 #include <algorithm>
 
-namespace {
-
-enum
-{
-    kTab = 9,
-    kEnter = 13,
-    kShift = 16,
-    kCtrl = 17,
-    kPageUp = 33,
-    kPageDown = 34,
-    kEnd = 35,
-    kHome = 36,
-    kUp = 38,
-    kDown = 40,
-    kFieldEnter = 1000,
-    kFieldEscape = 1001,
-    kFieldFocusOutside = 1002,
-    kFieldChanged = 20,
-    kComboDropDown = 11,
-};
-
-}  // namespace
-
 CUniversalEditCtrl::CUniversalEditCtrl(int textColourIn, int backColourIn, int editModeIn, bool inCellIn)
     : textColour(textColourIn), backColour(backColourIn), editMode(editModeIn), inCell(inCellIn)
 {
@@ -116,11 +93,11 @@ bool CUniversalEditCtrl::CreateEditor(const KvWndPtr& parent, bool multiLine, Kv
         field->password = password;
     }
     edit = KvTypedWndPtr<KvEditCtrl>(field);
-    field->AddNotificationCallback(this, kFieldEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
-    field->AddNotificationCallback(this, kFieldEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
-    field->AddNotificationCallback(this, kFieldFocusOutside,
+    field->AddNotificationCallback(this, KvEditCtrl::NotifyEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
+    field->AddNotificationCallback(this, KvEditCtrl::NotifyEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
+    field->AddNotificationCallback(this, KvEditCtrl::NotifyFocusOutside,
                                    KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEditFocusLost));
-    field->AddNotificationCallback(this, kFieldChanged,
+    field->AddNotificationCallback(this, KvEditCtrl::NotifyChange,
                                    KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEditTextChanged));
     created = true;
     return true;
@@ -138,14 +115,14 @@ bool CUniversalEditCtrl::CreateComboBox(const KvWndPtr& parent, bool dropDownLis
     box->SetController(comboController, false);
     box->valueSeparator = separator;
     combo = KvTypedWndPtr<KvComboBox>(box);
-    box->AddNotificationCallback(this, kFieldEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
+    box->AddNotificationCallback(this, KvEditCtrl::NotifyEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
     if (kind == KindCombo || kind == KindDropDownList)
-        box->AddNotificationCallback(this, kFieldEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
-    box->AddNotificationCallback(this, kFieldFocusOutside,
+        box->AddNotificationCallback(this, KvEditCtrl::NotifyEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
+    box->AddNotificationCallback(this, KvEditCtrl::NotifyFocusOutside,
                                  KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnChildFocusLost));
-    box->AddNotificationCallback(this, kFieldChanged,
+    box->AddNotificationCallback(this, KvEditCtrl::NotifyChange,
                                  KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnComboTextChanged));
-    box->AddNotificationCallback(this, kComboDropDown,
+    box->AddNotificationCallback(this, KvComboBox::NotifyDropDownOpening,
                                  KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnComboDropDown));
     created = true;
     return true;
@@ -171,9 +148,9 @@ bool CUniversalEditCtrl::CreateListEditor(const KvWndPtr& parent)
     // In a cell the list edit covers the cell with its own background.
     made->transparent = !inCell;
     listEdit = KvTypedWndPtr<KvListEditWnd>(KvWndPtr(made));
-    made->AddNotificationCallback(this, kFieldEnter, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
-    made->AddNotificationCallback(this, kFieldEscape, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
-    made->AddNotificationCallback(this, kFieldFocusOutside,
+    made->AddNotificationCallback(this, KvListEditWnd::AcceptNotification, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEnter));
+    made->AddNotificationCallback(this, KvListEditWnd::CancelNotification, KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnEscape));
+    made->AddNotificationCallback(this, KvListEditWnd::FocusLeftNotification,
                                   KvCallbackHandlers::Bind(this, &CUniversalEditCtrl::OnChildFocusLost));
     created = true;
     return true;
@@ -289,7 +266,7 @@ void CUniversalEditCtrl::SetSelectedValuesFirst(bool on)
 void CUniversalEditCtrl::AddSelectionCallback(KvWnd* target, KvCallbackHandlers handler)
 {
     if (combo.IsValid())
-        combo->AddNotificationCallback(target, kComboDropDown, std::move(handler));
+        combo->AddNotificationCallback(target, KvComboBox::NotifyDropDownOpening, std::move(handler));
 }
 
 // --- placing, layout and drawing ------------------------------------------------------------
@@ -420,8 +397,8 @@ void CUniversalEditCtrl::OnComboDropDown()
 void CUniversalEditCtrl::OnEnter()
 {
     endReason = EndEnter;
-    if (IsKeyDown(kCtrl))
-        Notify(NotifyNavigate, kEnter);
+    if (IsKeyDown(KV_VK_CONTROL))
+        Notify(NotifyNavigate, KV_VK_RETURN);
     else
         Notify(NotifyEnded, 0);
 }
@@ -467,38 +444,38 @@ bool CUniversalEditCtrl::PreTranslateMessage(_XEvent* event)
     KvScopedKeyEvent current(event);
     switch (key)
     {
-    case kTab:
+    case KV_VK_TAB:
     {
         KvWndDeleteProbe probe(this);
         int answer = KvControlsWnd::PreTranslateMessage(event) ? 1 : 0;
         if (probe.IsDeleted())
             return answer != 0;
         const KvWndPtr focus = GetFocusWindow(false);
-        if (focus.IsValid() && focus->WantsKey(kTab))
+        if (focus.IsValid() && focus->WantsKey(KV_VK_TAB))
             return false;
         if (answer == 0)
-            answer = Notify(NotifyNavigate, kTab);
+            answer = Notify(NotifyNavigate, KV_VK_TAB);
         return answer != 0;
     }
-    case kPageUp:
-    case kPageDown:
+    case KV_VK_PRIOR:
+    case KV_VK_NEXT:
         if (kind == KindMultiLineEdit)
             break;
         Notify(NotifyNavigate, key);
         return true;
-    case kEnd:
-    case kHome:
-        if (!IsKeyDown(kCtrl) || kind == KindMultiLineEdit)
+    case KV_VK_END:
+    case KV_VK_HOME:
+        if (!IsKeyDown(KV_VK_CONTROL) || kind == KindMultiLineEdit)
             break;
         Notify(NotifyNavigate, key);
         return true;
-    case kUp:
-    case kDown:
+    case KV_VK_UP:
+    case KV_VK_DOWN:
         if (kind != KindEdit && kind != KindCombo && kind != KindMultipleChoice && kind != KindSingleChoice)
             break;
         // A combo box keeps them while its list or its suggestion popup is
         // open, or Shift is held.
-        if (combo.IsValid() && (combo->IsDroppedDown() || combo->HasSuggestion() || IsKeyDown(kShift)))
+        if (combo.IsValid() && (combo->IsDroppedDown() || combo->HasSuggestion() || IsKeyDown(KV_VK_SHIFT)))
             break;
         Notify(NotifyNavigate, key);
         return true;

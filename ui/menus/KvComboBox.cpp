@@ -16,16 +16,6 @@
 
 namespace {
 
-enum
-{
-    kTab = 9,
-    kEnter = 13,
-    kRight = 39,
-    kDown = 40,
-    kFirstLetter = 65,
-    kLastLetter = 90,
-};
-
 // A value name that is a plain decimal index.
 bool IsIndexName(const KvString& name, long* value)
 {
@@ -406,7 +396,7 @@ bool KvComboBox::DropDown(bool open, int key)
     FireNotification(NotifyDropDownClosed, false, 0);
     if (probe.IsDeleted() || !IsWindow())
         return false;
-    if (dropDownList && !IsKeyDown(kTab))
+    if (dropDownList && !IsKeyDown(KV_VK_TAB))
         FireNotification(NotifyAccepted, false, 0);
     return true;
 }
@@ -500,7 +490,7 @@ bool KvComboBox::WantsKey(int virtualKey)
 {
     if (KvEditCtrl::WantsKey(virtualKey))
         return true;
-    return virtualKey == kEnter && dropDownOpen;
+    return virtualKey == KV_VK_RETURN && dropDownOpen;
 }
 
 void KvComboBox::NotifyChanged()
@@ -551,18 +541,18 @@ bool KvComboBox::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
         return true;
     if (dropDownList)
     {
-        if (virtualKey == kEnter || virtualKey == kRight || virtualKey == kDown)
+        if (virtualKey == KV_VK_RETURN || virtualKey == KV_VK_RIGHT || virtualKey == KV_VK_DOWN)
         {
             DropDown(true, -1);
             return true;
         }
-        if (virtualKey >= kFirstLetter && virtualKey <= kLastLetter)
+        if (virtualKey >= 'A' && virtualKey <= 'Z')
         {
             DropDown(true, virtualKey);
             return true;
         }
     }
-    else if (virtualKey == kDown)
+    else if (virtualKey == KV_VK_DOWN)
     {
         DropDown(true, -1);
         return true;

@@ -4,20 +4,6 @@
 #include "ui/menus/KvComboBoxListController.h"
 #include "ui/report/KvReportCtrlColors.h"
 
-namespace {
-
-enum
-{
-    kTab = 9,
-    kEnter = 13,
-    kEscape = 27,
-    kLeft = 37,
-    kRight = 39,
-    kDelete = 46,
-};
-
-}  // namespace
-
 KvComboBoxList::KvComboBoxList(KvComboBoxListController* owner) : controller(owner)
 {
     showHeader = false;
@@ -53,23 +39,23 @@ bool KvComboBoxList::HandleKey(int key, bool isChar)
         return KvListReportCtrl::HandleKey(key, isChar);
     switch (key)
     {
-    case kEscape:
+    case KV_VK_ESCAPE:
         // The popup goes, and this list with it: nothing is touched after.
         controller->EndRunningPopup(false);
         return true;
-    case kTab:
-    case kEnter:
-    case kLeft:
+    case KV_VK_TAB:
+    case KV_VK_RETURN:
+    case KV_VK_LEFT:
         EndPopupMenu();
         return true;
-    case kRight:
+    case KV_VK_RIGHT:
     {
         const int index = GetSelectedIndex(true);
         if (index >= 0)
             SetItemCheckState(index, GetItemCheckState(index) == 0);
         return true;
     }
-    case kDelete:
+    case KV_VK_DELETE:
     {
         KvComboBox* combo = controller->GetComboBox();
         const int index = GetSelectedIndex(true);

@@ -75,7 +75,7 @@ void KvFilenameWnd::OnInitialize()
     field->suggestionsEnabled = IsFolderMode(mode);
     browseButton = AddButton(Translate(L"Browse"));
     if (browseButton.IsValid())
-        browseButton->AddNotificationCallback(this, ClickNotification, KvCallbackHandlers::Bind(this, &KvFilenameWnd::Browse));
+        browseButton->AddNotificationCallback(this, KV_NOTIFY_CLICK, KvCallbackHandlers::Bind(this, &KvFilenameWnd::Browse));
 }
 
 void KvFilenameWnd::OnLayout(CLayoutHelper* layout)

@@ -48,7 +48,7 @@ public:
         ModeNoChooser = 6,
         FieldWidthInCharacters = 64,
         NoChooserExtraHeight = 400,   // mode 6's ideal height above the field's
-        ClickNotification = 70,
+        ClickNotification = KV_NOTIFY_CLICK,
     };
 
     KvFilenameWnd();

@@ -5,7 +5,7 @@
 // all at once, sorted, copied to and pasted from the clipboard, or edited as
 // plain text in a text popup. The in-place editor uses it for list-valued
 // fields: it hands over the value as KVLD text with the choices, listens to
-// notifications 1000 (accept), 1001 (cancel) and 1002 (focus left) and reads
+// AcceptNotification, CancelNotification and FocusLeftNotification and reads
 // the KVLD text back. Each row keeps the index of its value as its item
 // data (a value with an empty text has no row), and every row command goes
 // through it. UI thread.
@@ -28,8 +28,8 @@ public:
 
     enum
     {
-        EnterKey = 13,
-        EscapeKey = 27,
+        EnterKey = KV_VK_RETURN,
+        EscapeKey = KV_VK_ESCAPE,
         // Context menu commands.
         CommandMove = 1000,      // data -1 up, +1 down
         CommandRename = 2000,

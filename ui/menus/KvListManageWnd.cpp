@@ -96,12 +96,12 @@ void KvListManageWnd::OnInitialize()
     // Toggling a check box selects its row.
     made->SetSelectOnCheck(true);
     made->editable = false;
-    made->AddNotificationCallback(this, ActivateNotification, KvCallbackHandlers::Bind(this, &KvListManageWnd::OnListActivate));
+    made->AddNotificationCallback(this, KvReportCtrl::ItemActivatedCode, KvCallbackHandlers::Bind(this, &KvListManageWnd::OnListActivate));
 
     commandsButton = KvControlWnd::AddButton(Translate(L"Commands..."));
     if (commandsButton.IsValid())
     {
-        commandsButton->AddNotificationCallback(this, ClickNotification,
+        commandsButton->AddNotificationCallback(this, KV_NOTIFY_CLICK,
                                                 KvCallbackHandlers::Bind(this, &KvListManageWnd::OnCommandsButton));
         commandsButton->Show(false);
     }
@@ -144,7 +144,7 @@ void KvListManageWnd::AddButton(const KvString& text, int topGroup, bool inColum
     info->button = KvControlWnd::AddButton(text);
     if (info->button.IsValid())
     {
-        info->button->AddNotificationCallback(this, ClickNotification,
+        info->button->AddNotificationCallback(this, KV_NOTIFY_CLICK,
                                               KvCallbackHandlers::Bind(this, &KvListManageWnd::OnButtonClick));
         // A divider or a menu-only command has no place in the column.
         info->button->Show(inColumn && IsWindowEnabled(false));

@@ -78,7 +78,7 @@ public:
 
     enum
     {
-        DeleteKey = 46,
+        DeleteKey = KV_VK_DELETE,
     };
 
     explicit KvListManageList(KvListManageWnd* ownerWnd) : owner(ownerWnd) {}
@@ -126,8 +126,6 @@ public:
 
     enum
     {
-        ClickNotification = 70,
-        ActivateNotification = 31,
         ButtonGap = 2,        // px between buttons of the column
         CommandMenuId = 1000,
     };

@@ -1,7 +1,7 @@
 // What the menus module puts into a deliverable with the toolkit when it is
 // put together: the tooltip window behind every windowless control's
-// tooltip, the tool library's service 11 factory (set in the tool library
-// itself), the message-box forwarders of system/KvSharedTools.h, the file
+// tooltip, the factory of the tool library's message-box service
+// (GetMessageBoxHelper, set in the tool library itself), the message-box forwarders of system/KvSharedTools.h, the file
 // loader's wait window and the translation service's two popups. Each deliverable calls KvRegisterMenuServices once at
 // load; the message-box hooks reach the service only through
 // IKvMessageBoxHelper, so that in a plug-in the helper may belong to the tool
@@ -25,6 +25,6 @@ void KvRegisterMenuServices();
 // helper's text, delay and pin point, the control its owner.
 IKvTooltipWindow* KvCreateControlTooltipWindow(KvWnd* control, const KvTooltipHelper& helper);
 
-// The service factory of the tool library's slot 11.
+// The factory of the tool library's message-box service (GetMessageBoxHelper).
 void* KvCreateMessageBoxService();
 void KvDestroyMessageBoxService(void* service);

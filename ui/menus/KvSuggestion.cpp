@@ -442,13 +442,13 @@ bool KvSuggestion::WantsKey(int virtualKey) const
         return false;
     switch (virtualKey)
     {
-    case 37:
-    case 38:
-    case 39:
-    case 40:
-    case 13:
+    case KV_VK_LEFT:
+    case KV_VK_UP:
+    case KV_VK_RIGHT:
+    case KV_VK_DOWN:
+    case KV_VK_RETURN:
         return true;
-    case 9:
+    case KV_VK_TAB:
         return popup->GetList() && popup->GetList()->GetSelectedItem(false) != nullptr;
     default:
         return false;
@@ -462,8 +462,8 @@ bool KvSuggestion::HandleKey(int virtualKey)
     KvSuggestionReportCtrl* list = popup->GetList();
     if (!list)
         return false;
-    const bool shift = IsKeyDown(16);
-    const bool ctrl = IsKeyDown(17);
+    const bool shift = IsKeyDown(KV_VK_SHIFT);
+    const bool ctrl = IsKeyDown(KV_VK_CONTROL);
     auto navigate = [list](int key) {
         const bool expand = list->GetAutoExpandOnSelect();
         list->SetAutoExpandOnSelect(false);
@@ -472,10 +472,10 @@ bool KvSuggestion::HandleKey(int virtualKey)
     };
     switch (virtualKey)
     {
-    case 33:
-    case 34:
-    case 38:
-    case 40:
+    case KV_VK_PRIOR:
+    case KV_VK_NEXT:
+    case KV_VK_UP:
+    case KV_VK_DOWN:
     {
         if (shift || ctrl)
             return false;
@@ -486,12 +486,12 @@ bool KvSuggestion::HandleKey(int virtualKey)
             while (first && first->HasFlag(KvReportItemFlags::Unselectable))
                 first = list->GetNextItem(first, false, false, 0);
             KvReportCtrlItem* last = list->GetLastItem(false);
-            if (virtualKey == 38 && sel == first)
+            if (virtualKey == KV_VK_UP && sel == first)
             {
                 Close();
                 return true;
             }
-            if (virtualKey == 40 && sel == last)
+            if (virtualKey == KV_VK_DOWN && sel == last)
             {
                 if (!sel->IsExpandedFlag() && sel->GetChildCount() > 0)
                     list->ExpandItem(sel, 1, false);
@@ -503,15 +503,15 @@ bool KvSuggestion::HandleKey(int virtualKey)
         navigate(virtualKey);
         return true;
     }
-    case 9:
+    case KV_VK_TAB:
         if (!list->GetSelectedItem(false))
-            navigate(40);
+            navigate(KV_VK_DOWN);
         return ActivateSelection(true);
-    case 13:
+    case KV_VK_RETURN:
         if (shift)
             list->SelectTopItem(true);
         return ActivateSelection(true);
-    case 27:
+    case KV_VK_ESCAPE:
         if (popup->IsWindow() && GetExpandedCategory() != -1)
         {
             StopCategories(false, false, true);

@@ -1,7 +1,8 @@
 // What the skin module puts into the program when the tool library is put
-// together: the makers of the skin manager (IKvTools slot 8) and the
-// small-icon service (slot 12), the skin side of the product colour table
-// (so that GetSkinColor follows the skin) and of the control sizes.
+// together: the makers of the skin manager (IKvTools::GetSkinManager) and the
+// small-icon service (GetSmallIconHelper), the skin side of the product
+// colour table (so that GetSkinColor follows the skin) and of the control
+// sizes.
 #pragma once
 
 // Registers all of it; called once by the tool library before its
