@@ -9,7 +9,7 @@
 #include "CaptureFiles.h"
 
 #include "common/KvXvfb.h"
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvWaitMessage.h"
 #include "web/CFileLoader.h"
