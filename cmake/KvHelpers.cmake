@@ -9,11 +9,12 @@ function(kv_subsystem_library name)
 endfunction()
 
 # kv_test(name LABEL label SOURCES ... LIBS ...) builds one GoogleTest program
-# and registers each of its tests with ctest under the label.
+# over the tests' support library (tests/common) and registers each of its
+# tests with ctest under the label.
 function(kv_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kvtestsupport GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   set(_env "")
   if(KV_SANITIZE STREQUAL "address")

@@ -30,6 +30,7 @@
 #include "ui/window/CompositeTestSupport.h"
 
 #include "app/KvApp.h"
+#include "common/KvInstalledToolkit.h"
 #include "common/KvStringTestSupport.h"
 #include "runtime/KvClock.h"
 #include "settings/KvOptionsKey.h"
@@ -511,26 +512,24 @@ class ImageControlsTest : public ControlsTest
 // For the programs that the build gives the copy of the tool library
 // (KV_CONTROLS_TOOLS_DIR), the build's data folder and the image library.
 //
-// The install folder of the process: the test tool library, the built image
+// The install folder of the process (the program's installed toolkit,
+// removed once its tests have run): the test tool library, the built image
 // library and the product definition, loaded once (each test usually runs
 // in a process of its own; a whole program run shares it).
 inline const std::string& SharedInstall()
 {
-    static kvtest::TempDir dir("kvcontrols-install");
     static bool made = false;
+    kvtest::InstalledToolkit& toolkit = kvtest::InstalledToolkit::Shared("kvcontrols-install");
     if (!made)
     {
         made = true;
-        namespace fs = std::filesystem;
-        const std::string install = dir.Path() + "/";
-        fs::create_directories(install + "Default Resources/English");
-        fs::create_symlink(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
-                           install + "Default Resources/English/Options.xml");
-        fs::create_symlink(std::string(KV_CONTROLS_TOOLS_DIR) + "libKvTools.so", install + "libKvTools.so");
-        fs::create_symlink(std::string(KV_IMAGE_LIB_DIR) + "libKvImage.so", install + "libKvImage.so");
-        fs::create_directories(install + "home");
+        toolkit.Link(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
+                     "Default Resources/English/Options.xml");
+        toolkit.Link(std::string(KV_CONTROLS_TOOLS_DIR) + "libKvTools.so", "libKvTools.so");
+        toolkit.Link(std::string(KV_IMAGE_LIB_DIR) + "libKvImage.so", "libKvImage.so");
+        std::filesystem::create_directories(toolkit.File("home"));
     }
-    return dir.Path();
+    return toolkit.Folder();
 }
 
 class SkinnedControlsTest : public ControlsTestBase
