@@ -1,9 +1,20 @@
 // The reader of free date text: the text is cut into tokens, patterns are
 // replaced by typed tokens in two passes, and the typed tokens and the bare
 // numbers left over are collected into the fields of the date.
+//
+// A token is a view of the text or, when a pass made it, a number whose text
+// is its decimal form; nothing is copied or allocated for a text of up to
+// kInlineTokens tokens.
 #include "runtime/CDateTimeHelper.h"
 
-#include "core/KvArray.h"
+#include "core/KvFormatArg.h"
+#include "core/KvStringGlobals.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <memory>
 
 namespace
 {
@@ -18,68 +29,319 @@ enum TokenKind
     KindZoneOffset = 7,
     KindYear = 8,
     KindDay = 9,
-    KindAmPmMarker = 10
+    KindAmPmMarker = 10,
+    KindCount
 };
 
 const int kUnset = -1;
 const int kZoneUnset = -300000;
+const int kInlineTokens = 48;
+// The passes look at most three tokens past one that exists; that many empty
+// tokens (kind 0) always follow the last, so those looks need no bounds test.
+// (Numbers and texts are only read from tokens whose kind was tested.)
+const int kLookAhead = 4;
+// Room for the decimal text of any int.
+const int kNumberTextSize = 16;
+
+// The integer at the start of a token's text, as KvString::ToInt reads the
+// token on its own: one sign, then digits (other scripts' too) up to the end
+// of the view, saturating at 2147483647.
+int ViewToInt(const wchar_t* text, int length)
+{
+    int i = 0;
+    const bool negative = length > 0 && text[0] == L'-';
+    if (length > 0 && (text[0] == L'-' || text[0] == L'+'))
+        ++i;
+    int value = 0;
+    for (; i < length; ++i)
+    {
+        const wchar_t c = text[i];
+        const int d = (c >= L'0' && c <= L'9') ? c - L'0' : (c > L'z' ? GetUnicodeDigitValue(c) : -1);
+        if (d < 0)
+            break;
+        if (value < 214748364 || (value == 214748364 && d <= 7))
+        {
+            value = value * 10 + d;
+        }
+        else
+        {
+            value = 2147483647;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
+// The decimal text of value into out (kNumberTextSize); its length.
+int IntToText(int value, wchar_t* out)
+{
+    wchar_t digits[kNumberTextSize];
+    int n = 0;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do
+    {
+        digits[n++] = wchar_t(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    if (value < 0)
+        out[length++] = L'-';
+    while (n > 0)
+        out[length++] = digits[--n];
+    return length;
+}
+
+struct Token
+{
+    int kind;
+    const wchar_t* text;  // null for a token a pass made
+    int length;
+    int value;  // the number of the text, or the made token's number
+};
+
+// A token's text: its view, or the decimal form of a made token's number.
+struct TokenText
+{
+    const wchar_t* text;
+    int length;
+    wchar_t buffer[kNumberTextSize];
+
+    // Never copied: text may point into the object's own buffer.
+    TokenText(const TokenText&) = delete;
+    TokenText& operator=(const TokenText&) = delete;
+
+    explicit TokenText(const Token& token)
+    {
+        if (token.text)
+        {
+            text = token.text;
+            length = token.length;
+        }
+        else
+        {
+            length = IntToText(token.value, buffer);
+            text = buffer;
+        }
+    }
+    bool operator==(const TokenText& other) const
+    {
+        return length == other.length && wmemcmp(text, other.text, size_t(length)) == 0;
+    }
+    // Equal to the literal ignoring case, as KvString::CompareNoCase compares.
+    bool EqualsNoCase(const wchar_t* literal) const
+    {
+        const KvStringGlobals* g = KvStringGlobals::GetInstance();
+        for (int i = 0; i < length; ++i)
+        {
+            if (!literal[i] || g->LowerOf(text[i]) != g->LowerOf(literal[i]))
+                return false;
+        }
+        return literal[length] == 0;
+    }
+};
 
 class CDateTokens
 {
 public:
-    explicit CDateTokens(const wchar_t* text)
-    {
-        KvString::SplitIntoWords(text, m_texts, m_kinds, true, KvString::WordReaderLetters);
-    }
+    explicit CDateTokens(const wchar_t* text) { Cut(text); }
 
-    int Count() const { return m_texts.GetCount(); }
-    bool Exists(int i) const { return i >= 0 && i < Count(); }
-    int Kind(int i) const { return Exists(i) ? m_kinds[i] : 0; }
+    int Count() const { return m_count; }
+    bool Exists(int i) const { return i >= 0 && i < m_count; }
+    // i from 0 to the count plus kLookAhead.
+    int Kind(int i) const { return m_items[i].kind; }
     bool Is(int i, int kind) const { return Kind(i) == kind; }
-    const KvString& Text(int i) const { return m_texts[i]; }
-    bool IsMark(int i, const wchar_t* mark) const { return Is(i, KindMark) && m_texts[i] == mark; }
-    int Int(int i) const { return Exists(i) ? m_texts[i].ToInt() : 0; }
-    bool Any(int kind) const
-    {
-        for (int i = 0; i < Count(); ++i)
-            if (m_kinds[i] == kind)
-                return true;
-        return false;
-    }
+    const Token& At(int i) const { return m_items[i]; }
+    TokenText Text(int i) const { return TokenText(m_items[i]); }
+    // The length of a token's text.
+    int Length(int i) const { return m_items[i].text ? m_items[i].length : TokenText(m_items[i]).length; }
+    // Marks are always one character of the text.
+    bool IsMark(int i, wchar_t mark) const { return Is(i, KindMark) && m_items[i].text[0] == mark; }
+    int Int(int i) const { return m_items[i].value; }
+    bool Any(int kind) const { return m_kindCounts[kind] > 0; }
 
+    // A new kind; the text stays.
     void Set(int i, int kind)
     {
-        m_kinds[i] = kind;
+        --m_kindCounts[m_items[i].kind];
+        m_items[i].kind = kind;
+        ++m_kindCounts[kind];
     }
+    // A new kind with the decimal text of value.
     void Set(int i, int kind, int value)
     {
-        KvString text;
-        text.SetInt(value);
-        m_texts[i] = text;
-        m_kinds[i] = kind;
+        Set(i, kind);
+        m_items[i].text = nullptr;
+        m_items[i].length = 0;
+        m_items[i].value = value;
     }
-    void Insert(int i, int kind, int value)
+    // The token's text and number with another kind at i.
+    void Replace(int i, const Token& token, int kind)
     {
-        KvString text;
-        text.SetInt(value);
-        m_texts.InsertAt(i, text);
-        m_kinds.InsertAt(i, kind);
+        Token& slot = m_items[i];
+        --m_kindCounts[slot.kind];
+        slot.kind = kind;
+        slot.text = token.text;
+        slot.length = token.length;
+        slot.value = token.value;
+        ++m_kindCounts[kind];
     }
-    void InsertText(int i, int kind, const KvString& text)
-    {
-        m_texts.InsertAt(i, text);
-        m_kinds.InsertAt(i, kind);
-    }
-    void Remove(int i, int count = 1)
-    {
-        m_texts.RemoveAt(i, count);
-        m_kinds.RemoveAt(i, count);
-    }
+    void Remove(int i, int count = 1);
 
 private:
-    KvStringArray m_texts;
-    KvNumberArray<int> m_kinds;
+    // Kept out of line: inside the passes' large function its loop
+    // variables would live on the stack.
+    [[gnu::noinline]] void Cut(const wchar_t* text);
+    void Grow();
+    // Only the kind of an empty token is ever read.
+    void ClearAfter(int first, int count)
+    {
+        for (int k = first; k < first + count; ++k)
+            m_items[k].kind = 0;
+    }
+    // Moves count tokens; most moves are a few tokens, not worth a call.
+    static void Move(Token* to, const Token* from, int count)
+    {
+        if (count > 8)
+        {
+            memmove(to, from, sizeof(Token) * size_t(count));
+        }
+        else if (to < from)
+        {
+            for (int k = 0; k < count; ++k)
+                to[k] = from[k];
+        }
+        else
+        {
+            for (int k = count - 1; k >= 0; --k)
+                to[k] = from[k];
+        }
+    }
+
+    Token m_inline[kInlineTokens];
+    std::unique_ptr<Token[]> m_heap;
+    Token* m_items = m_inline;
+    int m_count = 0;
+    int m_capacity = kInlineTokens;
+    int m_kindCounts[KindCount] = {};
 };
+
+// The string manager's classes of c: its table below 256, the C library's
+// tests above.
+inline int ClassBits(const KvStringGlobals* g, wchar_t c)
+{
+    if (uint32_t(c) < 256)
+        return g->ClassOf(c);
+    return (g->IsSpace(c) ? KvStringGlobals::ClassSpace : 0) | (g->IsAlpha(c) ? KvStringGlobals::ClassAlpha : 0) |
+           (g->IsDigit(c) ? KvStringGlobals::ClassDigit : 0);
+}
+
+// Cut as KvString::SplitIntoWords cuts with white space dropped and the
+// letters-only reader: letter runs are words, digit runs numbers, any other
+// character alone a mark. A token's number is read as it is cut.
+void CDateTokens::Cut(const wchar_t* text)
+{
+    const KvStringGlobals* g = KvStringGlobals::GetInstance();
+    const int length = int(wcslen(text));
+    // In locals while cutting: stores through the token pointer could
+    // otherwise change the members, which would be read again each time.
+    Token* items = m_items;
+    int count = 0;
+    int words = 0, numbers = 0, marks = 0;
+    int i = 0;
+    while (i < length)
+    {
+        const int start = i;
+        const wchar_t c = text[i];
+        const int bits = ClassBits(g, c);
+        if (bits & KvStringGlobals::ClassSpace)
+        {
+            ++i;
+            while (i < length && (ClassBits(g, text[i]) & KvStringGlobals::ClassSpace))
+                ++i;
+            continue;
+        }
+        int kind;
+        int value = 0;
+        if (bits & KvStringGlobals::ClassAlpha)
+        {
+            ++i;
+            while (i < length && (ClassBits(g, text[i]) & KvStringGlobals::ClassAlpha))
+                ++i;
+            kind = KindWord;
+            ++words;
+            // A word of letters up to 'z' reads as 0; others may begin with
+            // another script's digits.
+            if (c > L'z')
+                value = ViewToInt(text + start, i - start);
+        }
+        else if (bits & KvStringGlobals::ClassDigit)
+        {
+            bool ascii = true;
+            while (i < length && (ClassBits(g, text[i]) & KvStringGlobals::ClassDigit))
+            {
+                const wchar_t d = text[i];
+                if (d < L'0' || d > L'9')
+                    ascii = false;
+                else if (value < 214748364 || (value == 214748364 && d <= L'7'))
+                    value = value * 10 + (d - L'0');
+                else
+                    value = 2147483647;
+                ++i;
+            }
+            kind = KindNumber;
+            ++numbers;
+            if (!ascii)
+                value = ViewToInt(text + start, i - start);
+        }
+        else
+        {
+            ++i;
+            kind = KindMark;
+            ++marks;
+            if (c > L'z')
+                value = ViewToInt(text + start, 1);
+        }
+        if (count + kLookAhead >= m_capacity)
+        {
+            m_count = count;
+            Grow();
+            items = m_items;
+        }
+        // Field by field: a whole temporary token copied in stalls the store.
+        Token& token = items[count++];
+        token.kind = kind;
+        token.text = text + start;
+        token.length = i - start;
+        token.value = value;
+    }
+    m_count = count;
+    m_kindCounts[KindWord] = words;
+    m_kindCounts[KindNumber] = numbers;
+    m_kindCounts[KindMark] = marks;
+    ClearAfter(m_count, kLookAhead);
+}
+
+void CDateTokens::Grow()
+{
+    const int capacity = m_capacity * 2;
+    std::unique_ptr<Token[]> grown(new Token[capacity]);
+    memcpy(grown.get(), m_items, sizeof(Token) * size_t(m_count));
+    m_heap = std::move(grown);
+    m_items = m_heap.get();
+    m_capacity = capacity;
+}
+
+void CDateTokens::Remove(int i, int count)
+{
+    if (count <= 0)
+        return;
+    for (int k = i; k < i + count; ++k)
+        --m_kindCounts[m_items[k].kind];
+    Move(m_items + i, m_items + i + count, m_count - i - count);
+    m_count -= count;
+    // The tokens freed at the end become the empty ones that follow the last.
+    ClearAfter(m_count, std::min(count, kLookAhead));
+}
 
 struct ParseFlags
 {
@@ -98,6 +360,13 @@ bool IsMonthNumber(int v)
     return v >= 1 && v <= 12;
 }
 
+// A time in seconds kept inside int: huge numbers saturate instead of
+// wrapping into a plausible time.
+int SaturatedSeconds(int64_t s)
+{
+    return s > INT32_MAX ? INT32_MAX : int(s);
+}
+
 }  // namespace
 
 double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
@@ -113,27 +382,28 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
     while (p < t.Count())
     {
         // Time of day: h:m, then :s, then a fraction that is dropped.
-        if (t.Is(p, KindNumber) && t.IsMark(p + 1, L":") && t.Is(p + 2, KindNumber))
+        if (t.Is(p, KindNumber) && t.IsMark(p + 1, L':') && t.Is(p + 2, KindNumber))
         {
             int64_t s = int64_t(t.Int(p)) * 3600 + int64_t(t.Int(p + 2)) * 60;
-            t.Remove(p, 3);
-            if (t.Exists(p + 1) && t.IsMark(p, L":") && t.Is(p + 1, KindNumber))
+            int end = p + 3;  // past what the time takes
+            if (t.IsMark(end, L':') && t.Is(end + 1, KindNumber))
             {
-                s += t.Int(p + 1);
-                t.Remove(p, 2);
+                s += t.Int(end + 1);
+                end += 2;
             }
-            if (t.Exists(p + 1) && t.IsMark(p, L".") && t.Is(p + 1, KindNumber))
-                t.Remove(p, 2);
-            // Huge numbers saturate instead of wrapping into a plausible time.
-            if (s > INT32_MAX)
-                s = INT32_MAX;
-            t.Insert(p, KindTimeOfDay, int(s));
+            if (t.IsMark(end, L'.') && t.Is(end + 1, KindNumber))
+                end += 2;
+            // One token in place of the ones read.
+            t.Set(p, KindTimeOfDay, SaturatedSeconds(s));
+            t.Remove(p + 1, end - p - 1);
             ++p;
             continue;
         }
 
+        const TokenText word = t.Text(p);
+
         // Month name.
-        int month = GetMonthFromName(t.Text(p));
+        int month = MonthFromText(word.text, word.length);
         if (month >= 1)
         {
             t.Set(p, KindMonth, month);
@@ -142,13 +412,13 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         }
 
         // AM and PM words.
-        if (t.Text(p).CompareNoCase(L"AM") == 0)
+        if (word.length == 2 && word.EqualsNoCase(L"AM"))
         {
             t.Remove(p);
             flags.am = true;
             continue;
         }
-        if (t.Text(p).CompareNoCase(L"PM") == 0)
+        if (word.length == 2 && word.EqualsNoCase(L"PM"))
         {
             t.Remove(p);
             flags.pm = true;
@@ -156,24 +426,20 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         }
 
         // AM and PM letters; the later steps still look at this position.
-        if (t.Text(p).CompareNoCase(L"A") == 0)
-        {
+        if (word.length == 1 && word.EqualsNoCase(L"A"))
             t.Set(p, KindAmPmMarker, 0);
-        }
-        else if (t.Text(p).CompareNoCase(L"P") == 0)
-        {
+        else if (word.length == 1 && word.EqualsNoCase(L"P"))
             t.Set(p, KindAmPmMarker, 1);
-        }
 
-        bool anyYearMonthDay = t.Any(KindYear) || t.Any(KindMonth) || t.Any(KindDay);
+        const bool anyYearMonthDay = t.Any(KindYear) || t.Any(KindMonth) || t.Any(KindDay);
 
         // Separated numeric date: n s n s n.
         if (t.Is(p, KindNumber) && t.Is(p + 2, KindNumber) && t.Is(p + 4, KindNumber) &&
             t.Text(p + 1) == t.Text(p + 3) && !anyYearMonthDay)
         {
-            const KvString& separator = t.Text(p + 1);
-            wchar_t c = separator[0];
-            if (separator.GetLength() == 1 && (c == m_separator || c == L'-' || c == L'.' || c == L'/'))
+            const TokenText separator = t.Text(p + 1);
+            const wchar_t c = separator.text[0];
+            if (separator.length == 1 && (c == m_separator || c == L'-' || c == L'.' || c == L'/'))
             {
                 int yearIndex, monthIndex, dayIndex;
                 if (t.Int(p) > 31 && m_yearPosition != 0)
@@ -188,18 +454,19 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
                     dayIndex = p + 2 * m_dayPosition;
                     yearIndex = p + 2 * m_yearPosition;
                 }
-                int day = t.Int(dayIndex);
-                int monthNumber = t.Int(monthIndex);
-                int year = t.Int(yearIndex);
+                const int day = t.Int(dayIndex);
+                const int monthNumber = t.Int(monthIndex);
+                const int year = t.Int(yearIndex);
                 if (IsDayNumber(day) && IsMonthNumber(monthNumber) && year != 0)
                 {
-                    KvString yearText = t.Text(yearIndex);
-                    KvString monthText = t.Text(monthIndex);
-                    KvString dayText = t.Text(dayIndex);
-                    t.Remove(p, 5);
-                    t.InsertText(p, KindDay, dayText);
-                    t.InsertText(p, KindMonth, monthText);
-                    t.InsertText(p, KindYear, yearText);
+                    // Year, month and day, as written, in place of the five tokens.
+                    const Token yearToken = t.At(yearIndex);
+                    const Token monthToken = t.At(monthIndex);
+                    const Token dayToken = t.At(dayIndex);
+                    t.Replace(p, yearToken, KindYear);
+                    t.Replace(p + 1, monthToken, KindMonth);
+                    t.Replace(p + 2, dayToken, KindDay);
+                    t.Remove(p + 3, 2);
                     flags.numericDate = true;
                     p += 3;
                     continue;
@@ -209,7 +476,7 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
 
         // Unseparated year, month, day.
         if (t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && t.Is(p + 2, KindNumber) && !anyYearMonthDay &&
-            t.Text(p).GetLength() == 4 && IsMonthNumber(t.Int(p + 1)) && IsDayNumber(t.Int(p + 2)))
+            t.Length(p) == 4 && IsMonthNumber(t.Int(p + 1)) && IsDayNumber(t.Int(p + 2)))
         {
             t.Set(p, KindYear);
             t.Set(p + 1, KindMonth);
@@ -220,7 +487,7 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
 
         // Year and month ("1978 05").
         if (t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
-            t.Text(p).GetLength() == 4 && t.Text(p + 1).GetLength() == 2 && IsMonthNumber(t.Int(p + 1)))
+            t.Length(p) == 4 && t.Length(p + 1) == 2 && IsMonthNumber(t.Int(p + 1)))
         {
             t.Set(p, KindYear);
             t.Set(p + 1, KindMonth);
@@ -234,12 +501,12 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
             ++p;
             continue;
         }
-        int old = p;
+        const int old = p;
         ++p;
         if (t.Is(old, KindNumber) && t.Is(old + 2, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
-            t.Text(old + 1).GetLength() == 1)
+            t.Length(old + 1) == 1)
         {
-            wchar_t c = t.Text(old + 1)[0];
+            const wchar_t c = t.Text(old + 1).text[0];
             bool known = true;
             bool monthFirst = false;
             bool firstMayBeYear = false;
@@ -269,8 +536,8 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
             }
             if (known)
             {
-                int first = t.Int(old);
-                int second = t.Int(old + 2);
+                const int first = t.Int(old);
+                const int second = t.Int(old + 2);
                 if (firstMayBeYear && first >= 32)
                 {
                     t.Set(old, KindYear);
@@ -303,14 +570,12 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         // AM/PM markers after a time or a bare number ("9p").
         if ((t.Is(i, KindTimeOfDay) || t.Is(i, KindNumber)) && t.Is(i + 1, KindAmPmMarker))
         {
-            flags.am = t.Text(i + 1) == L"0";
-            flags.pm = t.Text(i + 1) == L"1";
+            const TokenText marker = t.Text(i + 1);
+            flags.am = marker.length == 1 && marker.text[0] == L'0';
+            flags.pm = marker.length == 1 && marker.text[0] == L'1';
             t.Remove(i + 1);
             if (t.Is(i, KindNumber))
-            {
-                int64_t s = int64_t(t.Int(i)) * 3600;
-                t.Set(i, KindTimeOfDay, s > INT32_MAX ? INT32_MAX : int(s));
-            }
+                t.Set(i, KindTimeOfDay, SaturatedSeconds(int64_t(t.Int(i)) * 3600));
         }
 
         // Zone after a time: an abbreviation, else 4-digit numbers and later
@@ -318,19 +583,24 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         if (t.Is(i, KindTimeOfDay))
         {
             int minutes = 0;
-            if (t.Exists(i + 1) && LookupZone(t.Text(i + 1), &minutes))
+            if (t.Exists(i + 1))
             {
-                t.Set(i + 1, KindZoneOffset, minutes);
-                i += 2;
-                continue;
+                const TokenText zone = t.Text(i + 1);
+                if (ZoneFromText(zone.text, zone.length, &minutes))
+                {
+                    t.Set(i + 1, KindZoneOffset, minutes);
+                    i += 2;
+                    continue;
+                }
             }
             int converted = 0;
             for (int j = i + 1; j < t.Count(); ++j)
             {
-                if (t.Is(j, KindNumber) && t.Text(j).GetLength() == 4)
+                if (t.Is(j, KindNumber) && t.Length(j) == 4)
                 {
-                    const KvString& digits = t.Text(j);
-                    t.Set(j, KindZoneOffset, digits.Left(2).ToInt() * 60 + digits.Right(2).ToInt());
+                    const Token& digits = t.At(j);
+                    t.Set(j, KindZoneOffset,
+                          ViewToInt(digits.text, 2) * 60 + ViewToInt(digits.text + digits.length - 2, 2));
                     ++converted;
                 }
             }
@@ -347,7 +617,7 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         // Written dates, unless a numeric date was read.
         if (!flags.numericDate && t.Is(i, KindMonth))
         {
-            if (t.Is(i + 1, KindNumber) && t.IsMark(i + 2, L",") && t.Is(i + 3, KindNumber))
+            if (t.Is(i + 1, KindNumber) && t.IsMark(i + 2, L',') && t.Is(i + 3, KindNumber))
             {
                 t.Set(i + 1, KindDay);
                 t.Set(i + 3, KindYear);
@@ -365,7 +635,7 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         }
 
         // Day-month-year with dashes ("30-Nov-2007").
-        if (t.Is(i, KindNumber) && t.IsMark(i + 1, L"-") && t.Is(i + 2, KindMonth) && t.IsMark(i + 3, L"-") &&
+        if (t.Is(i, KindNumber) && t.IsMark(i + 1, L'-') && t.Is(i + 2, KindMonth) && t.IsMark(i + 3, L'-') &&
             t.Is(i + 4, KindNumber))
         {
             t.Remove(i + 3);
@@ -381,14 +651,14 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
     {
         if (!t.Is(j, KindZoneOffset))
             continue;
-        if (t.IsMark(j - 1, L"+"))
+        if (t.IsMark(j - 1, L'+'))
         {
             t.Remove(j - 1);
             --j;
         }
-        else if (t.IsMark(j - 1, L"-"))
+        else if (t.IsMark(j - 1, L'-'))
         {
-            int minutes = t.Int(j);
+            const int minutes = t.Int(j);
             t.Remove(j - 1);
             --j;
             t.Set(j, KindZoneOffset, -minutes);
@@ -396,13 +666,15 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
     }
 
     // --- collection -----------------------------------------------------------------
+    // Each typed token is taken once; the numbers left are then read in order
+    // (taking a token needs no removal: only the numbers are walked again).
     int hour = kUnset, minute = kUnset, second = kUnset;
     int year = kUnset, month = kUnset, day = kUnset;
     int zone = kZoneUnset;
     bool haveTime = false, haveMonth = false, haveZone = false, haveYear = false, haveDay = false;
-    for (int j = 0; j < t.Count();)
+    for (int j = 0; j < t.Count(); ++j)
     {
-        int kind = t.Kind(j);
+        const int kind = t.Kind(j);
         bool* taken = nullptr;
         switch (kind)
         {
@@ -414,14 +686,11 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         default: break;
         }
         if (!taken)
-        {
-            ++j;
             continue;
-        }
         if (*taken)
             return 0.0;
         *taken = true;
-        int v = t.Int(j);
+        const int v = t.Int(j);
         switch (kind)
         {
         case KindTimeOfDay:
@@ -435,14 +704,13 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         case KindDay: day = v; break;
         default: break;
         }
-        t.Remove(j);
     }
 
     for (int j = 0; j < t.Count(); ++j)
     {
         if (!t.Is(j, KindNumber))
             continue;
-        int v = t.Int(j);
+        const int v = t.Int(j);
         if (v > 0 && day == kUnset && v <= 31)
             day = v;
         else if (v > 0 && month == kUnset && v <= 12)
@@ -550,7 +818,9 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
 
     if (textHadTime && !value.HasTime())
         value = KvDate(value.GetDatePart().GetValue() + KvDateMidnightMarker);
-    else if (flags.numericDate && !value.HasDay())
+    // Only 1 January can read as a bare year: a day up to 31 never carries
+    // another month into January.
+    else if (flags.numericDate && month == 1 && day == 1 && !value.HasDay())
         value = KvDate(value.GetDatePart().GetValue() + KvDateDayMarker);
 
     if (value.HasTime())
