@@ -97,8 +97,9 @@ void KvDateFields::SetFromDate(double value, bool wantTime, bool wantDate)
     if (wantTime)
     {
         double f = std::fabs(DayFraction(value));
-        int64_t ms = static_cast<int64_t>(86400.0 * f * 1000.0 + 0.5);
-        ms = ((ms + 500) / 1000) * 1000;
+        // At most a day of milliseconds: 32 bits hold it, and their
+        // divisions are the cheaper ones.
+        const uint32_t ms = static_cast<uint32_t>(((static_cast<int64_t>(86400.0 * f * 1000.0 + 0.5) + 500) / 1000) * 1000);
         m_tm.tm_hour = static_cast<int>(ms / 3600000);
         m_tm.tm_min = static_cast<int>((ms % 3600000) / 60000);
         m_tm.tm_sec = static_cast<int>((ms % 60000) / 1000);
@@ -120,7 +121,8 @@ void KvDateFields::SetFromDate(double value, bool wantTime, bool wantDate)
         m_tm.tm_year = static_cast<int>(year - 1900);
         m_tm.tm_mon = m - 1;
         m_tm.tm_mday = day;
-        m_tm.tm_wday = DayOfWeek(static_cast<int>(year), m, day) - 1;
+        // From year 0 on the weekday rule is the calendar's: day 1 was a Sunday.
+        m_tm.tm_wday = year >= 0 ? static_cast<int>(((n % 7) + 7) % 7) : DayOfWeek(static_cast<int>(year), m, day) - 1;
         m_tm.tm_yday = DayOfYear(static_cast<int>(year), m, day);
     }
 }

@@ -57,6 +57,14 @@ public:
         }
         if (kSize - m_length < kIntRoom + minDigits)
             Flush();
+        if (value >= 0 && value < 100 && minDigits <= 2)
+        {
+            // Most fields: one or two digits.
+            if (value >= 10 || minDigits == 2)
+                m_buffer[m_length++] = wchar_t(L'0' + value / 10);
+            m_buffer[m_length++] = wchar_t(L'0' + value % 10);
+            return;
+        }
         m_length += IntText(value, minDigits, m_buffer + m_length);
     }
     // The same into out (room for kIntRoom + minDigits); the length.
