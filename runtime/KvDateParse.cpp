@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -367,286 +368,334 @@ int SaturatedSeconds(int64_t s)
     return s > INT32_MAX ? INT32_MAX : int(s);
 }
 
-}  // namespace
-
-double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
+// The locale's short date: where day, month and year stand, and its separator.
+struct DateOrder
 {
-    if (!text || !*text)
-        return 0.0;
+    int dayPosition;
+    int monthPosition;
+    int yearPosition;
+    wchar_t separator;
+};
 
-    CDateTokens t(text);
-    ParseFlags flags;
+// A time of day at p (h:m, then :s, then a fraction that is dropped) becomes
+// one token in place of the ones read. False when none starts there.
+bool ReadTimeOfDay(CDateTokens& t, int p)
+{
+    if (!(t.Is(p, KindNumber) && t.IsMark(p + 1, L':') && t.Is(p + 2, KindNumber)))
+        return false;
+    int64_t s = int64_t(t.Int(p)) * 3600 + int64_t(t.Int(p + 2)) * 60;
+    int end = p + 3;  // past what the time takes
+    if (t.IsMark(end, L':') && t.Is(end + 1, KindNumber))
+    {
+        s += t.Int(end + 1);
+        end += 2;
+    }
+    if (t.IsMark(end, L'.') && t.Is(end + 1, KindNumber))
+        end += 2;
+    t.Set(p, KindTimeOfDay, SaturatedSeconds(s));
+    t.Remove(p + 1, end - p - 1);
+    return true;
+}
 
-    // --- first pass ---------------------------------------------------------------
+// The words AM and PM go, noted in the flags (true: the token went); the
+// letters A and P become markers that the later steps still look at.
+bool ReadAmPmWord(CDateTokens& t, int p, const TokenText& word, ParseFlags& flags)
+{
+    if (word.length == 2 && word.EqualsNoCase(L"AM"))
+    {
+        t.Remove(p);
+        flags.am = true;
+        return true;
+    }
+    if (word.length == 2 && word.EqualsNoCase(L"PM"))
+    {
+        t.Remove(p);
+        flags.pm = true;
+        return true;
+    }
+    if (word.length == 1 && word.EqualsNoCase(L"A"))
+        t.Set(p, KindAmPmMarker, 0);
+    else if (word.length == 1 && word.EqualsNoCase(L"P"))
+        t.Set(p, KindAmPmMarker, 1);
+    return false;
+}
+
+// A separated numeric date at p (n s n s n, one separator twice), in the
+// locale's order unless the first number can only be a year: year, month
+// and day, as written, in place of the five tokens. False when none is there.
+bool ReadSeparatedDate(CDateTokens& t, int p, const DateOrder& order)
+{
+    if (!(t.Is(p, KindNumber) && t.Is(p + 2, KindNumber) && t.Is(p + 4, KindNumber) &&
+          t.Text(p + 1) == t.Text(p + 3)))
+        return false;
+    const TokenText separator = t.Text(p + 1);
+    const wchar_t c = separator.text[0];
+    if (!(separator.length == 1 && (c == order.separator || c == L'-' || c == L'.' || c == L'/')))
+        return false;
+    int yearIndex, monthIndex, dayIndex;
+    if (t.Int(p) > 31 && order.yearPosition != 0)
+    {
+        yearIndex = p;
+        monthIndex = p + 2;
+        dayIndex = p + 4;
+    }
+    else
+    {
+        monthIndex = p + 2 * order.monthPosition;
+        dayIndex = p + 2 * order.dayPosition;
+        yearIndex = p + 2 * order.yearPosition;
+    }
+    if (!(IsDayNumber(t.Int(dayIndex)) && IsMonthNumber(t.Int(monthIndex)) && t.Int(yearIndex) != 0))
+        return false;
+    const Token yearToken = t.At(yearIndex);
+    const Token monthToken = t.At(monthIndex);
+    const Token dayToken = t.At(dayIndex);
+    t.Replace(p, yearToken, KindYear);
+    t.Replace(p + 1, monthToken, KindMonth);
+    t.Replace(p + 2, dayToken, KindDay);
+    t.Remove(p + 3, 2);
+    return true;
+}
+
+// Year, month and day as three numbers in a row ("2007 11 30").
+bool ReadYearMonthDay(CDateTokens& t, int p)
+{
+    if (!(t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && t.Is(p + 2, KindNumber) && t.Length(p) == 4 &&
+          IsMonthNumber(t.Int(p + 1)) && IsDayNumber(t.Int(p + 2))))
+        return false;
+    t.Set(p, KindYear);
+    t.Set(p + 1, KindMonth);
+    t.Set(p + 2, KindDay);
+    return true;
+}
+
+// Year and month ("1978 05"), while neither was read.
+bool ReadYearMonth(CDateTokens& t, int p)
+{
+    if (!(t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
+          t.Length(p) == 4 && t.Length(p + 1) == 2 && IsMonthNumber(t.Int(p + 1))))
+        return false;
+    t.Set(p, KindYear);
+    t.Set(p + 1, KindMonth);
+    return true;
+}
+
+// Two numbers with a one-character separator at p, while no year or month
+// was read: the separator says which is the month and whether the first
+// may be a year; the separator goes.
+void ReadTwoNumbers(CDateTokens& t, int p, const DateOrder& order)
+{
+    if (!(t.Is(p, KindNumber) && t.Is(p + 2, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
+          t.Length(p + 1) == 1))
+        return;
+    const wchar_t c = t.Text(p + 1).text[0];
+    bool monthFirst;
+    bool firstMayBeYear;
+    if (c == order.separator)
+    {
+        monthFirst = order.monthPosition < order.dayPosition;
+        firstMayBeYear = order.monthPosition >= order.yearPosition;
+    }
+    else if (c == L'.')
+    {
+        monthFirst = false;
+        firstMayBeYear = false;
+    }
+    else if (c == L'-')
+    {
+        monthFirst = true;
+        firstMayBeYear = true;
+    }
+    else if (c == L'/')
+    {
+        monthFirst = true;
+        firstMayBeYear = false;
+    }
+    else
+    {
+        return;
+    }
+    const int first = t.Int(p);
+    const int second = t.Int(p + 2);
+    if (firstMayBeYear && first >= 32)
+    {
+        t.Set(p, KindYear);
+        t.Set(p + 2, KindMonth);
+    }
+    else if (!firstMayBeYear && second > 31)
+    {
+        t.Set(p, KindMonth);
+        t.Set(p + 2, KindYear);
+    }
+    else if (monthFirst)
+    {
+        t.Set(p, KindMonth);
+        t.Set(p + 2, KindDay);
+    }
+    else
+    {
+        t.Set(p, KindDay);
+        t.Set(p + 2, KindMonth);
+    }
+    t.Remove(p + 1);
+}
+
+// The first pass: times of day, month names, AM and PM, and the numeric
+// date patterns become typed tokens. monthOf(text, length) gives a month
+// name's number, 0 for another text.
+template <class MonthOf>
+void ReadPatterns(CDateTokens& t, ParseFlags& flags, const DateOrder& order, MonthOf monthOf)
+{
     int p = 0;
     while (p < t.Count())
     {
-        // Time of day: h:m, then :s, then a fraction that is dropped.
-        if (t.Is(p, KindNumber) && t.IsMark(p + 1, L':') && t.Is(p + 2, KindNumber))
+        if (ReadTimeOfDay(t, p))
         {
-            int64_t s = int64_t(t.Int(p)) * 3600 + int64_t(t.Int(p + 2)) * 60;
-            int end = p + 3;  // past what the time takes
-            if (t.IsMark(end, L':') && t.Is(end + 1, KindNumber))
-            {
-                s += t.Int(end + 1);
-                end += 2;
-            }
-            if (t.IsMark(end, L'.') && t.Is(end + 1, KindNumber))
-                end += 2;
-            // One token in place of the ones read.
-            t.Set(p, KindTimeOfDay, SaturatedSeconds(s));
-            t.Remove(p + 1, end - p - 1);
             ++p;
             continue;
         }
-
         const TokenText word = t.Text(p);
-
-        // Month name.
-        int month = MonthFromText(word.text, word.length);
+        const int month = monthOf(word.text, word.length);
         if (month >= 1)
         {
             t.Set(p, KindMonth, month);
             ++p;
             continue;
         }
-
-        // AM and PM words.
-        if (word.length == 2 && word.EqualsNoCase(L"AM"))
-        {
-            t.Remove(p);
-            flags.am = true;
+        if (ReadAmPmWord(t, p, word, flags))
             continue;
-        }
-        if (word.length == 2 && word.EqualsNoCase(L"PM"))
-        {
-            t.Remove(p);
-            flags.pm = true;
-            continue;
-        }
-
-        // AM and PM letters; the later steps still look at this position.
-        if (word.length == 1 && word.EqualsNoCase(L"A"))
-            t.Set(p, KindAmPmMarker, 0);
-        else if (word.length == 1 && word.EqualsNoCase(L"P"))
-            t.Set(p, KindAmPmMarker, 1);
-
         const bool anyYearMonthDay = t.Any(KindYear) || t.Any(KindMonth) || t.Any(KindDay);
-
-        // Separated numeric date: n s n s n.
-        if (t.Is(p, KindNumber) && t.Is(p + 2, KindNumber) && t.Is(p + 4, KindNumber) &&
-            t.Text(p + 1) == t.Text(p + 3) && !anyYearMonthDay)
+        if (!anyYearMonthDay && ReadSeparatedDate(t, p, order))
         {
-            const TokenText separator = t.Text(p + 1);
-            const wchar_t c = separator.text[0];
-            if (separator.length == 1 && (c == m_separator || c == L'-' || c == L'.' || c == L'/'))
-            {
-                int yearIndex, monthIndex, dayIndex;
-                if (t.Int(p) > 31 && m_yearPosition != 0)
-                {
-                    yearIndex = p;
-                    monthIndex = p + 2;
-                    dayIndex = p + 4;
-                }
-                else
-                {
-                    monthIndex = p + 2 * m_monthPosition;
-                    dayIndex = p + 2 * m_dayPosition;
-                    yearIndex = p + 2 * m_yearPosition;
-                }
-                const int day = t.Int(dayIndex);
-                const int monthNumber = t.Int(monthIndex);
-                const int year = t.Int(yearIndex);
-                if (IsDayNumber(day) && IsMonthNumber(monthNumber) && year != 0)
-                {
-                    // Year, month and day, as written, in place of the five tokens.
-                    const Token yearToken = t.At(yearIndex);
-                    const Token monthToken = t.At(monthIndex);
-                    const Token dayToken = t.At(dayIndex);
-                    t.Replace(p, yearToken, KindYear);
-                    t.Replace(p + 1, monthToken, KindMonth);
-                    t.Replace(p + 2, dayToken, KindDay);
-                    t.Remove(p + 3, 2);
-                    flags.numericDate = true;
-                    p += 3;
-                    continue;
-                }
-            }
-        }
-
-        // Unseparated year, month, day.
-        if (t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && t.Is(p + 2, KindNumber) && !anyYearMonthDay &&
-            t.Length(p) == 4 && IsMonthNumber(t.Int(p + 1)) && IsDayNumber(t.Int(p + 2)))
-        {
-            t.Set(p, KindYear);
-            t.Set(p + 1, KindMonth);
-            t.Set(p + 2, KindDay);
+            flags.numericDate = true;
             p += 3;
             continue;
         }
-
-        // Year and month ("1978 05").
-        if (t.Is(p, KindNumber) && t.Is(p + 1, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
-            t.Length(p) == 4 && t.Length(p + 1) == 2 && IsMonthNumber(t.Int(p + 1)))
+        if (!anyYearMonthDay && ReadYearMonthDay(t, p))
         {
-            t.Set(p, KindYear);
-            t.Set(p + 1, KindMonth);
+            p += 3;
+            continue;
+        }
+        if (ReadYearMonth(t, p))
+        {
             p += 2;
             continue;
         }
-
-        // Two numbers with a separator.
-        if (!t.Exists(p + 2))
-        {
-            ++p;
-            continue;
-        }
-        const int old = p;
+        if (t.Exists(p + 2))
+            ReadTwoNumbers(t, p, order);
         ++p;
-        if (t.Is(old, KindNumber) && t.Is(old + 2, KindNumber) && !t.Any(KindYear) && !t.Any(KindMonth) &&
-            t.Length(old + 1) == 1)
+    }
+}
+
+// An AM/PM marker after a time or a bare number ("9p") goes into the
+// flags; the bare number becomes a time.
+void ReadAmPmMarker(CDateTokens& t, int i, ParseFlags& flags)
+{
+    if (!((t.Is(i, KindTimeOfDay) || t.Is(i, KindNumber)) && t.Is(i + 1, KindAmPmMarker)))
+        return;
+    const TokenText marker = t.Text(i + 1);
+    flags.am = marker.length == 1 && marker.text[0] == L'0';
+    flags.pm = marker.length == 1 && marker.text[0] == L'1';
+    t.Remove(i + 1);
+    if (t.Is(i, KindNumber))
+        t.Set(i, KindTimeOfDay, SaturatedSeconds(int64_t(t.Int(i)) * 3600));
+}
+
+// After the time at i, the 4-digit numbers and the later times ("+01:00")
+// read as zone offsets; gives how many numbers were read.
+int ReadZoneNumbers(CDateTokens& t, int i)
+{
+    int converted = 0;
+    for (int j = i + 1; j < t.Count(); ++j)
+    {
+        if (t.Is(j, KindNumber) && t.Length(j) == 4)
         {
-            const wchar_t c = t.Text(old + 1).text[0];
-            bool known = true;
-            bool monthFirst = false;
-            bool firstMayBeYear = false;
-            if (c == m_separator)
-            {
-                monthFirst = m_monthPosition < m_dayPosition;
-                firstMayBeYear = m_monthPosition >= m_yearPosition;
-            }
-            else if (c == L'.')
-            {
-                monthFirst = false;
-                firstMayBeYear = false;
-            }
-            else if (c == L'-')
-            {
-                monthFirst = true;
-                firstMayBeYear = true;
-            }
-            else if (c == L'/')
-            {
-                monthFirst = true;
-                firstMayBeYear = false;
-            }
-            else
-            {
-                known = false;
-            }
-            if (known)
-            {
-                const int first = t.Int(old);
-                const int second = t.Int(old + 2);
-                if (firstMayBeYear && first >= 32)
-                {
-                    t.Set(old, KindYear);
-                    t.Set(old + 2, KindMonth);
-                }
-                else if (!firstMayBeYear && second > 31)
-                {
-                    t.Set(old, KindMonth);
-                    t.Set(old + 2, KindYear);
-                }
-                else if (monthFirst)
-                {
-                    t.Set(old, KindMonth);
-                    t.Set(old + 2, KindDay);
-                }
-                else
-                {
-                    t.Set(old, KindDay);
-                    t.Set(old + 2, KindMonth);
-                }
-                t.Remove(old + 1);
-            }
+            const Token& digits = t.At(j);
+            t.Set(j, KindZoneOffset, ViewToInt(digits.text, 2) * 60 + ViewToInt(digits.text + digits.length - 2, 2));
+            ++converted;
         }
     }
+    for (int j = i + 2 * converted + 1; j < t.Count(); ++j)
+    {
+        if (t.Is(j, KindTimeOfDay))
+            t.Set(j, KindZoneOffset, t.Int(j) / 60);
+    }
+    return converted;
+}
 
-    // --- second pass --------------------------------------------------------------
+// A written date around the month at i ("November 30, 2007" or
+// "30 November 2007"); false when there is none.
+bool ReadWrittenDate(CDateTokens& t, int i)
+{
+    if (t.Is(i + 1, KindNumber) && t.IsMark(i + 2, L',') && t.Is(i + 3, KindNumber))
+    {
+        t.Set(i + 1, KindDay);
+        t.Set(i + 3, KindYear);
+        t.Remove(i + 2);
+        return true;
+    }
+    if (i > 0 && t.Is(i - 1, KindNumber) && t.Is(i + 1, KindNumber))
+    {
+        t.Set(i - 1, KindDay);
+        t.Set(i + 1, KindYear);
+        return true;
+    }
+    return false;
+}
+
+// Day-month-year with dashes at i ("30-Nov-2007").
+void ReadDashedDate(CDateTokens& t, int i)
+{
+    if (!(t.Is(i, KindNumber) && t.IsMark(i + 1, L'-') && t.Is(i + 2, KindMonth) && t.IsMark(i + 3, L'-') &&
+          t.Is(i + 4, KindNumber)))
+        return;
+    t.Remove(i + 3);
+    t.Remove(i + 1);
+    t.Set(i, KindDay);
+    t.Set(i + 2, KindYear);
+}
+
+// The second pass: AM/PM markers, zones after times, written and dashed
+// dates. zoneOf(text, length, &minutes) reads a zone abbreviation.
+template <class ZoneOf>
+void ReadZonesAndDates(CDateTokens& t, ParseFlags& flags, ZoneOf zoneOf)
+{
     int i = 0;
     while (i < t.Count())
     {
-        // AM/PM markers after a time or a bare number ("9p").
-        if ((t.Is(i, KindTimeOfDay) || t.Is(i, KindNumber)) && t.Is(i + 1, KindAmPmMarker))
-        {
-            const TokenText marker = t.Text(i + 1);
-            flags.am = marker.length == 1 && marker.text[0] == L'0';
-            flags.pm = marker.length == 1 && marker.text[0] == L'1';
-            t.Remove(i + 1);
-            if (t.Is(i, KindNumber))
-                t.Set(i, KindTimeOfDay, SaturatedSeconds(int64_t(t.Int(i)) * 3600));
-        }
-
-        // Zone after a time: an abbreviation, else 4-digit numbers and later
-        // times ("+01:00") read as offsets.
+        ReadAmPmMarker(t, i, flags);
+        // Zone after a time: an abbreviation, else numbers read as offsets.
         if (t.Is(i, KindTimeOfDay))
         {
             int minutes = 0;
             if (t.Exists(i + 1))
             {
                 const TokenText zone = t.Text(i + 1);
-                if (ZoneFromText(zone.text, zone.length, &minutes))
+                if (zoneOf(zone.text, zone.length, &minutes))
                 {
                     t.Set(i + 1, KindZoneOffset, minutes);
                     i += 2;
                     continue;
                 }
             }
-            int converted = 0;
-            for (int j = i + 1; j < t.Count(); ++j)
-            {
-                if (t.Is(j, KindNumber) && t.Length(j) == 4)
-                {
-                    const Token& digits = t.At(j);
-                    t.Set(j, KindZoneOffset,
-                          ViewToInt(digits.text, 2) * 60 + ViewToInt(digits.text + digits.length - 2, 2));
-                    ++converted;
-                }
-            }
-            for (int j = i + 2 * converted + 1; j < t.Count(); ++j)
-            {
-                if (t.Is(j, KindTimeOfDay))
-                    t.Set(j, KindZoneOffset, t.Int(j) / 60);
-            }
-            i += 2 * converted;
+            i += 2 * ReadZoneNumbers(t, i);
             if (i >= t.Count())
                 break;
         }
-
         // Written dates, unless a numeric date was read.
-        if (!flags.numericDate && t.Is(i, KindMonth))
+        if (!flags.numericDate && t.Is(i, KindMonth) && ReadWrittenDate(t, i))
         {
-            if (t.Is(i + 1, KindNumber) && t.IsMark(i + 2, L',') && t.Is(i + 3, KindNumber))
-            {
-                t.Set(i + 1, KindDay);
-                t.Set(i + 3, KindYear);
-                t.Remove(i + 2);
-                ++i;
-                continue;
-            }
-            if (i > 0 && t.Is(i - 1, KindNumber) && t.Is(i + 1, KindNumber))
-            {
-                t.Set(i - 1, KindDay);
-                t.Set(i + 1, KindYear);
-                ++i;
-                continue;
-            }
+            ++i;
+            continue;
         }
-
-        // Day-month-year with dashes ("30-Nov-2007").
-        if (t.Is(i, KindNumber) && t.IsMark(i + 1, L'-') && t.Is(i + 2, KindMonth) && t.IsMark(i + 3, L'-') &&
-            t.Is(i + 4, KindNumber))
-        {
-            t.Remove(i + 3);
-            t.Remove(i + 1);
-            t.Set(i, KindDay);
-            t.Set(i + 2, KindYear);
-        }
+        ReadDashedDate(t, i);
         ++i;
     }
+}
 
-    // --- signs of offsets ---------------------------------------------------------
+// A sign mark before a zone offset goes into the offset.
+void SignOffsets(CDateTokens& t)
+{
     for (int j = 1; j < t.Count(); ++j)
     {
         if (!t.Is(j, KindZoneOffset))
@@ -664,13 +713,20 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
             t.Set(j, KindZoneOffset, -minutes);
         }
     }
+}
 
-    // --- collection -----------------------------------------------------------------
-    // Each typed token is taken once; the numbers left are then read in order
-    // (taking a token needs no removal: only the numbers are walked again).
+// The fields collected from the tokens; kUnset (kZoneUnset) where none was read.
+struct DateFields
+{
     int hour = kUnset, minute = kUnset, second = kUnset;
     int year = kUnset, month = kUnset, day = kUnset;
     int zone = kZoneUnset;
+};
+
+// Each typed token is taken once (taking one needs no removal: only the
+// numbers are walked again); false when a kind comes twice.
+bool TakeTypedTokens(const CDateTokens& t, DateFields& f)
+{
     bool haveTime = false, haveMonth = false, haveZone = false, haveYear = false, haveDay = false;
     for (int j = 0; j < t.Count(); ++j)
     {
@@ -688,131 +744,152 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         if (!taken)
             continue;
         if (*taken)
-            return 0.0;
+            return false;
         *taken = true;
         const int v = t.Int(j);
         switch (kind)
         {
         case KindTimeOfDay:
-            hour = v / 3600;
-            minute = v / 60 - hour * 60;
-            second = v % 60;
+            f.hour = v / 3600;
+            f.minute = v / 60 - f.hour * 60;
+            f.second = v % 60;
             break;
-        case KindMonth: month = v; break;
-        case KindZoneOffset: zone = v; break;
-        case KindYear: year = v; break;
-        case KindDay: day = v; break;
+        case KindMonth: f.month = v; break;
+        case KindZoneOffset: f.zone = v; break;
+        case KindYear: f.year = v; break;
+        case KindDay: f.day = v; break;
         default: break;
         }
     }
+    return true;
+}
 
+// The numbers left fill the fields still unset, in order.
+void TakeBareNumbers(const CDateTokens& t, DateFields& f)
+{
     for (int j = 0; j < t.Count(); ++j)
     {
         if (!t.Is(j, KindNumber))
             continue;
         const int v = t.Int(j);
-        if (v > 0 && day == kUnset && v <= 31)
-            day = v;
-        else if (v > 0 && month == kUnset && v <= 12)
-            month = v;
-        else if (year == kUnset)
-            year = v;
-        else if (hour == kUnset && v <= 24)
-            hour = v;
-        else if (minute == kUnset)
+        if (v > 0 && f.day == kUnset && v <= 31)
+            f.day = v;
+        else if (v > 0 && f.month == kUnset && v <= 12)
+            f.month = v;
+        else if (f.year == kUnset)
+            f.year = v;
+        else if (f.hour == kUnset && v <= 24)
+            f.hour = v;
+        else if (f.minute == kUnset)
         {
             if (v <= 60)
-                minute = v;
-            else if (zone == kZoneUnset)
-                zone = v;
+                f.minute = v;
+            else if (f.zone == kZoneUnset)
+                f.zone = v;
         }
-        else if (second == kUnset)
+        else if (f.second == kUnset)
         {
             if (v <= 60)
-                second = v;
-            else if (zone == kZoneUnset)
-                zone = v;
+                f.second = v;
+            else if (f.zone == kZoneUnset)
+                f.zone = v;
         }
-        else if (zone == kZoneUnset)
-            zone = v;
+        else if (f.zone == kZoneUnset)
+            f.zone = v;
     }
+}
 
-    // A month and day without a year: the nearest year within eight weeks,
-    // else this year.
-    if (month != kUnset && year == kUnset)
+// The year of a month and day without one: the nearest within eight weeks,
+// else this year.
+int NearestYear(int month, int day)
+{
+    KvDate now = KvDate::GetCurrentDate();
+    KvDateFields nowFields;
+    nowFields.SetFromDate(now.GetValue(), false, true);
+    const int thisYear = nowFields.GetYear();
+    double distance[3];
+    for (int k = 0; k < 3; ++k)
     {
-        if (day == kUnset)
-            return 0.0;
-        KvDate now = KvDate::GetCurrentDate();
-        KvDateFields nowFields;
-        nowFields.SetFromDate(now.GetValue(), false, true);
-        int thisYear = nowFields.GetYear();
-        double distance[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            KvDate candidate;
-            candidate.Set(thisYear - 1 + k, month, day, 0, 0, 0);
-            double d = candidate.GetValue() - now.GetValue();
-            distance[k] = d < 0 ? -d : d;
-        }
-        if (distance[0] < distance[1] && distance[0] < distance[2] && distance[0] < 56)
-            year = thisYear - 1;
-        else if (distance[2] < distance[1] && distance[2] < distance[0] && distance[2] < 56)
-            year = thisYear + 1;
-        else
-            year = thisYear;
+        KvDate candidate;
+        candidate.Set(thisYear - 1 + k, month, day, 0, 0, 0);
+        double d = candidate.GetValue() - now.GetValue();
+        distance[k] = d < 0 ? -d : d;
     }
-    if (year == kUnset)
-        return 0.0;
-    if (month == kUnset && day == kUnset)
-    {
-        month = 1;
-        day = 1;
-    }
-    else if (month == kUnset)
-        return 0.0;
-    else if (day == kUnset)
-        day = 1;
+    if (distance[0] < distance[1] && distance[0] < distance[2] && distance[0] < 56)
+        return thisYear - 1;
+    if (distance[2] < distance[1] && distance[2] < distance[0] && distance[2] < 56)
+        return thisYear + 1;
+    return thisYear;
+}
 
+// Year, month and day made whole (a bare year is 1 January, a month its
+// first day); false when the fields make no date.
+bool CompleteDate(DateFields& f)
+{
+    if (f.month != kUnset && f.year == kUnset)
+    {
+        if (f.day == kUnset)
+            return false;
+        f.year = NearestYear(f.month, f.day);
+    }
+    if (f.year == kUnset)
+        return false;
+    if (f.month == kUnset && f.day == kUnset)
+    {
+        f.month = 1;
+        f.day = 1;
+    }
+    else if (f.month == kUnset)
+        return false;
+    else if (f.day == kUnset)
+        f.day = 1;
+    return true;
+}
+
+// The hour on the 24-hour clock after AM or PM; 24 is midnight.
+void ApplyAmPm(DateFields& f, const ParseFlags& flags)
+{
     if (flags.pm)
     {
-        if (hour != kUnset && hour <= 11)
-            hour += 12;
-        else if (hour == 24)
-            hour = 0;
+        if (f.hour != kUnset && f.hour <= 11)
+            f.hour += 12;
+        else if (f.hour == 24)
+            f.hour = 0;
     }
     else if (flags.am)
     {
-        if (hour >= 12)
-            hour = 0;
+        if (f.hour >= 12)
+            f.hour = 0;
     }
-    else if (hour == 24)
-        hour = 0;
+    else if (f.hour == 24)
+        f.hour = 0;
+}
 
-    if (day <= 12 && month > 12)
-    {
-        int swap = day;
-        day = month;
-        month = swap;
-    }
+// The date of the complete fields, marked for a known midnight or a real
+// 1 January, moved by its zone and made local when asked; 0 for no date.
+double DateValue(DateFields f, const ParseFlags& flags, bool toLocal)
+{
+    ApplyAmPm(f, flags);
+    if (f.day <= 12 && f.month > 12)
+        std::swap(f.day, f.month);
 
-    bool textHadTime = hour > 0 || minute > 0 || second > 0 || flags.am || flags.pm;
-    if (hour == kUnset)
+    const bool textHadTime = f.hour > 0 || f.minute > 0 || f.second > 0 || flags.am || flags.pm;
+    if (f.hour == kUnset)
     {
-        hour = 0;
-        minute = 0;
-        second = 0;
+        f.hour = 0;
+        f.minute = 0;
+        f.second = 0;
     }
     else
     {
-        if (minute == kUnset)
-            minute = 0;
-        if (second == kUnset)
-            second = 0;
+        if (f.minute == kUnset)
+            f.minute = 0;
+        if (f.second == kUnset)
+            f.second = 0;
     }
 
     KvDate value;
-    value.Set(year, month, day, hour, minute, second);
+    value.Set(f.year, f.month, f.day, f.hour, f.minute, f.second);
     if (value.IsEmpty())
         return 0.0;
 
@@ -820,15 +897,38 @@ double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
         value = KvDate(value.GetDatePart().GetValue() + KvDateMidnightMarker);
     // Only 1 January can read as a bare year: a day up to 31 never carries
     // another month into January.
-    else if (flags.numericDate && month == 1 && day == 1 && !value.HasDay())
+    else if (flags.numericDate && f.month == 1 && f.day == 1 && !value.HasDay())
         value = KvDate(value.GetDatePart().GetValue() + KvDateDayMarker);
 
     if (value.HasTime())
     {
-        if (zone != kZoneUnset)
-            value = KvDate(value.GetValue() - zone / 1440.0);
+        if (f.zone != kZoneUnset)
+            value = KvDate(value.GetValue() - f.zone / 1440.0);
         if (toLocal)
             value.UTCToLocal();
     }
     return value.GetValue();
+}
+
+}  // namespace
+
+double CDateTimeHelper::ParseDate(const wchar_t* text, bool toLocal)
+{
+    if (!text || !*text)
+        return 0.0;
+
+    CDateTokens t(text);
+    ParseFlags flags;
+    const DateOrder order = {m_dayPosition, m_monthPosition, m_yearPosition, m_separator};
+    ReadPatterns(t, flags, order, [this](const wchar_t* s, int n) { return MonthFromText(s, n); });
+    ReadZonesAndDates(t, flags, [this](const wchar_t* s, int n, int* minutes) { return ZoneFromText(s, n, minutes); });
+    SignOffsets(t);
+
+    DateFields fields;
+    if (!TakeTypedTokens(t, fields))
+        return 0.0;
+    TakeBareNumbers(t, fields);
+    if (!CompleteDate(fields))
+        return 0.0;
+    return DateValue(fields, flags, toLocal);
 }
