@@ -26,8 +26,6 @@
 
 namespace {
 
-const int kLogType = 1;
-
 const wchar_t* const kEncoderPlugins[] = {L"Plugins/encodermain.so"};
 const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flacsource.so", L"Plugins/mp4source.so",
                                         L"Plugins/dsdsource.so"};
@@ -79,7 +77,7 @@ void CQuorvaneDownloader::Fail(const KvString& step, const wchar_t* function)
     m_failedStep = step;
     SetExitCode(1);
     std::fprintf(stderr, "QuorvaneDownloader: cannot start: %s\n", KvSysToUtf8(step.GetString()).c_str());
-    LogFormat(kLogType, function, L"cannot start: %s", step);
+    LogFormat(KV_LOG_GENERAL, function, L"cannot start: %s", step);
 }
 
 KvString CQuorvaneDownloader::DescribeStartFailure() const
@@ -144,10 +142,10 @@ bool CQuorvaneDownloader::InitInstance()
     services.registerPlugins = false;
     KvString problem;
     if (!KvStartDownloaderServices(services, &problem))
-        LogFormat(kLogType, kInitFunction, L"%s", problem);
+        LogFormat(KV_LOG_GENERAL, kInitFunction, L"%s", problem);
 
     // 7.
-    CLogScope scope(kLogType, kInitFunction);
+    CLogScope scope(KV_LOG_GENERAL, kInitFunction);
     // 8. Once per product version; what fails is logged and stops nothing.
     KvStringArray encoders, inputs;
     GetPluginLists(encoders, inputs);

@@ -13,7 +13,6 @@
 namespace {
 
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
-const int kLogType = 1;
 
 struct ConversionTarget
 {
@@ -231,7 +230,7 @@ bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const K
 
 int QuorvanDownloadThread::Run()
 {
-    CLogScope scope(kLogType, kBodyScope);
+    CLogScope scope(KV_LOG_GENERAL, kBodyScope);
     bool ok = false;
     {
         KvMutexLock lock(GetLock());

@@ -390,7 +390,7 @@ bool KvSuggestion::Close()
 
 void KvSuggestion::StopCategories(bool deleteCategories, bool clearCaches, bool reset)
 {
-    CLogScope scope(LogGeneral, L"KvSuggestion::StopCategories");
+    CLogScope scope(KV_LOG_GENERAL, L"KvSuggestion::StopCategories");
     // Every flag first, so that the threads wind down side by side.
     for (int i = 0; i < categories.GetCount(); ++i)
         categories.GetAt(i)->SetStopFlag(true);
@@ -406,7 +406,7 @@ void KvSuggestion::StopCategories(bool deleteCategories, bool clearCaches, bool 
 
 void KvSuggestion::FillAndPositionWindow()
 {
-    CLogScope scope(LogGeneral, L"KvSuggestion::FillAndPositionWindow");
+    CLogScope scope(KV_LOG_GENERAL, L"KvSuggestion::FillAndPositionWindow");
     if (!popup || !popup->IsWindow())
         return;
     bool hasContent = true;

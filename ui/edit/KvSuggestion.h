@@ -153,7 +153,6 @@ public:
         MinHeight = 16,
         MaxHeight = 320,
         KeepOpenMargin = 100,
-        LogGeneral = 1,
     };
 
     KvSuggestion();
