@@ -4,7 +4,7 @@
 // percent codes and as an HTTP date against gmtime_r and strftime, and the
 // split of a day count into fields against gmtime_r and the current date
 // against gettimeofday as further figures.
-// Each line gives peer time / our time: above 1 ours is faster.
+// Each line gives peer time / our time (> 1 faster).
 #include "bench/KvBenchRounds.h"
 #include "runtime/CDateTimeHelper.h"
 #include "runtime/KvClock.h"
