@@ -306,7 +306,6 @@ TEST_F(WaitWindowTest, DeletingWaitsForTheThreadHoweverLongItTakes)
     owner.DestroyWindow();
 }
 
-#ifdef KV_TESTSERVER
 // The loader's wait window comes from this test's service.
 KvMessageBoxHelper* g_loaderHelper = nullptr;
 
@@ -396,6 +395,5 @@ TEST_F(WaitWindowTest, ABlockedLoadShowsItsWaitWindowWhoseProgressPaintsAndWhose
     EXPECT_FALSE(loaded) << "Cancel ended the load";
     EXPECT_EQ(0, buffer.GetLength());
 }
-#endif
 
 }  // namespace
