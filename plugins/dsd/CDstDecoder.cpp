@@ -44,7 +44,9 @@ int CDstDecoder::CDecoderThread::Run()
         CFrame* frame = m_decoder->TakeQueued();
         if (!frame)
         {
-            Wait(IdleWaitMs);
+            // Submit and Stop set the wake event, so a frame is taken as
+            // soon as it comes; the time-out only bounds a missed wake-up.
+            GetWakeEvent().Wait(IdleWaitMs);
             continue;
         }
         if (hook)
@@ -182,6 +184,8 @@ bool CDstDecoder::Submit(KvBuffer& frame)
     f->input.Swap(frame);
     f->number = m_nextFrameNumber++;
     m_queue.Add(f);
+    for (int i = 0; i < m_workers.GetCount(); ++i)
+        m_workers[i]->GetWakeEvent().Set();
     return true;
 }
 
@@ -196,7 +200,7 @@ bool CDstDecoder::Collect(KvBuffer& output, bool wait)
             CountStates(queued, decoding);
             if (queued == 0 && decoding == 0)
                 break;
-            Sleep(CollectWaitMs);
+            m_finished.Wait(CollectWaitMs);
         }
     }
     KvMutexLock hold(m_lock);
@@ -258,6 +262,9 @@ CDstDecoder::CFrame* CDstDecoder::TakeQueued()
 
 void CDstDecoder::FinishFrame(CFrame* frame)
 {
-    KvMutexLock hold(m_lock);
-    frame->state = Done;
+    {
+        KvMutexLock hold(m_lock);
+        frame->state = Done;
+    }
+    m_finished.Set();
 }

@@ -113,6 +113,8 @@ private:
     KvPointerArray<CFrame> m_queue;
     KvPointerArray<CFrame> m_free;
     int m_nextFrameNumber = 0;
+    // Set as each frame is done, for a waiting Collect.
+    KvEvent m_finished;
     const int m_channels;
     const int m_sampleRate;
     IDstDecoderTestHook* m_hook = nullptr;
