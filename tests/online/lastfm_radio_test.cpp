@@ -213,8 +213,7 @@ TEST_F(LastFMRadioTest, UntunedStationsAndMissingSessionsSendAndOpenNothing)
 
 TEST_F(LastFMRadioTest, WithoutASubscriptionRadioIsRefusedWithAMessage)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartLastFM(State(Stations)));
     CLastFM client;
     client.SetSession(true, Text(BobKey), L"bob", false);
