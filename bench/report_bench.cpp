@@ -37,7 +37,6 @@
 #include "core/CStringHelper.h"
 #include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
-#if KV_REPORT_VIEW_BENCH
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvaneDownloadListCells.h"
 #include "downloader/QuorvaneDownloadListCtrl.h"
@@ -47,7 +46,6 @@
 #include "ui/report/KvReportCtrl.h"
 
 #include "KvBenchTools.h"
-#endif
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
@@ -219,7 +217,6 @@ Figures RunReport(const std::vector<KvString>& texts)
     return f;
 }
 
-#if KV_REPORT_VIEW_BENCH
 // A skin of colours only: black on white rows, white on blue selected rows.
 bool WriteSkin(const std::string& folder)
 {
@@ -422,7 +419,6 @@ ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
     dialog.DeleteControl(&handle, true);
     return f;
 }
-#endif
 
 bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
 {
@@ -490,7 +486,6 @@ int main()
     Figures peer;
     ViewFigures peerView, ourView;
     bool havePeer = false;
-#if KV_REPORT_VIEW_BENCH
     if (KvBenchLoadToolsAndSkin("report bench", dir, KV_BENCH_LIB_DIR, &WriteSkin))
     {
         // The report control's dialog and the peer's tree view on one private display.
@@ -504,16 +499,6 @@ int main()
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
-#else
-    {
-        // The peer's tree view is realised on a private display.
-        kvtest::XvfbServer server;
-        if (!server.IsReady())
-            printf("report bench: no display for the tree view (%s)\n", server.Error().c_str());
-        kvtest::ScopedDisplay display(server.IsReady() ? server.Name().c_str() : nullptr);
-        havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
-    }
-#endif
     const Figures ours = RunReport(texts);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
@@ -565,7 +550,7 @@ int main()
     for (const ViewRow& row : viewRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no report control: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no report control: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
@@ -582,7 +567,7 @@ int main()
     for (const ViewRow& row : listRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no list: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no list: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s list %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else

@@ -543,7 +543,7 @@ int main(int argc, char** argv)
 #include <cstdio>
 int main()
 {
-    std::printf("ui_loop_bench: skipped (GTK 2, GTK 3, XTEST or the toolkit is not built)\n");
+    std::printf("ui_loop_bench: skipped (no GTK 2, GTK 3 or XTEST to compare with)\n");
     return 0;
 }
 #endif

@@ -17,7 +17,7 @@
 #include "ui/menus/KvReportControls.h"
 #include "ui/window/KvUI.h"
 
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 
 #include <filesystem>
 #include <mutex>

@@ -43,7 +43,6 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
     for (int w = 0; w < kWorkers; ++w)
     {
         const std::string base = File("source" + std::to_string(w));
-#ifdef KV_TEST_DSDSOURCE
         // Every third worker converts a DSF file, whose tag the DSD plug-in
         // reads through the ID3 classes.
         if (w % 3 == 2)
@@ -53,7 +52,6 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
             ASSERT_FALSE(sources.back().empty());
             continue;
         }
-#endif
         const SourceKind& kind = w % 2 ? *aiff : *wav;
         sources.push_back(MakeTaggedSource(kind, 2, base, picture, "2021", 0.05));
         types.push_back(kind.type);
@@ -61,25 +59,16 @@ TEST_F(PlayerCoverThreadTest, EveryOutputOfConcurrentConversionsGetsItsCover)
     }
     // WAV, AIFF and M4A take the picture file as it is (FLAC recodes it
     // through the image library, which has nothing to do with the names).
-    const TargetKind* targets[] = {&kTargets[2], &kTargets[3]
-#ifdef KV_TEST_MP4SOURCE
-                                   ,
-                                   &kTargets[1]
-#endif
-    };
+    const TargetKind* targets[] = {&kTargets[2], &kTargets[3], &kTargets[1]};
     // The plug-ins stay attached, as in a host that holds them: a first
     // attach sets up the process locale, which is no business of threads
     // that run at the same time.
     LoadedPlugin wave("wav");
     ASSERT_TRUE(wave.IsLoaded());
-#ifdef KV_TEST_MP4SOURCE
     LoadedPlugin mp4("m4a");
     ASSERT_TRUE(mp4.IsLoaded());
-#endif
-#ifdef KV_TEST_DSDSOURCE
     LoadedPlugin dsd("dsf");
     ASSERT_TRUE(dsd.IsLoaded());
-#endif
     const int targetCount = int(sizeof(targets) / sizeof(targets[0]));
 
     std::vector<std::string> outputs(size_t(kWorkers * kRounds));

@@ -1,8 +1,9 @@
 // The player library as the loader sees it: the installed libKvPlayer.so
 // exports exactly its four entry points, and without it the forwarders
 // answer null.
-#include "common/KvTestSupport.h"
 #include "system/KvSharedTools.h"
+
+#include "common/KvInstalledToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,18 @@ protected:
     void SetUp() override
     {
         setenv("HOME", m_home.Path().c_str(), 1);
-        setenv("QUORVANE_INSTALL_DIR", (m_install.Path() + "/").c_str(), 1);
+        setenv("QUORVANE_INSTALL_DIR", (m_install.Folder() + "/").c_str(), 1);
     }
 
     kvtest::TempDir m_home{"kvplayer-home"};
-    kvtest::TempDir m_install{"kvplayer-install"};
+    kvtest::InstalledToolkit m_install{"kvplayer-install"};
 };
 
 } // namespace
 
 TEST_F(PlayerLoaderTest, TheInstalledLibraryExportsOnlyItsEntryPointsAndWithoutItTheForwardersAnswerNull)
 {
-    ASSERT_EQ(0, kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BINARY_DIR, "--prefix", m_install.Path()}));
+    ASSERT_TRUE(m_install.Install());
     const std::string library = m_install.File("libKvPlayer.so");
     const std::string listing = m_home.File("exports.txt");
     ASSERT_EQ(0, kvtest::RunQuiet({"nm", "-D", "--defined-only", "--format=posix", library}, listing));

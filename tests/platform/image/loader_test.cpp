@@ -3,6 +3,8 @@
 // the image step, and without the library every accessor answers null.
 #include "ImageTestSupport.h"
 
+#include "common/KvInstalledToolkit.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -40,8 +42,8 @@ TEST_F(LoaderTest, WithoutTheLibraryEveryAccessorAnswersNull)
 
 TEST_F(LoaderTest, TheInstalledLibraryLoadsAndExportsOnlyItsEntryPoints)
 {
-    TempDir install("kvimage-install");
-    ASSERT_EQ(kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BINARY_DIR, "--prefix", install.Path()}), 0);
+    kvtest::InstalledToolkit install("kvimage-install");
+    ASSERT_TRUE(install.Install());
     const std::string library = install.File("libKvImage.so");
 
     const std::string listing = m_home.File("exports.txt");
@@ -53,7 +55,7 @@ TEST_F(LoaderTest, TheInstalledLibraryLoadsAndExportsOnlyItsEntryPoints)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Attach", "Detach", "GetKvImageDLL", "ReleaseKvImageDLL"}));
 
-    const std::wstring folder = Wide(install.Path() + "/");
+    const std::wstring folder = Wide(install.Folder() + "/");
     static CKvSharedToolsHelper& helper = *new CKvSharedToolsHelper(); // kept, as the loader's own is
     ASSERT_TRUE(helper.LoadModule(KV_MODULE_IMAGE, folder.c_str()));
     KvGetKvImageDLLProc proc = reinterpret_cast<KvGetKvImageDLLProc>(helper.GetModuleProc(KV_MODULE_IMAGE, "GetKvImageDLL"));

@@ -61,10 +61,8 @@ const SourceKind kSourceKinds[] = {
     {"aiff16", "aiff", Samples::Integer, 16, Speakers::None},
     {"aiff32", "aiff", Samples::Integer32, 32, Speakers::None},
     {"aifffloat", "aiff", Samples::Float, 32, Speakers::None},
-#ifdef KV_TEST_MP4SOURCE
     {"alac", "m4a", Samples::Integer, 16, Speakers::Alac},
     {"aac", "m4a", Samples::Aac, 64, Speakers::Aac},
-#endif
 };
 
 const int kChannelCounts[] = {1, 2, 3, 5, 6, 8};
@@ -231,7 +229,6 @@ inline std::string MakeTaggedSource(const SourceKind& kind, int channels, const 
     return made ? path : std::string();
 }
 
-#ifdef KV_TEST_DSDSOURCE
 // A stereo DSF file of tools/dsd-gen at path (without extension), tagged as
 // MakeTaggedSource tags; the file made, empty when a tool failed.
 inline std::string MakeTaggedDsf(const std::string& base, const std::string& picture, const std::string& date,
@@ -243,7 +240,6 @@ inline std::string MakeTaggedDsf(const std::string& base, const std::string& pic
                       RunQuiet({"/usr/bin/python3", PlayerTagsScript(), "write", path, picture, date}) == 0;
     return made ? path : std::string();
 }
-#endif
 
 // The samples ffmpeg decodes: integers as left-justified 32-bit values,
 // everything else as doubles; empty when ffmpeg failed.

@@ -132,9 +132,7 @@ const SourceCase kSources[] = {
     {"wav24", "wav", {"flac 44100 2 24", "pcm_s24le 44100 2 24", "pcm_s24be 44100 2 24", "alac 44100 2 24"}},
     {"wav6", "wav", {"flac 44100 6 16", "pcm_s16le 44100 6 16", "pcm_s16be 44100 6 16", "alac 44100 6 16"}},
     {"aiff", "aiff", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
-#ifdef KV_TEST_MP4SOURCE
     {"m4a", "m4a", {"flac 44100 2 16", "pcm_s16le 44100 2 16", "pcm_s16be 44100 2 16", "alac 44100 2 16"}},
-#endif
 };
 
 } // namespace

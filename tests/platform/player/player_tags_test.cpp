@@ -72,9 +72,7 @@ const FormatCase kFormats[] = {
     {"flac16", "flac"},
     {"wav16", "wav"},
     {"aiff", "aiff"},
-#ifdef KV_TEST_MP4SOURCE
     {"m4a", "m4a"},
-#endif
 };
 
 } // namespace
