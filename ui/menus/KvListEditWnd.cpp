@@ -318,10 +318,10 @@ int KvListEditList::FindValueRow(int value)
 
 bool KvListEditList::HandleKey(int key, bool isChar)
 {
-    if (!isChar && owner && (key == EnterKey || key == EscapeKey))
+    if (!isChar && owner && (key == KV_VK_RETURN || key == KV_VK_ESCAPE))
     {
-        owner->FireNotification(key == EnterKey ? KvListEditWnd::AcceptNotification
-                                                : KvListEditWnd::CancelNotification,
+        owner->FireNotification(key == KV_VK_RETURN ? KvListEditWnd::AcceptNotification
+                                                   : KvListEditWnd::CancelNotification,
                                 false, 0);
         return true;
     }

@@ -550,7 +550,7 @@ KvRect KvListManageList::GetRowScreenRect(int index)
 
 bool KvListManageList::HandleKey(int key, bool isChar)
 {
-    if (!isChar && key == DeleteKey && owner)
+    if (!isChar && key == KV_VK_DELETE && owner)
     {
         const int s = owner->GetSelectedIndex();
         if (owner->IsCommandEnabled(Translate(L"Remove"), s))
