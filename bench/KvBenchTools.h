@@ -95,8 +95,8 @@ public:
         m_ui.reset(new KvUI());
         m_scopedUI.reset(new KvScopedUI(m_ui.get()));
         KvInstallUIHooks();
-        KvRegisterControlMakers();
-        KvRegisterReportControls();
+        KvInstallControlMakers();
+        KvInstallReportMakers();
         if (!m_ui->GetDisplay(true) || !CreateControlsWindow(&dialog, KvWndPtr(), L"Bench", windowClass,
                                                              KV_WS_CAPTION | KV_WS_VISIBLE, 0, 0, width, height))
         {

@@ -88,7 +88,7 @@ struct CToolkitInstaller
     CToolkitInstaller()
     {
         KvStartToolkit();
-        KvRegisterSkinServices();
+        KvInstallSkinServices();
         if (std::getenv("KV_TOOLS_NO_SKIN_MANAGER"))
         {
             KvToolsFactories factories = KvGetToolsFactories();

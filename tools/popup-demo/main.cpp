@@ -211,9 +211,9 @@ int main(int argc, char** argv)
     if (!kvtool::LoadLibraryOrSay("popup-demo", KV_MODULE_IMAGE) ||
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
-    KvRegisterControlMakers();
-    KvRegisterReportControls();
-    KvRegisterEditControls();
+    KvInstallControlMakers();
+    KvInstallReportMakers();
+    KvInstallEditMakers();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

@@ -310,8 +310,8 @@ int main(int argc, char** argv)
     if (!kvtool::LoadLibraryOrSay("report-demo", KV_MODULE_IMAGE) ||
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
-    KvRegisterControlMakers();
-    KvRegisterReportControls();
+    KvInstallControlMakers();
+    KvInstallReportMakers();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

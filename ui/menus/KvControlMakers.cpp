@@ -14,22 +14,22 @@
 #include "ui/menus/KvFilenameWnd.h"
 #include "ui/window/KvControlFactory.h"
 
-void KvRegisterControlMakers()
+void KvInstallControlMakers()
 {
-    KvSetControlMaker(KV_CONTROL_BUTTON, &KvButton::Make);
-    KvSetControlMaker(KV_CONTROL_RADIO, &KvRadio::Make);
-    KvSetControlMaker(KV_CONTROL_SPIN_BUTTON, &KvSpinButton::Make);
-    KvSetControlMaker(KV_CONTROL_CHECKBOX, &KvCheckbox::Make);
-    KvSetControlMaker(KV_CONTROL_STATIC, &KvStatic::Make);
-    KvSetControlMaker(KV_CONTROL_SLIDER, &KvMakeSlider);
-    KvSetControlMaker(KV_CONTROL_GROUP_BOX, &KvGroupBox::Make);
-    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC, &KvImageStatic::Make);
-    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_FILE, &KvImageStatic::Make);
-    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_NAME, &KvImageStatic::Make);
-    KvSetControlMaker(KV_CONTROL_IMAGE_STATIC_SKIN, &KvImageStatic::Make);
-    KvSetControlMaker(KV_CONTROL_PROGRESS, &KvProgressCtrl::Make);
-    KvSetControlMaker(KV_CONTROL_TAB, &KvTabCtrl::Make);
-    KvSetControlMaker(KV_CONTROL_COMBO_BOX, &KvComboBox::Make);
-    KvSetControlMaker(KV_CONTROL_DROP_DOWN_LIST, &KvComboBox::MakeDropDownList);
-    KvSetControlMaker(KV_CONTROL_FILENAME, &KvFilenameWnd::Make);
+    KvRegisterControlMaker(KV_CONTROL_BUTTON, &KvButton::Make);
+    KvRegisterControlMaker(KV_CONTROL_RADIO, &KvRadio::Make);
+    KvRegisterControlMaker(KV_CONTROL_SPIN_BUTTON, &KvSpinButton::Make);
+    KvRegisterControlMaker(KV_CONTROL_CHECKBOX, &KvCheckbox::Make);
+    KvRegisterControlMaker(KV_CONTROL_STATIC, &KvStatic::Make);
+    KvRegisterControlMaker(KV_CONTROL_SLIDER, &KvMakeSlider);
+    KvRegisterControlMaker(KV_CONTROL_GROUP_BOX, &KvGroupBox::Make);
+    KvRegisterControlMaker(KV_CONTROL_IMAGE_STATIC, &KvImageStatic::Make);
+    KvRegisterControlMaker(KV_CONTROL_IMAGE_STATIC_FILE, &KvImageStatic::Make);
+    KvRegisterControlMaker(KV_CONTROL_IMAGE_STATIC_NAME, &KvImageStatic::Make);
+    KvRegisterControlMaker(KV_CONTROL_IMAGE_STATIC_SKIN, &KvImageStatic::Make);
+    KvRegisterControlMaker(KV_CONTROL_PROGRESS, &KvProgressCtrl::Make);
+    KvRegisterControlMaker(KV_CONTROL_TAB, &KvTabCtrl::Make);
+    KvRegisterControlMaker(KV_CONTROL_COMBO_BOX, &KvComboBox::Make);
+    KvRegisterControlMaker(KV_CONTROL_DROP_DOWN_LIST, &KvComboBox::MakeDropDownList);
+    KvRegisterControlMaker(KV_CONTROL_FILENAME, &KvFilenameWnd::Make);
 }

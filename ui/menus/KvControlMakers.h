@@ -4,4 +4,4 @@
 // thread, before the first dialog is made.
 #pragma once
 
-void KvRegisterControlMakers();
+void KvInstallControlMakers();

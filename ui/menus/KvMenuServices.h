@@ -2,7 +2,7 @@
 // put together: the tooltip window behind every windowless control's
 // tooltip, the factory of the tool library's message-box service
 // (GetMessageBoxHelper, set in the tool library itself), the message-box forwarders of system/KvSharedTools.h, the file
-// loader's wait window and the translation service's two popups. Each deliverable calls KvRegisterMenuServices once at
+// loader's wait window and the translation service's two popups. Each deliverable calls KvInstallMenuServices once at
 // load; the message-box hooks reach the service only through
 // IKvMessageBoxHelper, so that in a plug-in the helper may belong to the tool
 // library.
@@ -19,7 +19,7 @@ class KvWnd;
 // tree (KV_CONTROL_OPTIONS_REPORT) and the translation popups' factories
 // (KvToolsFactories); called once at start, on the UI thread,
 // before any control shows a tooltip.
-void KvRegisterMenuServices();
+void KvInstallMenuServices();
 
 // The tooltip factory itself: a tooltip window for the control with the
 // helper's text, delay and pin point, the control its owner.

@@ -18,8 +18,8 @@ KvControlWnd* MakeListReport(KvCompositeWnd* parent, const KvControlSpec& /*spec
 
 }  // namespace
 
-void KvRegisterReportControls()
+void KvInstallReportMakers()
 {
-    KvSetControlMaker(KV_CONTROL_LIST_REPORT, &MakeListReport);
-    KvSetControlMaker(KV_CONTROL_LIST_MANAGE, &KvListManageWnd::Make);
+    KvRegisterControlMaker(KV_CONTROL_LIST_REPORT, &MakeListReport);
+    KvRegisterControlMaker(KV_CONTROL_LIST_MANAGE, &KvListManageWnd::Make);
 }

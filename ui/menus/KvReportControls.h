@@ -5,4 +5,4 @@
 // at start, on the UI thread, beside the controls module's makers.
 #pragma once
 
-void KvRegisterReportControls();
+void KvInstallReportMakers();

@@ -11,8 +11,8 @@ void KvStartToolkit()
 {
     KvInstallUIHooks();
     KvInstallSkinControlHooks();
-    KvRegisterControlMakers();
-    KvRegisterEditControls();
-    KvRegisterReportControls();
-    KvRegisterMenuServices();
+    KvInstallControlMakers();
+    KvInstallEditMakers();
+    KvInstallReportMakers();
+    KvInstallMenuServices();
 }

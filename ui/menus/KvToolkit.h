@@ -8,5 +8,5 @@
 // tooltips' window, the message-box hooks, the wait window, the options
 // tree, the translation popups). Once at start, on the UI thread; a second
 // call sets the same entries again. The skin manager and the small icons
-// are the tool library's alone: it adds KvRegisterSkinServices.
+// are the tool library's alone: it adds KvInstallSkinServices.
 void KvStartToolkit();

@@ -7,7 +7,7 @@
 
 // Registers all of it; called once by the tool library before its
 // application object makes any service.
-void KvRegisterSkinServices();
+void KvInstallSkinServices();
 // Only the skin lookups of the control sizes (element sizes, group box
 // borders); a deliverable that compiles the toolkit in calls this at start.
 void KvInstallSkinControlHooks();

@@ -550,7 +550,7 @@ protected:
         ASSERT_TRUE(CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""));
         ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
         ASSERT_NE(nullptr, GetImageApp());
-        KvRegisterControlMakers();
+        KvInstallControlMakers();
         KvInstallSkinControlHooks();
         clock.monotonicMs = 100000.0;
         UseManualClock();

@@ -55,7 +55,7 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         m_messages.reset(new CMainThreadMessageManager());
         if (RegistersServices())
-            KvRegisterMenuServices();
+            KvInstallMenuServices();
         ASSERT_TRUE(MakeOwner(&host, HostRect()));
         label = host.AddStatic(L"Label");
         ASSERT_TRUE(label.IsValid());

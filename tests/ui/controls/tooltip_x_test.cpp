@@ -165,7 +165,7 @@ TEST_F(NoServicesTest, WithoutTheMenuServicesTheTextIsKeptAndNoWindowOpens)
     EXPECT_TRUE(TooltipWindows().empty());
     EXPECT_EQ("Kept", kvtest::Narrow(label->GetTooltipText()));
     // Registered, the same label opens one.
-    KvRegisterMenuServices();
+    KvInstallMenuServices();
     MoveTo(OverLabel().x + 1, OverLabel().y);
     Advance(750);
     EXPECT_TRUE(IsMapped(OnlyTooltip()));

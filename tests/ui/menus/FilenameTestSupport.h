@@ -146,7 +146,7 @@ protected:
         tools->choosers.asked.clear();
         tools->choosers.answer.clear();
         tools->choosers.real = false;
-        KvRegisterControlMakers();
+        KvInstallControlMakers();
     }
 
     std::string Root() const { return m_dir.File("tree"); }

@@ -28,7 +28,7 @@ protected:
         ControlsTest::SetUp();
         if (Stopped())
             return;
-        KvRegisterControlMakers();
+        KvInstallControlMakers();
     }
 
     KvTypedWndPtr<KvComboBox> Make(bool dropDownList)

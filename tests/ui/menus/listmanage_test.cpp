@@ -168,13 +168,13 @@ protected:
         ReportCtrlTest::SetUp();
         if (Stopped())
             return;
-        KvRegisterReportControls();
+        KvInstallReportMakers();
     }
     void TearDown() override
     {
         wnd = KvTypedWndPtr<KvListManageWnd>();
         ReportCtrlTest::TearDown();
-        KvSetControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
     }
 
     KvListManageWnd* Make(const std::string& tree, const KvRect& r = KvRect(10, 10, 390, 290),
@@ -653,7 +653,7 @@ TEST_F(ListManageTest, TheMakerSetsTheHandleBeforeTheOwnerIsAsked)
     EXPECT_EQ(Selected(), 0);
 
     // Without the maker nothing is made.
-    KvSetControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
+    KvRegisterControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
     KvTypedWndPtr<KvListManageWnd> none;
     EXPECT_FALSE(host.AddListManageWnd(&none, &owner).IsValid());
     EXPECT_FALSE(none.IsValid());

@@ -61,7 +61,7 @@ protected:
         ReportXTest::SetUp();
         if (Stopped())
             return;
-        KvRegisterReportControls();
+        KvInstallReportMakers();
     }
     void TearDown() override
     {
@@ -69,8 +69,8 @@ protected:
             Xdotool({"mouseup", "1"});
         handle = KvTypedWndPtr<KvListManageWnd>();
         ReportXTest::TearDown();
-        KvSetControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
-        KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_LIST_MANAGE, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
     }
     KvListManageWnd* Make(const std::vector<std::string>& entries)
     {

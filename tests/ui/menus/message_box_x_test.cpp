@@ -68,11 +68,11 @@ protected:
         hooks.showMessageBoxInfo = &RecordNotice;
         KvSetToolsServiceHooks(hooks);
         KvOptionsKey(KvMessageBox::ConfirmKey).DeleteAllValues();
-        KvRegisterReportControls();
+        KvInstallReportMakers();
     }
     void TearDown() override
     {
-        KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
         PopupXTest::TearDown();
     }
 
