@@ -178,6 +178,10 @@ public:
     const KvString& GetResponseHeaders() const { return m_responseHeaders; }
     const KvString& GetResponseLocation() const { return m_responseLocation; }
     const KvString& GetStatusCode() const { return m_statusCode; }
+    // Of the last load to a file: the error number of the write to disk
+    // that failed it (ENOSPC, EACCES, EROFS, ...); 0 when the disk was not
+    // the problem.
+    int GetWriteError() const { return m_writeError; }
 
     // --- loads ---------------------------------------------------------------
     bool LoadToBuffer(const KvFilename& name, KvBuffer& buffer);
@@ -281,6 +285,7 @@ private:
     // cannot continue the file although a load from the start could.
     int64_t m_knownSize;
     bool m_restartNeeded;
+    int m_writeError;
 
     KvString m_responseLocation;
     KvString m_responseHeaders;

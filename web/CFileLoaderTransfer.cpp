@@ -654,6 +654,7 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
     bool create = false;
     double date = 0.0;
     const KvString path = destination.GetLocalPath();
+    m_writeError = 0;
     if (path.IsEmpty())
     {
         ResetRequest();
@@ -691,6 +692,7 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
         destination.Set(writer.GetDestination(), 0, KvFilename::ParsePlain);
         return true;
     }
+    m_writeError = writer.GetError();
     writer.Discard();
     if (mode == ModeIfModified && m_statusCode.ToInt() == 304)
         return true;
