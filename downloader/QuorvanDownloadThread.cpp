@@ -2,13 +2,23 @@
 
 #include "downloader/CEncoderHost.h"
 #include "downloader/IDownloadThreadOwner.h"
+#include "downloader/QuorvanDownloadClaim.h"
 
+#include "core/KvFileSave.h"
 #include "runtime/KvLog.h"
 #include "system/KvFileSystem.h"
 #include "system/KvFilename.h"
 #include "system/KvSharedTools.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +67,54 @@ bool ClearTemporaryName(const KvString& path, int64_t& size, CLogScope& scope)
     }
     scope.Log(L"the temporary name is no regular file (a link?): removing it, not following it");
     return KvFileSystem::DeleteFile(path);
+}
+
+// The words a row shows beside "Failed" for a file-system error; null
+// for errors that say nothing the user can act on.
+const wchar_t* DiskReason(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+    case EDQUOT:
+        return L"disk full";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return L"folder not writable";
+    default:
+        return nullptr;
+    }
+}
+
+KvString ErrorText(int error)
+{
+    char buffer[256];
+    return KvString::FromUTF8(strerror_r(error, buffer, sizeof(buffer)));
+}
+
+// Puts the produced file at the final name, never over a file that is
+// there: a final file is only ever the result of one complete rename. A
+// file system without a no-replace rename gets a hard link and the removal
+// of the old name instead. False with errno's value in error.
+bool MoveIntoPlace(const KvString& from, const KvString& to, int& error)
+{
+    const KvUTF8Text source(from);
+    const KvUTF8Text target(to);
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+    {
+        error = errno;
+        return false;
+    }
+    if (::link(source, target) == 0)
+    {
+        ::unlink(source);
+        return true;
+    }
+    error = errno;
+    return false;
 }
 
 } // namespace
@@ -229,6 +287,159 @@ bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const K
     return false;
 }
 
+void QuorvanDownloadThread::FailForDisk(int error, const wchar_t* step, const KvString& path, CLogScope& scope)
+{
+    scope.LogFormat(L"%s %s: %s", step, path, ErrorText(error));
+    if (const wchar_t* reason = DiskReason(error))
+        SetFailureReason(reason);
+}
+
+void QuorvanDownloadThread::FailForSave(const wchar_t* reason, const KvString& file, CLogScope& scope)
+{
+    const KvString folder = PlainName(file).GetFolder();
+    struct statvfs disk;
+    const bool known = ::statvfs(KvUTF8Text(folder), &disk) == 0;
+    const int64_t space = known ? int64_t(disk.f_bavail) * int64_t(disk.f_frsize) : -1;
+    // A save may write the whole file anew beside it.
+    const int64_t needed = KvFileSystem::GetFileSize(file);
+    scope.LogFormat(L"%s: %s (%lld bytes free, %lld needed to write it anew)", Translate(reason), file, space, needed);
+    if ((known && (disk.f_flag & ST_RDONLY) != 0) || ::access(KvUTF8Text(folder), W_OK) != 0)
+        SetFailureReason(L"folder not writable");
+    else if (known && space < needed)
+        SetFailureReason(L"disk full");
+    else
+        SetFailureReason(reason);
+}
+
+QuorvanDownloadThread::NameChoice QuorvanDownloadThread::ChooseNames(const CQuorvane::CDownload& record,
+                                                                     QuorvanDownloadPaths& paths,
+                                                                     QuorvanDownloadClaim& claim, CLogScope& scope)
+{
+    const QuorvanDownloadPaths plain = paths;
+    const KvString folder = PlainName(plain.finalPath).GetFolder();
+    errno = 0;
+    if (!KvMakeFolders(std::string(KvUTF8Text(folder).GetText())))
+    {
+        FailForDisk(errno != 0 ? errno : ENOTDIR, L"cannot make the folder", folder, scope);
+        return NamesFailed;
+    }
+    // The number of the names an earlier run of this download took.
+    int kept = 0;
+    for (int number = 1; !record.m_filePath.IsEmpty() && number <= QuorvanDownloadPaths::MaximumNumber; ++number)
+    {
+        QuorvanDownloadPaths candidate;
+        if (plain.Numbered(number, candidate) && candidate.finalPath == record.m_filePath)
+        {
+            kept = number;
+            break;
+        }
+    }
+    for (int step = 0; step <= QuorvanDownloadPaths::MaximumNumber; ++step)
+    {
+        const int number = step == 0 ? kept : step;
+        if (number == 0 || (step > 0 && number == kept))
+            continue;
+        QuorvanDownloadPaths candidate;
+        if (!plain.Numbered(number, candidate))
+            continue;
+        struct stat st;
+        if (::lstat(KvUTF8Text(candidate.finalPath), &st) == 0)
+        {
+            if (IsDeliveredPurchase(record, candidate.finalPath))
+            {
+                paths = candidate;
+                return NamesDelivered;
+            }
+            scope.LogFormat(L"%s holds another purchase or file", candidate.finalPath);
+            continue;
+        }
+        int error = 0;
+        const QuorvanDownloadClaim::Result taken = claim.Take(candidate.claim, error);
+        if (taken == QuorvanDownloadClaim::Failed)
+        {
+            FailForDisk(error, L"cannot claim the names of", candidate.finalPath, scope);
+            return NamesFailed;
+        }
+        if (taken == QuorvanDownloadClaim::Held)
+        {
+            scope.LogFormat(L"another download writes %s", candidate.finalPath);
+            continue;
+        }
+        // Its holder may have filed it between the look and the claim.
+        if (::lstat(KvUTF8Text(candidate.finalPath), &st) == 0)
+        {
+            claim.Release();
+            if (IsDeliveredPurchase(record, candidate.finalPath))
+            {
+                paths = candidate;
+                return NamesDelivered;
+            }
+            continue;
+        }
+        paths = candidate;
+        return NamesClaimed;
+    }
+    scope.Log(L"no free file name");
+    return NamesFailed;
+}
+
+bool QuorvanDownloadThread::Deliver(const CQuorvane::CDownload& record, const QuorvanDownloadPaths& paths,
+                                    CLogScope& scope)
+{
+    bool ok = false;
+    scope.LogFormat(L"downloading to %s", paths.temporaryDownload);
+    KvString produced;
+    KvString problem;
+    if (!Transfer(record, paths.temporaryDownload, scope))
+    {
+        scope.Log(L"Download function returned false");
+        if (const int error = m_loader.GetWriteError())
+            FailForDisk(error, L"cannot write", paths.temporaryDownload, scope);
+    }
+    else
+    {
+        scope.Log(L"download completed successfully, calling convert...");
+        if (!Convert(record, paths.convert, paths.temporaryDownload, paths.conversionOutput, produced))
+        {
+            scope.Log(L"Convert function returned false");
+        }
+        else if (!IsPurchase(record, paths.convert, produced, paths.folder, problem))
+        {
+            // Never moved into place nor marked: the next run starts from zero.
+            scope.LogFormat(L"the produced file %s is not the purchase: %s; deleting it", produced, problem);
+            if (QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
+                KvFileSystem::DeleteFile(produced);
+            KvFileSystem::DeleteFile(paths.temporaryDownload);
+        }
+        else
+        {
+            SetStatus(L"Finishing");
+            int error = 0;
+            const bool moved = MoveIntoPlace(produced, paths.finalPath, error);
+            scope.LogFormat(L"Successful completion, renamed %s to %s with result=%d", paths.finalPath, produced,
+                            moved ? 1 : 0);
+            if (moved)
+            {
+                scope.Log(L"good result, deleting temp file");
+                if (KvFileSystem::FileExists(paths.temporaryDownload))
+                    KvFileSystem::DeleteFile(paths.temporaryDownload);
+                m_client->MarkDownload(m_downloadId, false);
+                ok = true;
+            }
+            else
+            {
+                FailForDisk(error, L"cannot move the file to", paths.finalPath, scope);
+            }
+        }
+    }
+    KvFileSystem::DeleteFile(paths.conversionOutput);
+    // An encoder may have written under a name of its own.
+    if (!ok && !produced.IsEmpty() && produced != paths.temporaryDownload &&
+        QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
+        KvFileSystem::DeleteFile(produced);
+    return ok;
+}
+
 int QuorvanDownloadThread::Run()
 {
     CLogScope scope(kLogType, kBodyScope);
@@ -259,16 +470,28 @@ int QuorvanDownloadThread::Run()
             scope.LogFormat(L"no file name inside the download folder %s", folder);
             found = false;
         }
+        KvMutexLock lock(GetLock());
+        m_finalPath = paths.finalPath;
     }
-    if (found)
+    // Held from the choice of the names until the file is in place.
+    QuorvanDownloadClaim claim;
+    const NameChoice names = found ? ChooseNames(record, paths, claim, scope) : NamesFailed;
+    if (names != NamesFailed)
     {
         {
             KvMutexLock lock(GetLock());
             m_finalPath = paths.finalPath;
         }
+        {
+            // Kept with the download, so that a later run continues its own
+            // temporary file under the same names.
+            KvMutexLock records(m_client->GetRecordLock());
+            if (CQuorvane::CDownload* known = m_client->FindDownload(m_downloadId))
+                known->m_filePath = paths.finalPath;
+        }
         scope.LogFormat(L"checking url=%s, final filename=%s, bConvert=%d", QuorvanDownloadPaths::URLForLog(record.m_path),
                         paths.finalPath, paths.convert ? 1 : 0);
-        if (KvFileSystem::FileExists(paths.finalPath))
+        if (names == NamesDelivered)
         {
             scope.Log(L"already downloaded (and converted if needed)");
             m_client->MarkDownload(m_downloadId, false);
@@ -276,51 +499,10 @@ int QuorvanDownloadThread::Run()
         }
         else
         {
-            scope.LogFormat(L"downloading to %s", paths.temporaryDownload);
-            KvString produced;
-            KvString problem;
-            if (!Transfer(record, paths.temporaryDownload, scope))
-            {
-                scope.Log(L"Download function returned false");
-            }
-            else
-            {
-                scope.Log(L"download completed successfully, calling convert...");
-                if (!Convert(record, paths.convert, paths.temporaryDownload, paths.conversionOutput, produced))
-                {
-                    scope.Log(L"Convert function returned false");
-                }
-                else if (!IsPurchase(record, paths.convert, produced, paths.folder, problem))
-                {
-                    // Never moved into place nor marked: the next run starts from zero.
-                    scope.LogFormat(L"the produced file %s is not the purchase: %s; deleting it", produced, problem);
-                    if (QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
-                        KvFileSystem::DeleteFile(produced);
-                    KvFileSystem::DeleteFile(paths.temporaryDownload);
-                }
-                else
-                {
-                    SetStatus(L"Finishing");
-                    const bool moved = KvFileSystem::SafeReplaceFile(paths.finalPath, produced, 1, false, false);
-                    scope.LogFormat(L"Successful completion, renamed %s to %s with result=%d", paths.finalPath,
-                                    produced, moved ? 1 : 0);
-                    if (moved)
-                    {
-                        scope.Log(L"good result, deleting temp file");
-                        if (KvFileSystem::FileExists(paths.temporaryDownload))
-                            KvFileSystem::DeleteFile(paths.temporaryDownload);
-                        m_client->MarkDownload(m_downloadId, false);
-                        ok = true;
-                    }
-                }
-            }
-            KvFileSystem::DeleteFile(paths.conversionOutput);
-            // An encoder may have written under a name of its own.
-            if (!ok && !produced.IsEmpty() && produced != paths.temporaryDownload &&
-                QuorvanDownloadPaths::IsInsideFolder(produced, paths.folder))
-                KvFileSystem::DeleteFile(produced);
+            ok = Deliver(record, paths, scope);
         }
     }
+    claim.Release();
 
     if (ok)
     {
