@@ -11,6 +11,8 @@ namespace {
 // Rounds of a claim whose file its holder removed between our open and our
 // lock; each round is a fresh file.
 const int kAttempts = 8;
+// The longest holder text a claim file is read for.
+const int kHolderBytes = 256;
 
 // An exclusive lock of the open file description: it keeps apart the
 // threads of one process as well as processes.
@@ -24,7 +26,7 @@ bool LockExclusively(int fd)
 
 } // namespace
 
-QuorvanDownloadClaim::Result QuorvanDownloadClaim::Take(const KvString& path, int& error)
+QuorvanDownloadClaim::Result QuorvanDownloadClaim::Take(const KvString& path, const KvString& holder, int& error)
 {
     Release();
     error = 0;
@@ -81,9 +83,32 @@ QuorvanDownloadClaim::Result QuorvanDownloadClaim::Take(const KvString& path, in
         m_path = path;
         m_device = opened.st_dev;
         m_inode = opened.st_ino;
+        const KvUTF8Text text(holder);
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, text.GetText(), size_t(text.GetLength()), 0) != text.GetLength())
+        {
+            // Nobody can wait for a holder it cannot name: a full disk here
+            // fails the download anyway.
+            error = errno != 0 ? errno : ENOSPC;
+            Release();
+            return Failed;
+        }
         return Claimed;
     }
     return Held;
+}
+
+KvString QuorvanDownloadClaim::ReadHolder(const KvString& path)
+{
+    const int fd = ::open(KvUTF8Text(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return KvString();
+    char text[kHolderBytes + 1];
+    const ssize_t got = ::pread(fd, text, kHolderBytes, 0);
+    ::close(fd);
+    if (got <= 0)
+        return KvString();
+    text[got] = 0;
+    return KvString::FromUTF8(text);
 }
 
 void QuorvanDownloadClaim::Release()

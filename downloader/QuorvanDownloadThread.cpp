@@ -5,6 +5,7 @@
 #include "downloader/QuorvanDownloadClaim.h"
 
 #include "core/KvFileSave.h"
+#include "core/KvHash.h"
 #include "runtime/KvLog.h"
 #include "system/KvFileSystem.h"
 #include "system/KvFilename.h"
@@ -24,6 +25,11 @@ namespace {
 
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
 const int kLogType = 1;
+// How often a worker looks whether the worker of the same purchase that
+// holds its names let them go, and for how many looks a holder may name
+// nothing before it counts as another purchase's.
+const int kClaimPollMs = 100;
+const int kSilentHolderPolls = 20;
 
 struct ConversionTarget
 {
@@ -312,6 +318,7 @@ void QuorvanDownloadThread::FailForSave(const wchar_t* reason, const KvString& f
 }
 
 QuorvanDownloadThread::NameChoice QuorvanDownloadThread::ChooseNames(const CQuorvane::CDownload& record,
+                                                                     const KvString& holder,
                                                                      QuorvanDownloadPaths& paths,
                                                                      QuorvanDownloadClaim& claim, CLogScope& scope)
 {
@@ -354,7 +361,24 @@ QuorvanDownloadThread::NameChoice QuorvanDownloadThread::ChooseNames(const CQuor
             continue;
         }
         int error = 0;
-        const QuorvanDownloadClaim::Result taken = claim.Take(candidate.claim, error);
+        QuorvanDownloadClaim::Result taken = claim.Take(candidate.claim, holder, error);
+        // A worker of the same purchase (in a second program on this folder)
+        // is waited for: its file will be this one's.
+        bool waiting = false;
+        for (int silent = 0; taken == QuorvanDownloadClaim::Held && !GetStopFlag();)
+        {
+            const KvString other = QuorvanDownloadClaim::ReadHolder(candidate.claim);
+            // A holder that names nothing has just come or gone.
+            if (other.IsEmpty() ? ++silent > kSilentHolderPolls : other != holder)
+                break;
+            if (!other.IsEmpty() && !waiting)
+                scope.LogFormat(L"another download of this purchase writes %s: waiting for it", candidate.finalPath);
+            waiting = waiting || !other.IsEmpty();
+            Sleep(kClaimPollMs);
+            taken = claim.Take(candidate.claim, holder, error);
+        }
+        if (GetStopFlag() && taken != QuorvanDownloadClaim::Claimed)
+            return NamesFailed;
         if (taken == QuorvanDownloadClaim::Failed)
         {
             FailForDisk(error, L"cannot claim the names of", candidate.finalPath, scope);
@@ -449,6 +473,7 @@ int QuorvanDownloadThread::Run()
         m_failureReason.Empty();
     }
     CQuorvane::CDownload record(0, nullptr);
+    int orderId = 0;
     bool found = false;
     if (m_client)
     {
@@ -456,6 +481,7 @@ int QuorvanDownloadThread::Run()
         if (const CQuorvane::CDownload* known = m_client->FindDownload(m_downloadId))
         {
             record = *known;
+            orderId = known->m_order ? known->m_order->m_orderId : 0;
             found = true;
         }
     }
@@ -475,7 +501,13 @@ int QuorvanDownloadThread::Run()
     }
     // Held from the choice of the names until the file is in place.
     QuorvanDownloadClaim claim;
-    const NameChoice names = found ? ChooseNames(record, paths, claim, scope) : NamesFailed;
+    // What the claims of this download say they are for: the same purchase
+    // in another program gives the same text.
+    const KvString holder = KvMD5TextDigestLower(
+        KvString::MakeFormattedMany(L"%d\n%s\n%d-%d\n%s\n", orderId, QuorvanDownloadPaths::URLForLog(record.m_path),
+                                record.m_discNumber, record.m_trackNumber, record.m_fileName) +
+        record.m_uitsMetadata);
+    const NameChoice names = found ? ChooseNames(record, holder, paths, claim, scope) : NamesFailed;
     if (names != NamesFailed)
     {
         {

@@ -101,8 +101,10 @@ private:
     };
     // The names this download writes: the ones it took in an earlier run,
     // else the plain names or the first numbered ones that no other
-    // purchase's file has and no other worker holds.
-    NameChoice ChooseNames(const CQuorvane::CDownload& record, QuorvanDownloadPaths& paths,
+    // purchase's file has and no other worker holds; names held by a
+    // worker of the same purchase (holder: what this one's claim says) are
+    // waited for.
+    NameChoice ChooseNames(const CQuorvane::CDownload& record, const KvString& holder, QuorvanDownloadPaths& paths,
                            QuorvanDownloadClaim& claim, CLogScope& scope);
     // Transfer, conversion and the move into place under claimed names.
     bool Deliver(const CQuorvane::CDownload& record, const QuorvanDownloadPaths& paths, CLogScope& scope);

@@ -102,6 +102,35 @@ protected:
         std::sort(paths.begin(), paths.end());
         return paths;
     }
+#ifdef KV_STORE_CHECK
+    // The downloader without a window, one process per user at the same
+    // time on the download folder; each must finish every track.
+    void RunPrograms(const std::vector<std::string>& users)
+    {
+        setenv("QUORVANE_STORE_PASSWORD", "secret", 1);
+        std::vector<pid_t> runs;
+        for (size_t i = 0; i < users.size(); ++i)
+        {
+            kvtest::ProgramIO io;
+            io.outFile = m_work.File("run" + std::to_string(i) + ".txt");
+            io.errFile = io.outFile + ".err";
+            runs.push_back(kvtest::Spawn({KV_STORE_CHECK, "--user", users[i], "--download", m_folder, "--uits-key",
+                                          DownloadTree::Shared().Dir().File("uits-key.der"), "--uits-key-id",
+                                          DownloadTree::Shared().KeyId()},
+                                         io));
+        }
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            ASSERT_GT(runs[i], 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+            const std::string out = m_work.File("run" + std::to_string(i) + ".txt");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a track did not finish:\n" << ReadFile(out) << ReadFile(out + ".err");
+        }
+        unsetenv("QUORVANE_STORE_PASSWORD");
+    }
+#endif
     // What is left in the album folder but the delivered files.
     std::vector<std::string> Leftovers(const std::string& folder, const std::set<std::string>& delivered) const
     {
@@ -283,28 +312,7 @@ TEST_F(DownloadCollisionTest, TwoDownloaderProcessesOnOneFolderNeverShareAFile)
                "\"password\": \"secret\"}], \"orders\": [" +
                albums[0] + ", " + albums[1] + "]}");
     m_sim.SetControl("{\"file_rate\": 200000}");
-    setenv("QUORVANE_STORE_PASSWORD", "secret", 1);
-    pid_t runs[2];
-    for (int customer = 0; customer < 2; ++customer)
-    {
-        kvtest::ProgramIO io;
-        io.outFile = m_work.File("run" + std::to_string(customer) + ".txt");
-        io.errFile = io.outFile + ".err";
-        runs[customer] = kvtest::Spawn({KV_STORE_CHECK, "--user", customer ? "dave" : "carol", "--download", m_folder,
-                                        "--uits-key", DownloadTree::Shared().Dir().File("uits-key.der"),
-                                        "--uits-key-id", DownloadTree::Shared().KeyId()},
-                                       io);
-    }
-    for (int customer = 0; customer < 2; ++customer)
-    {
-        ASSERT_GT(runs[customer], 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(runs[customer], &status, 0), runs[customer]);
-        const std::string out = m_work.File("run" + std::to_string(customer) + ".txt");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "a track did not finish:\n" << ReadFile(out) << ReadFile(out + ".err");
-    }
-    unsetenv("QUORVANE_STORE_PASSWORD");
+    RunPrograms({"carol", "dave"});
     const std::string album = m_folder + "/A/B/";
     std::vector<std::string> files;
     std::set<std::string> delivered;
@@ -318,6 +326,30 @@ TEST_F(DownloadCollisionTest, TwoDownloaderProcessesOnOneFolderNeverShareAFile)
     EXPECT_EQ(Leftovers(album, delivered), std::vector<std::string>());
     EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1);
     EXPECT_EQ(CountRequests("orderComplete.php", "closed 502"), 1);
+}
+
+TEST_F(DownloadCollisionTest, TwoProgramsOfOneCustomerOnOneFolderFileEachTrackOnce)
+{
+    // The program started twice: the second waits for the first one's
+    // files instead of fetching every purchase again under a new name.
+    std::vector<std::string> sources;
+    std::string tracks;
+    for (int track = 1; track <= 3; ++track)
+    {
+        sources.push_back(Source("s" + std::to_string(track) + ".flac", 2 + track * 0.25));
+        tracks += std::string(track > 1 ? ", " : "") +
+                  Track(sources.back(), "Part.flac", "flac", "flac", 0, track, Metadata("T" + std::to_string(track)));
+    }
+    StartStore(State("A", "B", tracks));
+    m_sim.SetControl("{\"file_rate\": 200000}");
+    RunPrograms({"carol", "carol"});
+    const std::string album = m_folder + "/A/B/";
+    std::vector<std::string> files;
+    for (int track = 1; track <= 3; ++track)
+        files.push_back(album + "0" + std::to_string(track) + "-Part.flac");
+    ExpectOwnSources(files, sources);
+    EXPECT_EQ(Leftovers(album, std::set<std::string>(files.begin(), files.end())), std::vector<std::string>());
+    EXPECT_EQ(Fetches("200"), 3) << "each purchase is fetched once";
 }
 #endif
 
