@@ -84,6 +84,7 @@ QuorvanDownloadClaim::Result QuorvanDownloadClaim::Take(const KvString& path, co
         m_device = opened.st_dev;
         m_inode = opened.st_ino;
         const KvUTF8Text text(holder);
+        errno = 0;
         if (ftruncate(fd, 0) != 0 || pwrite(fd, text.GetText(), size_t(text.GetLength()), 0) != text.GetLength())
         {
             // Nobody can wait for a holder it cannot name: a full disk here
@@ -99,11 +100,13 @@ QuorvanDownloadClaim::Result QuorvanDownloadClaim::Take(const KvString& path, co
 
 KvString QuorvanDownloadClaim::ReadHolder(const KvString& path)
 {
-    const int fd = ::open(KvUTF8Text(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Whatever else lies at the name (a pipe would block) names nobody.
+    const int fd = ::open(KvUTF8Text(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return KvString();
+    struct stat st;
     char text[kHolderBytes + 1];
-    const ssize_t got = ::pread(fd, text, kHolderBytes, 0);
+    const ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, text, kHolderBytes, 0) : -1;
     ::close(fd);
     if (got <= 0)
         return KvString();
