@@ -115,6 +115,9 @@ private:
     // state when it explains it, else the given one.
     void FailForSave(const wchar_t* reason, const KvString& file, CLogScope& scope);
     bool Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload, CLogScope& scope);
+    // Logs why the loader failed and keeps the reason a row shows: the
+    // network, the store's refusal, or a file larger than the store said.
+    void NoteLoadFailure(CLogScope& scope, int64_t expected);
     bool ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
                            const KvString& conversionOutput, KvString& produced, CLogScope& scope);
     void SetStatus(const wchar_t* text);

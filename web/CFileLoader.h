@@ -182,6 +182,10 @@ public:
     // that failed it (ENOSPC, EACCES, EROFS, ...); 0 when the disk was not
     // the problem.
     int GetWriteError() const { return m_writeError; }
+    // Why the last load's transfer broke off before the server answered or
+    // while it sent ("host not found", "TLS", "refused", "time-out",
+    // "network"); empty when it did not, or the server refused with a status.
+    const KvString& GetTransferError() const { return m_transferError; }
 
     // --- loads ---------------------------------------------------------------
     bool LoadToBuffer(const KvFilename& name, KvBuffer& buffer);
@@ -290,6 +294,7 @@ private:
     KvString m_responseLocation;
     KvString m_responseHeaders;
     KvString m_statusCode;
+    KvString m_transferError;
 
     mutable KvMutex m_lock;
     IKvReader* m_reader;
