@@ -4,6 +4,7 @@
 // with the reason a row shows, nothing is reported, no final file is left,
 // and the next run, once the disk has room, delivers the signed file.
 #include "DownloadTestSupport.h"
+#include "ScopedTmpfs.h"
 
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/CPluginUITSFileAccess.h"
@@ -13,10 +14,10 @@
 #include <filesystem>
 #include <memory>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace downloadtest;
+using kvtest::ScopedTmpfs;
 
 namespace {
 
@@ -40,38 +41,6 @@ IKvUITSFileAccess* OpenWithFailingWrites(const KvFilename& file)
     IKvUITSFileAccess* inner = KvCreatePluginUITSFileAccess(file);
     return inner ? new FailingWrites(inner) : nullptr;
 }
-
-// A tmpfs of a given size over a folder, for as long as it lives; only
-// root can mount one, so IsMounted tells whether the test can go on.
-class ScopedTmpfs
-{
-public:
-    ScopedTmpfs(const std::string& folder, long long bytes) : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        m_mounted = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                                            ("size=" + std::to_string(bytes)).c_str()) == 0;
-    }
-    ~ScopedTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    bool IsMounted() const { return m_mounted; }
-    bool Resize(long long bytes)
-    {
-        return mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                     ("size=" + std::to_string(bytes)).c_str()) == 0;
-    }
-    bool MakeReadOnly()
-    {
-        return mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
-    }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-};
 
 class DownloadDiskTest : public DownloadFixture
 {
@@ -187,7 +156,9 @@ TEST_F(DownloadDiskTest, AFullDiskFailsTheTrackWithItsReasonUntilThereIsRoom)
         SCOPED_TRACE(c.what);
         ScopedTmpfs disk(m_folder, c.disk);
         if (!disk.IsMounted())
+        {
             GTEST_SKIP() << "a full disk needs a tmpfs, which only root can mount";
+        }
         // Each case with an open order of its own and a client that finds it.
         m_sim.Stop();
         StartStore(State("A", "B", Track(c.source, "Song.flac", c.format, "flac", 0, 1, Metadata("T1"))));
@@ -212,11 +183,17 @@ TEST_F(DownloadDiskTest, AFolderThatCannotBeWrittenFailsTheTrackWithItsReason)
     // write permission for everybody else (it does not stop root).
     ScopedTmpfs disk(m_folder, 1 << 20);
     if (disk.IsMounted())
+    {
         ASSERT_TRUE(disk.MakeReadOnly());
+    }
     else if (geteuid() != 0)
+    {
         fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
     else
+    {
         GTEST_SKIP() << "root without mounts cannot be kept from writing";
+    }
     ExpectFailed(RunHost(), "folder not writable");
     if (!disk.IsMounted())
         fs::permissions(m_folder, fs::perms::owner_all);
