@@ -26,7 +26,6 @@ namespace {
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
 // The failure reason of a file whose size is not the one the store gave.
 const wchar_t kNotDeclared[] = L"the file is not what the store declared";
-const int kLogType = 1;
 // How often a worker looks whether the worker of the same purchase that
 // holds its names let them go, and for how many looks a holder may name
 // nothing before it counts as another purchase's.
@@ -509,7 +508,7 @@ void QuorvanDownloadThread::NoteLoadFailure(CLogScope& scope, int64_t expected)
 
 int QuorvanDownloadThread::Run()
 {
-    CLogScope scope(kLogType, kBodyScope);
+    CLogScope scope(KV_LOG_GENERAL, kBodyScope);
     bool ok = false;
     {
         KvMutexLock lock(GetLock());
