@@ -82,8 +82,8 @@ public:
     // percent-encoded. Empty when the base is not an http or https address.
     static KvString BuildCriticalErrorURL(const wchar_t* base, int code);
 
-    // Tells an observer the name of each service as Shutdown releases it
-    // (for checking the order); null for none.
+    // Tells an observer the name of each service as it is released (for
+    // checking the order); null for none.
     typedef void (*ReleaseObserver)(const char* service);
     static void SetReleaseObserver(ReleaseObserver observer);
 
@@ -103,8 +103,9 @@ private:
     T* Peek(Holder<T>& holder, bool create, bool& mustCreate);
     template <class T, class Make>
     T* GetService(Holder<T>& holder, bool create, Make make);
-    template <class T>
-    void Release(Holder<T>& holder, const char* name);
+    // Releases the services in the one order of the release table; the
+    // services that outlive Shutdown only with survivorsToo.
+    void ReleaseServices(bool survivorsToo);
 
     CSettingsFile* GetSettingsFile(bool machine);
     COptionsHelperTokenReplacer* GetTokenReplacer(bool create);
