@@ -241,11 +241,6 @@ CKvToolsApp::~CKvToolsApp()
     }
 }
 
-CKvToolsApp* CKvToolsApp::GetInstance()
-{
-    return g_instance.load(std::memory_order_acquire);
-}
-
 void CKvToolsApp::SetReleaseObserver(ReleaseObserver observer)
 {
     g_releaseObserver.store(observer);
@@ -378,24 +373,6 @@ int CKvToolsApp::RemoveClient(bool noCount, int /*host*/)
 int CKvToolsApp::GetVersion()
 {
     return KV_TOOLS_INTERFACE_VERSION;
-}
-
-int CKvToolsApp::GetClientCount()
-{
-    KvMutexLock guard(m_lock);
-    return m_clientCount;
-}
-
-int CKvToolsApp::GetFirstHost()
-{
-    KvMutexLock guard(m_lock);
-    return m_firstHost;
-}
-
-bool CKvToolsApp::IsInitialized()
-{
-    KvMutexLock guard(m_lock);
-    return m_initialized;
 }
 
 void CKvToolsApp::Initialize(int flags)

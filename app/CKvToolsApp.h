@@ -22,9 +22,6 @@ public:
     CKvToolsApp();
     ~CKvToolsApp();
 
-    // The object of this module; null when none exists.
-    static CKvToolsApp* GetInstance();
-
     int AddClient(bool noCount, int host) override;
     int RemoveClient(bool noCount, int host) override;
     int GetVersion() override;
@@ -70,9 +67,6 @@ public:
     bool InitInstance() override;
     bool ExitInstance() override;
 
-    int GetClientCount();
-    int GetFirstHost();
-    bool IsInitialized();
     // True from the start of Shutdown until the next first attach: the
     // released services are not made again meanwhile.
     bool IsShutDown() const { return m_shutDown.load(std::memory_order_acquire); }
