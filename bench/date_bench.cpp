@@ -1,12 +1,12 @@
-// Throughput of the date code. Benchmarks are appended at the end of the
-// file; the registration macros work anywhere, so BENCHMARK_MAIN stays here.
+// Throughput of the date code against the C library on the same instants
+// and texts. After the runs it prints the C library's time / ours (> 1
+// faster) of each pair; main is at the end of the file.
+#include "bench/KvBenchRatio.h"
 #include "runtime/KvDate.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-
-BENCHMARK_MAIN();
 
 // Splitting day counts into fields, against the C library's gmtime_r on the
 // same instants.
@@ -183,3 +183,20 @@ static void BM_StrftimePattern(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StrftimePattern);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    KvBenchRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintRatio("split into fields:", "gmtime_r / ours", "BM_DateFieldsSplit", "BM_GmtimeSplit");
+    reporter.PrintRatio("parse an HTTP date:", "strptime / ours", "BM_ParseHTTPDate", "BM_StrptimeHTTPDate");
+    reporter.PrintRatio("parse an ISO 8601 date:", "strptime / ours", "BM_ParseISO8601", "BM_StrptimeISO8601");
+    reporter.PrintRatio("parse a written date:", "strptime / ours", "BM_ParseWrittenDate", "BM_StrptimeWrittenDate");
+    reporter.PrintRatio("parse a short date:", "strptime / ours", "BM_ParseShortDate", "BM_StrptimeShortDate");
+    reporter.PrintRatio("format an HTTP date:", "strftime / ours", "BM_FormatHTTPDate", "BM_StrftimeHTTPDate");
+    reporter.PrintRatio("format a pattern:", "strftime / ours", "BM_FormatPattern", "BM_StrftimePattern");
+    reporter.PrintRatio("format percent codes:", "strftime / ours", "BM_FormatPercentCodes", "BM_StrftimePattern");
+    return 0;
+}

@@ -1,7 +1,7 @@
 // The report data and layout on 100,000 rows against std::stable_sort and
 // a GTK 2 GtkListStore and GtkTreeView (bench/gtk_report_peer.c, run on the
 // same rows in the same run, its view on a private Xvfb), printed as time
-// ratios of the medians:
+// ratios of the medians, peer / report (> 1 faster):
 //  - sort: SortChildren of the rows by their text (the sort's worker thread
 //    takes part) against std::stable_sort of the same texts with the same
 //    comparison, and against the sortable store sorting itself;
@@ -517,8 +517,8 @@ int main()
     const Figures ours = RunReport(texts);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
-    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  time ratio %.2f\n", "sort by text", ours.sort,
-           ours.stableSort, ours.sort / std::max(ours.stableSort, 1e-6));
+    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  peer / report (> 1 faster) %.2f\n", "sort by text",
+           ours.sort, ours.stableSort, ours.stableSort / std::max(ours.sort, 1e-6));
     struct Row
     {
         const char* what;
@@ -536,8 +536,8 @@ int main()
     for (const Row& row : rows)
     {
         if (havePeer && row.peer >= 0)
-            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  time ratio %.2f\n", row.what, row.ours, row.peerName,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what, row.ours,
+                   row.peerName, row.peer, row.peer / std::max(row.ours, 1e-6));
         else if (havePeer)
             printf("  %-44s report %9.2f ms  (no display for the GTK 2 peer)\n", row.what, row.ours);
         else
@@ -569,8 +569,8 @@ int main()
         else if (row.peer < 0)
             printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  time ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
 
     printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, medians\n",
@@ -586,8 +586,8 @@ int main()
         else if (row.peer < 0)
             printf("  %-44s list %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  paint time ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  peer / list paint time (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
     return 0;
 }

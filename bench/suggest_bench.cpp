@@ -3,7 +3,8 @@
 // few of them hold (so that the whole list is read, no cap stops it early),
 // against `grep -iF` and `fzf --filter` over the same texts in a file, in
 // the same run. Prints the median milliseconds of each side and the ratios
-// (category / peer); the peers' figures include starting the program.
+// (peer / category, > 1 faster); the peers' figures include starting the
+// program.
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/edit/KvEditSuggestion.h"
 
@@ -124,11 +125,13 @@ int main()
            kCandidates, holders, kRounds);
     printf("  suggestion category  %8.2f ms  %d rows\n", ours, rows);
     if (grepRan)
-        printf("  grep -iF             %8.2f ms  ratio (category / grep) %.2f\n", grep, grep > 0 ? ours / grep : 0.0);
+        printf("  grep -iF             %8.2f ms  ratio (grep / category, > 1 faster) %.2f\n", grep,
+               ours > 0 ? grep / ours : 0.0);
     else
         printf("  (grep did not run)\n");
     if (fzfRan)
-        printf("  fzf --filter         %8.2f ms  ratio (category / fzf) %.2f\n", fzf, fzf > 0 ? ours / fzf : 0.0);
+        printf("  fzf --filter         %8.2f ms  ratio (fzf / category, > 1 faster) %.2f\n", fzf,
+               ours > 0 ? fzf / ours : 0.0);
     else
         printf("  (fzf is not installed: tools/install-deps.sh)\n");
     return 0;
