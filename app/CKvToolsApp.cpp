@@ -144,7 +144,8 @@ CServiceRelease Made(std::atomic<T*>& holder, const char* name, void (*destroy)(
     return {name, &TakeService<T>, &holder, destroy, survivesShutdown};
 }
 
-// A service that is not ours: only let go of, after Shutdown too.
+// A service that is not ours (the module's one lock manager): let go of, never
+// destroyed, and kept through Shutdown.
 template <class T>
 CServiceRelease Kept(std::atomic<T*>& holder, const char* name)
 {
