@@ -68,7 +68,7 @@ bool QuorvanDownloadThread::Convert(const CQuorvane::CDownload& record, bool con
                                     const KvString& temporaryDownload, const KvString& conversionOutput,
                                     KvString& produced)
 {
-    CLogScope scope(1, kConvertScope);
+    CLogScope scope(KV_LOG_GENERAL, kConvertScope);
     if (convert)
         return ConvertWithPlayer(record, temporaryDownload, conversionOutput, produced, scope);
 

@@ -15,7 +15,6 @@ namespace {
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
 // The failure reason of a file whose size is not the one the store gave.
 const wchar_t kNotDeclared[] = L"the file is not what the store declared";
-const int kLogType = 1;
 
 struct ConversionTarget
 {
@@ -272,7 +271,7 @@ void QuorvanDownloadThread::NoteLoadFailure(CLogScope& scope, int64_t expected)
 
 int QuorvanDownloadThread::Run()
 {
-    CLogScope scope(kLogType, kBodyScope);
+    CLogScope scope(KV_LOG_GENERAL, kBodyScope);
     bool ok = false;
     {
         KvMutexLock lock(GetLock());

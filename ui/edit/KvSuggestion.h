@@ -109,6 +109,9 @@ public:
     void CacheResults();
     // The match score of the text (0 or less: no match).
     float ScoreText(const wchar_t* text, bool wordStarts);
+    // The score of a text whose earliest match of the words is at first,
+    // with wholeWords of the words found as whole words.
+    static float ScoreMatch(double first, size_t textLength, int searchLength, int wholeWords);
     void AddResult(const wchar_t* text, bool wordStarts, KvStringCRCUniqueList* seen, int index);
 
     bool IsDone();
@@ -149,7 +152,6 @@ public:
         MinHeight = 16,
         MaxHeight = 320,
         KeepOpenMargin = 100,
-        LogGeneral = 1,
     };
 
     KvSuggestion();
