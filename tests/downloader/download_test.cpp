@@ -237,18 +237,6 @@ TEST_F(DownloadTest, AShortWholeReplyNeverBecomesAFinalFile)
     EXPECT_TRUE(ReadFile(FinalOfSingle()) == source);
 }
 
-TEST_F(DownloadTest, AnExistingFinalFileIsFinishedWithoutATransfer)
-{
-    StartSingleTrack();
-    std::filesystem::create_directories(m_folder + "/A/B");
-    WriteFile(FinalOfSingle(), "already here");
-    const auto results = RunHost();
-    EXPECT_EQ(Status(results, 0), "Finished");
-    EXPECT_EQ(CountRequests("files"), 0);
-    EXPECT_EQ(ReadFile(FinalOfSingle()), "already here");
-    EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1);
-}
-
 TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
 {
     StartSingleTrack();

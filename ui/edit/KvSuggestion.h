@@ -119,7 +119,6 @@ public:
     void AddResult(const wchar_t* text, bool wordStarts, KvStringCRCUniqueList* seen, int index);
 
     bool IsDone();
-    KvString GetSearchText();
     KvSuggestion* GetOwner() const { return owner; }
     // How many searches ran on the thread (for the narrowing and cache paths).
     int GetSearchCount() const { return searchCount.load(); }

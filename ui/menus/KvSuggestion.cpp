@@ -202,12 +202,6 @@ bool KvSuggestionCategory::IsDone()
     return done;
 }
 
-KvString KvSuggestionCategory::GetSearchText()
-{
-    KvMutexLock hold(lock);
-    return searchText;
-}
-
 float KvSuggestionCategory::ScoreText(const wchar_t* text, bool wordStarts)
 {
     if (!text || !*text)

@@ -1,4 +1,4 @@
-#include "core/KvRandom.h"
+#include "core/KvEffectRandom.h"
 
 #include <cstdlib>
 

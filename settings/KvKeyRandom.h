@@ -8,18 +8,18 @@
 // Fills count bytes from the kernel's random source; false when it cannot
 // deliver (the bytes are then undefined). In test mode the bytes come from
 // the test generator.
-bool KvRandomFill(void* bytes, size_t count);
+bool KvKeyRandomFill(void* bytes, size_t count);
 
 // One random word; *ok (when given) becomes false when the source failed.
 // In test mode: two draws of drand48, the first giving the low 16 bits and
 // the second the high 16 bits.
-uint32_t KvRandomWord(bool* ok = nullptr);
+uint32_t KvKeyRandomWord(bool* ok = nullptr);
 
 // Test mode only: seeds drand48 with word times a factor from the time of
 // day (word 0 counts as 2). Outside test mode the kernel needs no seed.
-void KvRandomReseed(uint32_t word);
+void KvKeyRandomReseed(uint32_t word);
 
 // Test seam: on, draws come from drand48 seeded with seed, so runs repeat;
 // off, back to the kernel source.
-void KvRandomSetTestMode(bool on, long seed = 0);
-bool KvRandomIsTestMode();
+void KvKeyRandomSetTestMode(bool on, long seed = 0);
+bool KvKeyRandomIsTestMode();

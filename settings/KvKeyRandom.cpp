@@ -1,4 +1,4 @@
-#include "settings/KvRandom.h"
+#include "settings/KvKeyRandom.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -45,7 +45,7 @@ uint32_t TestWord()
 }
 } // namespace
 
-bool KvRandomFill(void* bytes, size_t count)
+bool KvKeyRandomFill(void* bytes, size_t count)
 {
     unsigned char* p = static_cast<unsigned char*>(bytes);
     if (g_testMode.load()) {
@@ -70,7 +70,7 @@ bool KvRandomFill(void* bytes, size_t count)
     return true;
 }
 
-uint32_t KvRandomWord(bool* ok)
+uint32_t KvKeyRandomWord(bool* ok)
 {
     if (g_testMode.load()) {
         if (ok)
@@ -78,13 +78,13 @@ uint32_t KvRandomWord(bool* ok)
         return TestWord();
     }
     unsigned char b[4] = {0, 0, 0, 0};
-    bool filled = KvRandomFill(b, sizeof b);
+    bool filled = KvKeyRandomFill(b, sizeof b);
     if (ok)
         *ok = filled;
     return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
 }
 
-void KvRandomReseed(uint32_t word)
+void KvKeyRandomReseed(uint32_t word)
 {
     if (!g_testMode.load())
         return;
@@ -99,7 +99,7 @@ void KvRandomReseed(uint32_t word)
     srand48((long)word * m);
 }
 
-void KvRandomSetTestMode(bool on, long seed)
+void KvKeyRandomSetTestMode(bool on, long seed)
 {
     std::lock_guard<std::mutex> guard(g_testLock);
     if (on)
@@ -107,4 +107,4 @@ void KvRandomSetTestMode(bool on, long seed)
     g_testMode.store(on);
 }
 
-bool KvRandomIsTestMode() { return g_testMode.load(); }
+bool KvKeyRandomIsTestMode() { return g_testMode.load(); }
