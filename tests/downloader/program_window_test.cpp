@@ -125,7 +125,7 @@ TEST_F(ProgramWindowTest, ASecondStartRaisesTheFirstWindowAndEndsWithZero)
     ChildGuard third(kvtest::Spawn({ProgramEnvironment::Get().Program()}, secondIO));
     EXPECT_TRUE(WaitUntil([&] { return !FindWindows().empty() || third.Wait(0) != -2; }, 40));
     EXPECT_EQ(-2, third.Wait(0)) << "the third start ended: " << ReadFile(secondIO.errFile);
-    EXPECT_EQ(0, CloseWindowsAndWait(third, 30));
+    EXPECT_EQ(0, CloseWindowsAndWait(third, 30)) << ReadFile(secondIO.errFile);
 }
 
 } // namespace
