@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <pixman.h>
+
 namespace kvimage {
 
 namespace {
@@ -327,6 +329,40 @@ bool CKvImage::PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_
     return ok;
 }
 
+bool CKvImage::Composite(CKvImage& target, const KvRect& area, int offsetX, int offsetY) const
+{
+    KvRect clip;
+    if (!clip.Intersect(area, target.GetClipRect()) || m_opacity <= 0)
+        return false;
+    target.WaitForServer();
+    cairo_surface_flush(m_surface);
+    cairo_surface_flush(target.m_surface);
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, m_width, m_height, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_surface)),
+        cairo_image_surface_get_stride(m_surface));
+    pixman_image_t* destination = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, target.m_width, target.m_height,
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target.m_surface)),
+        cairo_image_surface_get_stride(target.m_surface));
+    pixman_image_t* mask = nullptr;
+    if (m_opacity < 255)
+    {
+        // cairo's paint with alpha: a solid mask of that alpha in 16 bits.
+        const pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(m_opacity / 255.0 * 65535.0 + 0.5)};
+        mask = pixman_image_create_solid_fill(&alpha);
+    }
+    const bool ok = source && destination && (m_opacity >= 255 || mask);
+    if (ok)
+        pixman_image_composite32(m_drawMode == KV_IMAGE_DRAW_COPY ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask,
+                                 destination, clip.left + offsetX, clip.top + offsetY, 0, 0, clip.left, clip.top,
+                                 clip.Width(), clip.Height());
+    for (pixman_image_t* image : {source, destination, mask})
+        if (image)
+            pixman_image_unref(image);
+    cairo_surface_mark_dirty_rectangle(target.m_surface, clip.left, clip.top, clip.Width(), clip.Height());
+    return ok;
+}
+
 bool CKvImage::CopyTo(IKvImage* target, int x, int y, const KvRect* source) const
 {
     CKvImage* image = Target(target);
@@ -338,6 +374,13 @@ bool CKvImage::CopyTo(IKvImage* target, int x, int y, const KvRect* source) cons
     const int64_t left = int64_t(x) + (int64_t(cut.left) - wanted.left);
     const int64_t top = int64_t(y) + (int64_t(cut.top) - wanted.top);
     const KvRect area = SafeRect(left, top, left + cut.Width(), top + cut.Height());
+    // A copy at the same scale is pixman's composite of the two memories;
+    // through cairo it costs a context, a clip and a pattern per copy (a
+    // paint's many small skin pictures and fades). The same operators and
+    // mask cairo would use, so the pixels are the same; copy mode below
+    // full opacity keeps cairo's own meaning of it.
+    if (m_drawMode != KV_IMAGE_DRAW_COPY || m_opacity >= 255)
+        return Composite(*image, area, cut.left - area.left, cut.top - area.top);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, double(cut.left) - double(area.left), double(cut.top) - double(area.top));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(m_surface);

@@ -116,6 +116,10 @@ private:
     // Paints pattern into target inside area (cut to the target's clip) with
     // this image's draw mode and opacity.
     bool PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_t* pattern) const;
+    // This image's pixel (x + offsetX, y + offsetY) onto every pixel (x, y)
+    // of area (cut to the target's clip) of target, with this image's draw
+    // mode and opacity (copy mode only at full opacity), through pixman.
+    bool Composite(CKvImage& target, const KvRect& area, int offsetX, int offsetY) const;
     // source (cut to this image) stretched over destination of target.
     bool Stretch(CKvImage& target, const KvRect& destination, const KvRect& source) const;
     // One piece of a layout that repeats along one or both axes.

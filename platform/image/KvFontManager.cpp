@@ -124,6 +124,7 @@ KvFontManager::KvFontManager()
 
 KvFontManager::~KvFontManager()
 {
+    DropCachedLayouts();
     delete m_defaultFont;
     g_object_unref(m_context);
     g_object_unref(m_fontMap);
@@ -197,9 +198,38 @@ const PangoFontDescription* KvFontManager::DescriptionOf(IKvFont* font) const
     return (own ? own : m_defaultFont)->Description();
 }
 
+void KvFontManager::DropCachedLayouts()
+{
+    for (auto& entry : m_layouts)
+    {
+        g_object_unref(entry.second.layout);
+        pango_font_description_free(entry.second.description);
+    }
+    m_layouts.clear();
+    m_layoutUse.clear();
+}
+
 PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
                                             bool singleLine, int maxWidth, bool underline, PangoAlignment alignment)
 {
+    // Everything the layout depends on; the description is compared in full
+    // on a hit (its hash only narrows the search).
+    std::string key;
+    const bool cacheable = text.runs.empty();
+    if (cacheable)
+    {
+        key = text.utf8;
+        key += '\0';
+        key += std::to_string(pango_font_description_hash(description)) + ' ' + std::to_string(singleLine) + ' ' +
+               std::to_string(maxWidth) + ' ' + std::to_string(underline) + ' ' + std::to_string(text.underlineStart) +
+               ' ' + std::to_string(text.underlineEnd) + ' ' + std::to_string(int(alignment));
+        auto found = m_layouts.find(key);
+        if (found != m_layouts.end() && pango_font_description_equal(found->second.description, description))
+        {
+            m_layoutUse.splice(m_layoutUse.begin(), m_layoutUse, found->second.use);
+            return static_cast<PangoLayout*>(g_object_ref(found->second.layout));
+        }
+    }
     PangoLayout* layout = pango_layout_new(m_context);
     pango_layout_set_font_description(layout, description);
     pango_layout_set_text(layout, text.utf8.c_str(), int(text.utf8.size()));
@@ -235,6 +265,31 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
             add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), text.underlineStart, text.underlineEnd);
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
+    }
+    if (cacheable)
+    {
+        auto found = m_layouts.find(key);
+        if (found != m_layouts.end())
+        {
+            // Another description of the same hash: the new one takes the place.
+            g_object_unref(found->second.layout);
+            pango_font_description_free(found->second.description);
+            m_layoutUse.erase(found->second.use);
+            m_layouts.erase(found);
+        }
+        if (m_layouts.size() >= kLayoutCacheSize)
+        {
+            auto oldest = m_layouts.find(m_layoutUse.back());
+            g_object_unref(oldest->second.layout);
+            pango_font_description_free(oldest->second.description);
+            m_layouts.erase(oldest);
+            m_layoutUse.pop_back();
+        }
+        m_layoutUse.push_front(key);
+        CachedLayout& entry = m_layouts[key];
+        entry.description = pango_font_description_copy(description);
+        entry.layout = static_cast<PangoLayout*>(g_object_ref(layout));
+        entry.use = m_layoutUse.begin();
     }
     return layout;
 }

@@ -10,7 +10,10 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <list>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace kvimage {
 
@@ -82,7 +85,22 @@ private:
     PangoLayout* NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
                                  bool singleLine, int maxWidth, bool underline, PangoAlignment alignment);
 
+    // Laid-out texts without colour runs, kept for the next paint of the
+    // same text: a layout's shaping is most of a text draw, and controls
+    // draw the same captions at every paint. The least recently used go
+    // beyond kLayoutCacheSize.
+    static constexpr size_t kLayoutCacheSize = 256;
+    struct CachedLayout
+    {
+        PangoFontDescription* description = nullptr; // a copy
+        PangoLayout* layout = nullptr;               // one reference held
+        std::list<std::string>::iterator use;
+    };
+    void DropCachedLayouts();
+
     std::mutex m_lock;
+    std::unordered_map<std::string, CachedLayout> m_layouts;
+    std::list<std::string> m_layoutUse; // keys, most recent first
     PangoFontMap* m_fontMap = nullptr;
     PangoContext* m_context = nullptr;
     CKvFont* m_defaultFont = nullptr;
