@@ -4,6 +4,7 @@
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndTools.h"
 #include "ui/window/KvWndTrace.h"
+#include "ui/window/KvXGeometry.h"
 #include "ui/window/KvXProperties.h"
 
 #include <X11/Xlib.h>
@@ -188,7 +189,11 @@ bool KvSystemWnd::FinishCreation(const SystemWindowParams& params, unsigned long
         }
     }
     if (!transparent)
+    {
         XSelectInput(display, id, kInputMask);
+        // Its structure events come to the event loop: where it lies is kept from them.
+        KvXGeometry::Get().Track(display, id, xParent);
+    }
     Atom deleteWindow = KvAtom(display, "WM_DELETE_WINDOW");
     XSetWMProtocols(display, id, &deleteWindow, 1);
 
