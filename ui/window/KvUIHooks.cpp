@@ -61,7 +61,7 @@ void HookSetFocus(KvWnd* window)
 bool HookIsFocus(KvWnd* window, bool includeDescendants, bool activeOnly)
 {
     IKvUI::CFocus* focus = KvGetUIFocus();
-    return focus && focus->IsFocus(KvWndPtr(window), includeDescendants, activeOnly);
+    return focus && focus->IsFocusWindow(window, includeDescendants, activeOnly);
 }
 
 int HookScaleInt(int value)
