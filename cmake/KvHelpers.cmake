@@ -68,3 +68,43 @@ function(kv_tests_use_reader prefix)
     endif()
   endforeach()
 endfunction()
+
+# kv_late_library(target define pkg-target name) lets target open the
+# library lib<name> of an imported pkg-config target at run time instead of
+# linking it: target gets the package's headers and compile flags, and the
+# compile definition <define>="<the library's soname>" to hand to
+# KvLateLibrary (core/KvLateLibrary.h). The soname is read from the library
+# file that the package would link.
+function(kv_late_library target define pkgtarget name)
+  get_target_property(_libs ${pkgtarget} INTERFACE_LINK_LIBRARIES)
+  set(_lib "")
+  foreach(_l ${_libs})
+    get_filename_component(_file "${_l}" NAME)
+    if(_file MATCHES "^lib${name}\\.so")
+      set(_lib "${_l}")
+    endif()
+  endforeach()
+  set(_dump "")
+  if(_lib)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${_lib}" OUTPUT_VARIABLE _dump ERROR_QUIET)
+  endif()
+  string(REGEX MATCH "SONAME +([^\n ]+)" _match "${_dump}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "kv_late_library: no soname of lib${name} in ${pkgtarget} (${_libs})")
+  endif()
+  set(_soname "${CMAKE_MATCH_1}")
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_COMPILE_OPTIONS>)
+  target_compile_definitions(${target} PRIVATE ${define}="${_soname}")
+  # dpkg-shlibdeps sees only linked libraries: the Debian package names the
+  # package of this one itself (KV_LATE_LIBRARY_PACKAGES).
+  find_program(KV_DPKG dpkg)
+  if(KV_DPKG)
+    get_filename_component(_real "${_lib}" REALPATH)
+    execute_process(COMMAND ${KV_DPKG} -S "${_real}" OUTPUT_VARIABLE _owner ERROR_QUIET)
+    string(REGEX MATCH "^[^:,\n]+" _package "${_owner}")
+    if(_package)
+      set_property(GLOBAL APPEND PROPERTY KV_LATE_LIBRARY_PACKAGES "${_package}")
+    endif()
+  endif()
+endfunction()

@@ -235,10 +235,20 @@ bool CReleaseChannels::DownloadPackage(const CReleaseChannelSettings& settings, 
     const KvString versionText = GetVersionNumberText(entry.version);
     scope.LogFormat(L"downloading %s to %s", ForLog(entry.url), path);
 
+    const int64_t limit = int64_t(settings.MaximumPackageMiB) << 20;
     m_loader.SetProgressCallback(this);
+    m_loader.SetMaximumSize(limit, true);
     KvFilename destination = PlainName(path);
     const bool loaded = m_loader.LoadToFile(PlainName(entry.url), destination, CFileLoader::ModeResumeKeep);
+    m_loader.SetMaximumSize(-1, true);
     m_loader.SetProgressCallback(nullptr);
+    if (!loaded && (KvFileSystem::GetFileSize(path, false) >= limit ||
+                    m_loader.GetResponseHeader(L"Content-Length").ToInt64() > limit))
+    {
+        scope.LogFormat(L"refusing the package %s: larger than %d MiB", ForLog(entry.url), settings.MaximumPackageMiB);
+        KvFileSystem::DeleteFile(path);
+        return false;
+    }
     if (!loaded)
     {
         // A partial file stays for the next attempt; a link is never ours.

@@ -13,6 +13,8 @@
 namespace {
 
 const wchar_t kBodyScope[] = L"QuorvanDownloadThread::Thread";
+// The failure reason of a file whose size is not the one the store gave.
+const wchar_t kNotDeclared[] = L"the file is not what the store declared";
 const int kLogType = 1;
 
 struct ConversionTarget
@@ -214,19 +216,58 @@ bool QuorvanDownloadThread::Transfer(const CQuorvane::CDownload& record, const K
         m_loader.SetTimeout(TransferTimeoutMs);
         CQuorvane::SetTrackSizeLimit(m_loader, expected);
         KvFilename destination = PlainName(temporaryDownload);
-        if (!m_loader.LoadToFile(PlainName(record.m_path), destination, CFileLoader::ModeResumeKeep) ||
-            !ClearTemporaryName(temporaryDownload, have, scope))
+        if (!m_loader.LoadToFile(PlainName(record.m_path), destination, CFileLoader::ModeResumeKeep))
+        {
+            NoteLoadFailure(scope, expected);
+            return false;
+        }
+        if (!ClearTemporaryName(temporaryDownload, have, scope))
             return false;
         if (expected <= 0)
-            return have > 0;
+        {
+            if (have > 0)
+                return true;
+            scope.Log(L"the store sent an empty file");
+            SetFailureReason(kNotDeclared);
+            return false;
+        }
         if (have == expected)
             return true;
         scope.LogFormat(L"transfer gave %lld of %lld bytes", have, expected);
         if (have < expected)
+        {
+            SetFailureReason(kNotDeclared);
             return false;
+        }
         KvFileSystem::DeleteFile(temporaryDownload);
     }
+    SetFailureReason(kNotDeclared);
     return false;
+}
+
+void QuorvanDownloadThread::NoteLoadFailure(CLogScope& scope, int64_t expected)
+{
+    if (GetStopFlag())
+        return;
+    const KvString network = m_loader.GetTransferError();
+    const int status = m_loader.GetStatusCode().ToInt();
+    if (!network.IsEmpty())
+    {
+        scope.LogFormat(L"the transfer failed: %s", network);
+        SetFailureReason(L"the network");
+    }
+    else if (status >= 400)
+    {
+        scope.LogFormat(L"the store answered %d", status);
+        SetFailureReason(L"the store refused the file");
+    }
+    else if (status == 200 && expected > 0 &&
+             m_loader.GetResponseHeader(L"Content-Length").ToInt64() > CQuorvane::TrackSizeLimit(expected))
+    {
+        scope.LogFormat(L"the store sends %s bytes for a track of %lld", m_loader.GetResponseHeader(L"Content-Length"),
+                        expected);
+        SetFailureReason(kNotDeclared);
+    }
 }
 
 int QuorvanDownloadThread::Run()

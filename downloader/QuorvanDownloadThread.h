@@ -86,6 +86,9 @@ protected:
 
 private:
     bool Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload, CLogScope& scope);
+    // Logs why the loader failed and keeps the reason a row shows: the
+    // network, the store's refusal, or a file larger than the store said.
+    void NoteLoadFailure(CLogScope& scope, int64_t expected);
     bool ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
                            const KvString& conversionOutput, KvString& produced, CLogScope& scope);
     void SetStatus(const wchar_t* text);

@@ -178,6 +178,10 @@ public:
     const KvString& GetResponseHeaders() const { return m_responseHeaders; }
     const KvString& GetResponseLocation() const { return m_responseLocation; }
     const KvString& GetStatusCode() const { return m_statusCode; }
+    // Why the last load's transfer broke off before the server answered or
+    // while it sent ("host not found", "TLS", "refused", "time-out",
+    // "network"); empty when it did not, or the server refused with a status.
+    const KvString& GetTransferError() const { return m_transferError; }
 
     // --- loads ---------------------------------------------------------------
     bool LoadToBuffer(const KvFilename& name, KvBuffer& buffer);
@@ -285,6 +289,7 @@ private:
     KvString m_responseLocation;
     KvString m_responseHeaders;
     KvString m_statusCode;
+    KvString m_transferError;
 
     mutable KvMutex m_lock;
     IKvReader* m_reader;

@@ -80,6 +80,7 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
     if (buffer)
         buffer->Free();
     m_restartNeeded = false;
+    m_transferError.Empty();
 
     IKvWaitMessage* wait = nullptr;
     if (m_waitShow)
@@ -103,6 +104,12 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
         ok = false;
     }
     delete wait;
+    if (!ok)
+    {
+        KvMutexLock lock(m_lock);
+        if (m_reader)
+            m_transferError = KvTakeReaderProperty(*m_reader, L"TransferError");
+    }
     if (!ok && buffer)
         buffer->Free();
     ResetRequest();

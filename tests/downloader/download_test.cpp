@@ -7,7 +7,9 @@
 
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/QuorvanDownloadThread.h"
+#include "runtime/KvCommandManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -292,6 +294,45 @@ TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->m_failed);
     EXPECT_FALSE(record->m_done);
+}
+
+// The command manager of one test, counting its timer passes.
+class CountingTimers : public KvCmdManager
+{
+public:
+    void RunTimers() override
+    {
+        ++passes;
+        KvCmdManager::RunTimers();
+    }
+    std::atomic<int> passes{0};
+};
+CountingTimers* g_countingTimers = nullptr;
+KvCmdManager* CountingTimersSource(bool)
+{
+    return g_countingTimers;
+}
+
+TEST_F(DownloadTest, TheHostSleepsWhileItsWorkerWaitsForTheStore)
+{
+    StartSingleTrack();
+    const double stallSeconds = 1.5;
+    m_sim.SetControl("{\"stall\": 1.5, \"stall_scripts\": [\"files\"]}");
+    CountingTimers timers;
+    g_countingTimers = &timers;
+    KvSetCmdManagerSource(&CountingTimersSource);
+    std::vector<CHeadlessDownloader::Result> results;
+    {
+        CHeadlessDownloader host(m_client, FromUTF8(m_folder));
+        EXPECT_TRUE(host.Run());
+        results = host.GetResults();
+    }
+    KvSetCmdManagerSource(nullptr);
+    g_countingTimers = nullptr;
+    EXPECT_EQ(Status(results, 0), "Finished");
+    // A pass when a message is due, not one every few milliseconds of the
+    // stall (which alone would give hundreds).
+    EXPECT_LT(timers.passes.load(), int(stallSeconds * 1000 / 5) / 4);
 }
 
 // Stops a worker from its own report once its conversion has begun.

@@ -249,8 +249,8 @@ TEST_F(ProgramEndToEnd, TenTracksArriveThreeAtATimeAndAStoppedTrackResumesAtTheN
         << "no question before the downloads stop";
     const std::string box = std::to_string(boxes.front());
     ASSERT_TRUE(WaitUntil([&] { return kvtest::RunOutput({"xdotool", "getwindowfocus"}) == box + "\n"; }, 30));
-    // The box has no default answer: Tab reaches Yes first.
-    ASSERT_EQ(0, RunQuiet({"xdotool", "key", "Tab", "Return"}));
+    // Yes is the box's default answer: Return stops the downloads.
+    ASSERT_EQ(0, RunQuiet({"xdotool", "key", "Return"}));
     EXPECT_EQ(0, program.Wait(60)) << ReadFile(err1);
     program.Stop();
 

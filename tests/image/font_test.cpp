@@ -100,10 +100,16 @@ TEST_F(FontTest, AWidthLimitWrapsALongText)
     EXPECT_EQ(wrapped.cy % line, 0);
     // One line ignores the limit.
     EXPECT_EQ(m_fonts->MeasureText(kLongText, nullptr, KV_TEXT_SINGLE_LINE, limit), oneLine);
-    // A word longer than the limit stays whole on its line.
-    const KvSize word = m_fonts->MeasureText(L"Incomprehensibilities", nullptr, 0, 10);
-    EXPECT_GT(word.cx, 10);
-    EXPECT_EQ(word.cy, line);
+    // A word longer than the limit breaks where it no longer fits: no line
+    // runs past the width (one character is the least a line holds).
+    const KvSize one = m_fonts->MeasureText(L"I", nullptr, 0, KV_TEXT_NO_LIMIT);
+    const KvSize whole = m_fonts->MeasureText(L"Incomprehensibilities", nullptr, 0, KV_TEXT_NO_LIMIT);
+    const int wordLimit = whole.cx / 2;
+    const KvSize word = m_fonts->MeasureText(L"Incomprehensibilities", nullptr, 0, wordLimit);
+    EXPECT_LE(word.cx, wordLimit);
+    EXPECT_GE(word.cy, 2 * line);
+    EXPECT_EQ(word.cy % line, 0);
+    EXPECT_EQ(m_fonts->MeasureText(L"I", nullptr, 0, 1).cy, one.cy);
     // Flags the measuring does not read change nothing.
     EXPECT_EQ(m_fonts->MeasureText(kLongText, nullptr, 0x10005, limit), wrapped);
 }

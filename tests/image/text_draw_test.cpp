@@ -309,6 +309,43 @@ TEST_F(TextDrawTest, MarkupTagsTakeNoRoomWhenMeasured)
               fonts->MeasureText(L"A run here", nullptr, 0, KV_TEXT_NO_LIMIT).cx);
 }
 
+TEST_F(TextDrawTest, AWordLongerThanTheWidthBreaksInside)
+{
+    // A path, say: no blank to break at.
+    IKvFontManager* fonts = GetFontManager();
+    const std::wstring path(400, L'x');
+    const KvSize line = fonts->MeasureText(L"x", nullptr, 0, KV_TEXT_NO_LIMIT);
+    const KvSize held = fonts->MeasureText(path.c_str(), nullptr, 0, 200);
+    EXPECT_LE(held.cx, 200);
+    EXPECT_GT(held.cy, 3 * line.cy);
+    ImagePtr image = Background();
+    KvRect rect(2, 2, 102, kHeight);
+    ASSERT_TRUE(image->DrawText(path.c_str(), &rect, 0, nullptr, 0, -1, -1));
+    EXPECT_LE(rect.right, 102);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 102; x < kWidth; ++x)
+            ASSERT_EQ(kBackground, image->GetPixel(x, y)) << x << "," << y;
+}
+
+TEST_F(TextDrawTest, OneLineEndsWithAnEllipsisWhenAsked)
+{
+    IKvFontManager* fonts = GetFontManager();
+    const wchar_t* text = L"Electronic, Rock, Jazz, Classical";
+    const int line = fonts->MeasureText(L"x", nullptr, 0, KV_TEXT_NO_LIMIT).cy;
+    ImagePtr image = Background();
+    KvRect rect(2, 2, 82, 2 + 3 * line);
+    ASSERT_TRUE(image->DrawText(text, &rect, 0, nullptr, KV_TEXT_SINGLE_LINE | KV_TEXT_END_ELLIPSIS, -1, -1));
+    // One line that ends inside the box, an ellipsis standing for the rest.
+    EXPECT_EQ(line, rect.Height());
+    EXPECT_LE(rect.right, 82);
+    const int ellipsis = fonts->MeasureText(L"\u2026", nullptr, KV_TEXT_SINGLE_LINE, KV_TEXT_NO_LIMIT).cx;
+    EXPECT_GT(rect.Width(), 80 - 2 * ellipsis);
+    // Without the flag the line runs past the box.
+    KvRect plain(2, 2, 82, 2 + 3 * line);
+    ASSERT_TRUE(image->DrawText(text, &plain, 0, nullptr, KV_TEXT_SINGLE_LINE, -1, -1));
+    EXPECT_GT(plain.right, 82);
+}
+
 TEST_F(TextDrawTest, SetAlphaChannelKeepsTheColours)
 {
     ImagePtr image = NewImage(8, 4);

@@ -626,6 +626,11 @@ void KvMenuManager::KeyDown(int key)
         else
             EndMenu(false);
         break;
+    case KV_VK_SPACE:
+        // As Enter on a hot item; without one Space is no command.
+        if (hot)
+            SetHotItem(hot, ActionChoose, false, 0);
+        break;
     case 27:
     case 37:
     {

@@ -169,6 +169,8 @@ void KvBasicWnd::OnTerminate()
 
 bool KvBasicWnd::IsWindowEnabled(bool withAncestors)
 {
+    if (m_inputDisabled)
+        return false;
     if (!withAncestors)
         return true;
     for (KvWndPtr p = GetParent(); p.IsValid(); p = p->GetParent())

@@ -287,7 +287,9 @@ void KvControlWnd::KillTimer(unsigned id)
 
 bool KvControlWnd::CanTakeFocus()
 {
-    return m_tabStop && IsWindow() && IsWindowEnabled(false) && IsWindowVisible(false, false) && !m_rect.IsEmpty();
+    // The tab-stop style a control adds for itself counts as the flag.
+    return (m_tabStop || (m_style & KV_WS_TABSTOP)) && IsWindow() && IsWindowEnabled(false) &&
+           IsWindowVisible(false, false) && !m_rect.IsEmpty();
 }
 
 // --- events --------------------------------------------------------------------------------
