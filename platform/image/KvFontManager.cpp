@@ -210,7 +210,8 @@ void KvFontManager::DropCachedLayouts()
 }
 
 PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
-                                            bool singleLine, int maxWidth, bool underline, PangoAlignment alignment)
+                                            bool singleLine, int maxWidth, bool underline, PangoAlignment alignment,
+                                            int ellipsisWidth)
 {
     // Everything the layout depends on; the description is compared in full
     // on a hit (its hash only narrows the search).
@@ -222,7 +223,8 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
         key += '\0';
         key += std::to_string(pango_font_description_hash(description)) + ' ' + std::to_string(singleLine) + ' ' +
                std::to_string(maxWidth) + ' ' + std::to_string(underline) + ' ' + std::to_string(text.underlineStart) +
-               ' ' + std::to_string(text.underlineEnd) + ' ' + std::to_string(int(alignment));
+               ' ' + std::to_string(text.underlineEnd) + ' ' + std::to_string(int(alignment)) + ' ' +
+               std::to_string(ellipsisWidth);
         auto found = m_layouts.find(key);
         if (found != m_layouts.end() && pango_font_description_equal(found->second.description, description))
         {
@@ -240,6 +242,11 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
         // its width (a long path in a tooltip, say).
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, alignment);
+    }
+    if (ellipsisWidth > 0)
+    {
+        pango_layout_set_width(layout, ellipsisWidth * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     }
     if (!text.runs.empty() || underline || text.underlineEnd > text.underlineStart)
     {
@@ -335,13 +342,10 @@ void KvFontManager::DrawText(cairo_surface_t* surface, const KvRect& clip, const
     // is placed here, so that text wider than the box still starts where
     // its alignment says.
     const int wrapWidth = singleLine ? KV_TEXT_NO_LIMIT : std::max(1, box.Width());
+    const bool ellipsis =
+        singleLine && (flags & KV_TEXT_END_ELLIPSIS) && box.Width() > 0 && box.Width() <= INT32_MAX / PANGO_SCALE;
     PangoLayout* layout = NewLayoutLocked(parsed, description, singleLine, wrapWidth,
-                                          (flags & KV_TEXT_UNDERLINE) != 0, alignment);
-    if (singleLine && (flags & KV_TEXT_END_ELLIPSIS) && box.Width() > 0 && box.Width() <= INT32_MAX / PANGO_SCALE)
-    {
-        pango_layout_set_width(layout, box.Width() * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    }
+                                          (flags & KV_TEXT_UNDERLINE) != 0, alignment, ellipsis ? box.Width() : 0);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     const int width = PixelsUp(logical.width);

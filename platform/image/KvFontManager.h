@@ -82,8 +82,12 @@ private:
     // A new layout of the text (owned by the caller), lock held: wrapped
     // within maxWidth unless single line, the colour runs and the underline
     // set, lines aligned by alignment within maxWidth.
+    // A single line cut with an ellipsis at ellipsisWidth pixels when that
+    // is above 0. Every setting of the layout is made here: a layout handed
+    // out may be the kept one, and is not changed by its caller.
     PangoLayout* NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
-                                 bool singleLine, int maxWidth, bool underline, PangoAlignment alignment);
+                                 bool singleLine, int maxWidth, bool underline, PangoAlignment alignment,
+                                 int ellipsisWidth = 0);
 
     // Laid-out texts without colour runs, kept for the next paint of the
     // same text: a layout's shaping is most of a text draw, and controls
