@@ -71,6 +71,7 @@ bool KvCompositeWnd::AddControl(KvTypedWndPtr<KvControlWnd>* control, int flags)
     record->tabIndex = m_children.GetCount();
     record->savedMoveCount = -1;
     record->owned = flags != 0;
+    record->isControl = (*control)->IsKindOf("KvControlWnd");
     m_children.Add(record);
     return true;
 }

@@ -18,8 +18,9 @@ KvControlWnd* KvCompositeWnd::ChildFromPoint(const KvPoint& point, int check, bo
     // Later children lie on top.
     for (int i = m_children.GetCount() - 1; i >= 0; --i)
     {
-        KvWnd* window = m_children.GetAt(i)->wnd.Get();
-        if (!window || !window->IsKindOf("KvControlWnd"))
+        const CControl* record = m_children.GetAt(i);
+        KvWnd* window = record->wnd.Get();
+        if (!window || !record->isControl)
             continue;
         auto* child = static_cast<KvControlWnd*>(window);
         KvPoint p = point;

@@ -303,8 +303,9 @@ void KvCompositeWnd::DrawControls(CGDIBuffer* buffer, int left, int top, int rig
     {
         // No handle of its own: making one per child and paint costs the
         // process-wide probe lock twice; the child is not touched after its draw.
-        KvWnd* child = m_children.GetAt(i)->wnd.Get();
-        if (!child || !child->IsKindOf("KvControlWnd") || !child->IsWindowVisible(false, false))
+        const CControl* record = m_children.GetAt(i);
+        KvWnd* child = record->wnd.Get();
+        if (!child || !record->isControl || !child->IsWindowVisible(false, false))
             continue;
         const KvRect rect = child->GetRect();
         KvRect part;
