@@ -1,10 +1,11 @@
 // Full repaints of an 800 x 600 drawn dialog with 100 filled windowless
 // child controls: the toolkit's KvControlsWnd (its background and controls
-// drawn into the off-screen buffer, then copied to the window with one
-// XPutImage) against the same fills drawn with cairo straight onto an Xlib
-// surface of the same window, on a private Xvfb (the test helper). Each
-// repaint ends with XSync, so the server has done its part too. Printed as
-// repaints per second and as ratios (KvBenchRounds.h).
+// drawn into the off-screen buffer, then copied to the window through
+// shared memory, else XPutImage) against the same fills drawn with cairo
+// straight onto an Xlib surface of the same window, on a private Xvfb (the
+// test helper). Each repaint ends with XSync, so the server has done its
+// part too. Printed as repaints per second and as ratios of cairo's time
+// over ours (> 1 faster; KvBenchRounds.h).
 #if KV_DRAW_WND_BENCH
 #include "KvBenchRounds.h"
 
@@ -142,7 +143,7 @@ int main()
                              XSync(display, False);
                          }};
         const KvBenchResult result = KvBenchRun("800 x 600 dialog, 100 filled controls, full repaint", ours, peer);
-        printf("  repaints per second (median): %s %.0f, cairo %.0f; ratio %.2f\n", ours.name.c_str(),
+        printf("  repaints per second (median): %s %.0f, cairo %.0f; ratio (> 1 faster) %.2f\n", ours.name.c_str(),
                1.0 / result.ours.median, 1.0 / result.peer.median, result.peer.median / result.ours.median);
         cairo_surface_destroy(xlib);
         dialog.DestroyWindow();

@@ -1,7 +1,9 @@
 // The image library stand-in against the libraries it is built on, measured
-// in the same run and printed as ratios (stand-in time / peer time):
-//  - a 1920 x 1080 image onto a window of a private Xvfb: PaintTo (XPutImage)
-//    against cairo's Xlib surface painting the same pixels;
+// in the same run and printed as ratios of the peer's time over ours (> 1
+// faster):
+//  - a 1920 x 1080 image onto a window of a private Xvfb: PaintTo (through
+//    shared memory where the server takes it) against cairo's Xlib surface
+//    painting the same pixels;
 //  - a 9-slice draw (96 x 96 cell, 16-pixel margins, into 800 x 600) against
 //    pixman compositing the same nine pieces with the same filter.
 // A plain program: each side runs a fixed number of rounds, the median counts.
@@ -94,8 +96,9 @@ void PaintToWindow()
         cairo_surface_flush(xlib);
         XSync(display, False);
     });
-    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, ratio %.2f\n", own,
-           peer, own / peer);
+    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, ratio cairo / "
+           "stand-in %.2f (> 1 faster)\n",
+           own, peer, peer / own);
     cairo_surface_destroy(xlib);
     cairo_surface_destroy(pixels);
     image.reset();
@@ -146,8 +149,9 @@ void NineSlice()
                 pixman_image_unref(piece);
             }
     });
-    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, ratio %.2f\n", own, peer,
-           own / peer);
+    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, ratio pixman / stand-in %.2f "
+           "(> 1 faster)\n",
+           own, peer, peer / own);
     pixman_image_unref(dest);
 }
 

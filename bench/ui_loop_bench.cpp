@@ -463,13 +463,14 @@ std::string Figure(double value, const char* format)
     return text;
 }
 
-// ours / peer, with the peer taken as at least the floor.
+// peer / ours (> 1: ours is faster, or smaller), each taken as at least the floor.
 std::string Ratio(double ours, double peer, double floor)
 {
     if (ours < 0 || peer < 0)
         return "-";
     char text[64];
-    snprintf(text, sizeof(text), "%.2f%s", ours / std::max(peer, floor), peer < floor ? "*" : "");
+    snprintf(text, sizeof(text), "%.2f%s", std::max(peer, floor) / std::max(ours, floor),
+             peer < floor || ours < floor ? "*" : "");
     return text;
 }
 
@@ -523,7 +524,8 @@ int main(int argc, char** argv)
     printf("one 200 x 200 window on one Xvfb; idle for %d s; %d key presses %d ms apart in %d turns of the three "
            "sides (each a process); bursts of %d XTEST motions, median of %d; a %d ms timer, %d periods\n",
            kIdleSeconds, kKeys, kKeyGapMs, kKeyTurns, kBurst, kRounds, kTimerMs, kTimerRuns - 1);
-    printf("%-40s %12s %12s %12s %10s %10s\n", "", "pump", "gtk2", "gtk3", "pump/gtk2", "pump/gtk3");
+    printf("ratios: the peer's figure over ours (> 1 faster, or fewer)\n");
+    printf("%-40s %12s %12s %12s %10s %10s\n", "", "pump", "gtk2", "gtk3", "gtk2/pump", "gtk3/pump");
     Row("idle CPU over 10 s (ms)", "%.3f", ours.idleCpuMs, gtk2.idleCpuMs, gtk3.idleCpuMs, 1.0);
     Row("idle wake-ups over 10 s (thread)", "%.0f", ours.idleWakes, gtk2.idleWakes, gtk3.idleWakes, 1.0);
     Row("idle sleeps ended before the last post", "%.0f", ours.idleSleeps, -1, -1, 1.0);
@@ -531,8 +533,7 @@ int main(int argc, char** argv)
     Row("burst until the last motion (ms)", "%.3f", ours.motionMs, gtk2.motionMs, gtk3.motionMs, 0.001);
     Row("16 ms timer: mean period (ms)", "%.3f", ours.timerPeriodMs, gtk2.timerPeriodMs, gtk3.timerPeriodMs, 0.001);
     Row("16 ms timer: mean error (ms)", "%.3f", ours.timerErrorMs, gtk2.timerErrorMs, gtk3.timerErrorMs, 0.001);
-    printf("(* the peer's figure is below the floor and taken as the floor: 1 for counts and CPU ms, 0.001 ms "
-           "for times)\n");
+    printf("(* a figure below the floor is taken as the floor: 1 for counts and CPU ms, 0.001 ms for times)\n");
     XCloseDisplay(xt);
     return 0;
 }
