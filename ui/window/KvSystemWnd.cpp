@@ -16,7 +16,9 @@ namespace {
 // Events of every window that is not transparent: KeyPress, KeyRelease,
 // ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify,
 // FocusChange.
-const long kInputMask = 0x22804F;
+// Keys, buttons, motion, the pointer entering and leaving (so that where it
+// is stays known without asking the server), exposure, structure and focus.
+const long kInputMask = 0x22807F;
 // Attribute masks: backing store, save-under and override-redirect; or the
 // first two alone.
 const unsigned long kOverrideMask = 0x640;

@@ -138,6 +138,32 @@ void KvXPointer::OnEvent(_XDisplay* display, const _XEvent& event)
         y = event.xbutton.y;
         root = KvPoint(event.xbutton.x_root, event.xbutton.y_root);
         break;
+    case EnterNotify:
+    case LeaveNotify:
+    {
+        // A grab's crossings come while the pointer stays where it is.
+        const XCrossingEvent& e = event.xcrossing;
+        if (e.mode != NotifyNormal || !e.same_screen)
+            return;
+        if (event.type == LeaveNotify)
+        {
+            // Into a child: the child's EnterNotify follows. Anywhere else the
+            // pointer is over no window of ours that tells where it goes.
+            if (e.detail == NotifyInferior)
+                return;
+            std::lock_guard<std::mutex> hold(m_lock);
+            State& state = StateOf(display);
+            state.known = true;
+            state.root = KvPoint(e.x_root, e.y_root);
+            state.under = 0;
+            return;
+        }
+        window = e.window;
+        x = e.x;
+        y = e.y;
+        root = KvPoint(e.x_root, e.y_root);
+        break;
+    }
     case MapNotify:
     case UnmapNotify:
     case DestroyNotify:

@@ -1,11 +1,13 @@
 // Where the pointer is, as the pointer events of this program's windows show
-// it: every motion, press and release carries the position on the root and
-// the window it happened in, so paints and pointer moves need not ask the
-// server (XQueryPointer). The server is asked only while nothing is known,
-// when a window of ours is mapped, unmapped or moved where the pointer may
-// be, and when a caller wants the position now (the leave poll, which so
-// also notices a pointer that left for another program's window, where no
-// event of ours follows it).
+// it: every motion, press, release and crossing carries the position on the
+// root and the window it happened in, so paints and pointer moves need not
+// ask the server (XQueryPointer). Once the pointer has left our windows (a
+// LeaveNotify) the position is the one it left at and no window of ours is
+// under it; where it goes next only the server knows. The server is asked
+// while nothing is known, when a window of ours is mapped, unmapped or moved
+// where the pointer may be, and when a caller wants the position now
+// (Refresh: the leave poll and the timers that follow a pointer outside our
+// windows).
 //
 // Positions are X pixels on the root; the window under the pointer is a
 // window tracked by KvXGeometry (0: none of ours, as far as is known).
@@ -31,8 +33,8 @@ public:
     unsigned long GetWindowUnder(_XDisplay* display);
     // Asks the server now; false when it cannot say.
     bool Refresh(_XDisplay* display, KvPoint* root);
-    // Follows pointer events, and maps, unmaps, moves and destruction of
-    // tracked windows; call after KvXGeometry::OnEvent.
+    // Follows pointer and crossing events, and maps, unmaps, moves and
+    // destruction of tracked windows; call after KvXGeometry::OnEvent.
     void OnEvent(_XDisplay* display, const _XEvent& event);
     // The display was closed (called by KvXGeometry's watch).
     void ForgetDisplay(_XDisplay* display);

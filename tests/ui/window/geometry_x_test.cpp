@@ -3,8 +3,9 @@
 // another client as a window manager would, a reparenting frame and its
 // synthetic ConfigureNotify, a child inside a moved window) without another
 // question to the server, and the answers match the server's own; the
-// pointer's position comes from the events, so neither a paint nor the
-// pointer questions of a paint ask the server, while the leave poll does.
+// pointer's position comes from the events, leaving a window included, so
+// neither a paint nor the pointer questions of a paint ask the server, while
+// the timers that follow it outside our windows do.
 #include "UITestSupport.h"
 
 #include "ui/window/KvWndFunctions.h"
@@ -155,13 +156,23 @@ TEST_F(GeometryTest, ThePointerComesFromTheEventsAndPaintsDoNotAskWhereItIs)
     EXPECT_EQ(paints + 20, w->Count("paint"));
     EXPECT_EQ(queries, pointer.GetQueryCount()) << "the server was asked where the pointer is";
 
-    // Out of our windows no event follows it: the leave poll asks.
+    // Leaving the window says where it went; beyond that no event follows
+    // it, and the timers that need to know ask.
     ASSERT_EQ(0, XdotoolPumping({"mousemove", "600", "440"}));
-    KvPoint now;
-    ASSERT_TRUE(RefreshCursorPosition(&now));
-    EXPECT_EQ(KvPoint(600, 440), now);
-    EXPECT_EQ(queries + 1, pointer.GetQueryCount());
+    ASSERT_TRUE(Sentinel(w.get()));
+    EXPECT_EQ(KvPoint(600, 440), GetCursorPos());
     EXPECT_FALSE(IsMouseOverWindow(KvWndPtr(w.get())));
+    EXPECT_EQ(queries, pointer.GetQueryCount());
+    ASSERT_EQ(0, XdotoolPumping({"mousemove", "610", "450"}));
+    EXPECT_EQ(KvPoint(610, 450), QueryCursorPos());
+    EXPECT_EQ(queries + 1, pointer.GetQueryCount());
+    EXPECT_EQ(KvPoint(610, 450), GetCursorPos()) << "kept from the question";
+
+    // Back inside, the events tell again.
+    ASSERT_EQ(0, XdotoolPumping({"mousemove", std::to_string(origin.x + 7), std::to_string(origin.y + 8)}));
+    ASSERT_TRUE(PumpUntil([&] { return IsMouseOverWindow(KvWndPtr(w.get())); }));
+    EXPECT_EQ(KvPoint(7, 8), GetCursorPosInWindow(KvWndPtr(w.get())));
+    EXPECT_EQ(queries + 1, pointer.GetQueryCount());
 }
 
 }  // namespace
