@@ -144,7 +144,8 @@ TEST_F(PaintXTest, ABoundImageKeepsItsPixelsInMemorySharedWithTheServer)
 TEST_F(PaintXTest, KeptPixelsMoveIntoSharedMemoryWhenTheImageIsFirstBound)
 {
     Window window = NewWindow(kCaseWidth, kCaseHeight);
-    const DrawCase& c = DrawCases()[1];
+    const std::vector<DrawCase> cases = DrawCases();
+    const DrawCase& c = cases[1];
     ImagePtr image(CreateImage());
     image->SetCreateProperty(KV_IMAGE_CREATE_KEEP_PIXELS);
     ASSERT_TRUE(image->Create(kCaseWidth, kCaseHeight, nullptr, 0, nullptr, false));
