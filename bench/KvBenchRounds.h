@@ -105,8 +105,8 @@ inline std::string KvBenchTime(double seconds)
     return text;
 }
 
-// Prints both sides and the ratio of the peer's time over ours (above 1
-// ours is faster) from the minimums and from the medians.
+// Prints both sides and the ratio of the peer's time over ours (> 1 faster)
+// from the minimums and from the medians.
 inline void KvBenchPrint(const char* label, const KvBenchSide& ours, const KvBenchSide& peer,
                          const KvBenchResult& r)
 {
@@ -115,8 +115,8 @@ inline void KvBenchPrint(const char* label, const KvBenchSide& ours, const KvBen
            KvBenchTime(r.ours.median).c_str());
     printf("  %-28s min %12s  median %12s\n", peer.name.c_str(), KvBenchTime(r.peer.min).c_str(),
            KvBenchTime(r.peer.median).c_str());
-    printf("  ratio %s time / %s time (> 1 faster): %.2f (min)  %.2f (median)\n", peer.name.c_str(),
-           ours.name.c_str(), r.peer.min / r.ours.min, r.peer.median / r.ours.median);
+    printf("  %s time / %s time (> 1 faster): %.2f (min)  %.2f (median)\n", peer.name.c_str(), ours.name.c_str(),
+           r.peer.min / r.ours.min, r.peer.median / r.ours.median);
     fflush(stdout);
 }
 

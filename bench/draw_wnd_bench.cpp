@@ -143,8 +143,9 @@ int main()
                              XSync(display, False);
                          }};
         const KvBenchResult result = KvBenchRun("800 x 600 dialog, 100 filled controls, full repaint", ours, peer);
-        printf("  repaints per second (median): %s %.0f, cairo %.0f; ratio (> 1 faster) %.2f\n", ours.name.c_str(),
-               1.0 / result.ours.median, 1.0 / result.peer.median, result.peer.median / result.ours.median);
+        printf("  repaints per second (median): %s %.0f, cairo %.0f; cairo time / ours (> 1 faster) %.2f\n",
+               ours.name.c_str(), 1.0 / result.ours.median, 1.0 / result.peer.median,
+               result.peer.median / result.ours.median);
         cairo_surface_destroy(xlib);
         dialog.DestroyWindow();
         controls.clear();

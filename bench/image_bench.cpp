@@ -96,8 +96,8 @@ void PaintToWindow()
         cairo_surface_flush(xlib);
         XSync(display, False);
     });
-    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, ratio cairo / "
-           "stand-in %.2f (> 1 faster)\n",
+    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, "
+           "cairo / stand-in (> 1 faster) %.2f\n",
            own, peer, peer / own);
     cairo_surface_destroy(xlib);
     cairo_surface_destroy(pixels);
@@ -149,8 +149,8 @@ void NineSlice()
                 pixman_image_unref(piece);
             }
     });
-    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, ratio pixman / stand-in %.2f "
-           "(> 1 faster)\n",
+    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, pixman / stand-in (> 1 faster) "
+           "%.2f\n",
            own, peer, peer / own);
     pixman_image_unref(dest);
 }

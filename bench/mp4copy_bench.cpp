@@ -1,7 +1,8 @@
 // Writing a 500 MB MP4 file whose boxes were read from another: the media
 // data goes through CGeneralReader::CopyFrom and the write-behind bufferer
 // into a new file, against "cp" of the same file in the same run. Reports
-// both throughputs and their ratio (cp time / copy time; aim: 0.9 or more).
+// both throughputs and their ratio throughput_ratio (cp time / copy time,
+// > 1 faster; aim: 0.9 or more).
 #include "mp4/CAtom.h"
 #include "mp4/CGeneralReader.h"
 #include "mp4/MP4Exception.h"

@@ -1,7 +1,7 @@
 // The report data and layout on 100,000 rows against std::stable_sort and
 // a GTK 2 GtkListStore and GtkTreeView (bench/gtk_report_peer.c, run on the
 // same rows in the same run, its view on a private Xvfb), printed as time
-// ratios of the medians:
+// ratios of the medians, peer / report (> 1 faster):
 //  - sort: SortChildren of the rows by their text (the sort's worker thread
 //    takes part) against std::stable_sort of the same texts with the same
 //    comparison, and against the sortable store sorting itself;
@@ -39,11 +39,9 @@
 //  - one second of downloading: ten times the three progress values
 //    changed and the list painted;
 //  - one full paint of the list.
-// Ratios are the peer's time over ours: above 1 ours is faster.
 #include "core/CStringHelper.h"
 #include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
-#if KV_REPORT_VIEW_BENCH
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvaneDownloadListCells.h"
 #include "downloader/QuorvaneDownloadListCtrl.h"
@@ -53,7 +51,6 @@
 #include "ui/report/KvReportCtrl.h"
 
 #include "KvBenchTools.h"
-#endif
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
@@ -245,7 +242,6 @@ Figures RunReport(const std::vector<KvString>& texts)
     return f;
 }
 
-#if KV_REPORT_VIEW_BENCH
 // A skin of colours only: black on white rows, white on blue selected rows.
 bool WriteSkin(const std::string& folder)
 {
@@ -495,7 +491,6 @@ void RunViewScale(KvControlsWnd& dialog, const std::vector<KvString>& texts, Sca
     KvWndPtr handle(report);
     dialog.DeleteControl(&handle, true);
 }
-#endif
 
 // The deletions at every row count, medians of kRounds.
 void RunDataScale(const std::vector<KvString>& texts, std::vector<ScaleFigures>& figures)
@@ -591,7 +586,6 @@ int main()
     Figures peer;
     ViewFigures peerView, ourView;
     bool havePeer = false;
-#if KV_REPORT_VIEW_BENCH
     if (KvBenchLoadToolsAndSkin("report bench", dir, KV_BENCH_LIB_DIR, &WriteSkin))
     {
         // The report control's dialog and the peer's tree view on one private display.
@@ -607,23 +601,12 @@ int main()
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
-#else
-    {
-        // The peer's tree view is realised on a private display.
-        kvtest::XvfbServer server;
-        if (!server.IsReady())
-            printf("report bench: no display for the tree view (%s)\n", server.Error().c_str());
-        kvtest::ScopedDisplay display(server.IsReady() ? server.Name().c_str() : nullptr);
-        havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
-    }
-#endif
     const Figures ours = RunReport(texts);
     RunDataScale(allTexts, scale);
 
-    printf("report data and layout on %d rows, %d rounds, medians; ratio = peer time / our time (> 1 faster)\n",
-           kRows, kRounds);
-    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  ratio %.2f\n", "sort by text", ours.sort,
-           ours.stableSort, ours.stableSort / std::max(ours.sort, 1e-6));
+    printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
+    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  peer / report (> 1 faster) %.2f\n", "sort by text",
+           ours.sort, ours.stableSort, ours.stableSort / std::max(ours.sort, 1e-6));
     struct Row
     {
         const char* what;
@@ -641,8 +624,8 @@ int main()
     for (const Row& row : rows)
     {
         if (havePeer && row.peer >= 0)
-            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  ratio %.2f\n", row.what, row.ours, row.peerName,
-                   row.peer, row.peer / std::max(row.ours, 1e-6));
+            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what, row.ours,
+                   row.peerName, row.peer, row.peer / std::max(row.ours, 1e-6));
         else if (havePeer)
             printf("  %-44s report %9.2f ms  (no display for the GTK 2 peer)\n", row.what, row.ours);
         else
@@ -654,8 +637,7 @@ int main()
         printf(", GtkListStore %d", peer.found);
     printf("\n");
 
-    printf("report control vs GtkTreeView, %d rows in %d x %d, %d rounds, medians, painted and on the server; "
-           "ratio = peer time / our time (> 1 faster)\n",
+    printf("report control vs GtkTreeView, %d rows in %d x %d, %d rounds, medians, painted and on the server\n",
            kRows, kViewWidth, kViewHeight, kViewRounds);
     struct ViewRow
     {
@@ -671,16 +653,16 @@ int main()
     for (const ViewRow& row : viewRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no report control: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no report control: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.peer / std::max(row.ours, 1e-6));
+            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
 
     printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, "
-           "medians; ratio = peer time / our time (> 1 faster)\n",
+           "medians\n",
            kListRows, kViewWidth, kViewHeight, kViewRounds);
     const ViewRow listRows[] = {
         {"three progress cells, ten paints", ourView.listProgress, peerView.listProgress},
@@ -689,12 +671,12 @@ int main()
     for (const ViewRow& row : listRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no list: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no list: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s list %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.peer / std::max(row.ours, 1e-6));
+            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  peer / list paint time (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
 
     printf("report cost against the row count (the view %d x %d; medians of %d deletions, %d redraws, one paging)\n",

@@ -9,7 +9,7 @@
 //    that one start has used before);
 //  - memory: the resident set once it has idled for a second after that
 //    paint, and its peak (VmHWM) until then.
-// Every ratio is peer / ours, so above 1 ours is faster or smaller. The
+// Every ratio is peer / ours (> 1 faster, or smaller for memory). The
 // program runs from an install tree made by cmake --install of the build.
 // A plain program; the peer is a separate process measured the same way in
 // the same run, its starts alternating with ours.

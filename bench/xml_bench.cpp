@@ -5,6 +5,7 @@
 // document's free (KvXMLDocument and its text; xmlFreeDoc). Ours and
 // libxml2 alternate round by round; pugixml and the parse of a text already
 // decoded are printed as further figures.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include <cstdio>
 
 #if defined(KV_XML_BENCH)

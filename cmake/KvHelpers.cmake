@@ -3,21 +3,18 @@
 function(kv_subsystem_library name)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  if(NOT _src)
-    # A folder whose first sources are still being written builds nothing yet.
-    return()
-  endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # kv_test(name LABEL label SOURCES ... LIBS ...) builds one GoogleTest program
-# and registers each of its tests with ctest under the label.
+# over the tests' support library (tests/common) and registers each of its
+# tests with ctest under the label.
 function(kv_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kvtestsupport GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   set(_env "")
   if(KV_SANITIZE STREQUAL "address")
@@ -60,12 +57,8 @@ function(kv_tests_use_reader prefix)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
-    if(TARGET ${prefix}_${_n})
-      if(TARGET KvReader)
-        add_dependencies(${prefix}_${_n} KvReader)
-      endif()
-      target_compile_definitions(${prefix}_${_n} PRIVATE KV_READER_LIB_DIR="${PROJECT_BINARY_DIR}/lib/")
-    endif()
+    add_dependencies(${prefix}_${_n} KvReader)
+    target_compile_definitions(${prefix}_${_n} PRIVATE KV_READER_LIB_DIR="${PROJECT_BINARY_DIR}/lib/")
   endforeach()
 endfunction()
 

@@ -136,7 +136,8 @@ bool CHeadlessDownloader::Run()
     if (timers && !timers->GetWaiter())
         timers->SetWaiter(previousWaiter);
     for (const auto& thread : m_threads)
-        m_results.push_back({thread->GetDownloadId(), thread->GetStatusText(), thread->GetFinalPath()});
+        m_results.push_back(
+            {thread->GetDownloadId(), thread->GetStatusText(), thread->GetFinalPath(), thread->GetFailureReason()});
     // The workers go while the message manager they post to still exists.
     m_threads.clear();
     return true;

@@ -46,6 +46,7 @@ public:
         int downloadId;
         KvString status;
         KvString finalPath;
+        KvString failureReason; // empty unless it failed
     };
     // After Run: one entry per download of the check, in list order.
     const std::vector<Result>& GetResults() const { return m_results; }

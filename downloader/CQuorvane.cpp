@@ -14,7 +14,6 @@
 
 namespace {
 
-const int kLogType = 1;
 const wchar_t s_loginProblem[] = L"There was a problem logging in.  Please try again later.";
 
 bool SameName(const KvXMLDocument& document, uint32_t id, const wchar_t* name)
@@ -503,7 +502,7 @@ bool CQuorvane::GetNewDownloads(KvNumberArray<int>& ids, bool retryFailed)
         const KvString reason = GetUnreachableReason();
         unreachable = !reason.IsEmpty();
         if (unreachable)
-            LogFormat(kLogType, L"CQuorvane::GetNewDownloads", L"the store could not be reached: %s", reason);
+            LogFormat(KV_LOG_GENERAL, L"CQuorvane::GetNewDownloads", L"the store could not be reached: %s", reason);
         if (errorText.IsEmpty())
             errorText = Translate(s_loginProblem);
         force = true;

@@ -48,6 +48,10 @@ public:
         KvString m_uitsMetadata;
         int m_trackNumber;
         int m_discNumber;
+        // The final name a worker took for this download (numbered when
+        // another purchase has the plain one); a later run keeps it, and
+        // with it its temporary file. Empty until a worker ran.
+        KvString m_filePath;
     };
 
     // One purchase.

@@ -34,8 +34,6 @@
 
 namespace {
 
-const int kLogType = 1;
-
 const wchar_t* const kEncoderPlugins[] = {L"Plugins/encodermain.so"};
 const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flacsource.so", L"Plugins/mp4source.so",
                                         L"Plugins/dsdsource.so"};
@@ -176,7 +174,7 @@ void CQuorvaneDownloader::Fail(const KvString& step, const wchar_t* function)
     m_failedStep = step;
     SetExitCode(1);
     std::fprintf(stderr, "QuorvaneDownloader: cannot start: %s\n", KvSysToUtf8(step.GetString()).c_str());
-    LogFormat(kLogType, function, L"cannot start: %s", step);
+    LogFormat(KV_LOG_GENERAL, function, L"cannot start: %s", step);
 }
 
 KvString CQuorvaneDownloader::DescribeStartFailure() const
@@ -245,10 +243,10 @@ bool CQuorvaneDownloader::InitInstance()
     services.registerPlugins = false;
     KvString problem;
     if (!KvStartDownloaderServices(services, &problem))
-        LogFormat(kLogType, kInitFunction, L"%s", problem);
+        LogFormat(KV_LOG_GENERAL, kInitFunction, L"%s", problem);
 
     // 7.
-    CLogScope scope(kLogType, kInitFunction);
+    CLogScope scope(KV_LOG_GENERAL, kInitFunction);
     // 8. Once per product version; what fails is logged and stops nothing.
     KvStringArray encoders, inputs;
     GetPluginLists(encoders, inputs);
@@ -286,11 +284,11 @@ bool CQuorvaneDownloader::TakeInstanceLock()
     {
         // No lock file to be had (an unwritable home): one instance cannot
         // be told from two, and the program runs as before.
-        LogFormat(kLogType, kInitFunction, L"the instance lock cannot be taken; running without it");
+        LogFormat(KV_LOG_GENERAL, kInitFunction, L"the instance lock cannot be taken; running without it");
         return true;
     }
     const pid_t holder = ReadInstancePid();
-    LogFormat(kLogType, kInitFunction, L"already running as process %d: raising its window", int(holder));
+    LogFormat(KV_LOG_GENERAL, kInitFunction, L"already running as process %d: raising its window", int(holder));
     if (holder > 0)
         RaiseWindow(FindMainWindowOf(holder));
     return false;

@@ -23,7 +23,6 @@ using namespace releasechannels;
 
 namespace {
 
-const int kLogType = 1;
 const wchar_t kCheckScope[] = L"CReleaseChannels::Run";
 const int kUTF8 = 2;
 
@@ -169,7 +168,7 @@ KvString CReleaseChannels::ForLog(const KvString& url) const
 
 bool CReleaseChannels::ReadFeed(const KvString& folderURL, int requiredVersion, Entry& entry)
 {
-    CLogScope scope(kLogType, kCheckScope, false);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope, false);
     entry = Entry();
     if (!IsAllowedURL(folderURL))
     {
@@ -221,7 +220,7 @@ bool CReleaseChannels::ReadFeed(const KvString& folderURL, int requiredVersion, 
 
 bool CReleaseChannels::DownloadPackage(const CReleaseChannelSettings& settings, const Entry& entry)
 {
-    CLogScope scope(kLogType, kCheckScope, false);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope, false);
     SetStatus(Translate(L"Downloading..."), KvString(), false);
     if (!IsAllowedURL(entry.url))
     {
@@ -275,7 +274,7 @@ int CReleaseChannels::Run()
 
 bool CReleaseChannels::RunCheck()
 {
-    CLogScope scope(kLogType, kCheckScope);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope);
     KvOptionsKey key(kInstallerKey);
     key.WriteInt(kLastCheckSuccessValue, 0);
     SetStatus(Translate(L"Checking for updates..."), KvString(), false);

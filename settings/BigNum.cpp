@@ -2,7 +2,7 @@
 
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
-#include "settings/KvRandom.h"
+#include "settings/KvKeyRandom.h"
 
 #include <cstring>
 #include <type_traits>
@@ -582,7 +582,7 @@ int BigNumToDigitText(const BigNum* n, const char* alphabet, char* buffer, int b
 uint32_t BigNumRandomWord(BigNumRandomSource* source)
 {
     bool ok = true;
-    source->word = KvRandomWord(&ok);
+    source->word = KvKeyRandomWord(&ok);
     if (!ok)
         source->failed = true;
     return source->word;
@@ -592,7 +592,7 @@ void BigNumReseed(BigNumRandomSource* source)
 {
     if (source->word == 0)
         source->word = 2;
-    KvRandomReseed(source->word);
+    KvKeyRandomReseed(source->word);
 }
 
 int BigNumRandom(BigNum* n, BigNumRandomSource* source, int bits, bool odd)

@@ -1,10 +1,11 @@
 // The download window when downloads fail, on a private Xvfb with real
 // workers against the store simulator over HTTPS: a folder that cannot be
-// written, tracks the store refuses or sends otherwise than it declared, a
+// written, a full disk and a read-only one, tracks the store refuses or sends otherwise than it declared, a
 // source on a closed port, a store that is down, and close requests
 // answered while workers end. The window must not check again and again,
 // must say why a row failed, must keep one row a track and must not crash.
 #include "DownloadWindowXSupport.h"
+#include "ScopedTmpfs.h"
 
 #include "downloader/QuorvaneDownloadListCtrl.h"
 #include "system/IKvImage.h"
@@ -188,6 +189,56 @@ TEST_F(DownloadWindowFailuresTest, EachFailedRowSaysWhyAndATrackOfferedAgainKeep
     EXPECT_EQ(kNetwork, drawnAgain[3]);
     // The log names what the network did.
     EXPECT_NE(std::string::npos, LogText().find("the transfer failed: refused"));
+}
+
+TEST_F(DownloadWindowFailuresTest, AFullDiskOrAReadOnlyFolderFailsTheRowWithItsReason)
+{
+    // Seconds of noise do not compress: far more than the small disk holds.
+    const std::string noise = m_tracks.File("noise.flac");
+    ASSERT_EQ(0, kvtest::RunQuiet({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "3",
+                                   "whitenoise"}));
+    StartStore(OrderOf({Track("One", noise)}));
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        bool readOnly;
+        const char* status;
+        const char* logged;
+    } cases[] = {
+        {"a disk too small for the file", "full", false, "Failed\ndisk full", "No space left on device"},
+        {"a read-only disk", "read-only", true, "Failed\nfolder not writable", "Read-only file system"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = m_downloads.File(c.folder);
+        kvtest::ScopedTmpfs disk(folder, 64 * 1024);
+        if (!disk.IsMounted())
+        {
+            GTEST_SKIP() << "a full or read-only disk needs a tmpfs, which only root can mount";
+        }
+        if (c.readOnly)
+        {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        }
+        StoreOptions(folder + "/", 3, true);
+        WindowProbe window;
+        std::vector<std::string> statuses;
+        RunShown(
+            window,
+            [&] {
+                PumpUntil([&] { return AllEnded(window, 1); }, 30000);
+                statuses = Statuses(window);
+                window.EndDialog(1, false);
+            },
+            60000);
+        EXPECT_EQ(std::vector<std::string>{c.status}, statuses);
+        EXPECT_NE(std::string::npos, LogText().find(c.logged));
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_TRUE(entry.is_directory() || entry.path().extension() != ".flac") << entry.path();
+        EXPECT_TRUE(m_sim.Requests("orderComplete.php").empty()) << "a failed track leaves its order open";
+    }
 }
 
 // The stop question's box runs the event loop: workers end while it is up.

@@ -170,13 +170,15 @@ protected:
     std::string PublicKey() const { return m_keys.File("uits-public.pem"); }
 
     // The files in the download folder: the delivered ones, or those still
-    // arriving under their temporary name.
+    // arriving under their temporary name (a running worker's hidden claim
+    // file on its names is neither).
     std::vector<std::string> Files(bool partial) const
     {
         std::vector<std::string> files;
         std::error_code error;
         for (fs::recursive_directory_iterator it(m_folder, error), end; it != end; it.increment(error))
-            if (it->is_regular_file() && Contains(it->path().string(), "_qvdownload") == partial)
+            if (it->is_regular_file() && it->path().extension() != ".qvclaim" &&
+                Contains(it->path().string(), "_qvdownload") == partial)
                 files.push_back(it->path().string());
         return files;
     }

@@ -30,12 +30,17 @@ TEST_F(ProgramWindowTest, TheIdleWindowShowsAtItsSizeAndACloseRequestEndsWithZer
             usleep(100 * 1000);
     }
     ASSERT_FALSE(ended) << "the program ended before its window showed: " << ReadFile(io.errFile);
-    ASSERT_EQ(1u, windows.size()) << ReadFile(io.errFile);
-
-    int width = 0, height = 0;
-    EXPECT_TRUE(WindowSize(windows[0], width, height));
-    EXPECT_EQ(950, width);
-    EXPECT_EQ(400, height);
+    // On a slow start the credentials dialog it opens may show in the same
+    // look: one window of the program's size, and at most that dialog.
+    ASSERT_GE(2u, windows.size()) << ReadFile(io.errFile);
+    int ofItsSize = 0;
+    for (unsigned long window : windows)
+    {
+        int width = 0, height = 0;
+        EXPECT_TRUE(WindowSize(window, width, height));
+        ofItsSize += width == 950 && height == 400;
+    }
+    EXPECT_EQ(1, ofItsSize);
 
     // The start ran to its end before the window waited for the user.
     const std::string log = LogText();

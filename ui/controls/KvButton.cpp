@@ -232,11 +232,6 @@ void KvButtonArray::RemoveAll()
     m_buttons.RemoveAll();
 }
 
-KvButton* KvButtonArray::GetButton(int index) const
-{
-    return index >= 0 && index < m_buttons.GetCount() ? m_buttons.GetWindow(index) : nullptr;
-}
-
 int KvButtonArray::Spacing()
 {
     return m_spacing == -1 ? m_owner->GetSpacing(1) : m_spacing;

@@ -95,8 +95,6 @@ public:
     // Takes every button out of the owner (destroyed there) and forgets it.
     void RemoveAll();
     int GetCount() const { return m_buttons.GetCount(); }
-    // Null when the index is out of range or the button is gone.
-    KvButton* GetButton(int index) const;
     // The sum of the ideal widths with the spacing between, and the tallest height.
     KvSize GetIdealSize();
     // In adding order from the left edge, or from the right edge (so the

@@ -128,12 +128,6 @@ void KvMenuImage::SetImage(const IKvImage* image)
     m_image->SetDrawMode(KV_IMAGE_DRAW_BLEND);
 }
 
-void KvMenuImage::Clear()
-{
-    m_item = nullptr;
-    m_image.reset();
-}
-
 bool KvMenuImage::IsLoaded() const
 {
     return (m_item && m_item->IsLoaded()) || (m_image && m_image->IsReady());

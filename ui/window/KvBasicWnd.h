@@ -95,7 +95,7 @@ public:
     bool IsMinimized() const override;
     // Disabled, the window takes no pointer or key input: the event loop
     // drops it (a modal dialog's owner, for one).
-    void EnableWindow(bool enable) override { m_inputDisabled = !enable; }
+    void EnableWindow(bool enable) override;
     bool IsWindowEnabled(bool withAncestors) override;
     bool ShowWindow(int showCommand) override;
     bool IsTopLevel() const override { return !m_hasParent; }

@@ -102,10 +102,14 @@ bool KvControlWnd::IsWindowEnabled(bool withAncestors)
 {
     if (!m_enabled || !withAncestors)
         return m_enabled;
+    // Up to the top-level window, not past it to its owner: a modal
+    // dialog's controls stay usable while its owner is disabled.
     for (KvWndPtr p = GetParent(); p.IsValid(); p = p->GetParent())
     {
         if (!p->IsWindowEnabled(false))
             return false;
+        if (p->IsTopLevel())
+            break;
     }
     return true;
 }

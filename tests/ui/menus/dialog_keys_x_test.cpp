@@ -73,7 +73,7 @@ protected:
     // they did the run ends (with 99) after a while. The timers outlive a
     // dialog that ended early: they touch it only while its run lasts, so a
     // later case's dialog (perhaps at the same address) is never ended by them.
-    int RunShown(KvPopupWnd& p, std::function<void()> whenShown)
+    int RunShown(KvPopupWnd& p, std::function<void()> whenShown, const KvWndPtr& owner = KvWndPtr())
     {
         const auto running = std::make_shared<bool>(true);
         Later(30, [this, &p, whenShown, running] {
@@ -86,7 +86,7 @@ protected:
                     p.EndDialog(99, false);
             });
         });
-        const int result = p.DoModal(KvWndPtr(), KvSize(0, 0));
+        const int result = p.DoModal(owner, KvSize(0, 0));
         *running = false;
         return result;
     }
@@ -120,6 +120,7 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeCancels)
         const char* key;
         bool focusCancel;
         int expected;
+        bool owned = false;
     } cases[] = {
         {"Return in a one-line field presses OK", false, false, "Return", false, 1},
         {"Escape in a one-line field cancels", false, false, "Escape", false, 2},
@@ -128,10 +129,20 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeCancels)
         {"Return on the focused Cancel presses Cancel", false, false, "Return", true, 2},
         {"Escape in an OK-only dialog answers as closing it", false, true, "Escape", false, 1},
         {"Return in an OK-only dialog presses Done", false, true, "Return", false, 1},
+        // The owner is disabled while the dialog runs; the dialog's own
+        // buttons are not.
+        {"Return in a dialog over its owner presses OK", false, false, "Return", false, 1, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        KvControlsWnd owner;
+        if (c.owned)
+        {
+            ASSERT_TRUE(CreateControlsWindow(&owner, KvWndPtr(), L"Owner", L"KvTestOwner",
+                                             KV_WS_CAPTION | KV_WS_VISIBLE, 40, 40, 360, 240));
+            ASSERT_TRUE(PumpUntil([&] { return owner.IsWindowVisible(false, true); }));
+        }
         FieldDialog p;
         p.multiLine = c.multiLine;
         p.doneOnly = c.doneOnly;
@@ -141,8 +152,10 @@ TEST_F(DialogKeysTest, ReturnPressesTheDefaultButtonAndEscapeCancels)
             EXPECT_EQ(0, XdotoolPumping({"key", c.key}));
             if (p.field.IsValid())
                 text = Utf8(p.field->GetText(false, 1));
-        });
+        }, c.owned ? KvWndPtr(&owner) : KvWndPtr());
         EXPECT_EQ(c.expected, result);
+        if (c.owned)
+            owner.DestroyWindow();
         if (c.multiLine && c.expected == 99)
         {
             EXPECT_NE(std::string::npos, text.find('\n')) << text;
