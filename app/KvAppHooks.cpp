@@ -112,6 +112,6 @@ void KvInstallToolsServiceHooks()
 
     // KvBuffer::LoadFile, KvString::LoadFromFile and KvXMLDocument::LoadFile
     // then read URLs (http, https, file) through the loader.
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
     KvSetProductStringTranslation({&ProductTranslationHelper, &ProductTranslationCounter, &ProductTranslateInPlace});
 }

@@ -11,8 +11,8 @@
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
-#include "ui/controls/KvControlMakers.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvControlMakers.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/window/KvControlsWnd.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -95,8 +95,8 @@ public:
         m_ui.reset(new KvUI());
         m_scopedUI.reset(new KvScopedUI(m_ui.get()));
         KvInstallUIHooks();
-        KvRegisterControlMakers();
-        KvRegisterReportControls();
+        KvInstallControlMakers();
+        KvInstallReportMakers();
         if (!m_ui->GetDisplay(true) || !CreateControlsWindow(&dialog, KvWndPtr(), L"Bench", windowClass,
                                                              KV_WS_CAPTION | KV_WS_VISIBLE, 0, 0, width, height))
         {

@@ -67,7 +67,7 @@ struct Fixture
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorvane><Token>" +
                               Narrow(KvGetStoreSetting(KvStoreOverrideToken)) + "</Token><WebServiceURL>http://127.0.0.1:" +
                               std::to_string(port) + "/scripts/</WebServiceURL><CloseOrders>0</CloseOrders></Quorvane>\n");
-        KvInstallFileLoaderSeams();
+        KvInstallFileLoaderHooks();
     }
     ~Fixture() { kvtest::Stop(server); }
 

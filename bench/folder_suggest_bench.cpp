@@ -4,7 +4,7 @@
 // -type d` on the same folder, in the same run. Prints the median
 // milliseconds of each side and the ratio (find / category, > 1 faster);
 // find's figure includes starting the program.
-#include "ui/controls/KvFilenameWnd.h"
+#include "ui/menus/KvFilenameWnd.h"
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"

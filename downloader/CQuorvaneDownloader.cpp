@@ -14,12 +14,8 @@
 #include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
-#include "ui/controls/KvControlMakers.h"
-#include "ui/edit/KvEditControls.h"
-#include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
-#include "ui/report/KvReportControls.h"
-#include "ui/skin/KvSkinServices.h"
+#include "ui/menus/KvToolkit.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
 #include "ui/window/KvXProperties.h"
@@ -202,11 +198,9 @@ void CQuorvaneDownloader::StartToolkit()
     // Worker threads of this program reach the UI thread through its own
     // manager, a command target whose timer the event pump runs.
     m_messages.reset(new CMainThreadMessageManager());
-    KvInstallSkinControlHooks();
-    KvRegisterControlMakers();
-    KvRegisterEditControls();
-    KvRegisterReportControls();
-    KvRegisterMenuServices();
+    // The window core's hooks are in since the start, for the display that
+    // InitInstance opens; the toolkit sets them again with the rest.
+    KvStartToolkit();
     KvSetEncoderHostWindowHooks({&KvNativeWindowExists, &KvPostAppCommand, &KvGetMainFrameId});
 }
 

@@ -7,8 +7,8 @@
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "ui/controls/KvCheckbox.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
 QuorvaneDownloadOptionsWnd::QuorvaneDownloadOptionsWnd(QuorvaneDownloadOptions* options) : m_options(options)

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/KvStringArray.h"
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/menus/KvOkCancelPopupWnd.h"
 
 class CLastFM;

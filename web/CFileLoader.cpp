@@ -516,7 +516,7 @@ bool TextLoadFile(const KvString& path, KvBuffer& bytes)
 
 }  // namespace
 
-void KvInstallFileLoaderSeams()
+void KvInstallFileLoaderHooks()
 {
     KvBuffer::SetLoadFileHandler(BufferLoadFile);
     g_pfnKvLoadTextResource = TextLoadFile;

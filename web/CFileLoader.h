@@ -334,4 +334,4 @@ private:
 // Puts the loader behind KvBuffer::LoadFile and KvString::LoadFromFile (and
 // so KvXMLDocument::LoadFile). The tool library and the program call it once
 // at start.
-void KvInstallFileLoaderSeams();
+void KvInstallFileLoaderHooks();

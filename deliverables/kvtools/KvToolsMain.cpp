@@ -7,10 +7,8 @@
 #include "online/CMediaAggregate.h"
 #include "online/DependencyInstaller.h"
 #include "settings/CProductInfo.h"
-#include "ui/controls/KvControlMakers.h"
-#include "ui/edit/KvEditControls.h"
 #include "ui/menus/KvMenuServices.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvToolkit.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
@@ -47,9 +45,9 @@ struct CPlaybackProbeInstaller
     }
 } g_probeInstaller;
 
-// The component-availability query (slot 33) asks the optional-component
-// installer of the online services; slot 21 makes their internet image
-// search objects.
+// The component-availability query (EnsureComponentsInstalled) asks the
+// optional-component installer of the online services; CreateInternetImage
+// makes their internet image search objects.
 struct CComponentInstallerWiring
 {
     CComponentInstallerWiring()
@@ -61,11 +59,9 @@ struct CComponentInstallerWiring
     }
 } g_componentInstallerWiring;
 
-// The window system fills its seams before the application object is made:
-// the UI service of slot 19, the main-frame operations of the product
-// definition, this module's window hooks and timer source, the tooltip
-// window of the menus module behind the controls' tooltips, and the
-// message-box service of slot 11 with the forwarders' hooks.
+// The window system's seams before the application object is made: the UI
+// service (GetUI), the main-frame operations of the product definition and
+// the message-box service (GetMessageBoxHelper).
 struct CToolsUIInstaller
 {
     CToolsUIInstaller()
@@ -76,20 +72,23 @@ struct CToolsUIInstaller
         factories.notifyMainFrame = &KvNotifyMainFrame;
         KvSetToolsFactories(factories);
         KvSetProductWindowHooks({&KvGetMainFrameId, &KvNativeWindowExists, &KvSendNativeMessage});
-        KvInstallUIHooks();
-        KvRegisterMenuServices();
     }
 } g_uiInstaller;
 
-// The skin module fills slots 8 and 12, the skin side of the product colour
-// table and of the control sizes, before the application object is made.
-// Tests of a program's start without a skin manager set
-// KV_TOOLS_NO_SKIN_MANAGER: slot 8 then stays empty.
-struct CSkinServicesInstaller
+// The toolkit (this module's window hooks and timer source, the makers of
+// the composite window's controls, the menus module's tooltip window and
+// message-box hooks), then what only this library serves of the skin
+// module: the skin manager and the small icons (GetSkinManager,
+// GetSmallIconHelper), the skin side of the product colour table and of the
+// control sizes; all before the application object is made. Tests of a
+// program's start without a skin manager set KV_TOOLS_NO_SKIN_MANAGER: its
+// factory then stays empty.
+struct CToolkitInstaller
 {
-    CSkinServicesInstaller()
+    CToolkitInstaller()
     {
-        KvRegisterSkinServices();
+        KvStartToolkit();
+        KvInstallSkinServices();
         if (std::getenv("KV_TOOLS_NO_SKIN_MANAGER"))
         {
             KvToolsFactories factories = KvGetToolsFactories();
@@ -97,27 +96,7 @@ struct CSkinServicesInstaller
             KvSetToolsFactories(factories);
         }
     }
-} g_skinServicesInstaller;
-
-// The controls module makes the buttons, check boxes, radios, statics and
-// sliders of the composite window's factory operations.
-struct CControlMakersInstaller
-{
-    CControlMakersInstaller() { KvRegisterControlMakers(); }
-} g_controlMakersInstaller;
-
-// The edit module makes the edit fields of AddEditCtrl.
-struct CEditControlsInstaller
-{
-    CEditControlsInstaller() { KvRegisterEditControls(); }
-} g_editControlsInstaller;
-
-// The report module makes the list report controls of AddListReportCtrl and
-// the list-management windows of AddListManageWnd.
-struct CReportControlsInstaller
-{
-    CReportControlsInstaller() { KvRegisterReportControls(); }
-} g_reportControlsInstaller;
+} g_toolkitInstaller;
 
 // Constructed when the library is loaded; its KvApp part makes it the
 // library's current application (and installs the loader seams and the

@@ -2,14 +2,9 @@
 
 #include "runtime/KvCommandManager.h"
 #include "system/KvProcessInfo.h"
-#include "ui/controls/KvControlMakers.h"
-#include "ui/edit/KvEditControls.h"
-#include "ui/menus/KvMenuServices.h"
 #include "ui/menus/KvPopupWnd.h"
-#include "ui/report/KvReportControls.h"
-#include "ui/skin/KvSkinServices.h"
+#include "ui/menus/KvToolkit.h"
 #include "ui/window/KvUI.h"
-#include "ui/window/KvUIHooks.h"
 
 #include <mutex>
 
@@ -17,12 +12,7 @@ void KvStartPluginUI()
 {
     static std::once_flag started;
     std::call_once(started, [] {
-        KvInstallUIHooks();
-        KvInstallSkinControlHooks();
-        KvRegisterControlMakers();
-        KvRegisterReportControls();
-        KvRegisterEditControls();
-        KvRegisterMenuServices();
+        KvStartToolkit();
     });
 }
 

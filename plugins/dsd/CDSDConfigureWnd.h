@@ -5,7 +5,7 @@
 // open of a file (low-pass) and the next DST decoder (threads).
 #pragma once
 
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/menus/KvOkCancelPopupWnd.h"
 
 class CDSDConfigureWnd : public KvFixedSizeOkCancelPopupWnd

@@ -6,7 +6,7 @@
 #include "downloader/QuorvaneDownloadOptions.h"
 #include "downloader/QuorvaneDownloadOptionsWnd.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 
 #include <filesystem>
 

@@ -37,7 +37,7 @@ public:
 
 TEST_F(DownloadThreadTest, ThreeWorkersRunAtOnceAndTheOrderIsReportedOnce)
 {
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
     std::string tracks;
     std::vector<std::string> bodies;
     for (int i = 0; i < 5; ++i)

@@ -9,7 +9,7 @@
 #include "downloader/KvDownloaderServices.h"
 #include "downloader/QuorvaneDownloadListCtrl.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvComboBox.h"
+#include "ui/menus/KvComboBox.h"
 
 #include <chrono>
 #include <cstdlib>

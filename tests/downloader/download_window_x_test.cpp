@@ -8,10 +8,10 @@
 #include "downloader/QuorvaneDownloadListCtrl.h"
 #include "system/IKvImage.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvFilenameWnd.h"
 #include "ui/controls/KvFontDescriptor.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvFilenameWnd.h"
 
 #include <algorithm>
 #include <filesystem>

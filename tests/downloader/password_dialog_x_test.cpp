@@ -407,7 +407,7 @@ protected:
         KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
         hooks.showMessageBox = m_realShowMessageBox;
         KvSetToolsServiceHooks(hooks);
-        KvRegisterMenuServices();
+        KvInstallMenuServices();
     }
     void TearDown() override
     {

@@ -40,7 +40,7 @@ protected:
         if (!HaveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(s_ready) << "openssl failed";
-        KvRegisterMenuServices();
+        KvInstallMenuServices();
         // The client's transfers go through the built reader library.
         std::error_code error;
         const std::string reader = ctltest::SharedInstall() + "/libKvReader.so";

@@ -371,7 +371,7 @@ TEST_F(LoaderHostile, LocalFilesLoadToTheirSizeWhileNetworkBodiesStopAtTheLimit)
     xml += "</r>";
     const std::string xmlFile = folder.File("big.xml");
     WriteFile(xmlFile, xml);
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
 
     // The core types' file loads, as the tools and the program use them.
     KvBuffer buffer;

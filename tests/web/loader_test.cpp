@@ -385,7 +385,7 @@ TEST_F(LoaderLocal, DocumentsWithSeveralTopLevelElementsLoad)
 
 TEST_F(LoaderLocal, CoreSeamsLoadThroughTheLoader)
 {
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
     const std::string data = readertest::Pattern(70000);
     WriteFile(dir.File("d"), data);
     KvBuffer buffer;

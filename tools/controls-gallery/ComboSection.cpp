@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
-#include "ui/controls/KvComboBox.h"
-#include "ui/controls/KvComboBoxList.h"
-#include "ui/controls/KvComboBoxListController.h"
+#include "ui/menus/KvComboBox.h"
+#include "ui/menus/KvComboBoxList.h"
+#include "ui/menus/KvComboBoxListController.h"
 #include "system/KvSysUtf8.h"
 #include "ui/window/KvWndFunctions.h"
 

@@ -28,11 +28,11 @@
 #include "system/KvSysUtf8.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditControls.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvControlMakers.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvSystemWnd.h"
 #include "ui/window/KvUI.h"
@@ -159,9 +159,9 @@ int main(int argc, char** argv)
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
 
-    KvRegisterControlMakers();
-    KvRegisterReportControls();
-    KvRegisterEditControls();
+    KvInstallControlMakers();
+    KvInstallReportMakers();
+    KvInstallEditMakers();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     // Files load through the loader, URLs included, as in the program;
     // URLs need the reader library.
     kvtool::UseBuildLibraries();
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
     if (std::strstr(argv[1], "://") && !kvtool::LoadLibraryOrSay("kvxml-check", KV_MODULE_READER))
         return 2;
     KvXMLDocument doc;

@@ -25,13 +25,13 @@
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
 #include "ui/controls/KvButton.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/edit/KvEditControls.h"
 #include "ui/edit/KvEditCtrl.h"
+#include "ui/menus/KvControlMakers.h"
 #include "ui/menus/KvOkCancelPopupWnd.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/menus/KvTextPopupWnd.h"
-#include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/KvControlsWndLayouts.h"
 #include "ui/window/KvUI.h"
@@ -211,9 +211,9 @@ int main(int argc, char** argv)
     if (!kvtool::LoadLibraryOrSay("popup-demo", KV_MODULE_IMAGE) ||
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
-    KvRegisterControlMakers();
-    KvRegisterReportControls();
-    KvRegisterEditControls();
+    KvInstallControlMakers();
+    KvInstallReportMakers();
+    KvInstallEditMakers();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

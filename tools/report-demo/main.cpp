@@ -25,8 +25,8 @@
 #include "system/IKvSkinning.h"
 #include "system/KvSharedTools.h"
 #include "system/KvSysUtf8.h"
-#include "ui/controls/KvControlMakers.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvControlMakers.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/report/KvReportCtrl.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/CLayoutHelper.h"
@@ -310,8 +310,8 @@ int main(int argc, char** argv)
     if (!kvtool::LoadLibraryOrSay("report-demo", KV_MODULE_IMAGE) ||
         !CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L"") || !LoadProductInfo(L"", 1, false, false, 0, 0, 0))
         return Fail("the tool library or its product definition did not load");
-    KvRegisterControlMakers();
-    KvRegisterReportControls();
+    KvInstallControlMakers();
+    KvInstallReportMakers();
     KvInstallSkinControlHooks();
     if (!skin.empty())
     {

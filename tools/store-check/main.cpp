@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     // The override file and the replies load through the loader, as in the
     // program; the store is reached through the reader library.
     kvtool::UseBuildLibraries();
-    KvInstallFileLoaderSeams();
+    KvInstallFileLoaderHooks();
     if (!kvtool::LoadLibraryOrSay("store-check", KV_MODULE_READER))
         return 1;
     std::string password;

@@ -1,11 +1,11 @@
 // The push button: a state image of its skin item (section::name, by default
 // "Frame::Button") stretched over the control, or centred at its own size,
-// with the caption centred on it. A skin without an image for a state shows
-// a faded substitute (the disabled state image 0, others the last image). An
+// with the caption centred on it. A skin without an image for a state shows a
+// faded substitute (the disabled state image 0, others the last image). An
 // image-only button (its own skin item, made by AddSkinButton) takes no
-// focus; when its item has a fifth image, that image's alpha is the hit
-// mask. Holding it with auto-repeat set fires 71 at each step. A push button
-// has no default-button look: Enter clicks only the focused one.
+// focus; when its item has a fifth image, that image's alpha is the hit mask.
+// Holding it with auto-repeat set fires KV_NOTIFY_REPEAT at each step. A push
+// button has no default-button look: Enter clicks only the focused one.
 #pragma once
 
 #include "ui/controls/KvButtonBase.h"

@@ -8,12 +8,9 @@
 
 namespace {
 
-const int kVkSpace = 32;
-const int kVkReturn = 13;
-
 bool IsClickKey(int virtualKey)
 {
-    return virtualKey == kVkSpace || virtualKey == kVkReturn;
+    return virtualKey == KV_VK_SPACE || virtualKey == KV_VK_RETURN;
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 // - a visual state (normal, hot, pressed, disabled) worked out before every
 //   paint, and a cross-fade when it changes (150 ms, 250 ms back to normal);
 // - the press, capture and release cycle: a press and a release inside give
-//   Click (notification 70 in the base), a release outside gives nothing, a
-//   second click in time gives notification 73 instead;
+//   Click (KV_NOTIFY_CLICK in the base), a release outside gives nothing, a
+//   second click in time gives KV_NOTIFY_DBLCLK instead;
 // - auto-repeat while the left button is held (timer 5005): AutoRepeatStep
 //   at the first delay and then at each interval, a last step on release,
 //   and no click;
 // - Space and Enter click on key-down while the control has the focus;
 // - hover mode (AddHoverCallback): the control is its composite's hover
-//   item and fires 72, never 70, for hover, press, click and keys alike;
+//   item and fires KV_NOTIFY_HOVER, never KV_NOTIFY_CLICK, for hover, press,
+//   click and keys alike;
 // - the caption and its painter with the skin's text colour of the state.
 //
 // The base paints nothing; each subclass draws in OnDraw and calls
@@ -88,7 +89,7 @@ public:
     virtual bool UsesHandCursor() { return false; }
     // False makes a passive label: no hot state, press, keyboard click or focus.
     virtual bool IsClickable() { return true; }
-    // A completed click: notification 70, or in hover mode the activation.
+    // A completed click: KV_NOTIFY_CLICK, or in hover mode the activation.
     virtual void Click();
     virtual void AutoRepeatStep() {}
     // The skin element's "TextColor", or its "OverTextColor",

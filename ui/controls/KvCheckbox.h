@@ -1,10 +1,10 @@
 // The check box: the skin's "Frame::CheckBox" box left of a left-aligned,
 // wrapping caption. A click toggles between unchecked and checked (the
-// indeterminate value becomes checked) and then fires 70, so a handler reads
-// the new state. The box sits by the first caption line. Only the band from
-// the box to the end of the caption text of the last paint takes the
-// pointer: a check box not painted yet takes none. Without a valid skin item
-// it paints nothing.
+// indeterminate value becomes checked) and then fires KV_NOTIFY_CLICK, so a
+// handler reads the new state. The box sits by the first caption line. Only
+// the band from the box to the end of the caption text of the last paint
+// takes the pointer: a check box not painted yet takes none. Without a valid
+// skin item it paints nothing.
 #pragma once
 
 #include "ui/controls/KvButtonBase.h"

@@ -24,8 +24,9 @@ public:
     KvControlScrollbars& operator=(const KvControlScrollbars&) = delete;
 
     // Makes the three controls in the owner on the first call (true); false
-    // on every later call. Owners register their handler of notification 90
-    // on the bars after the first successful call.
+    // on every later call. Owners register their handler of
+    // KvScrollbar::NotifyPositionChanged on the bars after the first
+    // successful call.
     bool Create(KvCompositeWnd* owner);
     // Both bars' settings and records (made first when needed): a bar's
     // maximum is extent + page and its page the page while the extent is

@@ -14,9 +14,6 @@
 
 namespace {
 
-const int kVkUp = 38;
-const int kVkDown = 40;
-
 // The groups alive now, found by their numbers (UI thread only).
 KvPointerArray<KvRadioArray>& LiveGroups()
 {
@@ -93,21 +90,21 @@ void KvRadio::Click()
 
 bool KvRadio::WantsKey(int virtualKey)
 {
-    return virtualKey == kVkUp || virtualKey == kVkDown || KvButtonBase::WantsKey(virtualKey);
+    return virtualKey == KV_VK_UP || virtualKey == KV_VK_DOWN || KvButtonBase::WantsKey(virtualKey);
 }
 
 intptr_t KvRadio::OnKeyDown(int virtualKey, int repeat, int flags)
 {
     KvWndDeleteProbe probe(this);
     const intptr_t result = KvButtonBase::OnKeyDown(virtualKey, repeat, flags);
-    if (probe.IsDeleted() || (virtualKey != kVkUp && virtualKey != kVkDown))
+    if (probe.IsDeleted() || (virtualKey != KV_VK_UP && virtualKey != KV_VK_DOWN))
         return result;
     KvRadioArray* group = GetGroup();
     const int count = group ? group->GetCount() : 0;
     if (count <= 0)
         return result;
     const int current = group->GetCheckedIndex();
-    int next = virtualKey == kVkUp ? current - 1 : current + 1;
+    int next = virtualKey == KV_VK_UP ? current - 1 : current + 1;
     while (next < 0)
         next += count;
     next %= count;

@@ -1,9 +1,9 @@
 // The radio button and its group. A radio is the skin's "Frame::RadioButton"
-// image left of a left-aligned caption, checked or not; checking one radio
-// of a group unchecks the others and fires 70 from the one checked (checking
-// the checked one does nothing). Up and Down move the check through the
-// group with wrap-around, and the focus with it. A radio without a group is
-// a check-once button.
+// image left of a left-aligned caption, checked or not; checking one radio of
+// a group unchecks the others and fires KV_NOTIFY_CLICK from the one checked
+// (checking the checked one does nothing). Up and Down move the check through
+// the group with wrap-around, and the focus with it. A radio without a group
+// is a check-once button.
 //
 // KvRadioArray owns the meaning of a set of radios in one window: it makes
 // them, keeps a value text and an optional description label under each,
@@ -42,8 +42,9 @@ public:
     // The maker of KV_CONTROL_RADIO: the control description's group id, caption and check.
     static KvControlWnd* Make(KvCompositeWnd* parent, const KvControlSpec& spec);
 
-    // Checking unchecks the group's other radios (silently) and fires 70;
-    // unchecking never notifies. No effect when the value is the same.
+    // Checking unchecks the group's other radios (silently) and fires
+    // KV_NOTIFY_CLICK; unchecking never notifies. No effect when the value is
+    // the same.
     void SetCheck(bool checked);
     bool IsChecked() const { return m_checked; }
     // An etched line from the caption's end to the right edge; repaints.
@@ -129,7 +130,7 @@ public:
     void EnableAll(bool enable);
     // Only the description of the checked radio (with its attached controls) is enabled.
     void UpdateDescriptions();
-    // The handler on every radio the group has now, for notification 70.
+    // The handler on every radio the group has now, for KV_NOTIFY_CLICK.
     void AddCallback(KvWnd* target, const KvCallbackHandlers& handlers);
     // Given to every radio added from now on.
     void SetHeaderLines(bool on) { m_headerLines = on; }

@@ -8,7 +8,7 @@
 // square arrow buttons, from the items of the skin element "Scrollbar"
 // (plain colours without them). Arrow presses (with auto-repeat), track
 // presses that page toward the pointer, thumb drags and the wheel change the
-// position; every change of the position fires notification 90 (0, new
+// position; every change of the position fires NotifyPositionChanged (0, new
 // position) on the bar, and nothing else does.
 //
 // Geometry and stepping compute in single precision and round exactly as
@@ -121,8 +121,8 @@ public:
     // otherwise, and repainted when the record changed. Always true.
     bool ApplyScrollInfo(KvScrollInfo* info, bool allowShow);
     // Limits the position to minimum .. maximum - page + 1 (the upper bound
-    // wins when they cross); when it changed: stores it, fires 90, repaints
-    // with redraw, and answers true.
+    // wins when they cross); when it changed: stores it, fires
+    // NotifyPositionChanged, repaints with redraw, and answers true.
     bool SetPos(int position, bool redraw);
     // 120 units a notch, three line units (or a page) a notch; a positive
     // delta scrolls toward the start. False while a press is in progress.

@@ -7,19 +7,6 @@
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvWndDeleteProbe.h"
 
-namespace {
-
-enum
-{
-    KeyEscape = 27,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-};
-
-}  // namespace
-
 KvSlider::KvSlider(unsigned type) : m_type(type), m_model(GetSkinning(false))
 {
     m_model.SetOrientation(IsVerticalType(), IsReversedType());
@@ -229,7 +216,7 @@ intptr_t KvSlider::OnKeyDown(int virtualKey, int repeat, int flags)
 {
     switch (virtualKey)
     {
-    case KeyEscape:
+    case KV_VK_ESCAPE:
         if (!m_model.IsDragging())
             break;
         // The handle goes back to the committed value.
@@ -237,12 +224,12 @@ intptr_t KvSlider::OnKeyDown(int virtualKey, int repeat, int flags)
         ReleaseCapture();
         UpdateAndNotify(true);
         return 1;
-    case KeyLeft:
-    case KeyUp:
+    case KV_VK_LEFT:
+    case KV_VK_UP:
         Step(-1);
         return 1;
-    case KeyRight:
-    case KeyDown:
+    case KV_VK_RIGHT:
+    case KV_VK_DOWN:
         Step(+1);
         return 1;
     default:
@@ -272,7 +259,7 @@ KvSize KvSlider::GetIdealSize(const KvSizeRequest* /*request*/)
 
 bool KvSlider::WantsKey(int virtualKey)
 {
-    return virtualKey == KeyLeft || virtualKey == KeyUp || virtualKey == KeyRight || virtualKey == KeyDown;
+    return virtualKey == KV_VK_LEFT || virtualKey == KV_VK_UP || virtualKey == KV_VK_RIGHT || virtualKey == KV_VK_DOWN;
 }
 
 KvControlWnd* KvMakeSlider(KvCompositeWnd* parent, const KvControlSpec& spec)

@@ -1,7 +1,8 @@
 // One half of a spin control: the skin's "UpDown::Up" or "UpDown::Down"
-// stretched over the control in the image of its state, no caption. Held
-// down it repeats: a step after 300 ms and one every 80 ms, and a last one on
-// release; every step is a click (notification 70). Its host gives it its size.
+// stretched over the control in the image of its state, no caption. Held down
+// it repeats: a step after 300 ms and one every 80 ms, and a last one on
+// release; every step is a click (KV_NOTIFY_CLICK). Its host gives it its
+// size.
 #pragma once
 
 #include "ui/controls/KvButtonBase.h"

@@ -1,10 +1,11 @@
 // The static: a label, optionally inside a sunken frame, followed by an
 // etched separator line or marked with a small drop-down arrow; as a command
-// label (type 1) a click fires 70, as a link (type 2) a click opens its
-// target with the desktop's handler (http, https and mailto only) and tells
-// the user when that cannot be done. A plain label takes no presses, never
-// looks hot and takes no focus. A link or command reacts only over the text
-// it painted last, unless the whole area is made hot (option 0x40).
+// label (type 1) a click fires KV_NOTIFY_CLICK, as a link (type 2) a click
+// opens its target with the desktop's handler (http, https and mailto only)
+// and tells the user when that cannot be done. A plain label takes no
+// presses, never looks hot and takes no focus. A link or command reacts only
+// over the text it painted last, unless the whole area is made hot (option
+// 0x40).
 //
 // One line of text in a box at most 1.9 lines high is centred vertically
 // unless the flags place it already. The text goes to the drawing context
@@ -88,7 +89,7 @@ public:
     bool IsClickable() override { return type != KV_STATIC_TYPE_PLAIN; }
     void Click() override;
 
-    int type = KV_STATIC_TYPE_PLAIN;  // plain, command (70) or link
+    int type = KV_STATIC_TYPE_PLAIN;  // plain, command (KV_NOTIFY_CLICK) or link
     uint32_t textFlags = 0;           // KV_TEXT_ flags for drawing and measuring
     uint32_t options = 0;             // KV_STATIC_ options
     int lineCount = -1;               // -1, 0: as many as needed; 1: one; n: the ideal height is n lines

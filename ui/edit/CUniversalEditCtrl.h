@@ -15,6 +15,10 @@
 // Kinds 0 and 1 are edit fields, 2 and 4-6 combo boxes, each with a list
 // controller of the editor's own (the combo box does not own it), and 3 the
 // list-edit window, its value a KVLD text with the field's choices.
+//
+// Declared here for the report controls that hold one; built in
+// ui/menus/CUniversalEditCtrl.cpp, above the combo box and the list-edit
+// window it makes.
 #pragma once
 
 #include "core/KvStringArray.h"
@@ -55,7 +59,7 @@ public:
     };
     enum Notification
     {
-        NotifyNavigate = 0,     // a key the host moves by: 9, 13 (Ctrl+Enter), 33, 34, 35, 36, 38, 40
+        NotifyNavigate = 0,     // a key the host moves by: Tab, Ctrl+Enter, Page Up and Down, End, Home, Up, Down
         NotifyEnded = 1,        // endReason says how
         NotifyFocusLost = 2,
         NotifyTextChanged = 3,
@@ -146,7 +150,7 @@ public:
 
     void SetSeparator(const KvString& text);
     // Combo kinds only: the combo box's option, and one more handler of its
-    // notification 11 (the list is about to open).
+    // KvComboBox::NotifyDropDownOpening (the list is about to open).
     void SetSelectedValuesFirst(bool on);
     void AddSelectionCallback(KvWnd* target, KvCallbackHandlers handler);
 

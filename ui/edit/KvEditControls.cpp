@@ -3,7 +3,7 @@
 #include "ui/edit/KvEditCtrl.h"
 #include "ui/window/KvControlFactory.h"
 
-void KvRegisterEditControls()
+void KvInstallEditMakers()
 {
-    KvSetControlMaker(KV_CONTROL_EDIT, &KvEditCtrl::Make);
+    KvRegisterControlMaker(KV_CONTROL_EDIT, &KvEditCtrl::Make);
 }

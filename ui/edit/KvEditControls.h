@@ -4,4 +4,4 @@
 // on the UI thread, beside the controls module's makers.
 #pragma once
 
-void KvRegisterEditControls();
+void KvInstallEditMakers();

@@ -24,16 +24,8 @@ namespace {
 enum
 {
     kBoldWeight = 700,
-    kClickNotification = 70,
-    kScrollNotification = 90,
     kKeyDownMessage = 256,
     kKeyUpMessage = 257,
-    kTab = 9,
-    kEnter = 13,
-    kEscape = 27,
-    kLeft = 37,
-    kDown = 40,
-    kCtrl = 17,
 };
 
 }  // namespace
@@ -68,7 +60,7 @@ KvTypedWndPtr<KvButton> KvEditCtrl::AddEditButton(const wchar_t* section, const 
         return button;
     if (tooltip)
         button->SetTooltipText(Translate(tooltip));
-    button->AddNotificationCallback(this, kClickNotification, KvCallbackHandlers::Bind(this, handler));
+    button->AddNotificationCallback(this, KV_NOTIFY_CLICK, KvCallbackHandlers::Bind(this, handler));
     return button;
 }
 
@@ -206,7 +198,7 @@ bool KvEditCtrl::WantsKey(int virtualKey)
 {
     switch (virtualKey)
     {
-    case kTab:
+    case KV_VK_TAB:
         if (tabTyped)
             return true;
         // Tab takes a proposed completion that stands selected.
@@ -215,18 +207,18 @@ bool KvEditCtrl::WantsKey(int virtualKey)
         if (HasSuggestion())
             return true;
         break;
-    case kEnter:
+    case KV_VK_RETURN:
         if (multiLine || wantsEnter || wantsEnter2)
             return true;
         break;
-    case kEscape:
+    case KV_VK_ESCAPE:
         // Only an open suggestion list keeps Escape: otherwise it is the
         // dialog's (Cancel).
         if (HasSuggestion())
             return true;
         break;
     default:
-        if (virtualKey >= kLeft && virtualKey <= kDown)
+        if (virtualKey >= KV_VK_LEFT && virtualKey <= KV_VK_DOWN)
             return true;
         break;
     }
@@ -324,7 +316,7 @@ bool KvEditCtrl::OnContextMenu(KvWndPtr* /*window*/, KvPoint* /*screenPoint*/)
 
 bool KvEditCtrl::OnKeyStateMessage(unsigned message, int virtualKey)
 {
-    if ((message != kKeyDownMessage && message != kKeyUpMessage) || virtualKey != kCtrl)
+    if ((message != kKeyDownMessage && message != kKeyUpMessage) || virtualKey != KV_VK_CONTROL)
         return false;
     InvalidateLinesAt(GetCursorPosInWindow(KvWndPtr(this)));
     return true;
@@ -382,7 +374,7 @@ bool KvEditCtrl::LayoutScrollBars(CLayoutHelper* helper)
     if (scrollbars.Create(this))
     {
         if (KvScrollbar* vertical = scrollbars.GetVertical())
-            vertical->AddNotificationCallback(this, kScrollNotification,
+            vertical->AddNotificationCallback(this, KvScrollbar::NotifyPositionChanged,
                                               KvCallbackHandlers::Bind(this, &KvEditCtrl::OnScrollbarNotify));
     }
     if (KvScrollbar* horizontal = scrollbars.GetHorizontal())

@@ -135,7 +135,7 @@ public:
     // Builds the context menu for the position under the screen point, runs
     // it and carries out the chosen item. Nothing while disabled.
     virtual void ShowContextMenu(const KvPoint& screenPoint);
-    // Fires notification 1000 through the window; true.
+    // Fires NotifyEnter through the window; true.
     virtual bool OnEnterPressed();
     // Opens the "href" of the innermost "a" open in the reader (read up to
     // the clicked character); false without one.

@@ -8,30 +8,18 @@
 
 #include <cwctype>
 
-namespace {
-
-enum
-{
-    kTab = 9,
-    kShift = 16,
-    kCtrl = 17,
-    kAlt = 18,
-};
-
-}  // namespace
-
 intptr_t KvEditCtrl::OnKeyDown(int virtualKey, int repeat, int flags)
 {
     // Alt chords are the dialog's (its mnemonics and menus).
-    if (IsKeyDown(kAlt))
+    if (IsKeyDown(KV_VK_MENU))
         return KvCompositeWnd::OnKeyDown(virtualKey, repeat, flags);
     KvWndDeleteProbe probe(this);
-    bool handled = HandleKey(virtualKey, IsKeyDown(kCtrl), IsKeyDown(kShift));
+    bool handled = HandleKey(virtualKey, IsKeyDown(KV_VK_CONTROL), IsKeyDown(KV_VK_SHIFT));
     if (probe.IsDeleted() || !IsWindow())
         return 0;
     // The key path gives no character for Tab: a field that types tabs
     // types it from the key.
-    if (!handled && virtualKey == kTab && tabTyped && hasFocus && !IsKeyDown(kCtrl))
+    if (!handled && virtualKey == KV_VK_TAB && tabTyped && hasFocus && !IsKeyDown(KV_VK_CONTROL))
     {
         OnChar(L'\t', repeat, flags);
         return 0;
@@ -87,7 +75,7 @@ bool KvEditCtrl::OnPressAt(const KvPoint& point, const KvEditCtrlPosition& posit
     if (hasFocus)
     {
         selection.SetEndsFromPoint(point, true,
-                                   IsKeyDown(kShift) ? KvEditCtrlSelection::CaretEnd : KvEditCtrlSelection::BothEnds,
+                                   IsKeyDown(KV_VK_SHIFT) ? KvEditCtrlSelection::CaretEnd : KvEditCtrlSelection::BothEnds,
                                    false);
         selection.Validate();
         SetFocus();

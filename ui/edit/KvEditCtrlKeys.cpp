@@ -9,20 +9,6 @@ namespace {
 
 enum
 {
-    kBackspace = 8,
-    kTab = 9,
-    kEnter = 13,
-    kEscape = 27,
-    kPageUp = 33,
-    kPageDown = 34,
-    kEnd = 35,
-    kHome = 36,
-    kLeft = 37,
-    kUp = 38,
-    kRight = 39,
-    kDown = 40,
-    kInsert = 45,
-    kDelete = 46,
     kPageLines = 8,
 };
 
@@ -48,7 +34,7 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
     const bool wasEmpty = !selection.HasSelection();
     switch (virtualKey)
     {
-    case kEnter:
+    case KV_VK_RETURN:
         if (wantsEnter && window)
         {
             window->FireNotification(NotifyEnterWanted, false, 0);
@@ -62,7 +48,7 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
         else if (selection.caret.IsValid())
             OnEnterPressed();
         return false;
-    case kEscape:
+    case KV_VK_ESCAPE:
         if (shiftHeld)
         {
             SetText(KvString(), ChangeNotify, false);
@@ -74,10 +60,10 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
         if (!probe.IsDeleted() && window)
             window->FireNotification(NotifyEscapePressed, false, 0);
         return false;
-    case kLeft:
-    case kRight:
+    case KV_VK_LEFT:
+    case KV_VK_RIGHT:
     {
-        const bool right = virtualKey == kRight;
+        const bool right = virtualKey == KV_VK_RIGHT;
         if (right && completionToken != -1)
         {
             AcceptCompletion();
@@ -106,18 +92,18 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
             RedrawAfterCaretMove(wasEmpty);
         return true;
     }
-    case kUp:
-    case kDown:
-    case kPageUp:
-    case kPageDown:
+    case KV_VK_UP:
+    case KV_VK_DOWN:
+    case KV_VK_PRIOR:
+    case KV_VK_NEXT:
         if (multiLine && hasFocus)
         {
-            const int lines = virtualKey == kUp || virtualKey == kDown ? 1 : kPageLines;
-            MoveByLines(virtualKey == kUp || virtualKey == kPageUp ? -lines : lines, shiftHeld);
+            const int lines = virtualKey == KV_VK_UP || virtualKey == KV_VK_DOWN ? 1 : kPageLines;
+            MoveByLines(virtualKey == KV_VK_UP || virtualKey == KV_VK_PRIOR ? -lines : lines, shiftHeld);
             RedrawAfterCaretMove(wasEmpty);
             return true;
         }
-        if (virtualKey != kDown)
+        if (virtualKey != KV_VK_DOWN)
             return false;
         // Down in a single line ends editing (and opens a search box's menu).
         LoseFocus(true);
@@ -129,21 +115,21 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
             return false;
         SelectAll();
         return true;
-    case kHome:
-    case kEnd:
+    case KV_VK_HOME:
+    case KV_VK_END:
     {
         const int unit = multiLine && !ctrlHeld && wasEmpty ? KvEditCtrlPosition::UnitLine
                                                             : KvEditCtrlPosition::UnitText;
-        if (virtualKey == kHome)
+        if (virtualKey == KV_VK_HOME)
             selection.MoveBackward(unit, ends);
         else
             selection.MoveForward(unit, ends);
         RedrawAfterCaretMove(wasEmpty);
         return true;
     }
-    case kTab:
+    case KV_VK_TAB:
         return AcceptCompletion();
-    case kBackspace:
+    case KV_VK_BACK:
         if (editMode == Editable && IsEnabled())
         {
             selection.DeleteSelection(-1);
@@ -151,13 +137,13 @@ bool KvEditCtrlData::HandleKey(int virtualKey, bool ctrlHeld, bool shiftHeld)
             UpdateAfterEdit(false, ChangeNotify);
         }
         return true;
-    case kDelete:
+    case KV_VK_DELETE:
         if (shiftHeld)
             Cut();
         else
             Delete();
         return true;
-    case kInsert:
+    case KV_VK_INSERT:
         if (ctrlHeld)
             Copy();
         else if (shiftHeld)

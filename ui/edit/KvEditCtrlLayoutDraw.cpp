@@ -11,7 +11,6 @@
 namespace {
 
 const uint32_t kMisspellingDot = 0xFFFF0000u;  // a pixel value, alpha in the top byte
-const int kCtrlKey = 17;
 
 }  // namespace
 
@@ -20,7 +19,7 @@ bool KvEditCtrlIsActiveLink(const KvEditCtrlTextDrawPiece* piece)
     if (!piece)
         return false;
     return (piece->flags & KvEditCtrlTextDrawPiece::Link) ||
-           ((piece->flags & KvEditCtrlTextDrawPiece::CtrlLink) && IsKeyDown(kCtrlKey));
+           ((piece->flags & KvEditCtrlTextDrawPiece::CtrlLink) && IsKeyDown(KV_VK_CONTROL));
 }
 
 bool KvEditCtrlLayout::FindHoveredRun(const KvPoint* pointer, int* first, int* last) const

@@ -7,6 +7,10 @@
 // anchor are offered to the driver first, so the arrows move in the list
 // while typing goes on in the anchor. Everything but a category's search
 // runs on the UI thread.
+//
+// Declared here for the fields that drive it; built in
+// ui/menus/KvSuggestion.cpp, above the popup's report list and the wait
+// window of a choice.
 #pragma once
 
 #include "core/KvArray.h"

@@ -3,9 +3,9 @@
 #include "app/CTranslationHelper.h"
 #include "settings/CProductURLs.h"
 #include "system/KvSharedTools.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationBuilder.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/window/KvControlsWndLayouts.h"
 
 CTranslationCreateFromGooglePopupWnd::CTranslationCreateFromGooglePopupWnd(CTranslationHelper* translation)

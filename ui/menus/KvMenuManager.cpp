@@ -278,7 +278,7 @@ KvMenuInfoEx KvMenuManager::TrackPopup(int left, int top, int right, int bottom,
         if (!root->GetWindow())
             EndMenu(false);
         if (selectFirstOnOpen)
-            KeyDown(40);
+            KeyDown(KV_VK_DOWN);
         const double shownAt = KvGetClock()->GetMonotonicMs();
         PressRecord press;
         ScopedPressWatch watch(loop, &press);
@@ -598,23 +598,23 @@ void KvMenuManager::KeyDown(int key)
         const KvRect parent = WindowRectOf(hotItem->parentItem ? hotItem->parentItem->menu : nullptr);
         if (!sub.IsEmpty() && sub.left < current.left)
         {
-            if (key == 37)
-                key = 39;
+            if (key == KV_VK_LEFT)
+                key = KV_VK_RIGHT;
         }
         else if (!parent.IsEmpty() && current.left < parent.left && !hotItem->subMenu)
         {
-            if (key == 39)
-                key = 37;
+            if (key == KV_VK_RIGHT)
+                key = KV_VK_LEFT;
         }
-        else if (sub.IsEmpty() && hotItem->subMenu && key == 37)
+        else if (sub.IsEmpty() && hotItem->subMenu && key == KV_VK_LEFT)
         {
-            key = 39;
+            key = KV_VK_RIGHT;
         }
     }
     KvMenuItem* hot = hotItem;
     switch (key)
     {
-    case 13:
+    case KV_VK_RETURN:
         if (hot)
             SetHotItem(hot, ActionChoose, false, 0);
         else
@@ -625,8 +625,8 @@ void KvMenuManager::KeyDown(int key)
         if (hot)
             SetHotItem(hot, ActionChoose, false, 0);
         break;
-    case 27:
-    case 37:
+    case KV_VK_ESCAPE:
+    case KV_VK_LEFT:
     {
         if (hot && hot->parentItem && hot->menu && hot->menu->GetWindow())
         {
@@ -638,17 +638,17 @@ void KvMenuManager::KeyDown(int key)
             menu->SetDirection(1);
             CloseOtherMenus(nullptr);
         }
-        else if (key == 37 && forwardHorizontalKeys)
-            PostKeyToOwner(37);
+        else if (key == KV_VK_LEFT && forwardHorizontalKeys)
+            PostKeyToOwner(KV_VK_LEFT);
         else
             EndMenu(false);
         break;
     }
-    case 39:
+    case KV_VK_RIGHT:
         if (hot && hot->subMenu)
             OpenSubMenu(hot);
         else if (forwardHorizontalKeys)
-            PostKeyToOwner(39);
+            PostKeyToOwner(KV_VK_RIGHT);
         else if (hot)
         {
             if (openTimer.GetElapsed() > RightChooseMs)
@@ -657,20 +657,20 @@ void KvMenuManager::KeyDown(int key)
                 openTimer.Start();
         }
         break;
-    case 38:
+    case KV_VK_UP:
         Step(-1, true);
         break;
-    case 40:
+    case KV_VK_DOWN:
         Step(1, true);
         break;
-    case 33:
+    case KV_VK_PRIOR:
         Step(-10, false);
         break;
-    case 34:
+    case KV_VK_NEXT:
         Step(10, false);
         break;
-    case 36:
-    case 35:
+    case KV_VK_HOME:
+    case KV_VK_END:
     {
         KvMenu* menu = hot ? hot->menu : GetRootMenu();
         if (!menu)
@@ -679,7 +679,7 @@ void KvMenuManager::KeyDown(int key)
         const int n = items.GetCount();
         for (int k = 0; k < n; ++k)
         {
-            KvMenuItem* item = items[key == 36 ? k : n - 1 - k];
+            KvMenuItem* item = items[key == KV_VK_HOME ? k : n - 1 - k];
             if (!item->IsScroller())
             {
                 SetHotItem(item, ActionHighlight, true, 0);

@@ -8,7 +8,7 @@
 #include "ui/menus/KvMessageBoxInfo.h"
 #include "ui/menus/KvOptionsReportCtrl.h"
 #include "ui/window/KvControlFactory.h"
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/KvTooltipWnd.h"
 #include "ui/window/KvTooltipHelper.h"
 #include "web/CFileLoader.h"
 
@@ -125,7 +125,7 @@ IKvWaitMessage* CreateWaitMessageHook(const wchar_t* message, int delayMs, const
 
 }  // namespace
 
-void KvRegisterMenuServices()
+void KvInstallMenuServices()
 {
     KvSetTooltipWindowFactory(&KvCreateControlTooltipWindow);
     KvSetTooltipHideAll(&KvTooltipWnd::HideAll);
@@ -135,7 +135,7 @@ void KvRegisterMenuServices()
     hooks.showMessageBoxInfo = &ShowMessageBoxInfoHook;
     KvSetToolsServiceHooks(hooks);
     KvSetWaitMessageFactory(&CreateWaitMessageHook);
-    KvSetControlMaker(KV_CONTROL_OPTIONS_REPORT, &KvOptionsReportCtrl::Make);
+    KvRegisterControlMaker(KV_CONTROL_OPTIONS_REPORT, &KvOptionsReportCtrl::Make);
     // The translation service's popups; only the tool library's service
     // object asks for them.
     KvToolsFactories factories = KvGetToolsFactories();

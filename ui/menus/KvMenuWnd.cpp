@@ -638,7 +638,9 @@ intptr_t KvMenuWnd::OnKeyDown(int virtualKey, int repeat, int flags)
         return 0;
     }
     // A hosted child that has the focus (a drop-down list) takes its keys.
-    if ((virtualKey == 13 || virtualKey == 27 || (virtualKey >= 33 && virtualKey <= 40)) && HasFocus(false, false))
+    const bool listKey = virtualKey == KV_VK_RETURN || virtualKey == KV_VK_ESCAPE ||
+                         (virtualKey >= KV_VK_PRIOR && virtualKey <= KV_VK_DOWN);
+    if (listKey && HasFocus(false, false))
     {
         manager->KeyDown(virtualKey);
         return 0;

@@ -11,8 +11,8 @@
 // subtracts the scroll offset.
 #pragma once
 
-#include "ui/menus/ITooltipGetInfo.h"
-#include "ui/menus/KvTooltipWnd.h"
+#include "ui/controls/ITooltipGetInfo.h"
+#include "ui/controls/KvTooltipWnd.h"
 #include "ui/window/KvDrawWnd.h"
 
 #include <cstdint>

@@ -330,7 +330,7 @@ bool KvMessageBox::OnEscape()
 
 intptr_t KvMessageBox::OnKeyDown(int virtualKey, int repeat, int flags)
 {
-    if (virtualKey == KeyEscape && info)
+    if (virtualKey == KV_VK_ESCAPE && info)
     {
         Answer(Text(info->cancelAnswer));
         // The box is gone: the key has nowhere to go.

@@ -48,7 +48,6 @@ public:
         IconSize = 32,
         Margin = 7,
         ButtonGap = 5,
-        KeyEscape = 27,
         ChoiceListHeight = 300,
     };
     // The standard icons (GetSystemIcon).

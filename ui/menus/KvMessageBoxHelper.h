@@ -1,7 +1,7 @@
 // The tool library's message-box service: the one object through which
 // every deliverable asks a question, opens a wait window or shows a file
-// chooser. It is service 11 of the tool library (GetMessageBoxHelper), owned
-// by the library's application object and never freed by callers.
+// chooser. It is the tool library's service GetMessageBoxHelper, owned by
+// the library's application object and never freed by callers.
 //
 // Questions first consult the remembered answers under "Properties\\Confirm"
 // (layout "Version" 2): a value rememberKey that is not 0 answers with the

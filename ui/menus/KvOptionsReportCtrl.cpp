@@ -980,7 +980,7 @@ bool KvOptionsReportCtrl::NotifyParent(int code, const KvString& path)
 
 bool KvOptionsReportCtrl::HandleKey(int key, bool isChar)
 {
-    if ((key == KeyReturn || key == KeySpace) && !editor.IsValid())
+    if ((key == KV_VK_RETURN || key == KV_VK_SPACE) && !editor.IsValid())
     {
         // The key press acts; its character is only consumed.
         if (!isChar)

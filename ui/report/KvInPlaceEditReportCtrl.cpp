@@ -11,12 +11,6 @@
 
 namespace {
 
-enum
-{
-    KeyTab = 9,
-    KeyShift = 16,
-};
-
 // Copies unless the two are the same array.
 void CopyItems(KvReportItemArray& to, const KvReportItemArray& from)
 {
@@ -320,11 +314,11 @@ int KvInPlaceEditReportCtrl::OnEditorNavigate(int virtualKey)
     };
     switch (virtualKey)
     {
-    case KeyTab:
-    case KeyLeft:
-    case KeyRight:
+    case KV_VK_TAB:
+    case KV_VK_LEFT:
+    case KV_VK_RIGHT:
     {
-        const int step = virtualKey == KeyLeft || (virtualKey == KeyTab && IsKeyDown(KeyShift)) ? -1 : 1;
+        const int step = virtualKey == KV_VK_LEFT || (virtualKey == KV_VK_TAB && IsKeyDown(KV_VK_SHIFT)) ? -1 : 1;
         const int count = std::max(1, GetEditableColumnCount());
         const int startIndex = GetEditableColumnIndex(editColumn);
         int index = startIndex;
@@ -362,30 +356,30 @@ int KvInPlaceEditReportCtrl::OnEditorNavigate(int virtualKey)
         }
         break;
     }
-    case KeyReturn:
-    case KeyDown:
+    case KV_VK_RETURN:
+    case KV_VK_DOWN:
         editRow(row + 1);
         break;
-    case KeyUp:
+    case KV_VK_UP:
         if (row > 0)
             editRow(row - 1);
         break;
-    case KeyPageUp:
+    case KV_VK_PRIOR:
     {
         const int target = row - std::max(1, GetRowsPerPage());
         editRow(target > 0 ? target : 0);
         break;
     }
-    case KeyPageDown:
+    case KV_VK_NEXT:
     {
         const int target = row + std::max(1, GetRowsPerPage());
         editRow(target < rows ? target : rows - 1);
         break;
     }
-    case KeyHome:
+    case KV_VK_HOME:
         editRow(0);
         break;
-    case KeyEnd:
+    case KV_VK_END:
         editRow(rows - 1);
         break;
     default:

@@ -42,11 +42,11 @@ void KvInPlaceFindToolbarWnd::OnInitialize()
         int code;
         bool (KvInPlaceFindToolbarWnd::*handler)();
     } callbacks[] = {
-        {closeButton, 70, &KvInPlaceFindToolbarWnd::OnCloseClicked},
-        {findNextButton, 70, &KvInPlaceFindToolbarWnd::OnFindNextClicked},
-        {findPreviousButton, 70, &KvInPlaceFindToolbarWnd::OnFindPreviousClicked},
-        {findAllButton, 70, &KvInPlaceFindToolbarWnd::OnFindAllClicked},
-        {findEdit, 20, &KvInPlaceFindToolbarWnd::OnFindTextChanged},
+        {closeButton, KV_NOTIFY_CLICK, &KvInPlaceFindToolbarWnd::OnCloseClicked},
+        {findNextButton, KV_NOTIFY_CLICK, &KvInPlaceFindToolbarWnd::OnFindNextClicked},
+        {findPreviousButton, KV_NOTIFY_CLICK, &KvInPlaceFindToolbarWnd::OnFindPreviousClicked},
+        {findAllButton, KV_NOTIFY_CLICK, &KvInPlaceFindToolbarWnd::OnFindAllClicked},
+        {findEdit, KvEditCtrl::NotifyChange, &KvInPlaceFindToolbarWnd::OnFindTextChanged},
     };
     for (const auto& entry : callbacks)
     {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/KvStringArray.h"
-#include "ui/menus/KvTooltipReportCtrl.h"
+#include "ui/report/KvTooltipReportCtrl.h"
 #include "ui/window/KvControlWnd.h"
 
 class KvButton;

@@ -80,7 +80,7 @@ KvSize KvReportCtrl::GetIdealSize(const KvSizeRequest* /*request*/)
 
 bool KvReportCtrl::WantsKey(int virtualKey)
 {
-    return virtualKey == KeyReturn || (virtualKey >= KeySpace && virtualKey <= KeyDown);
+    return virtualKey == KV_VK_RETURN || (virtualKey >= KV_VK_SPACE && virtualKey <= KV_VK_DOWN);
 }
 
 intptr_t KvReportCtrl::OnAppMessage(intptr_t wParam, intptr_t lParam)

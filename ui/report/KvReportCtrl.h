@@ -58,16 +58,16 @@ public:
     // The virtual keys the report handles.
     enum
     {
-        KeyReturn = 13,
-        KeySpace = 32,
-        KeyPageUp = 33,
-        KeyPageDown = 34,
-        KeyEnd = 35,
-        KeyHome = 36,
-        KeyLeft = 37,
-        KeyUp = 38,
-        KeyRight = 39,
-        KeyDown = 40,
+        KeyReturn = KV_VK_RETURN,
+        KeySpace = KV_VK_SPACE,
+        KeyPageUp = KV_VK_PRIOR,
+        KeyPageDown = KV_VK_NEXT,
+        KeyEnd = KV_VK_END,
+        KeyHome = KV_VK_HOME,
+        KeyLeft = KV_VK_LEFT,
+        KeyUp = KV_VK_UP,
+        KeyRight = KV_VK_RIGHT,
+        KeyDown = KV_VK_DOWN,
     };
 
     // No scroll bars yet: they are made at the first initialisation.
@@ -91,8 +91,8 @@ public:
     // 5. Moves both bars by the steps (each change notifying). The middle
     // scroll window calls it too.
     virtual void Scroll(int dx, int dy);
-    // 6, 7. The bars' notification 90: the data's position follows, then the
-    // window is updated.
+    // 6, 7. The bars' KvScrollbar::NotifyPositionChanged: the data's position
+    // follows, then the window is updated.
     virtual void OnVerticalScroll();
     virtual void OnHorizontalScroll();
     // 8. Fires 1002.

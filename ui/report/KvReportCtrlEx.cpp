@@ -130,7 +130,7 @@ void KvReportCtrlEx::OnMouseMove(KvPoint* point)
         lassoStartX = lassoEndX = start.left;
         lassoStartY = lassoEndY = start.top;
         lassoActive = true;
-        lassoAddMode = IsKeyDown(KeyShift);
+        lassoAddMode = IsKeyDown(KV_VK_SHIFT);
         SetTimer(LassoTimer, LassoIntervalMs);
         return;
     }

@@ -22,7 +22,6 @@ public:
         LassoIntervalMs = 40,
         LassoScrollMargin = 36,  // px: the view scrolls while the pointer is this near an edge
         LassoDrawSlack = 16,     // px the drawn band may reach beyond the painted area
-        KeyShift = 16,
     };
 
     KvReportCtrlEx() = default;

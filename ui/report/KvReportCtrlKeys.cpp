@@ -22,7 +22,7 @@ intptr_t KvReportCtrl::OnKeyDown(int virtualKey, int repeat, int flags)
 intptr_t KvReportCtrl::OnChar(int character, int repeat, int flags)
 {
     // Return and space act on their key press.
-    if (character != KeyReturn && character != KeySpace && !IsEditing(true))
+    if (character != KV_VK_RETURN && character != KV_VK_SPACE && !IsEditing(true))
     {
         KvWndDeleteProbe probe(this);
         const bool used = HandleKey(character, true);
@@ -34,11 +34,11 @@ intptr_t KvReportCtrl::OnChar(int character, int repeat, int flags)
 
 bool KvReportCtrl::HandleKey(int key, bool isChar)
 {
-    if (key == KeySpace)
+    if (key == KV_VK_SPACE)
     {
         // A running type-ahead takes the space as part of its text.
         if (!GetHasCheckboxes() && m_typeAheadElapsed >= 0)
-            return TypeAhead(KeySpace);
+            return TypeAhead(KV_VK_SPACE);
         if (KvReportCtrlItem* item = GetSelectedItem(false))
         {
             if (GetHasCheckboxes())
@@ -61,7 +61,7 @@ bool KvReportCtrl::HandleKey(int key, bool isChar)
     }
     switch (key)
     {
-    case KeyHome:
+    case KV_VK_HOME:
         if (IsKeyDown(KV_VK_SHIFT))
         {
             SelectRange(FirstShownItem(), false);
@@ -75,18 +75,18 @@ bool KvReportCtrl::HandleKey(int key, bool isChar)
             SetScrollPosition(-1, 0, true);
         return true;
     }
-    case KeyEnd:
+    case KV_VK_END:
         if (IsKeyDown(KV_VK_SHIFT))
             SelectRange(LastShownItem(), false);
         else
             SelectItem(LastShownItem(), false, 1, true, 0);
         return true;
-    case KeyUp:
-    case KeyDown:
-    case KeyLeft:
-    case KeyRight:
-    case KeyPageUp:
-    case KeyPageDown:
+    case KV_VK_UP:
+    case KV_VK_DOWN:
+    case KV_VK_LEFT:
+    case KV_VK_RIGHT:
+    case KV_VK_PRIOR:
+    case KV_VK_NEXT:
     {
         KvWndDeleteProbe probe(this);
         HandleNavigationKey(key);
@@ -94,7 +94,7 @@ bool KvReportCtrl::HandleKey(int key, bool isChar)
             UpdateNow();
         return true;
     }
-    case KeyReturn:
+    case KV_VK_RETURN:
     {
         KvReportCtrlItem* item = GetSelectedItem(false);
         if (!item)
@@ -129,20 +129,20 @@ bool KvReportCtrl::HandleNavigationKey(int key)
     {
         switch (key)
         {
-        case KeyUp:
-        case KeyDown:
-            target = GetItemInRowOffset(start, key == KeyUp ? -1 : 1, false, 0);
+        case KV_VK_UP:
+        case KV_VK_DOWN:
+            target = GetItemInRowOffset(start, key == KV_VK_UP ? -1 : 1, false, 0);
             break;
-        case KeyPageUp:
-        case KeyPageDown:
+        case KV_VK_PRIOR:
+        case KV_VK_NEXT:
         {
             int count = 0, lowest = 0, highest = 0;
             GetVisibleRows(&count, &lowest, &highest);
             const int step = std::max(1, highest - lowest);
-            target = GetItemInRowOffset(start, key == KeyPageUp ? -step : step, false, 0);
+            target = GetItemInRowOffset(start, key == KV_VK_PRIOR ? -step : step, false, 0);
             break;
         }
-        case KeyLeft:
+        case KV_VK_LEFT:
             if (GetHorizontalNavigation())
             {
                 KvReportCtrlItem* previous = GetPrevSibling(start);
@@ -157,7 +157,7 @@ bool KvReportCtrl::HandleNavigationKey(int key)
             else if (!KvReportCtrlWindowLayout::IsTopLevel(start))
                 SelectItem(start->GetParent(), false, 1, true, 0);
             return true;
-        case KeyRight:
+        case KV_VK_RIGHT:
             if (GetHorizontalNavigation())
             {
                 KvReportCtrlItem* next = GetNextSibling(start);

@@ -1,4 +1,4 @@
-// The skin manager, the tool library's one skin service (IKvTools slot 8):
+// The skin manager, the tool library's one skin service (GetSkinManager):
 // it chooses and loads the skin, owns its description (the parser with the
 // items and values) and the global colouring, and answers every window's
 // questions for items, colours, fonts, numbers, rectangles and positions.

@@ -87,7 +87,7 @@ void KvInstallSkinControlHooks()
     KvSetControlSkinHooks(hooks);
 }
 
-void KvRegisterSkinServices()
+void KvInstallSkinServices()
 {
     KvToolsFactories factories = KvGetToolsFactories();
     factories.skinManager = {&CreateSkinManager, &DestroySkinManager};

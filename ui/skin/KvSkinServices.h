@@ -1,12 +1,13 @@
 // What the skin module puts into the program when the tool library is put
-// together: the makers of the skin manager (IKvTools slot 8) and the
-// small-icon service (slot 12), the skin side of the product colour table
-// (so that GetSkinColor follows the skin) and of the control sizes.
+// together: the makers of the skin manager (IKvTools::GetSkinManager) and the
+// small-icon service (GetSmallIconHelper), the skin side of the product
+// colour table (so that GetSkinColor follows the skin) and of the control
+// sizes.
 #pragma once
 
 // Registers all of it; called once by the tool library before its
 // application object makes any service.
-void KvRegisterSkinServices();
+void KvInstallSkinServices();
 // Only the skin lookups of the control sizes (element sizes, group box
 // borders); a deliverable that compiles the toolkit in calls this at start.
 void KvInstallSkinControlHooks();

@@ -1,4 +1,4 @@
-// The small-icon service of the tool library (IKvTools slot 12) and the
+// The small-icon service of the tool library (GetSmallIconHelper) and the
 // loaders of the skin's named icon sets and system icons.
 #pragma once
 

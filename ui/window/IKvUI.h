@@ -1,4 +1,4 @@
-// The tool library's UI service (service 19): the one X display connection
+// The tool library's UI service (GetUI): the one X display connection
 // of the process and its five members, the message loop, the focus service,
 // the window pool, the command manager with every timer, and the scaler.
 // Every member is made on first request under the service's lock; a getter

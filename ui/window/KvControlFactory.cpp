@@ -4,7 +4,7 @@ namespace {
 KvControlMaker g_makers[KV_CONTROL_KIND_COUNT] = {};
 }  // namespace
 
-void KvSetControlMaker(int kind, KvControlMaker maker)
+void KvRegisterControlMaker(int kind, KvControlMaker maker)
 {
     if (kind >= 0 && kind < KV_CONTROL_KIND_COUNT)
         g_makers[kind] = maker;

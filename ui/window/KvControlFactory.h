@@ -91,7 +91,7 @@ typedef KvControlWnd* (*KvControlMaker)(KvCompositeWnd* parent, const KvControlS
 
 // Registers the maker of a kind (null removes it); kinds out of range are
 // ignored. Done once at start, on the UI thread.
-void KvSetControlMaker(int kind, KvControlMaker maker);
+void KvRegisterControlMaker(int kind, KvControlMaker maker);
 KvControlMaker KvGetControlMaker(int kind);
 
 // Registers a maker for the lifetime of the object and puts back the previous one.
@@ -100,9 +100,9 @@ class KvScopedControlMaker
 public:
     KvScopedControlMaker(int kind, KvControlMaker maker) : m_kind(kind), m_previous(KvGetControlMaker(kind))
     {
-        KvSetControlMaker(kind, maker);
+        KvRegisterControlMaker(kind, maker);
     }
-    ~KvScopedControlMaker() { KvSetControlMaker(m_kind, m_previous); }
+    ~KvScopedControlMaker() { KvRegisterControlMaker(m_kind, m_previous); }
 
     KvScopedControlMaker(const KvScopedControlMaker&) = delete;
     KvScopedControlMaker& operator=(const KvScopedControlMaker&) = delete;

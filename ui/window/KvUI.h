@@ -1,5 +1,5 @@
 // The UI service object (see IKvUI.h). The tool library makes one through
-// its factory slot for service 19 and owns it; window code reaches it with
+// the factory of its service GetUI and owns it; window code reaches it with
 // KvGetUI. The destructor closes the display first, then destroys the scaler,
 // the command manager (when owned), the window pool, the focus service and
 // the message loop.
@@ -89,7 +89,7 @@ public:
     KvScopedUI& operator=(const KvScopedUI&) = delete;
 };
 
-// The factory pair of the tool library's slot for service 19.
+// The factory pair of the tool library's UI service (GetUI).
 void* KvCreateUIService();
 void KvDestroyUIService(void* service);
 

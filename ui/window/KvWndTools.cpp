@@ -35,54 +35,54 @@ struct KeyRow
 // Keys the toolkit names. A row without a character types nothing, whatever
 // the keyboard map's text for it would be (Return, Tab, Escape, Delete).
 const KeyRow kKeyTable[] = {
-    {XK_space, XK_space, 32, 32, false},
+    {XK_space, XK_space, 32, KV_VK_SPACE, false},
     {XK_period, XK_period, 0, -1, false},
     {XK_slash, XK_slash, 0, -1, false},
     {XK_colon, XK_colon, 0, -1, false},
     {XK_semicolon, XK_semicolon, 0, -1, false},
     {XK_question, XK_question, 0, -1, false},
     {XK_backslash, XK_backslash, 0, -1, false},
-    {XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, -1, 48, false},
-    {XK_ISO_Left_Tab, XK_ISO_Left_Tab, -1, 9, false},
-    {XK_Tab, XK_Tab, -1, 9, false},
-    {XK_KP_Tab, XK_KP_Tab, -1, 9, false},
-    {XK_ISO_Enter, XK_ISO_Enter, -1, 13, false},
-    {XK_Linefeed, XK_Linefeed, -1, 13, false},
-    {XK_Return, XK_Return, -1, 13, false},
-    {XK_KP_Enter, XK_KP_Enter, -1, 13, false},
-    {XK_BackSpace, XK_BackSpace, -1, 8, false},
-    {XK_Escape, XK_Escape, -1, 27, false},
-    {XK_Home, XK_Home, -1, 36, false},
-    {XK_KP_Home, XK_KP_Home, -1, 36, false},
-    {XK_Left, XK_Left, -1, 37, false},
-    {XK_KP_Left, XK_KP_Left, -1, 37, false},
-    {XK_Up, XK_Up, -1, 38, false},
-    {XK_KP_Up, XK_KP_Up, -1, 38, false},
-    {XK_Right, XK_Right, -1, 39, false},
-    {XK_KP_Right, XK_KP_Right, -1, 39, false},
-    {XK_Down, XK_Down, -1, 40, false},
-    {XK_KP_Down, XK_KP_Down, -1, 40, false},
-    {XK_Prior, XK_Prior, -1, 33, false},
-    {XK_KP_Prior, XK_KP_Prior, -1, 33, false},
-    {XK_Next, XK_Next, -1, 34, false},
-    {XK_KP_Next, XK_KP_Next, -1, 34, false},
-    {XK_End, XK_End, -1, 35, false},
-    {XK_KP_End, XK_KP_End, -1, 35, false},
-    {XK_KP_Space, XK_KP_Space, -1, 32, false},
-    {XK_KP_Delete, XK_KP_Delete, -1, 46, false},
-    {XK_Delete, XK_Delete, -1, 46, false},
+    {XK_ISO_Level3_Shift, XK_ISO_Level3_Shift, -1, KV_VK_ALTGR, false},
+    {XK_ISO_Left_Tab, XK_ISO_Left_Tab, -1, KV_VK_TAB, false},
+    {XK_Tab, XK_Tab, -1, KV_VK_TAB, false},
+    {XK_KP_Tab, XK_KP_Tab, -1, KV_VK_TAB, false},
+    {XK_ISO_Enter, XK_ISO_Enter, -1, KV_VK_RETURN, false},
+    {XK_Linefeed, XK_Linefeed, -1, KV_VK_RETURN, false},
+    {XK_Return, XK_Return, -1, KV_VK_RETURN, false},
+    {XK_KP_Enter, XK_KP_Enter, -1, KV_VK_RETURN, false},
+    {XK_BackSpace, XK_BackSpace, -1, KV_VK_BACK, false},
+    {XK_Escape, XK_Escape, -1, KV_VK_ESCAPE, false},
+    {XK_Home, XK_Home, -1, KV_VK_HOME, false},
+    {XK_KP_Home, XK_KP_Home, -1, KV_VK_HOME, false},
+    {XK_Left, XK_Left, -1, KV_VK_LEFT, false},
+    {XK_KP_Left, XK_KP_Left, -1, KV_VK_LEFT, false},
+    {XK_Up, XK_Up, -1, KV_VK_UP, false},
+    {XK_KP_Up, XK_KP_Up, -1, KV_VK_UP, false},
+    {XK_Right, XK_Right, -1, KV_VK_RIGHT, false},
+    {XK_KP_Right, XK_KP_Right, -1, KV_VK_RIGHT, false},
+    {XK_Down, XK_Down, -1, KV_VK_DOWN, false},
+    {XK_KP_Down, XK_KP_Down, -1, KV_VK_DOWN, false},
+    {XK_Prior, XK_Prior, -1, KV_VK_PRIOR, false},
+    {XK_KP_Prior, XK_KP_Prior, -1, KV_VK_PRIOR, false},
+    {XK_Next, XK_Next, -1, KV_VK_NEXT, false},
+    {XK_KP_Next, XK_KP_Next, -1, KV_VK_NEXT, false},
+    {XK_End, XK_End, -1, KV_VK_END, false},
+    {XK_KP_End, XK_KP_End, -1, KV_VK_END, false},
+    {XK_KP_Space, XK_KP_Space, -1, KV_VK_SPACE, false},
+    {XK_KP_Delete, XK_KP_Delete, -1, KV_VK_DELETE, false},
+    {XK_Delete, XK_Delete, -1, KV_VK_DELETE, false},
     {XK_F1, XK_F12, -1, 112, true},
-    {XK_Shift_L, XK_Shift_R, -1, 16, false},
-    {XK_Control_L, XK_Control_R, -1, 17, false},
-    {XK_Alt_L, XK_Alt_R, -1, 18, false},
+    {XK_Shift_L, XK_Shift_R, -1, KV_VK_SHIFT, false},
+    {XK_Control_L, XK_Control_R, -1, KV_VK_CONTROL, false},
+    {XK_Alt_L, XK_Alt_R, -1, KV_VK_MENU, false},
     // Keys that type nothing: locks, editing and system keys, the other
     // modifiers, function keys beyond F12, the keypad without Num Lock.
     {XK_Caps_Lock, XK_Caps_Lock, -1, 20, false},
     {XK_Shift_Lock, XK_Shift_Lock, -1, 20, false},
     {XK_Num_Lock, XK_Num_Lock, -1, 144, false},
     {XK_Scroll_Lock, XK_Scroll_Lock, -1, 145, false},
-    {XK_Insert, XK_Insert, -1, 45, false},
-    {XK_KP_Insert, XK_KP_Insert, -1, 45, false},
+    {XK_Insert, XK_Insert, -1, KV_VK_INSERT, false},
+    {XK_KP_Insert, XK_KP_Insert, -1, KV_VK_INSERT, false},
     {XK_Menu, XK_Menu, -1, 93, false},
     {XK_Pause, XK_Pause, -1, 19, false},
     {XK_Break, XK_Break, -1, 19, false},
@@ -90,7 +90,7 @@ const KeyRow kKeyTable[] = {
     {XK_Sys_Req, XK_Sys_Req, -1, 44, false},
     {XK_Super_L, XK_Super_L, -1, 91, false},
     {XK_Super_R, XK_Super_R, -1, 92, false},
-    {XK_Meta_L, XK_Meta_R, -1, 18, false},
+    {XK_Meta_L, XK_Meta_R, -1, KV_VK_MENU, false},
     {XK_F13, XK_F24, -1, 124, true},
     {XK_KP_F1, XK_KP_F4, -1, 112, true},
     {XK_KP_Begin, XK_KP_Begin, -1, 12, false},
@@ -376,13 +376,13 @@ int ModifierFromEvent(XEvent* event, int virtualKey)
     unsigned mask = 0;
     switch (virtualKey)
     {
-    case 16:
+    case KV_VK_SHIFT:
         mask = ShiftMask;
         break;
-    case 17:
+    case KV_VK_CONTROL:
         mask = ControlMask;
         break;
-    case 18:
+    case KV_VK_MENU:
         mask = Mod1Mask;
         break;
     default:
@@ -420,22 +420,22 @@ bool KvIsKeyDownNative(int virtualKey)
     KeySym second = NoSymbol;
     switch (virtualKey)
     {
-    case 9:
+    case KV_VK_TAB:
         first = XK_Tab;
         break;
-    case 16:
+    case KV_VK_SHIFT:
         first = XK_Shift_L;
         second = XK_Shift_R;
         break;
-    case 17:
+    case KV_VK_CONTROL:
         first = XK_Control_L;
         second = XK_Control_R;
         break;
-    case 18:
+    case KV_VK_MENU:
         first = XK_Alt_L;
         second = XK_Alt_R;
         break;
-    case 48:
+    case KV_VK_ALTGR:
         first = XK_ISO_Level3_Shift;
         break;
     default:

@@ -90,6 +90,7 @@ enum : uint32_t
 // Virtual keys the toolkit itself looks at.
 enum
 {
+    KV_VK_BACK = 8,      // Backspace
     KV_VK_TAB = 9,
     KV_VK_RETURN = 13,
     KV_VK_SHIFT = 16,
@@ -97,10 +98,16 @@ enum
     KV_VK_MENU = 18,     // Alt
     KV_VK_ESCAPE = 27,
     KV_VK_SPACE = 32,
+    KV_VK_PRIOR = 33,    // Page Up
+    KV_VK_NEXT = 34,     // Page Down
+    KV_VK_END = 35,
+    KV_VK_HOME = 36,
     KV_VK_LEFT = 37,
     KV_VK_UP = 38,
     KV_VK_RIGHT = 39,
     KV_VK_DOWN = 40,
+    KV_VK_INSERT = 45,
+    KV_VK_DELETE = 46,
     KV_VK_ALTGR = 48,    // ISO_Level3_Shift, as the key-state query names it
 };
 

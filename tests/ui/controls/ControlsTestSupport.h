@@ -37,10 +37,10 @@
 #include "system/IKvSkinning.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvRadio.h"
 #include "ui/controls/KvSpinButton.h"
 #include "ui/controls/KvStatic.h"
+#include "ui/menus/KvControlMakers.h"
 #include "ui/skin/CAUIManager.h"
 #include "ui/skin/KvSkinServices.h"
 #include "ui/window/CGDIBuffer.h"
@@ -550,7 +550,7 @@ protected:
         ASSERT_TRUE(CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(L""));
         ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
         ASSERT_NE(nullptr, GetImageApp());
-        KvRegisterControlMakers();
+        KvInstallControlMakers();
         KvInstallSkinControlHooks();
         clock.monotonicMs = 100000.0;
         UseManualClock();

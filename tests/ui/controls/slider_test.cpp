@@ -7,8 +7,8 @@
 #include "ControlsTestSupport.h"
 
 #include "system/IKvSkinning.h"
-#include "ui/controls/KvControlMakers.h"
 #include "ui/controls/KvSlider.h"
+#include "ui/menus/KvControlMakers.h"
 #include "ui/window/KvControlFactory.h"
 
 #include <cmath>
@@ -250,7 +250,7 @@ TEST_F(SliderTest, AddDeltaTracksUntilItCommits)
 TEST_F(SliderTest, TheFactoryMakesASliderOfTheStyle)
 {
     KvScopedControlMaker maker(KV_CONTROL_SLIDER, nullptr);
-    KvRegisterControlMakers();
+    KvInstallControlMakers();
     EXPECT_EQ(&KvMakeSlider, KvGetControlMaker(KV_CONTROL_SLIDER));
     KvTypedWndPtr<KvSlider> vertical = host.AddSlider(10, 60, 30, true);
     KvTypedWndPtr<KvSlider> horizontal = host.AddSlider(0, 100, 0, false);

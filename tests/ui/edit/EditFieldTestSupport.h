@@ -76,14 +76,14 @@ protected:
         SkinnedControlsTest::SetUp();
         if (Stopped())
             return;
-        KvRegisterEditControls();
+        KvInstallEditMakers();
         SkinOptions options;
         AddSearchBoxItems(options);
         ASSERT_TRUE(LoadTestSkin(options));
     }
     void TearDown() override
     {
-        KvSetControlMaker(KV_CONTROL_EDIT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_EDIT, nullptr);
         SkinnedControlsTest::TearDown();
     }
 

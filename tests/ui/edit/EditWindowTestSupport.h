@@ -94,8 +94,8 @@ protected:
             ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
         }
         ASSERT_NE(nullptr, GetImageApp());
-        KvRegisterControlMakers();
-        KvRegisterEditControls();
+        KvInstallControlMakers();
+        KvInstallEditMakers();
         KvInstallSkinControlHooks();
         ctltest::SkinOptions options;
         AddSearchBoxItems(options);
@@ -114,7 +114,7 @@ protected:
     {
         m_window.reset();
         m_clock.reset();
-        KvSetControlMaker(KV_CONTROL_EDIT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_EDIT, nullptr);
         KvSetControlSkinHooks(KvControlSkinHooks());
         KvSetToolsServiceHooks(KvToolsServiceHooks());
         UIXTest::TearDown();

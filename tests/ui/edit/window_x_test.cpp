@@ -245,9 +245,9 @@ TEST_F(EditWindowTest, ALinksTitleIsTheTooltipWithItsEntitiesDecoded)
 
 TEST_F(EditWindowTest, TheFactoryMakesFieldsOnceTheEditModuleRegistered)
 {
-    KvSetControlMaker(KV_CONTROL_EDIT, nullptr);
+    KvRegisterControlMaker(KV_CONTROL_EDIT, nullptr);
     EXPECT_FALSE(w->AddEditCtrl(L"none").IsValid());
-    KvRegisterEditControls();
+    KvInstallEditMakers();
     KvTypedWndPtr<KvEditCtrl> e = w->AddEditCtrl(L"held");
     ASSERT_TRUE(e.IsValid());
     EXPECT_EQ("held", Narrow(e->GetWindowText()));

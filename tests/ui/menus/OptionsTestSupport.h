@@ -132,7 +132,7 @@ protected:
         MenuXTest::SetUp();
         if (Stopped())
             return;
-        KvRegisterMenuServices();
+        KvInstallMenuServices();
         // Before the control is made: its timers start on the clock it will read.
         if (WantsManualClock())
             UseManualClock();
@@ -158,7 +158,7 @@ protected:
         boxes.Uninstall();
         if (page.IsWindow())
             page.DestroyWindow();
-        KvSetControlMaker(KV_CONTROL_OPTIONS_REPORT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_OPTIONS_REPORT, nullptr);
         MenuXTest::TearDown();
     }
     bool NeedsXdotool() const override { return needsXdotool; }

@@ -152,8 +152,8 @@ protected:
             ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
         }
         ASSERT_NE(nullptr, GetImageApp());
-        KvRegisterControlMakers();
-        KvRegisterEditControls();
+        KvInstallControlMakers();
+        KvInstallEditMakers();
         KvInstallSkinControlHooks();
         const std::string folder = m_dir.File("skin") + "/";
         ASSERT_TRUE(ctltest::WriteTestSkin(folder, ctltest::SkinOptions()));
@@ -166,7 +166,7 @@ protected:
     {
         if (m_scheduler.IsWindow())
             m_scheduler.DestroyWindow();
-        KvSetControlMaker(KV_CONTROL_EDIT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_EDIT, nullptr);
         KvSetControlSkinHooks(KvControlSkinHooks());
         KvSetToolsServiceHooks(KvToolsServiceHooks());
         UIXTest::TearDown();

@@ -10,10 +10,10 @@
 #include "system/KvSysUtf8.h"
 #include "ui/controls/KvButton.h"
 #include "ui/controls/KvCheckbox.h"
-#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvControlSkin.h"
 #include "ui/controls/KvRadio.h"
 #include "ui/controls/KvSlider.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxInfo.h"
 

@@ -1,6 +1,6 @@
 // The message boxes as the program's callers reach them: the forwarders of
 // system/KvSharedTools.h with this program's hooks filled at start-up
-// (KvRegisterMenuServices), through the loaded tool library's service,
+// (KvInstallMenuServices), through the loaded tool library's service,
 // whose box shows on the library's own connection. xdotool answers from
 // another thread while the call blocks.
 #include "PopupTestSupport.h"
@@ -31,7 +31,7 @@ protected:
             return;
         if (!HaveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
-        KvRegisterMenuServices();
+        KvInstallMenuServices();
     }
     void TearDown() override
     {

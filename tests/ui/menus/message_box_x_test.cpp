@@ -12,8 +12,8 @@
 #include "ui/controls/KvImageStatic.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvMessageBoxHelper.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/report/KvListReportCtrl.h"
-#include "ui/report/KvReportControls.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/WindowTestSupport.h"
 
@@ -68,11 +68,11 @@ protected:
         hooks.showMessageBoxInfo = &RecordNotice;
         KvSetToolsServiceHooks(hooks);
         KvOptionsKey(KvMessageBox::ConfirmKey).DeleteAllValues();
-        KvRegisterReportControls();
+        KvInstallReportMakers();
     }
     void TearDown() override
     {
-        KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
+        KvRegisterControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
         PopupXTest::TearDown();
     }
 

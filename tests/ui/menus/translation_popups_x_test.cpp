@@ -7,10 +7,10 @@
 // a deliverable reaches it, through the built tool library's service.
 #include "TranslationTestSupport.h"
 
-#include "ui/controls/KvComboBox.h"
 #include "ui/controls/KvStatic.h"
 #include "ui/menus/CTranslationCreateFromGooglePopupWnd.h"
 #include "ui/menus/CTranslationPickerPopupWnd.h"
+#include "ui/menus/KvComboBox.h"
 #include "ui/report/KvListReportCtrl.h"
 
 #include <atomic>

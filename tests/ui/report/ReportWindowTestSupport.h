@@ -57,9 +57,9 @@ protected:
             ASSERT_TRUE(LoadProductInfo(L"", 1, false, false, 0, 0, 0));
         }
         ASSERT_NE(nullptr, GetImageApp());
-        KvRegisterControlMakers();
+        KvInstallControlMakers();
         // The find bar's field.
-        KvRegisterEditControls();
+        KvInstallEditMakers();
         KvInstallSkinControlHooks();
         const std::string folder = m_dir.File("skin") + "/";
         ASSERT_TRUE(ctltest::WriteTestSkin(folder, ctltest::SkinOptions()));

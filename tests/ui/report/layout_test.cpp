@@ -3,7 +3,7 @@
 // as tiles and in grids; order numbers, content size and display indexes.
 #include "LayoutTestSupport.h"
 
-#include "ui/edit/KvSuggestionWnd.h"
+#include "ui/menus/KvSuggestionWnd.h"
 
 #include <gtest/gtest.h>
 

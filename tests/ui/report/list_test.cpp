@@ -4,7 +4,7 @@
 #include "ListTestSupport.h"
 
 #include "system/IKvImage.h"
-#include "ui/report/KvReportControls.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvSystemWnd.h"
 
@@ -494,7 +494,7 @@ TEST_F(ListTest, BlankAreas)
 
 TEST_F(ListTest, TheFactoryMakesAOneColumnListWithoutHeader)
 {
-    KvRegisterReportControls();
+    KvInstallReportMakers();
     KvTypedWndPtr<KvListReportCtrl> list = host.AddListReportCtrl();
     ASSERT_TRUE(list.IsValid());
     EXPECT_TRUE(list->IsKindOf("KvListReportCtrl"));
@@ -505,7 +505,7 @@ TEST_F(ListTest, TheFactoryMakesAOneColumnListWithoutHeader)
     int vertical = 0, horizontal = 0;
     list->GetScrollbarThickness(&vertical, &horizontal);
     EXPECT_EQ(250 - vertical, list->GetColumnWidth(0));
-    KvSetControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
+    KvRegisterControlMaker(KV_CONTROL_LIST_REPORT, nullptr);
     EXPECT_FALSE(host.AddListReportCtrl().IsValid());
 }
 

@@ -8,8 +8,8 @@
 #include "ReportWindowTestSupport.h"
 
 #include "system/IKvImage.h"
+#include "ui/menus/KvReportControls.h"
 #include "ui/report/KvListReportCtrl.h"
-#include "ui/report/KvReportControls.h"
 #include "ui/window/KvControlFactory.h"
 #include "ui/window/KvControlsWnd.h"
 
