@@ -1,11 +1,11 @@
 // Full repaints of an 800 x 600 drawn dialog with 100 filled windowless
 // child controls: the toolkit's KvControlsWnd (its background and controls
-// drawn into the off-screen buffer, then copied to the window with one
-// XPutImage) against the same fills drawn with cairo straight onto an Xlib
-// surface of the same window, on a private Xvfb (the test helper). Each
-// repaint ends with XSync, so the server has done its part too. Printed as
-// repaints per second and as ratios, the peer's time / ours (> 1 faster;
-// KvBenchRounds.h).
+// drawn into the off-screen buffer, then copied to the window through
+// shared memory, else XPutImage) against the same fills drawn with cairo
+// straight onto an Xlib surface of the same window, on a private Xvfb (the
+// test helper). Each repaint ends with XSync, so the server has done its
+// part too. Printed as repaints per second and as ratios of cairo's time
+// over ours (> 1 faster; KvBenchRounds.h).
 #if KV_DRAW_WND_BENCH
 #include "KvBenchRounds.h"
 

@@ -1,8 +1,9 @@
 // The image library stand-in against the libraries it is built on, measured
-// in the same run and printed as ratios (peer time / stand-in time, > 1
+// in the same run and printed as ratios of the peer's time over ours (> 1
 // faster):
-//  - a 1920 x 1080 image onto a window of a private Xvfb: PaintTo (XPutImage)
-//    against cairo's Xlib surface painting the same pixels;
+//  - a 1920 x 1080 image onto a window of a private Xvfb: PaintTo (through
+//    shared memory where the server takes it) against cairo's Xlib surface
+//    painting the same pixels;
 //  - a 9-slice draw (96 x 96 cell, 16-pixel margins, into 800 x 600) against
 //    pixman compositing the same nine pieces with the same filter.
 // A plain program: each side runs a fixed number of rounds, the median counts.

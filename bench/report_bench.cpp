@@ -25,6 +25,11 @@
 //  - select every row and paint (command 21002; gtk_tree_selection_select_all);
 //  - page from the first row to the last, every page painted;
 //  - one full redraw.
+// How the cost follows the row count, at 25,000, 100,000 and 400,000 rows
+// (the growth from the first to the last is printed; 16 times the rows):
+//  - every 10th row deleted one by one (the data alone);
+//  - paging from the first row to the last in the 400 x 300 view;
+//  - one full redraw of that view (a fixed window: the rows in view only).
 // And the download window's list (QuorvaneDownloadListCtrl) of 1,000 rows of
 // 48 pixels in four columns (a 48 x 48 cover; title; the status column's
 // parameter bag, read again at every paint, giving its text and, on the
@@ -95,6 +100,18 @@ struct ViewFigures
     double listFull = -1;      // and its full paint
 };
 
+// The row counts of the growth figures.
+const int kScaleRows[] = {25000, 100000, 400000};
+const int kScaleRedraws = 11;
+
+struct ScaleFigures
+{
+    int rows = 0;
+    double remove = -1;  // ms, -1: not measured
+    double page = -1;
+    double redraw = -1;
+};
+
 const int kListRows = 1000;
 const int kListUpdates = 10;
 const int kListProgressRows = 3;
@@ -121,6 +138,23 @@ void Fill(KvReportCtrlData& data, const std::vector<KvString>& texts)
         items.Add(item);
     }
     data.AppendItems(items, nullptr);
+}
+
+// Fills the data with the first rows texts and deletes every 10th row one
+// by one: the time of the deletions, in ms.
+double DeleteEveryTenth(KvReportCtrlData& data, const std::vector<KvString>& texts, int rows)
+{
+    Fill(data, std::vector<KvString>(texts.begin(), texts.begin() + rows));
+    std::vector<KvReportCtrlItem*> doomed;
+    for (int i = 0; i < rows; i += kRemoveEvery)
+        doomed.push_back(data.GetChild(nullptr, i));
+    const double start = KvBenchNowMs();
+    for (KvReportCtrlItem* item : doomed)
+        data.DeleteItem(item);
+    const double took = KvBenchNowMs() - start;
+    if (data.GetItemCount() != rows - int(doomed.size()))
+        fprintf(stderr, "report_bench: %d rows left after the deletions\n", data.GetItemCount());
+    return took;
 }
 
 Figures RunReport(const std::vector<KvString>& texts)
@@ -156,17 +190,8 @@ Figures RunReport(const std::vector<KvString>& texts)
         }
         {
             KvReportCtrlData data;
-            Fill(data, texts);
-            std::vector<KvReportCtrlItem*> doomed;
-            for (int i = 0; i < kRows; i += kRemoveEvery)
-                doomed.push_back(data.GetChild(nullptr, i));
-            double start = KvBenchNowMs();
-            for (KvReportCtrlItem* item : doomed)
-                data.DeleteItem(item);
-            remove.push_back(KvBenchNowMs() - start);
-            if (data.GetItemCount() != kRows - int(doomed.size()))
-                fprintf(stderr, "report_bench: %d rows left after the deletions\n", data.GetItemCount());
-            start = KvBenchNowMs();
+            remove.push_back(DeleteEveryTenth(data, texts, kRows));
+            const double start = KvBenchNowMs();
             data.DeleteAllItems();
             clear.push_back(KvBenchNowMs() - start);
         }
@@ -334,6 +359,8 @@ void RunList(KvControlsWnd& dialog, const std::vector<KvString>& texts, const kv
         {
             for (int i = 0; i < kListProgressRows; ++i)
             {
+                // As the window passes a worker's progress on.
+                QuorvaneDownloadListCtrl::CCellChange change(*list);
                 values[i] = (values[i] + 5) % 101;
                 list->SetItemText(i, 2, StatusBag(values[i]));
                 list->RedrawItem(list->GetItemByIndex(i), false, 2);
@@ -420,6 +447,66 @@ ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
     return f;
 }
 
+// Paging from the first row to the last and one full redraw (median of
+// kScaleRedraws, at the last page) of the report over the first rows texts.
+void RunViewScale(KvControlsWnd& dialog, const std::vector<KvString>& texts, ScaleFigures* f)
+{
+    Display* display = KvGetUIDisplay();
+    KvReportCtrl* report = new KvReportCtrl();
+    if (!report->Create(KvWndPtr(&dialog), 0, 0, kViewWidth, kViewHeight))
+    {
+        delete report;
+        return;
+    }
+    dialog.AddControl(report, true);
+    report->SetNoScrollAnimation(true);
+    auto paint = [&] {
+        report->UpdateWindow();
+        XSync(display, False);
+    };
+    Fill(*report, std::vector<KvString>(texts.begin(), texts.begin() + f->rows));
+    report->SetScrollPosition(-1, 0, false);
+    report->InvalidateRect(false, nullptr, 0);
+    paint();
+    const int page = report->GetItemArea(true).Height();
+    double start = KvBenchNowMs();
+    for (;;)
+    {
+        const int y = report->GetScrollY(), last = report->GetMaxScrollY();
+        if (y >= last)
+            break;
+        report->SetScrollPosition(-1, std::min(y + page, last), false);
+        paint();
+    }
+    f->page = KvBenchNowMs() - start;
+    std::vector<double> redraws;
+    for (int i = 0; i < kScaleRedraws; ++i)
+    {
+        start = KvBenchNowMs();
+        report->InvalidateRect(false, nullptr, 0);
+        paint();
+        redraws.push_back(KvBenchNowMs() - start);
+    }
+    f->redraw = KvBenchMedian(redraws);
+    KvWndPtr handle(report);
+    dialog.DeleteControl(&handle, true);
+}
+
+// The deletions at every row count, medians of kRounds.
+void RunDataScale(const std::vector<KvString>& texts, std::vector<ScaleFigures>& figures)
+{
+    for (ScaleFigures& f : figures)
+    {
+        std::vector<double> removes;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            KvReportCtrlData data;
+            removes.push_back(DeleteEveryTenth(data, texts, f.rows));
+        }
+        f.remove = KvBenchMedian(removes);
+    }
+}
+
 bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
 {
 #ifdef KV_REPORT_PEER
@@ -468,17 +555,30 @@ int main()
     std::mt19937 random(53);
     std::vector<KvString> texts;
     std::string file;
-    for (int i = 0; i < kRows; ++i)
+    const int allRows = std::max(kRows, kScaleRows[sizeof(kScaleRows) / sizeof(kScaleRows[0]) - 1]);
+    std::vector<KvString> allTexts;
+    for (int i = 0; i < allRows; ++i)
     {
         std::string text;
         const int count = 2 + int(random() % 3);
         for (int w = 0; w < count; ++w)
             text += std::string(w ? " " : "") + words[random() % (sizeof(words) / sizeof(words[0]))];
         text += " " + std::to_string(random() % 1000);
-        file += text + "\n";
         KvString wide;
         wide.SetUTF8(text.c_str(), int(text.size()));
-        texts.push_back(wide);
+        if (i < kRows)
+        {
+            file += text + "\n";
+            texts.push_back(wide);
+        }
+        allTexts.push_back(wide);
+    }
+    std::vector<ScaleFigures> scale;
+    for (int rows : kScaleRows)
+    {
+        ScaleFigures f;
+        f.rows = rows;
+        scale.push_back(f);
     }
     kvtest::TempDir dir("kvreport-bench");
     kvtest::WriteFile(dir.File("rows.txt"), file);
@@ -496,10 +596,13 @@ int main()
             havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
             ourView = RunView(bench.dialog, texts);
             RunList(bench.dialog, texts, dir, &ourView);
+            for (ScaleFigures& f : scale)
+                RunViewScale(bench.dialog, allTexts, &f);
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
     const Figures ours = RunReport(texts);
+    RunDataScale(allTexts, scale);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
     printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  peer / report (> 1 faster) %.2f\n", "sort by text",
@@ -558,7 +661,8 @@ int main()
                    row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
 
-    printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, medians\n",
+    printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, "
+           "medians\n",
            kListRows, kViewWidth, kViewHeight, kViewRounds);
     const ViewRow listRows[] = {
         {"three progress cells, ten paints", ourView.listProgress, peerView.listProgress},
@@ -574,5 +678,17 @@ int main()
             printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  peer / list paint time (> 1 faster) %.2f\n", row.what,
                    row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
+
+    printf("report cost against the row count (the view %d x %d; medians of %d deletions, %d redraws, one paging)\n",
+           kViewWidth, kViewHeight, kRounds, kScaleRedraws);
+    printf("  %-10s %24s %24s %18s\n", "rows", "delete every 10th (ms)", "page first to last (ms)", "full redraw (ms)");
+    for (const ScaleFigures& f : scale)
+        printf("  %-10d %24.2f %24.2f %18.3f\n", f.rows, f.remove, f.page, f.redraw);
+    const ScaleFigures& low = scale.front();
+    const ScaleFigures& high = scale.back();
+    auto growth = [](double from, double to) { return from > 0 && to >= 0 ? to / from : -1.0; };
+    printf("  growth from %d to %d rows (%.0f x the rows): delete %.2f x, page %.2f x, redraw %.2f x\n", low.rows,
+           high.rows, double(high.rows) / low.rows, growth(low.remove, high.remove), growth(low.page, high.page),
+           growth(low.redraw, high.redraw));
     return 0;
 }

@@ -446,6 +446,8 @@ void CDownloadDlg::SetRowText(int row, int column, const KvString& text)
     m_rows[size_t(row)].texts[column] = text;
     if (!list.IsValid())
         return;
+    // A worker's progress or status repaints its cell, not the list.
+    QuorvaneDownloadListCtrl::CCellChange change(*list.Get());
     list->SetItemText(row, column, text);
     if (KvReportCtrlItem* item = list->FindChildByData(m_rows[size_t(row)].id, nullptr))
         list->RedrawItem(item, false, column);

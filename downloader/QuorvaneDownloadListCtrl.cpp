@@ -12,6 +12,23 @@ QuorvaneDownloadListCtrl::QuorvaneDownloadListCtrl(CDownloadDlg* owner) : m_owne
 
 QuorvaneDownloadListCtrl::~QuorvaneDownloadListCtrl() = default;
 
+void QuorvaneDownloadListCtrl::SetDirty(uint32_t flags)
+{
+    if (m_cellChange && flags == KvReportChangeFlags::ContentChanged)
+    {
+        KvReportCtrlWindowLayout::MarkChanged(flags);
+        return;
+    }
+    KvListReportCtrl::SetDirty(flags);
+}
+
+void QuorvaneDownloadListCtrl::OnInvalidate(KvRect* rect)
+{
+    if (m_cellChange)
+        return;
+    KvListReportCtrl::OnInvalidate(rect);
+}
+
 int QuorvaneDownloadListCtrl::GetRowHeight()
 {
     return RowHeight;

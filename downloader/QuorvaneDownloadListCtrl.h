@@ -33,6 +33,33 @@ public:
     bool GetCellInfo(KvListCellInfo& info) override;
     int GetRowHeight() override;
 
+    // While one lives, a text set in the list repaints only what the caller
+    // redraws (RedrawItem with a column: the cell), not the whole list. The
+    // rows, their background, the soft edges and the logo are all drawn
+    // through the paint's clip, so the rest would come out the same.
+    class CCellChange
+    {
+    public:
+        explicit CCellChange(QuorvaneDownloadListCtrl& list) : m_list(list), m_was(list.m_cellChange)
+        {
+            list.m_cellChange = true;
+        }
+        ~CCellChange() { m_list.m_cellChange = m_was; }
+        CCellChange(const CCellChange&) = delete;
+        CCellChange& operator=(const CCellChange&) = delete;
+
+    private:
+        QuorvaneDownloadListCtrl& m_list;
+        bool m_was;
+    };
+
+    // A text change inside a cell change is recorded but repaints nothing
+    // by itself.
+    void SetDirty(uint32_t flags) override;
+    // A cell's redraw inside a cell change stays the cell's.
+    void OnInvalidate(KvRect* rect) override;
+
 private:
     CDownloadDlg* m_owner; // not owned
+    bool m_cellChange = false;
 };

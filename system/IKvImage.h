@@ -222,10 +222,13 @@ public:
 
     // ---- output to X ----
 
-    // source (null: the whole image) onto the drawable at (x, y) with
-    // XPutImage; display null means the binding given to Create. 24- and
-    // 32-bit TrueColor targets take the pixels as they are, other visuals
-    // get them converted. False without pixels or a target.
+    // source (null: the whole image) onto the drawable at (x, y); display
+    // null means the binding given to Create. An image created for a display
+    // whose server can share memory with this process (MIT-SHM; not a remote
+    // one) keeps its pixels there and the server reads them in place; other
+    // images and displays go through XPutImage. 24- and 32-bit TrueColor
+    // targets take the pixels as they are, other visuals get them converted.
+    // False without pixels or a target.
     virtual bool PaintTo(_XDisplay* display, unsigned long drawable, _XGC* gc, int x, int y,
                          const KvRect* source) const = 0;
 

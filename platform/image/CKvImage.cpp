@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <pixman.h>
 
 namespace kvimage {
 
@@ -34,6 +37,27 @@ cairo_surface_t* NewSurface(int width, int height)
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    return surface;
+}
+
+// An ARGB32 surface over memory shared with the display's server; null (and
+// no segment) when the display cannot share memory.
+cairo_surface_t* NewSharedSurface(_XDisplay* display, int width, int height, std::unique_ptr<KvShmPixels>* shared)
+{
+    if (!display || !IsAllowedSize(width, height))
+        return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    std::unique_ptr<KvShmPixels> pixels = KvShmPixels::Create(display, width, height, stride);
+    if (!pixels)
+        return nullptr;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels->GetData(), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    *shared = std::move(pixels);
     return surface;
 }
 
@@ -96,16 +120,19 @@ void CKvImage::Drop()
     if (m_surface)
         cairo_surface_destroy(m_surface);
     m_surface = nullptr;
+    // After the surface: it draws into the segment's memory.
+    m_shared.reset();
     m_width = m_height = 0;
     m_hasClip = false;
     m_clip.SetEmpty();
     m_layout.Reset();
 }
 
-void CKvImage::Adopt(cairo_surface_t* surface, bool alpha)
+void CKvImage::Adopt(cairo_surface_t* surface, bool alpha, std::unique_ptr<KvShmPixels> shared)
 {
     Drop();
     m_surface = surface;
+    m_shared = std::move(shared);
     m_width = cairo_image_surface_get_width(surface);
     m_height = cairo_image_surface_get_height(surface);
     m_alpha = alpha;
@@ -116,12 +143,19 @@ PixelView CKvImage::Pixels() const
     PixelView view;
     if (!m_surface)
         return view;
+    WaitForServer();
     cairo_surface_flush(m_surface);
     view.data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_surface));
     view.width = m_width;
     view.height = m_height;
     view.stride = cairo_image_surface_get_stride(m_surface) / 4;
     return view;
+}
+
+void CKvImage::WaitForServer() const
+{
+    if (m_shared)
+        m_shared->WaitUntilRead();
 }
 
 void CKvImage::Dirty() const
@@ -139,17 +173,33 @@ bool CKvImage::Create(int width, int height, _XDisplay* display, unsigned long d
         ResetClipRect();
         m_layout.Reset();
         m_alpha = alpha;
+        // First bound to a display: the kept pixels move into shared memory.
+        std::unique_ptr<KvShmPixels> shared;
+        cairo_surface_t* surface = m_shared ? nullptr : NewSharedSurface(display, width, height, &shared);
+        if (surface)
+        {
+            const PixelView from = Pixels();
+            uint8_t* to = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < height; ++y)
+                memcpy(to + int64_t(y) * stride, from.Row(y), size_t(width) * 4);
+            cairo_surface_mark_dirty(surface);
+            Adopt(surface, alpha, std::move(shared));
+        }
     }
     else
     {
-        cairo_surface_t* surface = NewSurface(width, height);
+        std::unique_ptr<KvShmPixels> shared;
+        cairo_surface_t* surface = NewSharedSurface(display, width, height, &shared);
+        if (!surface)
+            surface = NewSurface(width, height);
         if (!surface)
         {
             Drop();
             m_binding = KvNativeTarget();
             return false;
         }
-        Adopt(surface, alpha);
+        Adopt(surface, alpha, std::move(shared));
     }
     m_binding.display = display;
     m_binding.drawable = drawable;
@@ -264,6 +314,7 @@ bool CKvImage::PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_
     KvRect clip;
     if (!clip.Intersect(area, target.GetClipRect()) || m_opacity <= 0)
         return false;
+    target.WaitForServer();
     cairo_t* cr = cairo_create(target.m_surface);
     cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
     cairo_clip(cr);
@@ -278,6 +329,40 @@ bool CKvImage::PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_
     return ok;
 }
 
+bool CKvImage::Composite(CKvImage& target, const KvRect& area, int offsetX, int offsetY) const
+{
+    KvRect clip;
+    if (!clip.Intersect(area, target.GetClipRect()) || m_opacity <= 0)
+        return false;
+    target.WaitForServer();
+    cairo_surface_flush(m_surface);
+    cairo_surface_flush(target.m_surface);
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, m_width, m_height, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_surface)),
+        cairo_image_surface_get_stride(m_surface));
+    pixman_image_t* destination = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, target.m_width, target.m_height,
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target.m_surface)),
+        cairo_image_surface_get_stride(target.m_surface));
+    pixman_image_t* mask = nullptr;
+    if (m_opacity < 255)
+    {
+        // cairo's paint with alpha: a solid mask of that alpha in 16 bits.
+        const pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(m_opacity / 255.0 * 65535.0 + 0.5)};
+        mask = pixman_image_create_solid_fill(&alpha);
+    }
+    const bool ok = source && destination && (m_opacity >= 255 || mask);
+    if (ok)
+        pixman_image_composite32(m_drawMode == KV_IMAGE_DRAW_COPY ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask,
+                                 destination, clip.left + offsetX, clip.top + offsetY, 0, 0, clip.left, clip.top,
+                                 clip.Width(), clip.Height());
+    for (pixman_image_t* image : {source, destination, mask})
+        if (image)
+            pixman_image_unref(image);
+    cairo_surface_mark_dirty_rectangle(target.m_surface, clip.left, clip.top, clip.Width(), clip.Height());
+    return ok;
+}
+
 bool CKvImage::CopyTo(IKvImage* target, int x, int y, const KvRect* source) const
 {
     CKvImage* image = Target(target);
@@ -289,6 +374,13 @@ bool CKvImage::CopyTo(IKvImage* target, int x, int y, const KvRect* source) cons
     const int64_t left = int64_t(x) + (int64_t(cut.left) - wanted.left);
     const int64_t top = int64_t(y) + (int64_t(cut.top) - wanted.top);
     const KvRect area = SafeRect(left, top, left + cut.Width(), top + cut.Height());
+    // A copy at the same scale is pixman's composite of the two memories;
+    // through cairo it costs a context, a clip and a pattern per copy (a
+    // paint's many small skin pictures and fades). The same operators and
+    // mask cairo would use, so the pixels are the same; copy mode below
+    // full opacity keeps cairo's own meaning of it.
+    if (m_drawMode != KV_IMAGE_DRAW_COPY || m_opacity >= 255)
+        return Composite(*image, area, cut.left - area.left, cut.top - area.top);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, double(cut.left) - double(area.left), double(cut.top) - double(area.top));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(m_surface);
@@ -389,8 +481,9 @@ bool CKvImage::PaintTo(_XDisplay* display, unsigned long drawable, _XGC* gc, int
     const int stride = cairo_image_surface_get_stride(m_surface);
     const uint8_t* first = cairo_image_surface_get_data(m_surface) + static_cast<int64_t>(cut.top) * stride +
                            static_cast<int64_t>(cut.left) * 4;
+    KvShmPixels* shared = m_shared && m_shared->GetDisplay() == display ? m_shared.get() : nullptr;
     return m_output.Put(display, drawable, gc, first, stride, cut.Width(), cut.Height(), static_cast<int>(left),
-                        static_cast<int>(top));
+                        static_cast<int>(top), shared, cut.left, cut.top);
 }
 
 bool CKvImage::LoadFile(const wchar_t* path, uint32_t transparentColour)
@@ -592,6 +685,7 @@ bool CKvImage::DrawText(const wchar_t* text, KvRect* rect, uint32_t colour, IKvF
     const uint32_t rgb = colour == 0xFFFFFFFFu ? 0u : SwapRedBlue(colour & 0xFFFFFFu);
     opacity = opacity < 0 ? 255 : std::min(255, opacity);
     auto* fonts = static_cast<KvFontManager*>(KvImageApp::Instance().GetFontManager());
+    WaitForServer();
     fonts->DrawText(m_surface, GetClipRect(), text, rect, rgb, opacity, font, flags);
     Dirty();
     return true;

@@ -5,9 +5,12 @@
 #include "platform/image/KvImageLayout.h"
 #include "platform/image/KvImageXOutput.h"
 #include "platform/image/KvPixels.h"
+#include "platform/image/KvShmPixels.h"
 #include "system/IKvImage.h"
 
 #include <cairo.h>
+
+#include <memory>
 
 namespace kvimage {
 
@@ -99,8 +102,12 @@ private:
 
     // Gives up the pixels and everything tied to their size.
     void Drop();
-    // Takes a surface of its own (its size already checked) as the pixels.
-    void Adopt(cairo_surface_t* surface, bool alpha);
+    // Takes a surface of its own (its size already checked) as the pixels,
+    // with the shared memory it draws into, if any.
+    void Adopt(cairo_surface_t* surface, bool alpha, std::unique_ptr<KvShmPixels> shared = nullptr);
+    // Returns once the server has read the pixels of the last shared put:
+    // every write to the pixels waits for it.
+    void WaitForServer() const;
     // The pixels for direct work (flushed); mark them dirty afterwards.
     PixelView Pixels() const;
     void Dirty() const;
@@ -109,6 +116,10 @@ private:
     // Paints pattern into target inside area (cut to the target's clip) with
     // this image's draw mode and opacity.
     bool PaintPattern(CKvImage& target, const KvRect& area, cairo_pattern_t* pattern) const;
+    // This image's pixel (x + offsetX, y + offsetY) onto every pixel (x, y)
+    // of area (cut to the target's clip) of target, with this image's draw
+    // mode and opacity (copy mode only at full opacity), through pixman.
+    bool Composite(CKvImage& target, const KvRect& area, int offsetX, int offsetY) const;
     // source (cut to this image) stretched over destination of target.
     bool Stretch(CKvImage& target, const KvRect& destination, const KvRect& source) const;
     // One piece of a layout that repeats along one or both axes.
@@ -131,6 +142,9 @@ private:
     int m_loadError = KV_IMAGE_LOAD_OK;
     KvImageLayout m_layout;
     mutable KvXOutput m_output; // the last drawable's format, kept between paints
+    // The pixels' memory when it is shared with the server of the display
+    // the image was created for; null for ordinary memory.
+    std::unique_ptr<KvShmPixels> m_shared;
 };
 
 } // namespace kvimage

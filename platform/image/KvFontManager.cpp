@@ -124,6 +124,7 @@ KvFontManager::KvFontManager()
 
 KvFontManager::~KvFontManager()
 {
+    DropCachedLayouts();
     delete m_defaultFont;
     g_object_unref(m_context);
     g_object_unref(m_fontMap);
@@ -197,9 +198,40 @@ const PangoFontDescription* KvFontManager::DescriptionOf(IKvFont* font) const
     return (own ? own : m_defaultFont)->Description();
 }
 
-PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
-                                            bool singleLine, int maxWidth, bool underline, PangoAlignment alignment)
+void KvFontManager::DropCachedLayouts()
 {
+    for (auto& entry : m_layouts)
+    {
+        g_object_unref(entry.second.layout);
+        pango_font_description_free(entry.second.description);
+    }
+    m_layouts.clear();
+    m_layoutUse.clear();
+}
+
+PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
+                                            bool singleLine, int maxWidth, bool underline, PangoAlignment alignment,
+                                            int ellipsisWidth)
+{
+    // Everything the layout depends on; the description is compared in full
+    // on a hit (its hash only narrows the search).
+    std::string key;
+    const bool cacheable = text.runs.empty();
+    if (cacheable)
+    {
+        key = text.utf8;
+        key += '\0';
+        key += std::to_string(pango_font_description_hash(description)) + ' ' + std::to_string(singleLine) + ' ' +
+               std::to_string(maxWidth) + ' ' + std::to_string(underline) + ' ' + std::to_string(text.underlineStart) +
+               ' ' + std::to_string(text.underlineEnd) + ' ' + std::to_string(int(alignment)) + ' ' +
+               std::to_string(ellipsisWidth);
+        auto found = m_layouts.find(key);
+        if (found != m_layouts.end() && pango_font_description_equal(found->second.description, description))
+        {
+            m_layoutUse.splice(m_layoutUse.begin(), m_layoutUse, found->second.use);
+            return static_cast<PangoLayout*>(g_object_ref(found->second.layout));
+        }
+    }
     PangoLayout* layout = pango_layout_new(m_context);
     pango_layout_set_font_description(layout, description);
     pango_layout_set_text(layout, text.utf8.c_str(), int(text.utf8.size()));
@@ -210,6 +242,11 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
         // its width (a long path in a tooltip, say).
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, alignment);
+    }
+    if (ellipsisWidth > 0)
+    {
+        pango_layout_set_width(layout, ellipsisWidth * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     }
     if (!text.runs.empty() || underline || text.underlineEnd > text.underlineStart)
     {
@@ -237,6 +274,31 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
             add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), text.underlineStart, text.underlineEnd);
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
+    }
+    if (cacheable)
+    {
+        auto found = m_layouts.find(key);
+        if (found != m_layouts.end())
+        {
+            // Another description of the same hash: the new one takes the place.
+            g_object_unref(found->second.layout);
+            pango_font_description_free(found->second.description);
+            m_layoutUse.erase(found->second.use);
+            m_layouts.erase(found);
+        }
+        if (m_layouts.size() >= kLayoutCacheSize)
+        {
+            auto oldest = m_layouts.find(m_layoutUse.back());
+            g_object_unref(oldest->second.layout);
+            pango_font_description_free(oldest->second.description);
+            m_layouts.erase(oldest);
+            m_layoutUse.pop_back();
+        }
+        m_layoutUse.push_front(key);
+        CachedLayout& entry = m_layouts[key];
+        entry.description = pango_font_description_copy(description);
+        entry.layout = static_cast<PangoLayout*>(g_object_ref(layout));
+        entry.use = m_layoutUse.begin();
     }
     return layout;
 }
@@ -280,13 +342,10 @@ void KvFontManager::DrawText(cairo_surface_t* surface, const KvRect& clip, const
     // is placed here, so that text wider than the box still starts where
     // its alignment says.
     const int wrapWidth = singleLine ? KV_TEXT_NO_LIMIT : std::max(1, box.Width());
+    const bool ellipsis =
+        singleLine && (flags & KV_TEXT_END_ELLIPSIS) && box.Width() > 0 && box.Width() <= INT32_MAX / PANGO_SCALE;
     PangoLayout* layout = NewLayoutLocked(parsed, description, singleLine, wrapWidth,
-                                          (flags & KV_TEXT_UNDERLINE) != 0, alignment);
-    if (singleLine && (flags & KV_TEXT_END_ELLIPSIS) && box.Width() > 0 && box.Width() <= INT32_MAX / PANGO_SCALE)
-    {
-        pango_layout_set_width(layout, box.Width() * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    }
+                                          (flags & KV_TEXT_UNDERLINE) != 0, alignment, ellipsis ? box.Width() : 0);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     const int width = PixelsUp(logical.width);

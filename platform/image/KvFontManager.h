@@ -10,7 +10,10 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <list>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace kvimage {
 
@@ -79,10 +82,29 @@ private:
     // A new layout of the text (owned by the caller), lock held: wrapped
     // within maxWidth unless single line, the colour runs and the underline
     // set, lines aligned by alignment within maxWidth.
+    // A single line cut with an ellipsis at ellipsisWidth pixels when that
+    // is above 0. Every setting of the layout is made here: a layout handed
+    // out may be the kept one, and is not changed by its caller.
     PangoLayout* NewLayoutLocked(const TextWithRuns& text, const PangoFontDescription* description,
-                                 bool singleLine, int maxWidth, bool underline, PangoAlignment alignment);
+                                 bool singleLine, int maxWidth, bool underline, PangoAlignment alignment,
+                                 int ellipsisWidth = 0);
+
+    // Laid-out texts without colour runs, kept for the next paint of the
+    // same text: a layout's shaping is most of a text draw, and controls
+    // draw the same captions at every paint. The least recently used go
+    // beyond kLayoutCacheSize.
+    static constexpr size_t kLayoutCacheSize = 256;
+    struct CachedLayout
+    {
+        PangoFontDescription* description = nullptr; // a copy
+        PangoLayout* layout = nullptr;               // one reference held
+        std::list<std::string>::iterator use;
+    };
+    void DropCachedLayouts();
 
     std::mutex m_lock;
+    std::unordered_map<std::string, CachedLayout> m_layouts;
+    std::list<std::string> m_layoutUse; // keys, most recent first
     PangoFontMap* m_fontMap = nullptr;
     PangoContext* m_context = nullptr;
     CKvFont* m_defaultFont = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/image/KvImageXOutput.h"
 
+#include "platform/image/KvShmPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -129,7 +131,7 @@ bool KvXOutput::Describe(Display* display, unsigned long drawable, Format& forma
 }
 
 bool KvXOutput::Put(Display* display, unsigned long drawable, GC gc, const uint8_t* pixels, int strideBytes,
-                    int width, int height, int x, int y)
+                    int width, int height, int x, int y, KvShmPixels* shared, int sharedX, int sharedY)
 {
     Format format;
     if (!display || !drawable || !pixels || width <= 0 || height <= 0 || !Describe(display, drawable, format))
@@ -138,7 +140,12 @@ bool KvXOutput::Put(Display* display, unsigned long drawable, GC gc, const uint8
     if (!gc)
         gc = own = XCreateGC(display, drawable, 0, nullptr);
     bool ok;
-    if (format.direct)
+    if (format.direct && shared &&
+        shared->Put(drawable, gc, format.visual, format.depth, sharedX, sharedY, width, height, x, y))
+    {
+        ok = true;
+    }
+    else if (format.direct)
     {
         // The rows are handed over in place; Xlib splits large requests.
         XImage* image = XCreateImage(display, static_cast<Visual*>(format.visual), static_cast<unsigned>(format.depth),

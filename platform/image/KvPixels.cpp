@@ -4,11 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace kvimage {
 
 namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a row of pixels is filled as wide characters");
+
+// count pixels from row on set to value: the C library's vector fill, as
+// wchar_t is a 32-bit unit here (a plain loop is stored pixel by pixel).
+inline void FillPixels(uint32_t* row, int count, uint32_t value)
+{
+    wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(value), static_cast<size_t>(count));
+}
 
 inline uint32_t Channel(uint32_t pixel, int shift)
 {
@@ -103,7 +114,7 @@ void FillArea(const PixelView& view, const KvRect& area, uint32_t rgb, int opaci
         // repaint their whole area with them.
         if (alpha == 255)
         {
-            std::fill(row + area.left, row + area.right, 0xFF000000u | rgb);
+            FillPixels(row + area.left, area.Width(), 0xFF000000u | rgb);
             continue;
         }
         for (int x = area.left; x < area.right; ++x)
@@ -160,7 +171,7 @@ void DrawShadowArea(const PixelView& view, const KvRect& area, const KvRect& inn
 void ClearArea(const PixelView& view, const KvRect& area)
 {
     for (int y = area.top; y < area.bottom; ++y)
-        std::fill(view.Row(y) + area.left, view.Row(y) + area.right, 0u);
+        memset(view.Row(y) + area.left, 0, static_cast<size_t>(area.Width()) * 4);
 }
 
 void DrawLinePixels(const PixelView& view, const KvRect& clip, int x1, int y1, int x2, int y2, uint32_t rgb,

@@ -15,7 +15,8 @@
 // Include these headers after the project's own: Xlib's macros (None, Bool,
 // Status, ...) clash with names there.
 //
-// The server is started as `Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 WxHxD`:
+// The server is started as `Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 WxHxD`
+// (with -extension MIT-SHM when the options ask for no shared memory):
 // it picks a free display itself and writes its number to descriptor 3 once
 // it listens, so parallel test programs never collide on a display number;
 // -noreset keeps it from resetting when the readiness check disconnects
@@ -53,10 +54,13 @@ struct XvfbOptions
     int width = 640;
     int height = 480;
     int depth = 24; // 8, 16, 24 or 32 (Xvfb's choices)
+    // false: the server offers no shared memory (-extension MIT-SHM), as a
+    // remote or older one
+    bool sharedMemory = true;
 
     bool operator==(const XvfbOptions& o) const
     {
-        return width == o.width && height == o.height && depth == o.depth;
+        return width == o.width && height == o.height && depth == o.depth && sharedMemory == o.sharedMemory;
     }
 };
 

@@ -460,4 +460,54 @@ TEST_F(DownloadWindowXTest, StatusCellsShowTheirBarAsWideAsThePercentage)
     EXPECT_EQ(0, bars[2].front);
 }
 
+// A worker's progress repaints its status cell alone (the rest of the list
+// keeps what it showed), and the cell comes out as a full paint of the
+// window draws it.
+TEST_F(DownloadWindowXTest, AWorkersProgressRepaintsItsStatusCellAloneAsAFullPaintWould)
+{
+    ASSERT_TRUE(LoadBarSkin());
+    StartStore(windowtest::OneOrderState(m_tracks, windowtest::FlacTracks(4)));
+    windowtest::StoreOptions(m_downloads.Path() + "/", 3, true);
+    windowtest::GatedWindow window;
+    KvRect invalid, cell, list;
+    int differing = -1;
+    windowtest::CellBar bar;
+    RunShown(window, [&] {
+        if (!PumpUntil([&] { return window.list.IsValid() && window.list->GetItemCount() == 4 &&
+                                    window.StartedRows().size() == 3; }, 10000))
+            return;
+        PumpUntil([] { return false; }, 200);
+        window.UpdateWindow();
+        // Its message comes later and changes nothing more.
+        window.Worker(1)->OnProgress(0.43f);
+        window.RefreshDownload(window.GetRowId(1));
+        invalid = window.GetInvalidRect();
+        list = InDialog(window.list);
+        window.list->GetCellRectByIndex(1, CDownloadDlg::ColumnStatus, &cell);
+        cell = cell.Translated(list.left, list.top);
+        window.UpdateWindow();
+        const KvRect client = window.GetClientRect();
+        const kvtest::XCapture partial = CaptureRect(window, client);
+        bar = windowtest::MeasureBar(partial, cell);
+        window.InvalidateRect(true, nullptr, 0);
+        const kvtest::XCapture full = CaptureRect(window, client);
+        if (full.width == partial.width && full.height == partial.height)
+        {
+            differing = 0;
+            for (int y = 0; y < full.height; ++y)
+                for (int x = 0; x < full.width; ++x)
+                    differing += full.At(x, y) != partial.At(x, y) ? 1 : 0;
+        }
+        window.StopAllDownloads(false);
+        window.EndDialog(1, false);
+    });
+    EXPECT_FALSE(cell.IsEmpty());
+    EXPECT_EQ(cell, invalid) << "invalid " << invalid.left << "," << invalid.top << "," << invalid.right << ","
+                             << invalid.bottom << " for the cell " << cell.left << "," << cell.top << ","
+                             << cell.right << "," << cell.bottom << " of the list " << list.left << "," << list.top
+                             << "," << list.right << "," << list.bottom;
+    EXPECT_NEAR((bar.back + bar.front) * 0.43, bar.front, 1.0) << "the cell shows the new progress";
+    EXPECT_EQ(0, differing) << "pixels that a full paint draws otherwise";
+}
+
 } // namespace

@@ -159,7 +159,8 @@ void KvTooltipWnd::BeginShow()
     KillTimer(TimerShow);
     if (m_provider && ShouldShow())
     {
-        m_currentKey = m_provider->GetKey(GetCursorPos());
+        // The show timer's step: where the pointer is now.
+        m_currentKey = m_provider->GetKey(QueryCursorPos());
         m_fetchedText.Empty();
         m_fetchedImage.reset();
         bool fetchLater = false;
@@ -301,13 +302,14 @@ bool KvTooltipWnd::ShouldShow()
         return false;
     if (!m_owner.IsWindow() || !m_owner->IsWindowVisible(true, false))
         return false;
-    const KvPoint p = GetCursorPos();
+    // Asked by the timers: the pointer may lie over a window that sends no events.
+    const KvPoint p = QueryCursorPos();
     if (!m_trackRect.Contains(p))
         return false;
     const KvWndPtr under = WindowFromPoint(p);
     const bool here = IsSameWindow(under, KvWndPtr(this)) || IsSelfOrAncestor(m_owner, under) ||
                       (under.IsValid() && under->IsWithinClass("KvTooltipWnd", false));
-    return here && IsMouseOverWindow(m_owner);
+    return here && IsMouseOverWindow(m_owner, p.x, p.y, 0);
 }
 
 // ---- layout ----
@@ -384,7 +386,7 @@ bool KvTooltipWnd::BuildContent(std::unique_ptr<IKvImage>* holder)
     if ((m_lineCount == 0 && !hasPicture) || !ShouldShow())
         return false;
 
-    const KvPoint pointer = GetCursorPos();
+    const KvPoint pointer = QueryCursorPos();
     const KvRect anchor = m_provider->GetAnchorRect(m_currentKey, pointer);
     KvMonitor monitor;
     monitor.SelectMonitorFromRect(anchor, KV_MONITOR_DEFAULTTONEAREST);

@@ -537,7 +537,8 @@ bool KvSuggestion::CheckAutoClose()
 {
     if (!popup || g_choosing)
         return false;
-    const KvPoint p = ::GetCursorPos();
+    // A timer's check: the pointer may have left for another program's window.
+    const KvPoint p = ::QueryCursorPos();
     const bool inside = p.x >= keepOpenRect.left && p.y >= keepOpenRect.top && p.x < keepOpenRect.right &&
                         p.y < keepOpenRect.bottom;
     const double dx = double(p.x) - lastCursor.x;

@@ -262,22 +262,9 @@ void KvReportCtrlData::RemoveFromParentArray(KvReportCtrlItem* item)
 {
     KvReportCtrlItem* parent = item->m_parent;
     item->m_parent = nullptr;
-    if (!parent || !parent->m_children)
-        return;
-    KvReportItemArray* children = parent->m_children;
-    for (int i = children->GetCount() - 1; i >= 0; --i)
-    {
-        if (children->GetAt(i) == item)
-        {
-            children->RemoveAt(i);
-            break;
-        }
-    }
-    if (children->IsEmpty())
-    {
-        delete children;
-        parent->m_children = nullptr;
-    }
+    int hint = 0;
+    if (parent)
+        parent->TakeOutChild(item, &hint);
 }
 
 // --- texts ----------------------------------------------------------------------------

@@ -515,4 +515,5 @@ private:
     int m_expandBatch = 0;
     // Where GetSiblingIndex found the last item it was asked about.
     mutable int m_siblingIndexHint = 0;
+    int m_deleteSlotHint = 0;  // where the last deleted row's place was (TakeOutChild)
 };

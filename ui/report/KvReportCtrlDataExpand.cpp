@@ -4,7 +4,7 @@
 bool KvReportCtrlData::ExpandItem(KvReportCtrlItem* item, int state, bool ensureVisible)
 {
     // The invisible root stays expanded.
-    if (!item || item == m_root || (!item->m_children && !item->HasFlag(KvReportItemFlags::Expandable)))
+    if (!item || item == m_root || (!item->GetChildArray() && !item->HasFlag(KvReportItemFlags::Expandable)))
         return false;
     const bool wasExpanded = item->IsExpandedFlag();
     const bool target = state < 0 ? !wasExpanded : state != 0;
@@ -31,7 +31,7 @@ bool KvReportCtrlData::ExpandItem(KvReportCtrlItem* item, int state, bool ensure
         {
             item->ModifyFlags(KvReportItemFlags::Expanded, 0);
         }
-        if (item->IsExpandedFlag() && !item->m_children)
+        if (item->IsExpandedFlag() && !item->GetChildArray())
         {
             // Filled on demand, and nothing came.
             const bool wasExpandable = item->HasFlag(KvReportItemFlags::Expandable);
@@ -85,20 +85,20 @@ bool KvReportCtrlData::ExpandChildren(KvReportCtrlItem* item, int state, bool re
 {
     if (!item)
         item = m_root;
-    if (!item || !item->m_children)
+    if (!item || !item->GetChildArray())
         return false;
     KvSize before;
     BeginExpandBatch(&before);
     bool changed = false;
     // Walks the subtree as it is at each step: an expansion hook may fill
     // children on demand.
-    for (KvReportCtrlItem* child = item->m_children ? item->m_children->GetAt(0) : nullptr; child;)
+    for (KvReportCtrlItem* child = item->GetChildArray() ? item->GetChildArray()->GetAt(0) : nullptr; child;)
     {
         if (ExpandItem(child, state, false))
             changed = true;
-        if (recursive && child->m_children)
+        if (recursive && child->GetChildArray())
         {
-            child = child->m_children->GetAt(0);
+            child = child->GetChildArray()->GetAt(0);
             continue;
         }
         while (child && child != item && !child->m_nextSibling)
@@ -129,7 +129,7 @@ void KvReportCtrlData::GetExpandedPaths(KvStringArray& paths, bool expanded, boo
         paths.RemoveAll();
     for (KvReportCtrlItem* item = GetNextItem(nullptr, true, true, 0); item; item = GetNextItem(item, true, true, 0))
     {
-        if ((item->m_children || item->HasFlag(KvReportItemFlags::Expandable)) && item->IsExpandedFlag() == expanded)
+        if ((item->GetChildArray() || item->HasFlag(KvReportItemFlags::Expandable)) && item->IsExpandedFlag() == expanded)
             paths.Add(GetItemPathText(item));
     }
 }

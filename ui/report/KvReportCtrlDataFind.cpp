@@ -17,14 +17,14 @@ KvReportCtrlItem* KvReportCtrlData::FindItemByText(const wchar_t* text, KvReport
 {
     if (!parent)
         parent = m_root;
-    if (!parent || !parent->m_children)
+    if (!parent || !parent->GetChildArray())
         return nullptr;
     KvString own;
     if (!recursive)
     {
-        for (int i = 0; i < parent->m_children->GetCount(); ++i)
+        for (int i = 0; i < parent->GetChildArray()->GetCount(); ++i)
         {
-            KvReportCtrlItem* child = parent->m_children->GetAt(i);
+            KvReportCtrlItem* child = parent->GetChildArray()->GetAt(i);
             child->GetText(own, 0);
             if (TextsEqual(own, text, exact))
                 return child;
@@ -32,14 +32,14 @@ KvReportCtrlItem* KvReportCtrlData::FindItemByText(const wchar_t* text, KvReport
         return nullptr;
     }
     // Depth first: each child's subtree before its next sibling.
-    for (KvReportCtrlItem* item = parent->m_children->GetAt(0); item;)
+    for (KvReportCtrlItem* item = parent->GetChildArray()->GetAt(0); item;)
     {
         item->GetText(own, 0);
         if (TextsEqual(own, text, exact))
             return item;
-        if (item->m_children)
+        if (item->GetChildArray())
         {
-            item = item->m_children->GetAt(0);
+            item = item->GetChildArray()->GetAt(0);
             continue;
         }
         while (item && item != parent && !item->m_nextSibling)
@@ -73,12 +73,12 @@ KvReportCtrlItem* KvReportCtrlData::FindChildByData(intptr_t value, KvReportCtrl
 {
     if (!parent)
         parent = m_root;
-    if (!parent || !parent->m_children)
+    if (!parent || !parent->GetChildArray())
         return nullptr;
-    for (int i = 0; i < parent->m_children->GetCount(); ++i)
+    for (int i = 0; i < parent->GetChildArray()->GetCount(); ++i)
     {
-        if (parent->m_children->GetAt(i)->GetItemData() == value)
-            return parent->m_children->GetAt(i);
+        if (parent->GetChildArray()->GetAt(i)->GetItemData() == value)
+            return parent->GetChildArray()->GetAt(i);
     }
     return nullptr;
 }
@@ -87,7 +87,7 @@ KvReportCtrlItem* KvReportCtrlData::NextTypeAheadItem(KvReportCtrlItem* item)
 {
     if (!GetTypeAheadExpands())
         return GetNextItem(item, false, true, 0);
-    if (item && !item->IsExpandedFlag() && (item->m_children || item->HasFlag(KvReportItemFlags::Expandable)))
+    if (item && !item->IsExpandedFlag() && (item->GetChildArray() || item->HasFlag(KvReportItemFlags::Expandable)))
         OnItemExpanding(item, true);
     return GetNextItem(item, true, true, 0);
 }
@@ -162,12 +162,12 @@ KvString KvReportCtrlData::MakeUniqueChildText(KvReportCtrlItem* parent, const w
     KvString result(text);
     if (!parent)
         parent = m_root;
-    if (!parent || !parent->m_children)
+    if (!parent || !parent->GetChildArray())
         return result;
     KvString own;
-    for (int i = 0; i < parent->m_children->GetCount(); ++i)
+    for (int i = 0; i < parent->GetChildArray()->GetCount(); ++i)
     {
-        parent->m_children->GetAt(i)->GetText(own, 0);
+        parent->GetChildArray()->GetAt(i)->GetText(own, 0);
         if (own.CompareNoCase(result) == 0)
         {
             result.IncrementNameNumber(false);

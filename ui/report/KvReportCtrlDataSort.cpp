@@ -79,7 +79,7 @@ bool KvReportCtrlData::SortChildren(KvReportCtrlItem* parent, bool recursive, in
 {
     if (!parent)
         parent = m_root;
-    if (!parent || !parent->m_children)
+    if (!parent || !parent->GetChildArray())
         return false;
     m_sortColumn = column;
     m_sortMode = mode;
@@ -96,7 +96,7 @@ bool KvReportCtrlData::SortChildArray(KvReportCtrlItem* parent, bool recursive, 
     {
         KvReportCtrlItem* next = pending.GetAt(pending.GetCount() - 1);
         pending.RemoveAt(pending.GetCount() - 1);
-        KvReportItemArray* children = next->m_children;
+        KvReportItemArray* children = next->GetChildArray();
         if (!children)
             continue;
         const int count = children->GetCount();
@@ -122,7 +122,7 @@ bool KvReportCtrlData::SortChildArray(KvReportCtrlItem* parent, bool recursive, 
         {
             for (int i = 0; i < count; ++i)
             {
-                if (children->GetAt(i)->m_children)
+                if (children->GetAt(i)->GetChildArray())
                     pending.Add(children->GetAt(i));
             }
         }

@@ -21,8 +21,8 @@ KvReportCtrlItem* KvReportCtrlData::GetLastTopLevelItem() const
 KvReportCtrlItem* KvReportCtrlData::GetLastItem(bool forced) const
 {
     KvReportCtrlItem* item = GetLastTopLevelItem();
-    while (item && item->m_children && (forced || item->IsExpandedFlag()))
-        item = item->m_children->GetAt(item->m_children->GetCount() - 1);
+    while (item && item->GetChildArray() && (forced || item->IsExpandedFlag()))
+        item = item->GetChildArray()->GetAt(item->GetChildArray()->GetCount() - 1);
     return item;
 }
 
@@ -34,9 +34,9 @@ KvReportCtrlItem* KvReportCtrlData::GetNextItem(KvReportCtrlItem* item, bool for
         {
             item = GetFirstItem();
         }
-        else if (item->m_children && (forced || item->IsExpandedFlag()))
+        else if (item->GetChildArray() && (forced || item->IsExpandedFlag()))
         {
-            item = item->m_children->GetAt(0);
+            item = item->GetChildArray()->GetAt(0);
         }
         else
         {
@@ -64,8 +64,8 @@ KvReportCtrlItem* KvReportCtrlData::GetPreviousItem(KvReportCtrlItem* item, bool
         else if (item->m_prevSibling)
         {
             item = item->m_prevSibling;
-            while (item->m_children && (forced || item->IsExpandedFlag()))
-                item = item->m_children->GetAt(item->m_children->GetCount() - 1);
+            while (item->GetChildArray() && (forced || item->IsExpandedFlag()))
+                item = item->GetChildArray()->GetAt(item->GetChildArray()->GetCount() - 1);
         }
         else
         {
@@ -140,9 +140,9 @@ KvReportCtrlItem* KvReportCtrlData::GetLastChild(KvReportCtrlItem* parent) const
 {
     if (!parent)
         parent = m_root;
-    if (!parent || !parent->m_children)
+    if (!parent || !parent->GetChildArray())
         return nullptr;
-    return parent->m_children->GetAt(parent->m_children->GetCount() - 1);
+    return parent->GetChildArray()->GetAt(parent->GetChildArray()->GetCount() - 1);
 }
 
 int KvReportCtrlData::GetChildCount(KvReportCtrlItem* parent) const
@@ -161,9 +161,9 @@ KvReportCtrlItem* KvReportCtrlData::GetAncestor(KvReportCtrlItem* item, int leve
 
 int KvReportCtrlData::GetSiblingIndex(KvReportCtrlItem* item) const
 {
-    if (!item || !item->m_parent || !item->m_parent->m_children)
+    if (!item || !item->m_parent || !item->m_parent->GetChildArray())
         return -1;
-    const KvReportItemArray* children = item->m_parent->m_children;
+    const KvReportItemArray* children = item->m_parent->GetChildArray();
     KvReportCtrlItem* const* first = children->GetData();
     KvReportCtrlItem* const* last = first + children->GetCount();
     // From the place last found on, then from the front: rows deleted or
@@ -248,7 +248,7 @@ bool KvReportCtrlData::IsItemValid(KvReportCtrlItem*& item) const
 
 void KvReportCtrlData::RelinkChildren(KvReportCtrlItem* parent, int first, int last)
 {
-    KvReportItemArray* children = parent->m_children;
+    KvReportItemArray* children = parent->GetChildArray();
     if (!children)
         return;
     const int count = children->GetCount();
@@ -298,10 +298,10 @@ void KvReportCtrlData::CountSubtreeIn(KvReportCtrlItem* item)
             if (next->m_countedUnselectable)
                 ++m_unselectableCount;
         }
-        if (next->m_children)
+        if (next->GetChildArray())
         {
-            for (int i = 0; i < next->m_children->GetCount(); ++i)
-                pending.Add(next->m_children->GetAt(i));
+            for (int i = 0; i < next->GetChildArray()->GetCount(); ++i)
+                pending.Add(next->GetChildArray()->GetAt(i));
         }
     }
 }
@@ -416,10 +416,10 @@ bool KvReportCtrlData::AppendItems(const KvReportItemArray& items, KvReportCtrlI
 
 bool KvReportCtrlData::MoveItem(KvReportCtrlItem* item, int index, bool ensureVisible)
 {
-    if (!item || !item->m_parent || !item->m_parent->m_children)
+    if (!item || !item->m_parent || !item->m_parent->GetChildArray())
         return false;
     KvReportCtrlItem* parent = item->m_parent;
-    KvReportItemArray* children = parent->m_children;
+    KvReportItemArray* children = parent->GetChildArray();
     const int count = children->GetCount();
     if (count < 2)
         return false;
@@ -475,12 +475,12 @@ bool KvReportCtrlData::DeleteItem(KvReportCtrlItem*& item)
             return true;
         }
     }
+    // Its place is left empty, so that the later rows move once at the next
+    // look at the array, not at every row deleted (see GetChildArray).
     KvReportCtrlItem* parent = target->m_parent;
-    const int index = GetSiblingIndex(target);
-    if (parent && index >= 0)
-        parent->DeleteChild(index);
-    else
-        target->Delete();
+    if (parent && parent->TakeOutChild(target, &m_deleteSlotHint))
+        target->m_parent = nullptr;
+    target->Delete();
     MarkChanged(KvReportChangeFlags::ItemsRemoved);
     MarkChanged(KvReportChangeFlags::ContentChanged);
     return true;
@@ -490,7 +490,7 @@ bool KvReportCtrlData::DeleteChildren(KvReportCtrlItem* item)
 {
     if (!item)
         return false;
-    if (item->m_children)
+    if (item->GetChildArray())
     {
         item->DeleteAllChildren();
         MarkChanged(KvReportChangeFlags::ItemsRemoved);
@@ -500,7 +500,7 @@ bool KvReportCtrlData::DeleteChildren(KvReportCtrlItem* item)
 
 bool KvReportCtrlData::DeleteAllItems()
 {
-    if (!m_root || !m_root->m_children)
+    if (!m_root || !m_root->GetChildArray())
         return false;
     SetFocusItem(nullptr, false, false);
     OnFocusItemDeleted();

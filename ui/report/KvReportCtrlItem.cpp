@@ -46,43 +46,40 @@ int KvReportCtrlItem::GetIdealWidth(bool measure, bool withoutExtra)
 
 KvReportItemArray* KvReportCtrlItem::GetChildren(bool create, int reserve)
 {
-    if (!m_children && create)
-        m_children = new KvReportItemArray();
-    if (m_children && reserve > 0)
-        m_children->Reserve(reserve);
-    return m_children;
+    KvReportItemArray* children = GetChildArray();
+    if (!children && create)
+        children = m_children = new KvReportItemArray();
+    if (children && reserve > 0)
+        children->Reserve(reserve);
+    return children;
 }
 
 KvReportCtrlItem* KvReportCtrlItem::GetChild(int index)
 {
-    if (!m_children || index < 0 || index >= m_children->GetCount())
+    KvReportItemArray* children = GetChildArray();
+    if (!children || index < 0 || index >= children->GetCount())
         return nullptr;
-    return m_children->GetAt(index);
+    return children->GetAt(index);
 }
 
 int KvReportCtrlItem::GetChildCount()
 {
-    return m_children ? m_children->GetCount() : 0;
+    KvReportItemArray* children = GetChildArray();
+    return children ? children->GetCount() : 0;
 }
 
 bool KvReportCtrlItem::DeleteChild(int index)
 {
-    if (!m_children || index < 0 || index >= m_children->GetCount())
+    KvReportCtrlItem* child = GetChild(index);
+    if (!child)
         return false;
-    KvReportCtrlItem* child = m_children->GetAt(index);
     // Out of the array before it goes, so that its deletion notice has no
-    // array to search (deleting many rows one by one stays linear per row).
-    m_children->RemoveAt(index);
-    if (m_children->IsEmpty())
-    {
-        delete m_children;
-        m_children = nullptr;
-    }
-    if (child)
-    {
-        child->m_parent = nullptr;
-        child->Delete();
-    }
+    // array to search; its place stays empty until the array is next looked at.
+    (*m_children)[index] = nullptr;
+    ++m_childHoles;
+    DropEmptyChildArray();
+    child->m_parent = nullptr;
+    child->Delete();
     return true;
 }
 
@@ -90,6 +87,7 @@ bool KvReportCtrlItem::DeleteAllChildren()
 {
     KvReportItemArray* children = m_children;
     m_children = nullptr;
+    m_childHoles = 0;
     if (children)
     {
         for (int i = 0; i < children->GetCount(); ++i)
@@ -103,6 +101,53 @@ bool KvReportCtrlItem::DeleteAllChildren()
         delete children;
     }
     return true;
+}
+
+void KvReportCtrlItem::CompactChildren() const
+{
+    KvReportCtrlItem** slots = m_children->GetData();
+    const int count = m_children->GetCount();
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (slots[i])
+            slots[kept++] = slots[i];
+    }
+    m_children->RemoveAt(kept, count - kept);
+    m_childHoles = 0;
+}
+
+bool KvReportCtrlItem::TakeOutChild(KvReportCtrlItem* child, int* hint)
+{
+    if (!m_children || !child)
+        return false;
+    KvReportCtrlItem** first = m_children->GetData();
+    KvReportCtrlItem** last = first + m_children->GetCount();
+    // From the place of the last one taken out on, then from the front:
+    // rows deleted in order are found at once.
+    KvReportCtrlItem** from = first + std::min(std::max(*hint, 0), m_children->GetCount());
+    KvReportCtrlItem** at = std::find(from, last, child);
+    if (at == last)
+    {
+        at = std::find(first, from, child);
+        if (at == from)
+            return false;
+    }
+    *at = nullptr;
+    *hint = int(at - first);
+    ++m_childHoles;
+    DropEmptyChildArray();
+    return true;
+}
+
+void KvReportCtrlItem::DropEmptyChildArray()
+{
+    if (m_children && m_childHoles >= m_children->GetCount())
+    {
+        delete m_children;
+        m_children = nullptr;
+        m_childHoles = 0;
+    }
 }
 
 bool KvReportCtrlItem::IsTile()

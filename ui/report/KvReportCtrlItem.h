@@ -208,7 +208,15 @@ public:
     KvReportCtrlItem* GetPrevSibling() const { return m_prevSibling; }
     KvReportCtrlData* GetData() const { return m_data; }
     // The array itself, null when there are no children (no slot call).
-    KvReportItemArray* GetChildArray() const { return m_children; }
+    // Children deleted one by one leave their places empty, and the places
+    // are taken out here, at the next look at the array: deleting rows one
+    // after another moves the later ones once instead of at every row.
+    KvReportItemArray* GetChildArray() const
+    {
+        if (m_childHoles != 0)
+            CompactChildren();
+        return m_children;
+    }
 
     // --- values ----------------------------------------------------------------
     int GetImage() const { return m_image; }
@@ -250,11 +258,22 @@ protected:
 private:
     friend class KvReportCtrlData;
 
+    // Takes the empty places out of the array.
+    void CompactChildren() const;
+    // Leaves the child's place in the array empty, looking from *hint on and
+    // then from the front; *hint becomes the place. False when it is not there.
+    bool TakeOutChild(KvReportCtrlItem* child, int* hint);
+    // Deletes an array that holds only empty places.
+    void DropEmptyChildArray();
+
     KvReportCtrlItem* m_parent = nullptr;       // not owned; the invisible root for top-level rows
     KvReportCtrlItem* m_nextSibling = nullptr;  // not owned
     KvReportCtrlItem* m_prevSibling = nullptr;  // not owned
     KvReportCtrlData* m_data;                   // not owned
-    KvReportItemArray* m_children = nullptr;    // owned, with the children it holds
+    // Owned, with the children it holds; m_childHoles of its places are
+    // empty (children deleted since the array was last looked at).
+    mutable KvReportItemArray* m_children = nullptr;
+    mutable int m_childHoles = 0;
     uintptr_t m_textStorage = 0;                // the texts in the form of the data's text mode
     int m_image = -1;                           // index into the report's images; -1 none
     intptr_t m_itemData = 0;                    // the caller's value, never interpreted

@@ -371,15 +371,15 @@ bool KvReportCtrlData::HasSelection(KvReportCtrlItem* item, bool recursive) cons
         return false;
     if (item->IsSelected())
         return true;
-    if (!recursive || !item->m_children)
+    if (!recursive || !item->GetChildArray())
         return false;
-    for (KvReportCtrlItem* walk = item->m_children->GetAt(0); walk;)
+    for (KvReportCtrlItem* walk = item->GetChildArray()->GetAt(0); walk;)
     {
         if (walk->IsSelected())
             return true;
-        if (walk->m_children)
+        if (walk->GetChildArray())
         {
-            walk = walk->m_children->GetAt(0);
+            walk = walk->GetChildArray()->GetAt(0);
             continue;
         }
         while (walk && walk != item && !walk->m_nextSibling)
@@ -411,10 +411,10 @@ bool KvReportCtrlData::SetCheckState(KvReportCtrlItem* item, int state)
 {
     if (!item)
         return false;
-    if (GetPropagateChecks() && item->m_children)
+    if (GetPropagateChecks() && item->GetChildArray())
     {
-        for (int i = 0; item->m_children && i < item->m_children->GetCount(); ++i)
-            SetCheckState(item->m_children->GetAt(i), state);
+        for (int i = 0; item->GetChildArray() && i < item->GetChildArray()->GetCount(); ++i)
+            SetCheckState(item->GetChildArray()->GetAt(i), state);
     }
     else
     {
@@ -498,9 +498,9 @@ void KvReportCtrlData::UpdateCheckStates()
     while (!stack.empty())
     {
         Frame& top = stack.back();
-        if (top.item->m_children && top.next < top.item->m_children->GetCount())
+        if (top.item->GetChildArray() && top.next < top.item->GetChildArray()->GetCount())
         {
-            KvReportCtrlItem* child = top.item->m_children->GetAt(top.next++);
+            KvReportCtrlItem* child = top.item->GetChildArray()->GetAt(top.next++);
             stack.push_back(Frame{child, 0, -1});
             continue;
         }

@@ -100,6 +100,10 @@ public:
         // Takes over a native focus change made outside the toolkit; true
         // when the focus moved to a window of this process.
         virtual bool SyncWithNativeFocus() = 0;
+        // IsFocus for a window object of this process, answered without a
+        // handle to it when it plainly is not the focus (every control asks
+        // at every visual update).
+        virtual bool IsFocusWindow(KvWnd* window, bool includeDescendants, bool activeOnly) = 0;
     };
 
     // Toolkit coordinates are X pixels times the system scale; sizes that

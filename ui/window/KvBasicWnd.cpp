@@ -8,6 +8,7 @@
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndTools.h"
 #include "ui/window/KvWndTrace.h"
+#include "ui/window/KvXGeometry.h"
 #include "ui/window/KvXProperties.h"
 
 #include <X11/Xlib.h>
@@ -82,6 +83,9 @@ KvCmdManager* KvBasicWnd::GetTimerManager(bool create) const
 
 void KvBasicWnd::AttachHandle(KvNativeId id)
 {
+    // The id may name another window once this one is gone.
+    if (m_id && m_id != id)
+        KvXGeometry::Get().Untrack(GetXDisplay(), m_id);
     m_id = id;
     SetVisibleFlag(false);
     m_hasParent = false;
@@ -221,6 +225,11 @@ intptr_t KvBasicWnd::OnMessage(unsigned message, intptr_t wParam, intptr_t lPara
 KvRect KvBasicWnd::GetWindowRect()
 {
     Display* display = GetXDisplay();
+    KvPoint origin;
+    KvSize size;
+    KvXGeometry& geometry = KvXGeometry::Get();
+    if (geometry.GetOrigin(display, m_id, &origin) && geometry.GetSize(display, m_id, &size))
+        return ToToolkit(KvRect(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy));
     XWindowAttributes a;
     if (!display || !m_id || !XGetWindowAttributes(display, m_id, &a))
         return KvRect();
@@ -235,6 +244,9 @@ KvRect KvBasicWnd::GetWindowRect()
 KvRect KvBasicWnd::GetClientRect()
 {
     Display* display = GetXDisplay();
+    KvSize size;
+    if (KvXGeometry::Get().GetSize(display, m_id, &size))
+        return ToToolkit(KvRect(0, 0, size.cx, size.cy));
     XWindowAttributes a;
     if (!display || !m_id || !XGetWindowAttributes(display, m_id, &a))
     {
@@ -259,12 +271,13 @@ KvPoint KvBasicWnd::GetScreenOrigin()
     Display* display = GetXDisplay();
     if (!display || !m_id)
         return KvPoint(0, 0);
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, m_id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    KvPoint p;
+    if (!KvXGeometry::Get().GetOrigin(display, m_id, &p))
+    {
+        Window child = 0;
+        XTranslateCoordinates(display, m_id, DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
+    }
     IKvUI::CScaler* scaler = KvGetUIScaler();
-    const KvPoint p(x, y);
     return scaler ? scaler->ScalePoint(p) : p;
 }
 
@@ -359,6 +372,7 @@ void KvBasicWnd::SetParent(const KvWndPtr& parent)
         native->ScreenToClient(&rect);
     rect = ToX(rect);
     XReparentWindow(display, m_id, target, rect.left, rect.top);
+    KvXGeometry::Get().Forget(display, m_id);
 }
 
 bool KvBasicWnd::IsDescendant(const KvWndPtr& window)

@@ -6,6 +6,7 @@
 #include "system/IKvImage.h"
 #include "system/KvSharedTools.h"
 #include "ui/window/KvUI.h"
+#include "ui/window/KvXGeometry.h"
 #include "ui/window/KvXProperties.h"
 
 #include <X11/Xatom.h>
@@ -159,7 +160,11 @@ bool KvBasicWnd::SetWindowPosInternal(KvWndPtr* /*insertAfter*/, int x, int y, i
     }
     ApplyStacking(flags, &mask, &changes.stack_mode);
     if (mask)
+    {
         XConfigureWindow(display, m_id, mask, &changes);
+        // Read again at the next question: the server has it before the event comes.
+        KvXGeometry::Get().Forget(display, m_id);
+    }
 
     if (!(flags & KV_SWP_NOSIZE) && any)
     {

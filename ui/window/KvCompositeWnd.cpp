@@ -71,6 +71,8 @@ bool KvCompositeWnd::AddControl(KvTypedWndPtr<KvControlWnd>* control, int flags)
     record->tabIndex = m_children.GetCount();
     record->savedMoveCount = -1;
     record->owned = flags != 0;
+    // Through the plain handle: a native child may come in a control's handle.
+    record->isControl = record->wnd.IsValid() && record->wnd->IsKindOf("KvControlWnd");
     m_children.Add(record);
     return true;
 }

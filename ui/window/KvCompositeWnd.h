@@ -76,6 +76,9 @@ public:
         int tabIndex = 0;         // position in the tab order; the array index when added
         int savedMoveCount = -1;  // -1 outside a layout pass
         bool owned = false;       // destroyed and deleted with its removal or the composite's end
+        // IsKindOf("KvControlWnd") of the child, asked once when it is
+        // added: every pointer move and paint walks the children.
+        bool isControl = false;
     };
 
     // A timer a child asked for, run on this window.

@@ -18,8 +18,9 @@ KvControlWnd* KvCompositeWnd::ChildFromPoint(const KvPoint& point, int check, bo
     // Later children lie on top.
     for (int i = m_children.GetCount() - 1; i >= 0; --i)
     {
-        KvWnd* window = m_children.GetAt(i)->wnd.Get();
-        if (!window || !window->IsKindOf("KvControlWnd"))
+        const CControl* record = m_children.GetAt(i);
+        KvWnd* window = record->wnd.Get();
+        if (!window || !record->isControl)
             continue;
         auto* child = static_cast<KvControlWnd*>(window);
         KvPoint p = point;
@@ -145,6 +146,12 @@ void KvCompositeWnd::UpdateVisualState(KvPoint* cursor)
     KvWndDeleteProbe probe(this);
     for (int i = 0; i < m_children.GetCount() && !probe.IsDeleted(); ++i)
     {
+        // Every pointer move visits every control: the next ones' records
+        // and objects are fetched while this one works out its state.
+        if (i + 2 < m_children.GetCount())
+            __builtin_prefetch(m_children.GetAt(i + 2));
+        if (i + 1 < m_children.GetCount())
+            __builtin_prefetch(m_children.GetAt(i + 1)->wnd.Get());
         KvWnd* child = m_children.GetAt(i)->wnd.Get();
         if (!child)
             continue;

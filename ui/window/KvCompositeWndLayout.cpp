@@ -301,8 +301,11 @@ void KvCompositeWnd::DrawControls(CGDIBuffer* buffer, int left, int top, int rig
     KvWndDeleteProbe probe(this);
     for (int i = 0; i < m_children.GetCount(); ++i)
     {
-        KvWndPtr child = m_children.GetAt(i)->wnd;
-        if (!child.IsValid() || !child->IsKindOf("KvControlWnd") || !child->IsWindowVisible(false, false))
+        // No handle of its own: making one per child and paint costs the
+        // process-wide probe lock twice; the child is not touched after its draw.
+        const CControl* record = m_children.GetAt(i);
+        KvWnd* child = record->wnd.Get();
+        if (!child || !record->isControl || !child->IsWindowVisible(false, false))
             continue;
         const KvRect rect = child->GetRect();
         KvRect part;

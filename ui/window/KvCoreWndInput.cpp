@@ -9,9 +9,12 @@
 
 namespace {
 
+// Where the pointer is now, not where its last event to us said it was.
 bool QueryCursorPos(KvPoint* screen)
 {
     const KvWndHooks& hooks = KvGetWndHooks();
+    if (hooks.refreshCursorPos)
+        return hooks.refreshCursorPos(screen);
     return hooks.getCursorPos && hooks.getCursorPos(screen);
 }
 

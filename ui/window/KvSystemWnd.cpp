@@ -4,6 +4,7 @@
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndTools.h"
 #include "ui/window/KvWndTrace.h"
+#include "ui/window/KvXGeometry.h"
 #include "ui/window/KvXProperties.h"
 
 #include <X11/Xlib.h>
@@ -15,7 +16,9 @@ namespace {
 // Events of every window that is not transparent: KeyPress, KeyRelease,
 // ButtonPress, ButtonRelease, PointerMotion, Exposure, StructureNotify,
 // FocusChange.
-const long kInputMask = 0x22804F;
+// Keys, buttons, motion, the pointer entering and leaving (so that where it
+// is stays known without asking the server), exposure, structure and focus.
+const long kInputMask = 0x22807F;
 // Attribute masks: backing store, save-under and override-redirect; or the
 // first two alone.
 const unsigned long kOverrideMask = 0x640;
@@ -188,7 +191,11 @@ bool KvSystemWnd::FinishCreation(const SystemWindowParams& params, unsigned long
         }
     }
     if (!transparent)
+    {
         XSelectInput(display, id, kInputMask);
+        // Its structure events come to the event loop: where it lies is kept from them.
+        KvXGeometry::Get().Track(display, id, xParent);
+    }
     Atom deleteWindow = KvAtom(display, "WM_DELETE_WINDOW");
     XSetWMProtocols(display, id, &deleteWindow, 1);
 

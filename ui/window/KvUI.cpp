@@ -60,9 +60,8 @@ KvUI::~KvUI()
 template <class T>
 void KvUI::Free(Member<T>& member)
 {
-    T* object = member.object;
+    T* object = member.object.exchange(nullptr);
     const int flags = member.flags;
-    member.object = nullptr;
     member.flags = 0;
     if (!(flags & 1))
         return;
@@ -74,6 +73,8 @@ void KvUI::Free(Member<T>& member)
 
 IKvUI::CMessageLoop* KvUI::GetMessageLoop(bool create)
 {
+    if (auto* made = m_loop.object.load(std::memory_order_acquire))
+        return made;
     KvMutexLock hold(m_lock);
     if (!m_loop.object && create)
     {
@@ -85,6 +86,8 @@ IKvUI::CMessageLoop* KvUI::GetMessageLoop(bool create)
 
 IKvUI::CFocus* KvUI::GetFocus(bool create)
 {
+    if (auto* made = m_focus.object.load(std::memory_order_acquire))
+        return made;
     KvMutexLock hold(m_lock);
     if (!m_focus.object && create)
     {
@@ -96,6 +99,8 @@ IKvUI::CFocus* KvUI::GetFocus(bool create)
 
 IKvUI::CWndPool* KvUI::GetWndPool(bool create)
 {
+    if (auto* made = m_pool.object.load(std::memory_order_acquire))
+        return made;
     KvMutexLock hold(m_lock);
     if (!m_pool.object && create)
     {
@@ -107,6 +112,8 @@ IKvUI::CWndPool* KvUI::GetWndPool(bool create)
 
 KvCmdManager* KvUI::GetCmdManager(bool create)
 {
+    if (auto* made = m_cmdManager.object.load(std::memory_order_acquire))
+        return made;
     KvMutexLock hold(m_lock);
     if (!m_cmdManager.object)
     {
@@ -119,6 +126,8 @@ KvCmdManager* KvUI::GetCmdManager(bool create)
 
 IKvUI::CScaler* KvUI::GetScaler(bool create)
 {
+    if (auto* made = m_scaler.object.load(std::memory_order_acquire))
+        return made;
     KvMutexLock hold(m_lock);
     if (!m_scaler.object && create)
     {
@@ -130,14 +139,17 @@ IKvUI::CScaler* KvUI::GetScaler(bool create)
 
 _XDisplay* KvUI::GetDisplay(bool open)
 {
+    if (_XDisplay* opened = m_display.load(std::memory_order_acquire))
+        return opened;
     KvMutexLock hold(m_lock);
     if (!m_display && open)
     {
         XInitThreads();
         InstallErrorHandler();
-        m_display = XOpenDisplay(nullptr);
-        if (m_display)
-            m_userAtom.store(XInternAtom(m_display, kUserMessageAtom, False));
+        Display* display = XOpenDisplay(nullptr);
+        if (display)
+            m_userAtom.store(XInternAtom(display, kUserMessageAtom, False));
+        m_display.store(display, std::memory_order_release);
     }
     return m_display;
 }
@@ -150,7 +162,7 @@ int KvUI::CloseDisplay()
         return 0;
     // What was made on the connection goes before it.
     if (m_loop.object)
-        static_cast<KvUIMessageLoop*>(m_loop.object)->ReleaseDisplay();
+        static_cast<KvUIMessageLoop*>(m_loop.object.load())->ReleaseDisplay();
     KvClipboardReleaseDisplay(display);
     m_display = nullptr;
     m_userAtom.store(0);

@@ -44,11 +44,13 @@ public:
     unsigned long GetUserMessageAtom() override { return m_userAtom.load(); }
 
 private:
-    // An owned pointer with its flags: bit 0 owned, bit 1 an array.
+    // An owned pointer with its flags: bit 0 owned, bit 1 an array. Made
+    // under the lock; once made it is read without it (every paint and
+    // pointer move asks for members).
     template <class T>
     struct Member
     {
-        T* object = nullptr;
+        std::atomic<T*> object{nullptr};
         int flags = 0;
     };
     template <class T>
@@ -60,7 +62,7 @@ private:
     Member<CWndPool> m_pool;
     Member<KvCmdManager> m_cmdManager;
     Member<CScaler> m_scaler;
-    _XDisplay* m_display = nullptr;
+    std::atomic<_XDisplay*> m_display{nullptr};
     std::atomic<unsigned long> m_userAtom{0};
 
     // Posted messages by id. Lock order: the post lock, then the pool's.

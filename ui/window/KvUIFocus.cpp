@@ -45,6 +45,16 @@ bool KvUIFocus::IsFocus(const KvWndPtr& window, bool includeDescendants, bool ac
     return IsSameWindow(focus, window);
 }
 
+bool KvUIFocus::IsFocusWindow(KvWnd* window, bool includeDescendants, bool activeOnly)
+{
+    if (!window || !m_focus.IsValid())
+        return false;
+    // Another window object holds the focus: no handle needs making.
+    if (!includeDescendants && m_focus.GetMode() == KvWndPtr::ModeWeak && m_focus.Get() != window)
+        return false;
+    return IsFocus(KvWndPtr(window), includeDescendants, activeOnly);
+}
+
 KvCoreWnd* KvUIFocus::GetFocusedControl(const KvWndPtr& window)
 {
     KvWndPtr focus = GetFocus(false);

@@ -20,6 +20,7 @@ public:
     // that cannot be activated changes nothing.
     void SetFocus(const KvWndPtr& window) override;
     bool SyncWithNativeFocus() override;
+    bool IsFocusWindow(KvWnd* window, bool includeDescendants, bool activeOnly) override;
 
     // True while SetFocus runs.
     bool IsBusy() const { return m_busy; }

@@ -19,6 +19,11 @@ bool HookCursorPos(KvPoint* screen)
     return true;
 }
 
+bool HookRefreshCursorPos(KvPoint* screen)
+{
+    return KvGetUIDisplay() && RefreshCursorPosition(screen);
+}
+
 bool HookWindowAtPoint(KvWnd* window, const KvPoint& screen)
 {
     return IsMouseOverWindow(KvWndPtr(window), screen.x, screen.y, 0);
@@ -56,7 +61,7 @@ void HookSetFocus(KvWnd* window)
 bool HookIsFocus(KvWnd* window, bool includeDescendants, bool activeOnly)
 {
     IKvUI::CFocus* focus = KvGetUIFocus();
-    return focus && focus->IsFocus(KvWndPtr(window), includeDescendants, activeOnly);
+    return focus && focus->IsFocusWindow(window, includeDescendants, activeOnly);
 }
 
 int HookScaleInt(int value)
@@ -92,6 +97,7 @@ void KvInstallUIHooks()
 {
     KvWndHooks hooks;
     hooks.getCursorPos = &HookCursorPos;
+    hooks.refreshCursorPos = &HookRefreshCursorPos;
     hooks.isWindowAtPoint = &HookWindowAtPoint;
     hooks.findWindow = &HookFindWindow;
     hooks.newForeignWrapper = &HookNewForeignWrapper;

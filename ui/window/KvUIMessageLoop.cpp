@@ -9,6 +9,8 @@
 #include "ui/window/KvWndDeleteProbe.h"
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndTools.h"
+#include "ui/window/KvXGeometry.h"
+#include "ui/window/KvXPointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -174,6 +176,10 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
     Display* display = msg ? msg->GetDisplay() : nullptr;
     if (event && display)
     {
+        // Every window's place and the pointer follow the events, whoever
+        // handles them after.
+        KvXGeometry::Get().OnEvent(display, *event);
+        KvXPointer::Get().OnEvent(display, *event);
         // Keys are looked up as they come: a key bound just for this press
         // (what xdotool types) is known by then.
         if (event->type == MappingNotify)

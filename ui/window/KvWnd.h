@@ -226,6 +226,9 @@ public:
     void AddDeleteProbe(IKvWndDeleteProbe* probe) { m_deleteProbes.Add(probe); }
     // Removes the first equal entry; an unknown probe is ignored.
     void RemoveDeleteProbe(IKvWndDeleteProbe* probe) { m_deleteProbes.Remove(probe); }
+    // The same for a probe registered once, found from the end (a call's
+    // KvWndDeleteProbe, added after the window's long-lived handles).
+    void RemoveSingleDeleteProbe(IKvWndDeleteProbe* probe) { m_deleteProbes.RemoveSingle(probe); }
     int GetDeleteProbeCount() const { return m_deleteProbes.GetCount(); }
 
     // --- the rest -----------------------------------------------------------

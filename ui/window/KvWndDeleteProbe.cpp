@@ -15,7 +15,7 @@ KvWndDeleteProbe::~KvWndDeleteProbe()
     // notified us already or will not find us any more.
     KvMutexLock hold(GetMenuGlobalState().probeLock);
     if (m_window && !IsDeleted())
-        m_window->RemoveDeleteProbe(this);
+        m_window->RemoveSingleDeleteProbe(this);
 }
 
 void KvWndDeleteProbe::OnWindowDeleted(KvWnd* /*window*/)

@@ -22,6 +22,15 @@ KvPoint GetCursorPos()
     return screen;
 }
 
+KvPoint QueryCursorPos()
+{
+    KvPoint screen(0, 0);
+    const KvWndHooks& hooks = KvGetWndHooks();
+    if (hooks.refreshCursorPos)
+        return hooks.refreshCursorPos(&screen) ? screen : KvPoint(0, 0);
+    return GetCursorPos();
+}
+
 KvPoint GetCursorPosInWindow(const KvWndPtr& window)
 {
     KvPoint point = GetCursorPos();

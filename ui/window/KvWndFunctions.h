@@ -12,8 +12,12 @@
 KvRect GetWindowRectOf(const KvWndPtr& window);
 // The window's GetClientRect; a zero rectangle for an empty handle.
 KvRect GetClientRectOf(const KvWndPtr& window);
-// The pointer in screen coordinates; (0, 0) without a native side.
+// The pointer in screen coordinates, as the pointer's events last showed it;
+// (0, 0) without a native side.
 KvPoint GetCursorPos();
+// The same asked of the native side now: for timers that follow the pointer
+// where no event of this program's windows follows it.
+KvPoint QueryCursorPos();
 // GetCursorPos in the window's client coordinates; unconverted for an empty handle.
 KvPoint GetCursorPosInWindow(const KvWndPtr& window);
 // The focus window; with activeOnly only while it or its top-level window is

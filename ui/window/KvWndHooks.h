@@ -13,9 +13,13 @@ union _XEvent;
 
 struct KvWndHooks
 {
-    // The pointer position in screen (root window) coordinates; false when
-    // it cannot be read.
+    // The pointer position in screen (root window) coordinates, as the
+    // pointer's events last showed it; false when it cannot be read.
     bool (*getCursorPos)(KvPoint* screen) = nullptr;
+    // The same asked of the display now (the leave poll: a pointer that left
+    // for another program's window sends this one no event); null falls back
+    // to getCursorPos.
+    bool (*refreshCursorPos)(KvPoint* screen) = nullptr;
     // Whether the window is the one under the screen point (a tooltip window
     // lying there counts as the window); the hover step asks it.
     bool (*isWindowAtPoint)(KvWnd* window, const KvPoint& screen) = nullptr;

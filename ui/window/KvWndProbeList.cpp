@@ -33,6 +33,21 @@ void KvWndProbeList::Remove(IKvWndDeleteProbe* probe)
     }
 }
 
+void KvWndProbeList::RemoveSingle(IKvWndDeleteProbe* probe)
+{
+    KvMutexLock hold(GetMenuGlobalState().probeLock);
+    if (!m_probes)
+        return;
+    for (int i = m_probes->GetCount() - 1; i >= 0; --i)
+    {
+        if (m_probes->GetAt(i) == probe)
+        {
+            m_probes->RemoveAt(i);
+            return;
+        }
+    }
+}
+
 int KvWndProbeList::GetCount() const
 {
     KvMutexLock hold(GetMenuGlobalState().probeLock);

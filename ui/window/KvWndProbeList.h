@@ -24,6 +24,10 @@ public:
     // Removes the first entry equal to the probe, keeping the order of the
     // others; a probe that is not there is ignored.
     void Remove(IKvWndDeleteProbe* probe);
+    // The same for a probe registered once (a call's KvWndDeleteProbe),
+    // looked for from the end, where the probes of the calls on the stack
+    // lie; a window's handles come before them.
+    void RemoveSingle(IKvWndDeleteProbe* probe);
     int GetCount() const;
 
     // Tells every probe, in order, that the window is gone, re-reading the

@@ -8,6 +8,7 @@
 #include "ui/window/KvMsg.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvWndTrace.h"
+#include "ui/window/KvXPointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -458,15 +459,13 @@ bool KvIsKeyDownNative(int virtualKey)
 
 // ---- windows and points ----
 
-KvWndPtr WindowFromPoint(const KvPoint& screen)
+namespace {
+
+// The handle of the X window at the screen point; for a composite window
+// the control under the point when there is one.
+KvWndPtr WindowAt(Window found, const KvPoint& screen)
 {
     KvWndPtr result;
-    Display* display = KvGetUIDisplay();
-    if (!display)
-        return result;
-    IKvUI::CScaler* scaler = Scaler();
-    const KvPoint x = scaler ? scaler->UnscalePoint(screen) : screen;
-    const Window found = ChildAt(display, RootWindow(display, DefaultScreen(display)), 0, 0, x.x, x.y, 0);
     if (!found)
         return result;
     result.AttachHandle(found, false);
@@ -479,6 +478,26 @@ KvWndPtr WindowFromPoint(const KvPoint& screen)
             result = control;
     }
     return result;
+}
+
+// The window under the pointer as the pointer's events have shown it: no
+// question to the server.
+KvWndPtr WindowUnderPointer(const KvPoint& screen)
+{
+    Display* display = KvGetUIDisplay();
+    return display ? WindowAt(KvXPointer::Get().GetWindowUnder(display), screen) : KvWndPtr();
+}
+
+}  // namespace
+
+KvWndPtr WindowFromPoint(const KvPoint& screen)
+{
+    Display* display = KvGetUIDisplay();
+    if (!display)
+        return KvWndPtr();
+    IKvUI::CScaler* scaler = Scaler();
+    const KvPoint x = scaler ? scaler->UnscalePoint(screen) : screen;
+    return WindowAt(ChildAt(display, RootWindow(display, DefaultScreen(display)), 0, 0, x.x, x.y, 0), screen);
 }
 
 bool IsSameWindow(const KvWndPtr& a, const KvWndPtr& b)
@@ -515,9 +534,16 @@ bool IsMouseOverWindow(const KvWndPtr& window, int x, int y, int anyProcess)
     if (!window.IsValid())
         return false;
     KvPoint point(x, y);
+    KvWndPtr under;
     if (x == -1 && y == -1)
+    {
         GetCursorPosition(&point);
-    KvWndPtr under = WindowFromPoint(point);
+        under = WindowUnderPointer(point);
+    }
+    else
+    {
+        under = WindowFromPoint(point);
+    }
     const bool tooltip = IsOfClass(under, "KvTooltipWnd");
     if (under.GetMode() == KvWndPtr::ModeWeak && under.IsValid())
     {
@@ -562,12 +588,24 @@ void GetCursorPosition(KvPoint* point)
     if (!point)
         return;
     *point = KvPoint(0, 0);
+    Display* display = KvGetUIDisplay();
     KvPoint p;
-    unsigned int mask = 0;
-    if (!QueryPointer(&p, &mask))
+    if (!display || !KvXPointer::Get().GetPosition(display, &p))
         return;
     IKvUI::CScaler* scaler = Scaler();
     *point = scaler ? scaler->ScalePoint(p) : p;
+}
+
+bool RefreshCursorPosition(KvPoint* point)
+{
+    Display* display = KvGetUIDisplay();
+    KvPoint p;
+    if (!display || !point)
+        return false;
+    KvXPointer::Get().Refresh(display, &p);
+    IKvUI::CScaler* scaler = Scaler();
+    *point = scaler ? scaler->ScalePoint(p) : p;
+    return true;
 }
 
 bool IsMouseButtonDown(int button)

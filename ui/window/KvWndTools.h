@@ -58,7 +58,8 @@ _XEvent* KvGetDispatchedKeyEvent();
 // composite window the control under the point when there is one. Right and
 // bottom edges lie outside. Empty without a display or a window there.
 KvWndPtr WindowFromPoint(const KvPoint& screen);
-// Whether the pointer (x = y = -1) or the point lies over the window or one
+// Whether the pointer (x = y = -1: the window under it as its events showed
+// it, no question to the server) or the point lies over the window or one
 // of its children (a tooltip there counts), within the same top-level
 // window, of this process unless anyProcess is 1, and not over a menu that
 // is no descendant of it.
@@ -71,8 +72,12 @@ bool IsWindowOfThisProcess(const KvWndPtr& window);
 // Compares by kind: two empty handles are equal, window objects by object,
 // wrappers of native windows by X id.
 bool IsSameWindow(const KvWndPtr& a, const KvWndPtr& b);
-// The pointer position on screen 0 in toolkit pixels; (0, 0) without a display.
+// The pointer position on screen 0 in toolkit pixels, as the pointer events
+// of this program's windows last showed it (KvXPointer); (0, 0) without a
+// display.
 void GetCursorPosition(KvPoint* point);
+// The same asked of the server now; false without a display.
+bool RefreshCursorPosition(KvPoint* point);
 // Whether the pointer's button (KV_BUTTON_LEFT, _MIDDLE, _RIGHT) is held
 // now, from the pointer state; false without a display.
 bool IsMouseButtonDown(int button);

@@ -1,5 +1,6 @@
 // Random sequences of inserts, moves, deletes (whole subtrees, by the data,
-// by the parent and by the item itself), expansions, sorts, selections,
+// by the parent and by the item itself, one at a time and in bursts that
+// nothing looks at in between), expansions, sorts, selections,
 // ranges and check toggles, run against a plain reference tree that
 // follows the same rules. After every step the two must agree on the
 // structure, the selected, expanded and check states, the anchor and the
@@ -151,8 +152,10 @@ public:
             Expand();
         else if (op < 64)
             Sort();
-        else if (op < 82)
+        else if (op < 76)
             Select();
+        else if (op < 82)
+            DeleteBurst();
         else if (op < 90)
             Range();
         else
@@ -312,10 +315,11 @@ private:
         }
     }
 
-    void DeleteByData()
+    void DeleteByData() { DeleteNodeByData(Pick(false)); }
+
+    void DeleteNodeByData(Node* n)
     {
-        Node* n = Pick(false);
-        m_what += "delete " + std::to_string(n->id);
+        m_what += "delete " + std::to_string(n->id) + "; ";
         KvReportCtrlItem* item = ItemOf(n);
         // The selection passes on first, as the only one.
         if (n->selected)
@@ -331,6 +335,43 @@ private:
         ASSERT_TRUE(m_data.DeleteItem(item)) << m_what;
         EXPECT_EQ(nullptr, item);
         DeleteNode(n);
+    }
+
+    // Several rows deleted one after another with nothing looking at the
+    // arrays between: siblings in order from a random place, forwards or
+    // backwards, or random rows, by the data or by the rows themselves.
+    void DeleteBurst()
+    {
+        const int count = 2 + int(m_random() % 5);
+        const int kind = int(m_random() % 3);
+        m_what += "a burst of " + std::to_string(count) + " deletions, kind " + std::to_string(kind) + ": ";
+        Node* n = Pick(false);
+        for (int i = 0; i < count && m_nodes.size() > 2; ++i)
+        {
+            if (kind < 2)
+            {
+                if (!n || n == m_ref.root)
+                    break;
+                std::vector<Node*>& siblings = n->parent->children;
+                auto at = std::find(siblings.begin(), siblings.end(), n);
+                Node* next = kind == 0 ? (at + 1 != siblings.end() ? *(at + 1) : nullptr)
+                                       : (at != siblings.begin() ? *(at - 1) : nullptr);
+                DeleteNodeByData(n);
+                n = next;
+            }
+            else
+            {
+                n = Pick(false);
+                if (m_random() % 2)
+                    DeleteNodeByData(n);
+                else
+                {
+                    m_what += "the item " + std::to_string(n->id) + " deletes itself; ";
+                    ItemOf(n)->Delete();
+                    DeleteNode(n);
+                }
+            }
+        }
     }
 
     void DeleteChildren()

@@ -105,7 +105,9 @@ TEST_F(SystemWndTest, HintsFollowTheDescription)
         XWindowAttributes a;
         ASSERT_TRUE(XGetWindowAttributes(m_display, id, &a)) << c.what;
         EXPECT_EQ(c.overrideRedirect, a.override_redirect != 0) << c.what;
-        EXPECT_EQ(c.inputSelected ? 0x22804FL : 0L, a.your_event_mask) << c.what;
+        const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                           LeaveWindowMask | PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+        EXPECT_EQ(c.inputSelected ? input : 0L, a.your_event_mask) << c.what;
         Window transientFor = 0;
         const bool transient = XGetTransientForHint(other, id, &transientFor) != 0;
         EXPECT_EQ(c.overrideRedirect, transient) << c.what;
