@@ -28,6 +28,10 @@ const intptr_t KvStringStaticRefs = 0x7ffffc17;
 // Reference count of a block handed out for writing by GetBuffer; such a
 // block is never shared, copies take their own text.
 const intptr_t KvStringLockedRefs = -1;
+// Reference count of a block that lives in a KvStringArena: no string frees
+// it (it goes with its arena) and copies take their own text, so a copy
+// outlives the arena.
+const intptr_t KvStringArenaRefs = -2;
 
 // A 16-byte GUID in its usual field layout.
 struct KvGUID
@@ -317,6 +321,7 @@ private:
     wchar_t* m_pch;
 
     friend class KvStringGlobals;
+    friend class KvStringArena;
 };
 
 static_assert(sizeof(KvString) == sizeof(void*), "a string is one pointer");
