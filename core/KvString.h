@@ -368,3 +368,6 @@ KvString KvStringFromInt(int value, int minDigits = 0, int radix = 10, int flags
 // subsystem: replaces bytes by the resource's contents and answers whether
 // that worked. While empty, KvBuffer::LoadFile reads local files.
 extern bool (*g_pfnKvLoadTextResource)(const KvString& path, KvBuffer& bytes);
+// Reads the bytes of a file or URL as KvString::LoadFromFile does, through
+// that loader when one is installed.
+bool KvLoadTextBytes(const KvString& path, KvBuffer& bytes);

@@ -1,9 +1,11 @@
-// The XML document: the document as one wide text plus a compact index of
-// its elements, a three-level cursor, a path language and saved positions.
+// The XML document: the document's text (kept as its UTF-8 bytes, offsets
+// counting its characters) plus a compact index of its elements, a
+// three-level cursor, a path language and saved positions.
 #pragma once
 
 #include "core/KvString.h"
 #include "core/KvTypes.h"
+#include "web/KvXMLText.h"
 
 #include <cstdint>
 
@@ -140,6 +142,8 @@ private:
     int Scan(KvXMLTagRecord& record, bool copyName);
 };
 
+class KvXMLTextTokenizer;
+
 // A named saved position.
 struct KvXMLSavedPosition
 {
@@ -176,6 +180,9 @@ public:
     // Each replaces the text, parses it and gives IsWellFormed.
     bool SetDocument(const KvString& text);
     bool SetDocumentText(const wchar_t* text);   // null: empty text
+    // The same with the text as UTF-8 bytes (decoded as KvString::SetUTF8
+    // would); well-formed bytes are taken over and the buffer left empty.
+    bool SetDocumentBytes(KvBuffer& bytes);
     // Reads a local file or URL as UTF-8 (a mark becomes U+FEFF); false and
     // no change when it cannot be read, else the result of SetDocument.
     // Defined with the parser.
@@ -184,7 +191,8 @@ public:
     // a complete new one.
     bool SaveFile(const KvString& path) const;
     bool IsWellFormed() const;
-    const KvString& GetDocumentText() const { return m_text; }
+    // Made from the bytes on the first call, then kept in step with edits.
+    const KvString& GetDocumentText() const { return m_text.Wide(); }
     // Empty, or the first problem of the last parse with its offset.
     const KvString& GetErrorText() const { return m_errorText; }
 
@@ -273,14 +281,19 @@ private:
     };
 
     void Init();
+    // Parse after the text was replaced; stored false: it could not be held.
+    bool ParseNewText(bool stored);
+    template <class Tok>
+    uint32_t ParseElementsOf(uint32_t parent, Tok& tokenizer);
     void FreeBlocks();
     void FreeSavedPositions();
     void SetFirstError(const KvString& message);
     bool TagNameMatches(uint32_t id, const wchar_t* pattern) const;
+    // Where the tag name lies, in bytes of the text.
     void TagNameExtent(uint32_t id, int* start, int* length) const;
     uint32_t LastChild(uint32_t parent) const;
     uint32_t PrevSibling(uint32_t id) const;
-    bool ReadAttribute(uint32_t id, KvXMLTokenizer& tokenizer, const wchar_t* name,
+    bool ReadAttribute(uint32_t id, KvXMLTextTokenizer& tokenizer, const wchar_t* name,
                        int index) const;
     void ClearNonElement()
     {
@@ -289,7 +302,7 @@ private:
     }
 
     // Fields in the order of the design.
-    KvString m_text;
+    KvXMLText m_text;
     KvString m_errorText;
     uint32_t m_parent;
     uint32_t m_current;

@@ -1,18 +1,26 @@
 // Node store, tokenizer and the tolerant parser of KvXMLDocument.
 #include "web/KvXMLDocument.h"
 
+#include "web/KvXMLScan.h"
+
 #include "core/KvStringGlobals.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 const uint32_t kBlockSize = 65536;
 
-inline bool IsXmlSpace(wchar_t c)
+inline bool IsXmlSpace(uint32_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
@@ -34,7 +42,98 @@ KvString Message2(const wchar_t* format, const KvString& s, int d)
     return m;
 }
 
+// --- characters of names -----------------------------------------------------------------------
+
+// Readers of the two sides of a name match: a count of wide characters, wide
+// text up to its NUL, or a range of a document's bytes.
+struct WideCount
+{
+    const wchar_t* p;
+    int left;
+    bool AtEnd() const { return left == 0; }
+    wchar_t Next()
+    {
+        --left;
+        return *p++;
+    }
+    wchar_t Peek() const { return *p; }
+    static const bool Terminated = false;
+};
+
+struct WideTerminated
+{
+    const wchar_t* p;
+    bool AtEnd() const { return false; }
+    wchar_t Next() { return *p++; }
+    wchar_t Peek() const { return *p; }
+    static const bool Terminated = true;
+};
+
+struct ByteRange
+{
+    const unsigned char* p;
+    const unsigned char* end;
+    bool AtEnd() const { return p >= end; }
+    wchar_t Next()
+    {
+        if (*p < 0x80)
+            return (wchar_t)*p++;
+        int n;
+        const wchar_t c = KvXMLText::DecodeOne(p, &n);
+        p += n;
+        return c;
+    }
+    wchar_t Peek() const
+    {
+        int n;
+        return KvXMLText::DecodeOne(p, &n);
+    }
+    static const bool Terminated = false;
+};
+
+// The name-match rule: every character of the name equals the pattern's at
+// the same place, and the pattern goes on with NUL or one of space = / [ ].
+template <class Name, class Pattern>
+bool NameMatchesWith(Name name, Pattern pattern, uint32_t flags)
+{
+    const bool fold = (flags & KvXMLDocument::IgnoreCase) != 0;
+    while (!name.AtEnd())
+    {
+        if (pattern.AtEnd())
+            return false;
+        const wchar_t p = pattern.Next();
+        if (Pattern::Terminated && p == 0)
+            return false;
+        const wchar_t c = name.Next();
+        if (c != p && (!fold || Fold(c) != Fold(p)))
+            return false;
+    }
+    return IsPatternEnd(pattern.AtEnd() ? 0 : pattern.Peek());
+}
+
+template <class Name>
+bool NameMatchesPattern(Name name, const wchar_t* pattern, int patternLength, uint32_t flags)
+{
+    if (!pattern)
+        return false;
+    if (patternLength < 0)
+        return NameMatchesWith(name, WideTerminated{pattern}, flags);
+    return NameMatchesWith(name, WideCount{pattern, patternLength}, flags);
+}
+
 }  // namespace
+
+bool KvXMLNameMatchesBytes(const unsigned char* name, int nameBytes, const wchar_t* pattern, int patternLength,
+                           uint32_t flags)
+{
+    return NameMatchesPattern(ByteRange{name, name + nameBytes}, pattern, patternLength, flags);
+}
+
+bool KvXMLNameMatchesBytes(const unsigned char* name, int nameBytes, const unsigned char* pattern, int patternBytes,
+                           uint32_t flags)
+{
+    return NameMatchesWith(ByteRange{name, name + nameBytes}, ByteRange{pattern, pattern + patternBytes}, flags);
+}
 
 // --- tokenizer ------------------------------------------------------------------------------------
 
@@ -45,50 +144,127 @@ bool KvXMLTokenizer::NameMatches(const wchar_t* name, int k, const wchar_t* patt
         return false;
     if (patternLength >= 0 && k > patternLength)
         return false;
-    const bool fold = (flags & KvXMLDocument::IgnoreCase) != 0;
-    for (int i = 0; i < k; ++i)
-    {
-        wchar_t p = pattern[i];
-        if (patternLength < 0 && p == 0)
-            return false;
-        wchar_t c = name[i];
-        if (c != p && (!fold || Fold(c) != Fold(p)))
-            return false;
-    }
-    wchar_t after = (patternLength >= 0 && k == patternLength) ? 0 : pattern[k];
-    return IsPatternEnd(after);
+    return NameMatchesPattern(WideCount{name, k}, pattern, patternLength, flags);
 }
 
 bool KvXMLTokenizer::SkipWhitespace(const wchar_t* text, int& index)
 {
-    while (IsXmlSpace(text[index]))
+    while (IsXmlSpace((uint32_t)text[index]))
         ++index;
     return text[index] != 0;
 }
 
-bool KvXMLTokenizer::NextName()
+namespace {
+
+// What differs between the tokenizer over wide text and the one over a
+// document's bytes: how a name is copied out, the character offset a
+// message gives, and how a plain run is skipped.
+inline void CopyName(const KvXMLTokenizer& tok, KvString& name, int start, int count)
 {
-    SkipWhitespace(text, position);
+    name.AssignChars(tok.text + start, count);
+}
+
+inline void CopyName(const KvXMLTextTokenizer& tok, KvString& name, int start, int count)
+{
+    name = tok.store.DecodeBytes(start, count);
+}
+
+inline int MessageOffset(const KvXMLTokenizer&, int position)
+{
+    return position;
+}
+
+inline int MessageOffset(const KvXMLTextTokenizer& tok, int position)
+{
+    return tok.store.CharOf(position);
+}
+
+// The last index before the next NUL, "<" or ">" after i.
+inline int SkipPlain(const KvXMLTokenizer& tok, int i)
+{
+    const wchar_t* t = tok.text;
+    while (t[i + 1] != 0 && t[i + 1] != L'<' && t[i + 1] != L'>')
+        ++i;
+    return i;
+}
+
+inline int SkipPlain(const KvXMLTextTokenizer& tok, int i)
+{
+    const unsigned char* t = tok.text;
+    int j = i + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none can matter; the text ends with a
+    // zero byte, so no block reads past the buffer's last byte and a half.
+    const int end = tok.store.ByteLength();
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i zero = _mm_setzero_si128();
+    while (j + 16 <= end)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                         _mm_cmpeq_epi8(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return j + __builtin_ctz((unsigned)mask) - 1;
+        j += 16;
+    }
+#endif
+    while (t[j] != 0 && t[j] != '<' && t[j] != '>')
+        ++j;
+    return j - 1;
+}
+
+inline bool TokenNameMatches(const KvXMLTokenizer& tok, int start, int count, const wchar_t* pattern)
+{
+    return KvXMLTokenizer::NameMatches(tok.text + start, count, pattern, -1, tok.flags);
+}
+
+inline bool TokenNameMatches(const KvXMLTextTokenizer& tok, int start, int count, const wchar_t* pattern)
+{
+    return KvXMLNameMatchesBytes(tok.text + start, count, pattern, -1, tok.flags);
+}
+
+template <class Tok>
+bool NextNameOf(Tok& tok)
+{
+    const auto* text = tok.text;
+    int position = tok.position;
+    while (IsXmlSpace((uint32_t)text[position]))
+        ++position;
+    tok.position = position;
     if (text[position] == 0)
     {
-        tokenStart = position;
-        tokenEnd = position - 1;
+        tok.tokenStart = position;
+        tok.tokenEnd = position - 1;
         return false;
     }
-    tokenStart = position;
+    tok.tokenStart = position;
     int i = position;
-    auto isDelimiter = [](wchar_t c) {
+    auto isDelimiter = [](uint32_t c) {
         return IsXmlSpace(c) || c == L'<' || c == L'>' || c == L'=' || c == L'\\' || c == L'/' ||
                c == L'?' || c == L'!';
     };
-    if (isDelimiter(text[i]))
+    if (isDelimiter((uint32_t)text[i]))
         ++i;
     else
-        while (text[i] != 0 && !isDelimiter(text[i]))
+        while (text[i] != 0 && !isDelimiter((uint32_t)text[i]))
             ++i;
-    tokenEnd = i - 1;
-    position = i;
+    tok.tokenEnd = i - 1;
+    tok.position = i;
     return true;
+}
+
+}  // namespace
+
+bool KvXMLTokenizer::NextName()
+{
+    return NextNameOf(*this);
+}
+
+bool KvXMLTextTokenizer::NextName()
+{
+    return NextNameOf(*this);
 }
 
 KvString KvXMLTokenizer::GetToken() const
@@ -98,14 +274,11 @@ KvString KvXMLTokenizer::GetToken() const
     return KvString(text + tokenStart, tokenEnd - tokenStart + 1);
 }
 
-int KvXMLTokenizer::NextNode(KvXMLTagRecord& record)
+KvString KvXMLTextTokenizer::GetToken() const
 {
-    return Scan(record, true);
-}
-
-int KvXMLTokenizer::NextNodeFast(KvXMLTagRecord& record)
-{
-    return Scan(record, false);
+    if (tokenEnd < tokenStart)
+        return KvString();
+    return store.DecodeBytes(tokenStart, tokenEnd - tokenStart + 1);
 }
 
 namespace {
@@ -131,18 +304,18 @@ enum Marker
     MarkerPI         // "?>"
 };
 
-void SetIncorrect(KvXMLTagRecord& record, const wchar_t* what)
+template <class Tok>
+void SetIncorrect(const Tok& tok, KvXMLTagRecord& record, const wchar_t* what)
 {
-    record.name = Message2(L"Incorrect %s at offset %d", KvString(what), record.offset);
+    record.name = Message2(L"Incorrect %s at offset %d", KvString(what), MessageOffset(tok, record.offset));
     record.flags |= KvXMLTagHasMessage;
 }
 
-}  // namespace
-
-int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
+template <class Tok>
+int ScanToken(Tok& tok, KvXMLTagRecord& record, bool copyName)
 {
-    const wchar_t* t = text;
-    const int p = position;
+    const auto* t = tok.text;
+    const int p = tok.position;
     record.offset = p;
     record.flags = 0;
     if (t[p] == 0)
@@ -157,12 +330,12 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
     bool collecting = false;
     int nameStart = 0;
     bool inDoctype = false;
-    wchar_t quote = 0;
+    uint32_t quote = 0;
     int last = p;
     int i = p;
     for (;; ++i)
     {
-        wchar_t c = t[i];
+        const uint32_t c = (uint32_t)t[i];
         if (c == 0)
         {
             last = i - 1;
@@ -183,7 +356,8 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
                     what = L"Comment";
                 else
                     what = L"tag";
-                record.name = Message2(L"%s at offset %d unterminated", KvString(what), record.offset);
+                record.name = Message2(L"%s at offset %d unterminated", KvString(what),
+                                       MessageOffset(tok, record.offset));
                 record.flags |= KvXMLTagHasMessage;
                 kind = KvXMLTokenError;
             }
@@ -198,12 +372,12 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             record.nameLength = i - nameStart;
             if (kind == KvXMLTokenEndTag)
             {
-                tokenStart = nameStart;
-                tokenEnd = i - 1;
+                tok.tokenStart = nameStart;
+                tok.tokenEnd = i - 1;
             }
             else if (copyName)
             {
-                record.name.AssignChars(t + nameStart, i - nameStart);
+                CopyName(tok, record.name, nameStart, i - nameStart);
             }
             // c goes on to the marker rules
         }
@@ -226,8 +400,8 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
                 }
                 else
                 {
-                    wchar_t m = marker == MarkerComment ? L'-' : L']';
-                    ends = i > 3 && t[i - 1] == m && t[i - 2] == m;
+                    const uint32_t m = marker == MarkerComment ? L'-' : L']';
+                    ends = i > 3 && (uint32_t)t[i - 1] == m && (uint32_t)t[i - 2] == m;
                 }
                 if (!ends)
                     continue;
@@ -258,8 +432,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
                 continue;
             }
             // Plain bodies: run to the next character that can matter.
-            while (t[i + 1] != 0 && t[i + 1] != L'<' && t[i + 1] != L'>')
-                ++i;
+            i = SkipPlain(tok, i);
             continue;
         }
         switch (mode)
@@ -293,7 +466,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             }
             break;
         case ModeTagStart:
-            if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || (uint32_t)c > (uint32_t)L'`')
+            if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || c > (uint32_t)L'`')
             {
                 kind = KvXMLNodeElement;
                 marker = MarkerGt;
@@ -321,7 +494,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             }
             else
             {
-                SetIncorrect(record, L"tag name character");
+                SetIncorrect(tok, record, L"tag name character");
                 kind = KvXMLTokenError;
                 marker = MarkerGt;
                 mode = ModeBody;
@@ -347,7 +520,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             }
             else
             {
-                SetIncorrect(record, L"! tag");
+                SetIncorrect(tok, record, L"! tag");
                 kind = KvXMLTokenError;
                 marker = MarkerGt;
                 mode = ModeBody;
@@ -361,7 +534,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             }
             else
             {
-                SetIncorrect(record, L"comment tag");
+                SetIncorrect(tok, record, L"comment tag");
                 kind = KvXMLTokenError;
                 marker = MarkerGt;
             }
@@ -375,7 +548,7 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
             }
             else
             {
-                SetIncorrect(record, L"tag");
+                SetIncorrect(tok, record, L"tag");
                 kind = KvXMLTokenError;
                 marker = MarkerGt;
             }
@@ -396,18 +569,48 @@ int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
         }
     }
 finish:
-    position = last + 1;
+    tok.position = last + 1;
     record.length = last + 1 - record.offset;
     record.kind = kind;
     return kind;
 }
 
+}  // namespace
+
+int KvXMLTokenizer::NextNode(KvXMLTagRecord& record)
+{
+    return Scan(record, true);
+}
+
+int KvXMLTokenizer::NextNodeFast(KvXMLTagRecord& record)
+{
+    return Scan(record, false);
+}
+
+int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
+{
+    return ScanToken(*this, record, copyName);
+}
+
+int KvXMLTextTokenizer::NextNode(KvXMLTagRecord& record)
+{
+    return ScanToken(*this, record, true);
+}
+
+int KvXMLTextTokenizer::NextNodeFast(KvXMLTagRecord& record)
+{
+    return ScanToken(*this, record, false);
+}
+
 // --- attribute search -------------------------------------------------------------------------------
 
-bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
+namespace {
+
+template <class Tok>
+bool FindAttributeOf(Tok& tok, const wchar_t* name, int index)
 {
-    const wchar_t* t = text;
-    int pos = position;
+    const auto* t = tok.text;
+    int pos = tok.position;
     bool first = true;        // the tag name or target comes first
     bool afterEquals = false;
     int pendingName = -1;     // start of the attribute name waiting for "=" and value
@@ -416,28 +619,28 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
     bool pendingMatched = false;
     int attrIndex = 0;
     int prevEnd = pos;        // end of the previous token
-    attrNameStart = -1;
-    attrPrevEnd = -1;
-    valueEnd = -1;
-    valueQuoted = false;
-    scanEnd = pos;
+    tok.attrNameStart = -1;
+    tok.attrPrevEnd = -1;
+    tok.valueEnd = -1;
+    tok.valueQuoted = false;
+    tok.scanEnd = pos;
 
     auto takeBareName = [&]() {
         // The matched attribute had no "=": its own name is the result.
-        tokenStart = pendingName;
-        tokenEnd = pendingNameEnd - 1;
-        attrNameStart = pendingName;
-        attrPrevEnd = pendingPrevEnd;
-        valueEnd = pendingNameEnd;
-        valueQuoted = false;
-        position = pendingNameEnd;
+        tok.tokenStart = pendingName;
+        tok.tokenEnd = pendingNameEnd - 1;
+        tok.attrNameStart = pendingName;
+        tok.attrPrevEnd = pendingPrevEnd;
+        tok.valueEnd = pendingNameEnd;
+        tok.valueQuoted = false;
+        tok.position = pendingNameEnd;
     };
 
     for (;;)
     {
-        while (IsXmlSpace(t[pos]))
+        while (IsXmlSpace((uint32_t)t[pos]))
             ++pos;
-        wchar_t c = t[pos];
+        const uint32_t c = (uint32_t)t[pos];
         if (c == 0)
             break;
         int start = pos;
@@ -448,7 +651,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         {
             quoted = true;
             int q = pos + 1;
-            while (t[q] != 0 && t[q] != c)
+            while (t[q] != 0 && (uint32_t)t[q] != c)
                 ++q;
             start = pos + 1;
             end = q;
@@ -457,7 +660,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         else if (afterEquals)
         {
             int q = pos;
-            while (t[q] != 0 && !IsXmlSpace(t[q]) && t[q] != L'>')
+            while (t[q] != 0 && !IsXmlSpace((uint32_t)t[q]) && t[q] != L'>')
                 ++q;
             end = q;
             after = q;
@@ -468,7 +671,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
             if (c == L'=' || c == L'>' || c == L'/' || c == L'?')
                 ++q;
             else
-                while (t[q] != 0 && t[q] != L'=' && !IsXmlSpace(t[q]) && t[q] != L'>' &&
+                while (t[q] != 0 && t[q] != L'=' && !IsXmlSpace((uint32_t)t[q]) && t[q] != L'>' &&
                        t[q] != L'/' && t[q] != L'?')
                     ++q;
             end = q;
@@ -497,17 +700,17 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
             afterEquals = false;
             if (pendingMatched)
             {
-                tokenStart = start;
-                tokenEnd = end - 1;
-                attrNameStart = pendingName;
-                attrPrevEnd = pendingPrevEnd;
-                valueEnd = after;
-                valueQuoted = quoted;
-                position = after;
+                tok.tokenStart = start;
+                tok.tokenEnd = end - 1;
+                tok.attrNameStart = pendingName;
+                tok.attrPrevEnd = pendingPrevEnd;
+                tok.valueEnd = after;
+                tok.valueQuoted = quoted;
+                tok.position = after;
                 return true;
             }
             pendingName = -1;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -521,7 +724,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
                 return true;
             }
             pendingName = -1;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -530,7 +733,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         if (first)
         {
             first = false;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -544,19 +747,19 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         pendingNameEnd = end;
         pendingPrevEnd = prevEnd;
         if (name)
-            pendingMatched = NameMatches(t + start, end - start, name, -1, flags);
+            pendingMatched = TokenNameMatches(tok, start, end - start, name);
         else if (attrIndex == index)
         {
-            tokenStart = start;
-            tokenEnd = end - 1;
-            attrNameStart = start;
-            attrPrevEnd = prevEnd;
-            valueEnd = end;
-            position = after;
+            tok.tokenStart = start;
+            tok.tokenEnd = end - 1;
+            tok.attrNameStart = start;
+            tok.attrPrevEnd = prevEnd;
+            tok.valueEnd = end;
+            tok.position = after;
             return true;
         }
         ++attrIndex;
-        scanEnd = after;
+        tok.scanEnd = after;
         prevEnd = after;
         pos = after;
     }
@@ -565,8 +768,20 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         takeBareName();
         return true;
     }
-    position = pos;
+    tok.position = pos;
     return false;
+}
+
+}  // namespace
+
+bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
+{
+    return FindAttributeOf(*this, name, index);
+}
+
+bool KvXMLTextTokenizer::FindAttribute(const wchar_t* name, int index)
+{
+    return FindAttributeOf(*this, name, index);
 }
 
 // --- construction and copying ------------------------------------------------------------------------
@@ -644,6 +859,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     if (&other == this)
         return;
     m_text = other.m_text;
+    const bool textCopied = m_text.Length() == other.m_text.Length();
     m_errorText = other.m_errorText;
     m_parent = other.m_parent;
     m_current = other.m_current;
@@ -659,7 +875,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     uint32_t n = other.m_nextFresh < 8 ? 8 : other.m_nextFresh;
     uint32_t blocks = ((n - 1) >> 16) + 1;
     m_blocks = static_cast<KvXMLNode**>(calloc(blocks, sizeof(KvXMLNode*)));
-    bool ok = m_blocks != nullptr;
+    bool ok = m_blocks != nullptr && textCopied;
     if (ok)
     {
         m_blockTableCapacity = blocks;
@@ -684,7 +900,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     {
         // Out of memory: keep a usable empty document rather than a broken index.
         FreeBlocks();
-        m_text.Empty();
+        m_text.Clear();
         Parse();
         m_errorText = L"Out of memory";
         return;
@@ -810,7 +1026,7 @@ bool KvXMLDocument::Parse()
     FreeSavedPositions();
     m_nextFresh = 1;
     m_freeHead = 0;
-    const int length = m_text.GetLength();
+    const int length = m_text.Length();
     if (!ReserveNodes((uint32_t)(length / 64) + 8))
     {
         // Keep at least the document node.
@@ -824,8 +1040,8 @@ bool KvXMLDocument::Parse()
     }
     else
     {
-        KvXMLTokenizer tokenizer(m_text.GetString(), 0, m_flags);
-        uint32_t first = ParseElements(0, tokenizer);
+        KvXMLTextTokenizer tokenizer(m_text, 0, m_flags);
+        uint32_t first = ParseElementsOf(0, tokenizer);
         Node(0).length = length;
         if (!first)
             m_errorText = L"No root element";
@@ -850,34 +1066,47 @@ bool KvXMLDocument::IsWellFormed() const
     return Node(doc.firstChild).next == 0;
 }
 
+bool KvXMLDocument::ParseNewText(bool stored)
+{
+    m_errorText.Empty();
+    if (!stored)
+    {
+        // Too large to hold: an empty document that says so.
+        m_text.Clear();
+        Parse();
+        m_errorText = L"Out of memory";
+        return false;
+    }
+    return Parse();
+}
+
 bool KvXMLDocument::SetDocument(const KvString& text)
 {
-    m_text = text;
-    m_errorText.Empty();
-    return Parse();
+    return ParseNewText(m_text.Assign(text.GetString(), text.GetLength()));
 }
 
 bool KvXMLDocument::SetDocumentText(const wchar_t* text)
 {
-    if (text)
-        m_text.SetWideText(text);
-    else
-        m_text.Empty();
-    m_errorText.Empty();
-    return Parse();
+    const size_t length = text ? wcslen(text) : 0;
+    return ParseNewText(m_text.Assign(text, length > (size_t)(INT_MAX / 2) ? INT_MAX / 2 : (int)length));
+}
+
+bool KvXMLDocument::SetDocumentBytes(KvBuffer& bytes)
+{
+    return ParseNewText(m_text.AssignBytes(bytes));
 }
 
 bool KvXMLDocument::LoadFile(const KvString& path)
 {
-    KvString text;
-    if (path.IsEmpty() || !text.LoadFromFile(path, 2))
+    KvBuffer bytes;
+    if (path.IsEmpty() || !KvLoadTextBytes(path, bytes))
         return false;
-    return SetDocument(text);
+    return SetDocumentBytes(bytes);
 }
 
 bool KvXMLDocument::SaveFile(const KvString& path) const
 {
-    return m_text.SaveToFile(path, 2);
+    return m_text.Save(path);
 }
 
 namespace {
@@ -889,12 +1118,51 @@ struct OpenLevel
     int nameLength;
 };
 
+// What the parser needs of its tokenizer's text: names as text and compared,
+// and the character offset of a position.
+inline KvString NameText(const KvXMLTokenizer& tok, int start, int count)
+{
+    return KvString(tok.text + start, count);
+}
+
+inline KvString NameText(const KvXMLTextTokenizer& tok, int start, int count)
+{
+    return tok.store.DecodeBytes(start, count);
+}
+
+inline bool EndTagMatches(const KvXMLTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLTokenizer::NameMatches(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline bool EndTagMatches(const KvXMLTextTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLNameMatchesBytes(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline int CharOffset(const KvXMLTokenizer&, int position)
+{
+    return position;
+}
+
+inline int CharOffset(const KvXMLTextTokenizer& tok, int position)
+{
+    return tok.store.CharOf(position);
+}
+
 }  // namespace
 
 uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
 {
+    return ParseElementsOf(parent, tokenizer);
+}
+
+template <class Tok>
+uint32_t KvXMLDocument::ParseElementsOf(uint32_t parent, Tok& tokenizer)
+{
     m_errorText.Empty();
-    const wchar_t* const text = tokenizer.text;
     const uint32_t P = parent;
     const int baseDepth = Node(P).depth;
     std::vector<OpenLevel> stack;
@@ -924,14 +1192,14 @@ uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer
             }
             if (m_errorText.IsEmpty())
             {
-                KvString xName(text + stack[(size_t)s].nameOffset, stack[(size_t)s].nameLength);
+                KvString xName = NameText(tokenizer, stack[(size_t)s].nameOffset, stack[(size_t)s].nameLength);
                 if (endTag)
                 {
-                    KvString endName(text + tokenizer.tokenStart,
-                                     tokenizer.tokenEnd - tokenizer.tokenStart + 1);
+                    KvString endName = NameText(tokenizer, tokenizer.tokenStart,
+                                                tokenizer.tokenEnd - tokenizer.tokenStart + 1);
                     m_errorText.Format(
                         L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                        endName, endTag->offset + 1, xName, X.offset);
+                        endName, CharOffset(tokenizer, endTag->offset) + 1, xName, X.offset);
                 }
                 else
                 {
@@ -972,7 +1240,7 @@ uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer
             if (!n)
             {
                 Node(P).flags |= KvXMLNodeFlagParseError;
-                m_errorText.Format(L"Out of memory at offset %d", rec.offset);
+                m_errorText.Format(L"Out of memory at offset %d", CharOffset(tokenizer, rec.offset));
                 closeNotEnded(-1, nullptr);
                 break;
             }
@@ -998,44 +1266,43 @@ uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer
             }
             const int d = (int)stack.size();
             N.depth = baseDepth + d;
-            N.offset = rec.offset;
-            N.startTagLength = rec.length;
+            N.offset = CharOffset(tokenizer, rec.offset);
+            N.startTagLength = CharOffset(tokenizer, rec.offset + rec.length) - N.offset;
             N.endTagLength = 0;
             if (C == P && !first)
                 first = n;
             if (rec.flags & KvXMLTagSelfClosed)
             {
-                N.length = rec.length;
+                N.length = N.startTagLength;
             }
             else if (baseDepth + d + 1 >= KvXMLMaxDepth)
             {
                 // Too deep to open another level: kept as an element without end.
-                N.length = rec.length;
+                N.length = N.startTagLength;
                 N.flags |= KvXMLNodeFlagNotEnded;
                 Node(P).flags |= KvXMLNodeFlagParseError;
                 Node(C).flags |= KvXMLNodeFlagErrorInside;
                 if (m_errorText.IsEmpty())
                     m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
-                                           KvString(text + rec.nameOffset, rec.nameLength),
-                                           rec.offset);
+                                           NameText(tokenizer, rec.nameOffset, rec.nameLength),
+                                           N.offset);
             }
             else
             {
-                N.length = rec.length;
+                N.length = N.startTagLength;
                 stack.push_back(OpenLevel{n, rec.nameOffset, rec.nameLength});
                 C = n;
             }
         }
         else if (kind == KvXMLTokenEndTag)
         {
-            const wchar_t* endName = text + tokenizer.tokenStart;
+            const int endName = tokenizer.tokenStart;
             int k = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
             int match = -1;
             for (int s = (int)stack.size() - 1; s >= 0; --s)
             {
                 const OpenLevel& level = stack[(size_t)s];
-                if (KvXMLTokenizer::NameMatches(endName, k, text + level.nameOffset, level.nameLength,
-                                                m_flags))
+                if (EndTagMatches(tokenizer, endName, k, level.nameOffset, level.nameLength, m_flags))
                 {
                     match = s;
                     break;
@@ -1047,12 +1314,14 @@ uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer
                 Node(C).flags |= KvXMLNodeFlagErrorInside;
                 if (m_errorText.IsEmpty())
                     m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
-                                           KvString(endName, k), rec.offset);
+                                           NameText(tokenizer, endName, k), CharOffset(tokenizer, rec.offset));
                 continue;
             }
             KvXMLNode& E = Node(stack[(size_t)match].node);
-            E.length = rec.offset + rec.length - E.offset;
-            E.endTagLength = rec.length;
+            const int endTagStart = CharOffset(tokenizer, rec.offset);
+            const int endTagEnd = CharOffset(tokenizer, rec.offset + rec.length);
+            E.length = endTagEnd - E.offset;
+            E.endTagLength = endTagEnd - endTagStart;
             closeNotEnded(match, &rec);
             // closeNotEnded left E open on the stack; close it properly.
             stack.pop_back();
