@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Blocks grow with the arena, so a small tree takes little and a large one
@@ -65,6 +67,10 @@ void* KvStringArena::AllocateSlow(size_t bytes)
     {
         size = ((size + sizeof(Block) + huge - 1) & ~(huge - 1)) - sizeof(Block);
         block = static_cast<Block*>(std::aligned_alloc(huge, size + sizeof(Block)));
+        // Filled soon after: its pages are made in one call instead of one
+        // page fault each (the call fails harmlessly on older systems).
+        if (block)
+            (void)madvise(block, size + sizeof(Block), MADV_POPULATE_WRITE);
     }
     else
         block = static_cast<Block*>(std::malloc(sizeof(Block) + size));

@@ -64,15 +64,22 @@ public:
         uint32_t hash = 2166136261u;
         for (int i = 0; i < length; ++i)
             hash = (hash ^ static_cast<uint32_t>(text[i])) * 16777619u;
-        KvString& slot = m_slots[hash & (Slots - 1)];
-        if (slot.GetLength() != length || wmemcmp(slot.GetString(), text, static_cast<size_t>(length)) != 0)
+        const uint32_t at = hash & (Slots - 1);
+        KvString& slot = m_slots[at];
+        // The whole hash first: most texts that differ differ in it.
+        if (m_hashes[at] != hash || slot.GetLength() != length ||
+            wmemcmp(slot.GetString(), text, static_cast<size_t>(length)) != 0)
+        {
             m_arena.MakeString(slot, text, length);
+            m_hashes[at] = hash;
+        }
         KvStringArena::Share(target, slot);
     }
 
 private:
     KvStringArena& m_arena;
     KvString m_slots[Slots];
+    uint32_t m_hashes[Slots] = {};
 };
 
 } // namespace
