@@ -79,6 +79,14 @@ int64_t KvCopyFileRange(int outFd, int inFd, int64_t inOffset, int64_t count)
         errno = EINVAL;
         return -1;
     }
+    // Where the pages of the two files do not line up, the kernel's copy
+    // writes every page of the output in two pieces, at half the speed of a
+    // read-write loop through a large buffer. (A tag that grows the boxes
+    // before the media data shifts it by a few bytes.)
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const off_t at = ::lseek(outFd, 0, SEEK_CUR);
+    if (page > 0 && at >= 0 && (uint64_t(at) - uint64_t(inOffset)) % uint64_t(page) != 0)
+        return CopyThroughBuffer(outFd, inFd, inOffset, count);
     int64_t done = 0;
     while (done < count)
     {

@@ -11,8 +11,8 @@ bool KvWriteAll(int fd, const void* data, size_t count);
 
 // Copies count bytes of the file inFd from inOffset (inFd's own position is
 // neither used nor moved) to outFd at its position, which moves past them.
-// The kernel copies where the two file systems allow it, without the bytes
-// passing through the process; where it refuses, a read-write loop does the
-// same. Gives the bytes copied: fewer than count when inFd ends first, -1
+// The kernel copies where the two file systems allow it and the two
+// positions lie at the same place in their pages, without the bytes passing
+// through the process; otherwise a read-write loop does the same. Gives the bytes copied: fewer than count when inFd ends first, -1
 // when a read or a write fails (errno says why).
 int64_t KvCopyFileRange(int outFd, int inFd, int64_t inOffset, int64_t count);

@@ -300,7 +300,7 @@ void CGeneralReader::CopyFrom(CGeneralReader& source, uint64_t start, uint64_t e
         throw new Exception(kMP4CopySeekFailed);
     if (end <= start)
         return;
-    if (CopyInKernel(source, start, end))
+    if (CopyBetweenFiles(source, start, end))
         return;
     const uint64_t saved = source.m_position;
     if (reader->Seek(int64_t(start), 0) != int64_t(start))
@@ -350,7 +350,7 @@ int FileDescriptorOf(IKvReader* reader)
 
 } // namespace
 
-bool CGeneralReader::CopyInKernel(CGeneralReader& source, uint64_t start, uint64_t end)
+bool CGeneralReader::CopyBetweenFiles(CGeneralReader& source, uint64_t start, uint64_t end)
 {
     const int from = FileDescriptorOf(source.m_reader);
     const int to = FileDescriptorOf(m_reader);

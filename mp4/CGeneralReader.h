@@ -114,7 +114,7 @@ private:
     void HandToBufferer(const void* bytes, int64_t count);
     // CopyFrom between two local files; false (nothing done) when either
     // reader is not one.
-    bool CopyInKernel(CGeneralReader& source, uint64_t start, uint64_t end);
+    bool CopyBetweenFiles(CGeneralReader& source, uint64_t start, uint64_t end);
 
     IKvReader* m_reader;
     bool m_ownsReader;

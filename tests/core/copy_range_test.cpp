@@ -76,6 +76,26 @@ TEST_F(CopyRange, CopiesTheRangeAfterWhatTheOutputHolds)
     }
 }
 
+TEST_F(CopyRange, RangesWhosePagesLineUpOrNot)
+{
+    // The kernel copies when the input offset and the output position lie at
+    // the same place in their pages; otherwise the buffer does. Both give the
+    // same bytes.
+    const std::string data = Pattern((2u << 20) + 777);
+    kvtest::WriteFile(m_dir.File("in.bin"), data);
+    const int in = Open("in.bin", O_RDONLY);
+    for (const int64_t offset : {int64_t(8), int64_t(4096 + 8), int64_t(13), int64_t(0)})
+    {
+        const std::string name = "out-" + std::to_string(offset) + ".bin";
+        const int out = Open(name, O_WRONLY | O_CREAT | O_TRUNC);
+        ASSERT_EQ(::write(out, "8 bytes!", 8), 8);
+        const int64_t count = int64_t(data.size()) - offset;
+        EXPECT_EQ(KvCopyFileRange(out, in, offset, count), count) << offset;
+        EXPECT_EQ(::lseek(out, 0, SEEK_CUR), 8 + count) << offset;
+        EXPECT_TRUE(kvtest::ReadFile(m_dir.File(name)) == "8 bytes!" + data.substr(size_t(offset))) << offset;
+    }
+}
+
 TEST_F(CopyRange, ShortInputsFailuresAndEmptyRanges)
 {
     kvtest::WriteFile(m_dir.File("in.bin"), Pattern(5000));
