@@ -211,4 +211,15 @@ TEST(XmlDocumentBytes, LoadAndSaveKeepTheBytes)
     EXPECT_TRUE(doc.IsWellFormed());
 }
 
+TEST(XmlDocumentBytes, ShortNodesAreReadInsideTheText)
+{
+    // A document type rewritten to one character: its name is looked for
+    // from the node's third character, which the text does not have.
+    KvXMLDocument doc(L"<!DOCTYPE r>");
+    ASSERT_EQ(doc.FindNextNode(0), KvXMLNodeDocType);
+    ASSERT_TRUE(doc.SetData(doc.GetCurrentElement(), L"1"));
+    EXPECT_EQ(W(doc.GetDocumentText()), L"1");
+    EXPECT_EQ(W(doc.GetNodeName()), L"");
+}
+
 } // namespace
