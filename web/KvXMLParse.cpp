@@ -304,275 +304,364 @@ enum Marker
     MarkerPI         // "?>"
 };
 
+// One token's scan: the rules of NextNode applied to the characters from the
+// tokenizer's position, one step per rule. Each step either lets the scan go
+// on with the next character or ends the token with last set.
 template <class Tok>
-void SetIncorrect(const Tok& tok, KvXMLTagRecord& record, const wchar_t* what)
+class TokenScan
 {
-    record.name = Message2(L"Incorrect %s at offset %d", KvString(what), MessageOffset(tok, record.offset));
-    record.flags |= KvXMLTagHasMessage;
-}
-
-template <class Tok>
-int ScanToken(Tok& tok, KvXMLTagRecord& record, bool copyName)
-{
-    const auto* t = tok.text;
-    const int p = tok.position;
-    record.offset = p;
-    record.flags = 0;
-    if (t[p] == 0)
+public:
+    TokenScan(Tok& tok, KvXMLTagRecord& record, bool copyName)
+        : m_tok(tok), m_record(record), m_text(tok.text), m_copyName(copyName), m_last(tok.position)
     {
-        record.kind = 0;
-        record.length = 0;
-        return KvXMLTokenEndOfText;
     }
-    int kind = -1;
-    Mode mode = ModeNone;
-    Marker marker = MarkerGt;
-    bool collecting = false;
-    int nameStart = 0;
-    bool inDoctype = false;
-    uint32_t quote = 0;
-    int last = p;
-    int i = p;
-    for (;; ++i)
+
+    int Run()
     {
-        const uint32_t c = (uint32_t)t[i];
-        if (c == 0)
+        const int p = m_tok.position;
+        m_record.offset = p;
+        m_record.flags = 0;
+        if (m_text[p] == 0)
         {
-            last = i - 1;
-            if (kind != KvXMLNodeText && kind != KvXMLNodeWhitespace)
-            {
-                const wchar_t* what;
-                if (inDoctype || kind == KvXMLNodeDocType)
-                    what = L"Doctype";
-                else if (kind == KvXMLNodeElement)
-                    what = L"Element tag";
-                else if (kind == KvXMLTokenEndTag)
-                    what = L"Element end tag";
-                else if (kind == KvXMLNodeCData)
-                    what = L"CDATA Section";
-                else if (kind == KvXMLNodeProcessingInstruction)
-                    what = L"Processing instruction";
-                else if (kind == KvXMLNodeComment)
-                    what = L"Comment";
-                else
-                    what = L"tag";
-                record.name = Message2(L"%s at offset %d unterminated", KvString(what),
-                                       MessageOffset(tok, record.offset));
-                record.flags |= KvXMLTagHasMessage;
-                kind = KvXMLTokenError;
-            }
-            break;
+            m_record.kind = 0;
+            m_record.length = 0;
+            return KvXMLTokenEndOfText;
         }
-        if (collecting)
+        for (int i = p;; ++i)
         {
-            if (!(IsXmlSpace(c) || c == L'/' || c == L'>'))
-                continue;
-            collecting = false;
-            record.nameOffset = nameStart;
-            record.nameLength = i - nameStart;
-            if (kind == KvXMLTokenEndTag)
+            const uint32_t c = (uint32_t)m_text[i];
+            if (c == 0)
             {
-                tok.tokenStart = nameStart;
-                tok.tokenEnd = i - 1;
-            }
-            else if (copyName)
-            {
-                CopyName(tok, record.name, nameStart, i - nameStart);
-            }
-            // c goes on to the marker rules
-        }
-        if (mode == ModeBody)
-        {
-            if (c == L'>')
-            {
-                if (kind == KvXMLNodeElement && quote)
-                    continue;
-                bool ends;
-                if (marker == MarkerGt || marker == MarkerLt)
-                {
-                    ends = true;
-                    if (kind == KvXMLNodeElement && t[i - 1] == L'/')
-                        record.flags |= KvXMLTagSelfClosed;
-                }
-                else if (marker == MarkerPI)
-                {
-                    ends = i > 2 && t[i - 1] == L'?';
-                }
-                else
-                {
-                    const uint32_t m = marker == MarkerComment ? L'-' : L']';
-                    ends = i > 3 && (uint32_t)t[i - 1] == m && (uint32_t)t[i - 2] == m;
-                }
-                if (!ends)
-                    continue;
-                if (inDoctype)
-                {
-                    mode = ModeDoctype;
-                    quote = 0;
-                    continue;
-                }
-                last = i;
+                EndOfText(i);
                 break;
             }
-            if (c == L'<')
-            {
-                if (kind == KvXMLTokenError || kind == KvXMLNodeText)
-                {
-                    last = i - 1;
-                    break;
-                }
+            if (m_collecting && NameGoesOn(c, i))
                 continue;
+            if (m_mode == ModeBody ? InConstruct(c, i) : ByMode(c, i))
+                break;
+        }
+        m_tok.position = m_last + 1;
+        m_record.length = m_last + 1 - m_record.offset;
+        m_record.kind = m_kind;
+        return m_kind;
+    }
+
+private:
+    // Rule 1: the text ends. Text and white space end normally; anything
+    // else is an error token naming the construct left open.
+    void EndOfText(int i)
+    {
+        m_last = i - 1;
+        if (m_kind == KvXMLNodeText || m_kind == KvXMLNodeWhitespace)
+            return;
+        const wchar_t* what;
+        if (m_inDoctype || m_kind == KvXMLNodeDocType)
+            what = L"Doctype";
+        else if (m_kind == KvXMLNodeElement)
+            what = L"Element tag";
+        else if (m_kind == KvXMLTokenEndTag)
+            what = L"Element end tag";
+        else if (m_kind == KvXMLNodeCData)
+            what = L"CDATA Section";
+        else if (m_kind == KvXMLNodeProcessingInstruction)
+            what = L"Processing instruction";
+        else if (m_kind == KvXMLNodeComment)
+            what = L"Comment";
+        else
+            what = L"tag";
+        m_record.name = Message2(L"%s at offset %d unterminated", KvString(what),
+                                 MessageOffset(m_tok, m_record.offset));
+        m_record.flags |= KvXMLTagHasMessage;
+        m_kind = KvXMLTokenError;
+    }
+
+    // Rule 2: a name being collected takes every character up to white
+    // space, "/" or ">" (i moves to its last one, true); at one of those it
+    // ends, and that character goes on to the marker rules (false).
+    bool NameGoesOn(uint32_t c, int& i)
+    {
+        if (!IsNameEnd(c))
+        {
+            while (m_text[i + 1] != 0 && !IsNameEnd((uint32_t)m_text[i + 1]))
+                ++i;
+            return true;
+        }
+        m_collecting = false;
+        m_record.nameOffset = m_nameStart;
+        m_record.nameLength = i - m_nameStart;
+        if (m_kind == KvXMLTokenEndTag)
+        {
+            m_tok.tokenStart = m_nameStart;
+            m_tok.tokenEnd = i - 1;
+        }
+        else if (m_copyName)
+        {
+            CopyName(m_tok, m_record.name, m_nameStart, i - m_nameStart);
+        }
+        return false;
+    }
+
+    // Rule 3: inside a construct whose end marker is set. True when the
+    // token ends here.
+    bool InConstruct(uint32_t c, int& i)
+    {
+        if (c == L'>')
+            return AtGreaterThan(i);
+        if (c == L'<')
+        {
+            // Text and error tokens end before a "<"; in other constructs it
+            // is ordinary.
+            if (m_kind == KvXMLTokenError || m_kind == KvXMLNodeText)
+            {
+                m_last = i - 1;
+                return true;
             }
-            if (kind == KvXMLNodeElement)
+            return false;
+        }
+        if (m_kind == KvXMLNodeElement)
+        {
+            // A start tag's quotes, up to the next ">" (a "<" is ordinary here).
+            uint32_t quote = m_quote;
+            for (;;)
             {
                 if (c == L'"' && quote != L'\'')
                     quote = quote ? 0 : L'"';
                 else if (c == L'\'' && quote != L'"')
                     quote = quote ? 0 : L'\'';
-                continue;
+                const uint32_t next = (uint32_t)m_text[i + 1];
+                if (next == 0 || next == L'>')
+                    break;
+                c = next;
+                ++i;
             }
-            // Plain bodies: run to the next character that can matter.
-            i = SkipPlain(tok, i);
-            continue;
+            m_quote = quote;
+            return false;
         }
-        switch (mode)
+        // Plain bodies: run to the next character that can matter.
+        i = SkipPlain(m_tok, i);
+        return false;
+    }
+
+    // A ">" inside a construct: it ends the construct when it completes the
+    // marker (and is not inside a quoted value of a start tag). The end of a
+    // construct nested in a document type declaration goes back to it.
+    bool AtGreaterThan(int i)
+    {
+        if (m_kind == KvXMLNodeElement && m_quote)
+            return false;
+        bool ends;
+        if (m_marker == MarkerGt || m_marker == MarkerLt)
+        {
+            ends = true;
+            if (m_kind == KvXMLNodeElement && m_text[i - 1] == L'/')
+                m_record.flags |= KvXMLTagSelfClosed;
+        }
+        else if (m_marker == MarkerPI)
+        {
+            ends = i > 2 && m_text[i - 1] == L'?';
+        }
+        else
+        {
+            const uint32_t m = m_marker == MarkerComment ? L'-' : L']';
+            ends = i > 3 && (uint32_t)m_text[i - 1] == m && (uint32_t)m_text[i - 2] == m;
+        }
+        if (!ends)
+            return false;
+        if (m_inDoctype)
+        {
+            m_mode = ModeDoctype;
+            m_quote = 0;
+            return false;
+        }
+        m_last = i;
+        return true;
+    }
+
+    // Rules 4 to 10, by the mode the scan is in. True when the token ends.
+    bool ByMode(uint32_t c, int i)
+    {
+        switch (m_mode)
         {
         case ModeNone:
-            if (c == L'<')
-                mode = ModeTagStart;
-            else if (IsXmlSpace(c))
-            {
-                kind = KvXMLNodeWhitespace;
-                mode = ModeSpace;
-            }
-            else
-            {
-                kind = KvXMLNodeText;
-                marker = MarkerLt;
-                mode = ModeBody;
-            }
-            break;
+            FirstCharacter(c);
+            return false;
         case ModeSpace:
-            if (c == L'<')
-            {
-                last = i - 1;
-                goto finish;
-            }
-            if (!IsXmlSpace(c))
-            {
-                kind = KvXMLNodeText;
-                marker = MarkerLt;
-                mode = ModeBody;
-            }
-            break;
+            return InWhitespace(c, i);
         case ModeTagStart:
-            if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || c > (uint32_t)L'`')
-            {
-                kind = KvXMLNodeElement;
-                marker = MarkerGt;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i;
-            }
-            else if (c == L'/')
-            {
-                kind = KvXMLTokenEndTag;
-                marker = MarkerGt;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i + 1;
-            }
-            else if (c == L'!')
-                mode = ModeBang;
-            else if (c == L'?')
-            {
-                kind = KvXMLNodeProcessingInstruction;
-                marker = MarkerPI;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i + 1;
-            }
-            else
-            {
-                SetIncorrect(tok, record, L"tag name character");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            break;
+            AfterLessThan(c, i);
+            return false;
         case ModeBang:
-            if (c == L'-')
-                mode = ModeCommentStart;
-            else if (c == L'[' && !inDoctype)
-                mode = ModeBracket;
-            else if (c == L'D' && !inDoctype)
-            {
-                kind = KvXMLNodeDocType;
-                inDoctype = true;
-                mode = ModeDoctype;
-            }
-            else if (c == L'E' || c == L'A' || c == L'N')
-            {
-                // A markup declaration: not well-formed here, but no message.
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            else
-            {
-                SetIncorrect(tok, record, L"! tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            break;
+            AfterBang(c);
+            return false;
         case ModeCommentStart:
-            if (c == L'-')
-            {
-                kind = KvXMLNodeComment;
-                marker = MarkerComment;
-            }
-            else
-            {
-                SetIncorrect(tok, record, L"comment tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-            }
-            mode = ModeBody;
-            break;
+            AfterBangDash(c);
+            return false;
         case ModeBracket:
-            if (c == L'C')
-            {
-                kind = KvXMLNodeCData;
-                marker = MarkerCData;
-            }
-            else
-            {
-                SetIncorrect(tok, record, L"tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-            }
-            mode = ModeBody;
-            break;
+            AfterBangBracket(c);
+            return false;
         case ModeDoctype:
-            if (c == L'<')
-                mode = ModeTagStart;
-            else if (c == L'>')
-            {
-                kind = KvXMLNodeDocType;
-                last = i;
-                goto finish;
-            }
-            break;
+            return InDoctype(c, i);
         case ModeBody:
             break;
         }
+        return false;
     }
-finish:
-    tok.position = last + 1;
-    record.length = last + 1 - record.offset;
-    record.kind = kind;
-    return kind;
+
+    // Rule 4: the first character chooses a tag, white space or text.
+    void FirstCharacter(uint32_t c)
+    {
+        if (c == L'<')
+            m_mode = ModeTagStart;
+        else if (IsXmlSpace(c))
+        {
+            m_kind = KvXMLNodeWhitespace;
+            m_mode = ModeSpace;
+        }
+        else
+            StartText();
+    }
+
+    // Rule 5: white space goes on, "<" ends it, anything else makes it text.
+    bool InWhitespace(uint32_t c, int i)
+    {
+        if (c == L'<')
+        {
+            m_last = i - 1;
+            return true;
+        }
+        if (!IsXmlSpace(c))
+            StartText();
+        return false;
+    }
+
+    // Rule 6: the character after "<".
+    void AfterLessThan(uint32_t c, int i)
+    {
+        if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || c > (uint32_t)L'`')
+            StartConstruct(KvXMLNodeElement, MarkerGt, i);
+        else if (c == L'/')
+            StartConstruct(KvXMLTokenEndTag, MarkerGt, i + 1);
+        else if (c == L'!')
+            m_mode = ModeBang;
+        else if (c == L'?')
+            StartConstruct(KvXMLNodeProcessingInstruction, MarkerPI, i + 1);
+        else
+            Incorrect(L"tag name character");
+    }
+
+    // Rule 7: the character after "<!".
+    void AfterBang(uint32_t c)
+    {
+        if (c == L'-')
+            m_mode = ModeCommentStart;
+        else if (c == L'[' && !m_inDoctype)
+            m_mode = ModeBracket;
+        else if (c == L'D' && !m_inDoctype)
+        {
+            m_kind = KvXMLNodeDocType;
+            m_inDoctype = true;
+            m_mode = ModeDoctype;
+        }
+        else if (c == L'E' || c == L'A' || c == L'N')
+        {
+            // A markup declaration: not well-formed here, but no message.
+            m_kind = KvXMLTokenError;
+            m_marker = MarkerGt;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"! tag");
+    }
+
+    // Rule 8: the character after "<!-".
+    void AfterBangDash(uint32_t c)
+    {
+        if (c == L'-')
+        {
+            m_kind = KvXMLNodeComment;
+            m_marker = MarkerComment;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"comment tag");
+    }
+
+    // Rule 9: the character after "<![".
+    void AfterBangBracket(uint32_t c)
+    {
+        if (c == L'C')
+        {
+            m_kind = KvXMLNodeCData;
+            m_marker = MarkerCData;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"tag");
+    }
+
+    // Rule 10: inside a document type declaration, between its constructs.
+    bool InDoctype(uint32_t c, int i)
+    {
+        if (c == L'<')
+            m_mode = ModeTagStart;
+        else if (c == L'>')
+        {
+            m_kind = KvXMLNodeDocType;
+            m_last = i;
+            return true;
+        }
+        return false;
+    }
+
+    static bool IsNameEnd(uint32_t c) { return IsXmlSpace(c) || c == L'/' || c == L'>'; }
+
+    void StartText()
+    {
+        m_kind = KvXMLNodeText;
+        m_marker = MarkerLt;
+        m_mode = ModeBody;
+    }
+
+    // A construct whose name is collected from nameStart.
+    void StartConstruct(int kind, Marker marker, int nameStart)
+    {
+        m_kind = kind;
+        m_marker = marker;
+        m_mode = ModeBody;
+        m_collecting = true;
+        m_nameStart = nameStart;
+    }
+
+    // An error token with its message; it runs to the next ">" or stops
+    // before the next "<".
+    void Incorrect(const wchar_t* what)
+    {
+        m_record.name =
+            Message2(L"Incorrect %s at offset %d", KvString(what), MessageOffset(m_tok, m_record.offset));
+        m_record.flags |= KvXMLTagHasMessage;
+        m_kind = KvXMLTokenError;
+        m_marker = MarkerGt;
+        m_mode = ModeBody;
+    }
+
+    Tok& m_tok;
+    KvXMLTagRecord& m_record;
+    const decltype(Tok::text) m_text;
+    const bool m_copyName;
+    int m_kind = KvXMLTokenError;
+    Mode m_mode = ModeNone;
+    Marker m_marker = MarkerGt;
+    bool m_collecting = false;   // a name is being collected
+    int m_nameStart = 0;
+    bool m_inDoctype = false;
+    uint32_t m_quote = 0;        // the open quote of a start tag's value
+    int m_last;                  // the token's last character
+};
+
+template <class Tok>
+int ScanToken(Tok& tok, KvXMLTagRecord& record, bool copyName)
+{
+    return TokenScan<Tok>(tok, record, copyName).Run();
 }
 
 }  // namespace
