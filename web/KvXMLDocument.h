@@ -283,8 +283,10 @@ private:
     void Init();
     // Parse after the text was replaced; stored false: it could not be held.
     bool ParseNewText(bool stored);
+    // The parse of the elements under one node (ParseElements), over the
+    // wide tokenizer or the one over the document's bytes.
     template <class Tok>
-    uint32_t ParseElementsOf(uint32_t parent, Tok& tokenizer);
+    class ElementParser;
     void FreeBlocks();
     void FreeSavedPositions();
     void SetFirstError(const KvString& message);

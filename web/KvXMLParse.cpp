@@ -1103,6 +1103,340 @@ uint32_t KvXMLDocument::AllocNode()
 
 // --- parsing -------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the parser needs of its tokenizer's text: names as text and compared,
+// and the character offset of a position.
+inline KvString NameText(const KvXMLTokenizer& tok, int start, int count)
+{
+    return KvString(tok.text + start, count);
+}
+
+inline KvString NameText(const KvXMLTextTokenizer& tok, int start, int count)
+{
+    return tok.store.DecodeBytes(start, count);
+}
+
+inline bool EndTagMatches(const KvXMLTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLTokenizer::NameMatches(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline bool EndTagMatches(const KvXMLTextTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLNameMatchesBytes(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline int CharOffset(const KvXMLTokenizer&, int position)
+{
+    return position;
+}
+
+inline int CharOffset(const KvXMLTextTokenizer& tok, int position)
+{
+    return tok.store.CharOf(position);
+}
+
+}  // namespace
+
+// The parse of the elements under one node: the open elements on a stack,
+// one step per kind of token, and the repairs of elements left open.
+template <class Tok>
+class KvXMLDocument::ElementParser
+{
+public:
+    ElementParser(KvXMLDocument& doc, uint32_t parent, Tok& tokenizer)
+        : m_doc(doc), m_tokenizer(tokenizer), m_top(parent), m_baseDepth(doc.Node(parent).depth), m_open(parent)
+    {
+        m_stack.reserve(16);
+    }
+
+    // The id of the first element made directly under the node, 0 for none.
+    uint32_t Run()
+    {
+        m_doc.m_errorText.Empty();
+        for (;;)
+        {
+            const int kind = m_tokenizer.NextNodeFast(m_record);
+            if (kind == KvXMLNodeElement)
+            {
+                if (!OpenElement())
+                    break;
+            }
+            else if (kind == KvXMLTokenEndTag)
+                CloseByEndTag();
+            else if (kind == KvXMLTokenError)
+                ErrorToken();
+            else if (kind == KvXMLTokenEndOfText)
+            {
+                CloseNotEnded(-1, nullptr);
+                break;
+            }
+            // Text, white space, CDATA, comments, processing instructions and
+            // document types are found again by scanning when asked for.
+        }
+        if (m_moved)
+            RedoDepths();
+        return m_first;
+    }
+
+private:
+    struct OpenLevel
+    {
+        uint32_t node;
+        int nameOffset;   // of the start tag's name, in the tokenizer's text
+        int nameLength;
+    };
+
+    KvXMLNode& Node(uint32_t id) { return m_doc.Node(id); }
+
+    // The node the parse runs under found a problem; the open element holds it.
+    void MarkProblem()
+    {
+        Node(m_top).flags |= KvXMLNodeFlagParseError;
+        Node(m_open).flags |= KvXMLNodeFlagErrorInside;
+    }
+
+    void SetFirstError(const KvString& message) { m_doc.SetFirstError(message); }
+
+    // A start tag: a new last child of the open element, which it becomes
+    // itself unless it is self-closed or too deep. False when no record is
+    // left (the parse ends there).
+    bool OpenElement()
+    {
+        const uint32_t n = m_doc.AllocNode();
+        if (!n)
+        {
+            Node(m_top).flags |= KvXMLNodeFlagParseError;
+            m_doc.m_errorText.Format(L"Out of memory at offset %d", CharOffset(m_tokenizer, m_record.offset));
+            CloseNotEnded(-1, nullptr);
+            return false;
+        }
+        AppendToOpen(n);
+        KvXMLNode& N = Node(n);
+        const int d = (int)m_stack.size();
+        N.depth = m_baseDepth + d;
+        N.offset = CharOffset(m_tokenizer, m_record.offset);
+        N.startTagLength = CharOffset(m_tokenizer, m_record.offset + m_record.length) - N.offset;
+        N.endTagLength = 0;
+        N.length = N.startTagLength;
+        if (m_open == m_top && !m_first)
+            m_first = n;
+        if (m_record.flags & KvXMLTagSelfClosed)
+            return true;
+        if (m_baseDepth + d + 1 >= KvXMLMaxDepth)
+        {
+            // Too deep to open another level: kept as an element without end.
+            N.flags |= KvXMLNodeFlagNotEnded;
+            MarkProblem();
+            if (m_doc.m_errorText.IsEmpty())
+                m_doc.m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
+                                             NameText(m_tokenizer, m_record.nameOffset, m_record.nameLength),
+                                             N.offset);
+            return true;
+        }
+        m_stack.push_back(OpenLevel{n, m_record.nameOffset, m_record.nameLength});
+        m_open = n;
+        return true;
+    }
+
+    // Links n as the last child of the open element.
+    void AppendToOpen(uint32_t n)
+    {
+        KvXMLNode& N = Node(n);
+        KvXMLNode& O = Node(m_open);
+        N.parent = m_open;
+        N.next = 0;
+        N.firstChild = 0;
+        if (O.firstChild)
+        {
+            KvXMLNode& firstOfOpen = Node(O.firstChild);
+            const uint32_t lastChild = firstOfOpen.prev;
+            Node(lastChild).next = n;
+            N.prev = lastChild;
+            firstOfOpen.prev = n;
+            N.flags = 0;
+        }
+        else
+        {
+            O.firstChild = n;
+            N.prev = n;
+            N.flags = KvXMLNodeFlagFirstChild;
+        }
+    }
+
+    // An end tag closes the innermost open element of its name, and the
+    // ones inside it as not ended; one that closes none is a lone end tag.
+    void CloseByEndTag()
+    {
+        const int nameStart = m_tokenizer.tokenStart;
+        const int nameLength = m_tokenizer.tokenEnd - m_tokenizer.tokenStart + 1;
+        const int match = LevelClosedBy(nameStart, nameLength);
+        if (match < 0)
+        {
+            LoneEndTag(nameStart, nameLength);
+            return;
+        }
+        KvXMLNode& E = Node(m_stack[(size_t)match].node);
+        const int endTagStart = CharOffset(m_tokenizer, m_record.offset);
+        const int endTagEnd = CharOffset(m_tokenizer, m_record.offset + m_record.length);
+        E.length = endTagEnd - E.offset;
+        E.endTagLength = endTagEnd - endTagStart;
+        CloseNotEnded(match, &m_record);
+        // CloseNotEnded left E open on the stack; close it properly.
+        m_stack.pop_back();
+        m_open = E.parent;
+    }
+
+    // The stack index of the innermost open element the end tag's name
+    // matches (name-match rule, the stored name as the pattern); -1 for none.
+    int LevelClosedBy(int nameStart, int nameLength) const
+    {
+        for (int s = (int)m_stack.size() - 1; s >= 0; --s)
+        {
+            const OpenLevel& level = m_stack[(size_t)s];
+            if (EndTagMatches(m_tokenizer, nameStart, nameLength, level.nameOffset, level.nameLength,
+                              m_doc.m_flags))
+                return s;
+        }
+        return -1;
+    }
+
+    // The tag stays in the text; navigation shows it as a lone end tag.
+    void LoneEndTag(int nameStart, int nameLength)
+    {
+        MarkProblem();
+        if (m_doc.m_errorText.IsEmpty())
+            m_doc.m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
+                                         NameText(m_tokenizer, nameStart, nameLength),
+                                         CharOffset(m_tokenizer, m_record.offset));
+    }
+
+    // A markup declaration carries no message and leaves the error text as it is.
+    void ErrorToken()
+    {
+        MarkProblem();
+        if (m_record.flags & KvXMLTagHasMessage)
+            SetFirstError(m_record.name);
+    }
+
+    // Closes the open levels from the innermost down to (not including)
+    // stack index keep as not ended; their children move up to the element
+    // at index keep (or to the node the parse runs under). endTag: the end
+    // tag that closed an outer level, null at the end of the text.
+    void CloseNotEnded(int keep, const KvXMLTagRecord* endTag)
+    {
+        for (int s = (int)m_stack.size() - 1; s > keep; --s)
+            MarkNotEnded(s, endTag);
+        MoveChildrenUp(keep);
+        m_stack.resize((size_t)(keep + 1));
+    }
+
+    // The element at stack index s ends at its start tag; a problem found
+    // inside it goes to its parent.
+    void MarkNotEnded(int s, const KvXMLTagRecord* endTag)
+    {
+        const OpenLevel& level = m_stack[(size_t)s];
+        KvXMLNode& X = Node(level.node);
+        Node(m_top).flags |= KvXMLNodeFlagParseError;
+        X.length = X.startTagLength;
+        X.endTagLength = 0;
+        X.flags |= KvXMLNodeFlagNotEnded;
+        if (X.flags & KvXMLNodeFlagErrorInside)
+        {
+            X.flags &= ~(uint32_t)KvXMLNodeFlagErrorInside;
+            Node(X.parent).flags |= KvXMLNodeFlagErrorInside;
+        }
+        if (!m_doc.m_errorText.IsEmpty())
+            return;
+        const KvString name = NameText(m_tokenizer, level.nameOffset, level.nameLength);
+        if (endTag)
+        {
+            const KvString endName =
+                NameText(m_tokenizer, m_tokenizer.tokenStart, m_tokenizer.tokenEnd - m_tokenizer.tokenStart + 1);
+            m_doc.m_errorText.Format(L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
+                                     endName, CharOffset(m_tokenizer, endTag->offset) + 1, name, X.offset);
+        }
+        else
+        {
+            m_doc.m_errorText = Message2(L"Element '%s' at offset %d not ended", name, X.offset);
+        }
+    }
+
+    // Relinks outermost first: each closed element's children follow it
+    // among its parent's children; every one is moved once. The element at
+    // index keep (or the node the parse runs under) is open again.
+    void MoveChildrenUp(int keep)
+    {
+        const uint32_t target = keep >= 0 ? m_stack[(size_t)keep].node : m_top;
+        for (int s = keep + 1; s < (int)m_stack.size(); ++s)
+        {
+            const uint32_t x = m_stack[(size_t)s].node;
+            KvXMLNode& X = Node(x);
+            const uint32_t f = X.firstChild;
+            if (!f)
+                continue;
+            m_moved = true;
+            const uint32_t lastMoved = Node(f).prev;
+            for (uint32_t c = f; c; c = Node(c).next)
+                Node(c).parent = target;
+            Node(f).flags &= ~(uint32_t)KvXMLNodeFlagFirstChild;
+            Node(f).prev = x;
+            X.next = f;
+            X.firstChild = 0;
+            Node(Node(target).firstChild).prev = lastMoved;
+        }
+        m_open = target;
+    }
+
+    // Repairs moved elements up: every element of this parse gets its depth again.
+    void RedoDepths()
+    {
+        uint32_t n = Node(m_top).firstChild;
+        int depth = m_baseDepth;
+        while (n)
+        {
+            KvXMLNode& N = Node(n);
+            N.depth = depth;
+            if (N.firstChild)
+            {
+                n = N.firstChild;
+                ++depth;
+                continue;
+            }
+            while (n && !Node(n).next)
+            {
+                n = Node(n).parent;
+                --depth;
+                if (n == m_top)
+                {
+                    n = 0;
+                    break;
+                }
+            }
+            if (n)
+                n = Node(n).next;
+        }
+    }
+
+    KvXMLDocument& m_doc;
+    Tok& m_tokenizer;
+    const uint32_t m_top;       // the node the parse runs under
+    const int m_baseDepth;
+    std::vector<OpenLevel> m_stack;
+    uint32_t m_open;            // the innermost open element (m_top when none)
+    uint32_t m_first = 0;
+    bool m_moved = false;       // children of an element left open moved up
+    KvXMLTagRecord m_record;
+};
+
+uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
+{
+    return ElementParser<KvXMLTokenizer>(*this, parent, tokenizer).Run();
+}
+
 void KvXMLDocument::SetFirstError(const KvString& message)
 {
     if (m_errorText.IsEmpty())
@@ -1130,7 +1464,7 @@ bool KvXMLDocument::Parse()
     else
     {
         KvXMLTextTokenizer tokenizer(m_text, 0, m_flags);
-        uint32_t first = ParseElementsOf(0, tokenizer);
+        uint32_t first = ElementParser<KvXMLTextTokenizer>(*this, 0, tokenizer).Run();
         Node(0).length = length;
         if (!first)
             m_errorText = L"No root element";
@@ -1196,270 +1530,4 @@ bool KvXMLDocument::LoadFile(const KvString& path)
 bool KvXMLDocument::SaveFile(const KvString& path) const
 {
     return m_text.Save(path);
-}
-
-namespace {
-
-struct OpenLevel
-{
-    uint32_t node;
-    int nameOffset;
-    int nameLength;
-};
-
-// What the parser needs of its tokenizer's text: names as text and compared,
-// and the character offset of a position.
-inline KvString NameText(const KvXMLTokenizer& tok, int start, int count)
-{
-    return KvString(tok.text + start, count);
-}
-
-inline KvString NameText(const KvXMLTextTokenizer& tok, int start, int count)
-{
-    return tok.store.DecodeBytes(start, count);
-}
-
-inline bool EndTagMatches(const KvXMLTokenizer& tok, int start, int count, int nameStart, int nameCount,
-                          uint32_t flags)
-{
-    return KvXMLTokenizer::NameMatches(tok.text + start, count, tok.text + nameStart, nameCount, flags);
-}
-
-inline bool EndTagMatches(const KvXMLTextTokenizer& tok, int start, int count, int nameStart, int nameCount,
-                          uint32_t flags)
-{
-    return KvXMLNameMatchesBytes(tok.text + start, count, tok.text + nameStart, nameCount, flags);
-}
-
-inline int CharOffset(const KvXMLTokenizer&, int position)
-{
-    return position;
-}
-
-inline int CharOffset(const KvXMLTextTokenizer& tok, int position)
-{
-    return tok.store.CharOf(position);
-}
-
-}  // namespace
-
-uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
-{
-    return ParseElementsOf(parent, tokenizer);
-}
-
-template <class Tok>
-uint32_t KvXMLDocument::ParseElementsOf(uint32_t parent, Tok& tokenizer)
-{
-    m_errorText.Empty();
-    const uint32_t P = parent;
-    const int baseDepth = Node(P).depth;
-    std::vector<OpenLevel> stack;
-    stack.reserve(16);
-    uint32_t C = P;
-    uint32_t first = 0;
-    bool moved = false;
-    KvXMLTagRecord rec;
-
-    // Closes the open levels from the innermost down to (not including)
-    // stack index keep as not ended; their children move up to the element
-    // at index keep (or P). mismatch: the end tag that closed an outer level.
-    auto closeNotEnded = [&](int keep, const KvXMLTagRecord* endTag) {
-        int d = (int)stack.size();
-        for (int s = d - 1; s > keep; --s)
-        {
-            uint32_t x = stack[(size_t)s].node;
-            KvXMLNode& X = Node(x);
-            Node(P).flags |= KvXMLNodeFlagParseError;
-            X.length = X.startTagLength;
-            X.endTagLength = 0;
-            X.flags |= KvXMLNodeFlagNotEnded;
-            if (X.flags & KvXMLNodeFlagErrorInside)
-            {
-                X.flags &= ~(uint32_t)KvXMLNodeFlagErrorInside;
-                Node(X.parent).flags |= KvXMLNodeFlagErrorInside;
-            }
-            if (m_errorText.IsEmpty())
-            {
-                KvString xName = NameText(tokenizer, stack[(size_t)s].nameOffset, stack[(size_t)s].nameLength);
-                if (endTag)
-                {
-                    KvString endName = NameText(tokenizer, tokenizer.tokenStart,
-                                                tokenizer.tokenEnd - tokenizer.tokenStart + 1);
-                    m_errorText.Format(
-                        L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                        endName, CharOffset(tokenizer, endTag->offset) + 1, xName, X.offset);
-                }
-                else
-                {
-                    m_errorText = Message2(L"Element '%s' at offset %d not ended", xName, X.offset);
-                }
-            }
-        }
-        // Relink, outermost first: each closed element's children follow it
-        // among its parent's children; every one is moved once.
-        uint32_t target = keep >= 0 ? stack[(size_t)keep].node : P;
-        for (int s = keep + 1; s < d; ++s)
-        {
-            uint32_t x = stack[(size_t)s].node;
-            KvXMLNode& X = Node(x);
-            uint32_t f = X.firstChild;
-            if (!f)
-                continue;
-            moved = true;
-            uint32_t lastMoved = Node(f).prev;
-            for (uint32_t c = f; c; c = Node(c).next)
-                Node(c).parent = target;
-            Node(f).flags &= ~(uint32_t)KvXMLNodeFlagFirstChild;
-            Node(f).prev = x;
-            X.next = f;
-            X.firstChild = 0;
-            Node(Node(target).firstChild).prev = lastMoved;
-        }
-        stack.resize((size_t)(keep + 1));
-        C = target;
-    };
-
-    for (;;)
-    {
-        int kind = tokenizer.NextNodeFast(rec);
-        if (kind == KvXMLNodeElement)
-        {
-            uint32_t n = AllocNode();
-            if (!n)
-            {
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                m_errorText.Format(L"Out of memory at offset %d", CharOffset(tokenizer, rec.offset));
-                closeNotEnded(-1, nullptr);
-                break;
-            }
-            KvXMLNode& N = Node(n);
-            KvXMLNode& CN = Node(C);
-            N.parent = C;
-            N.next = 0;
-            N.firstChild = 0;
-            if (CN.firstChild)
-            {
-                KvXMLNode& firstOfC = Node(CN.firstChild);
-                uint32_t lastChild = firstOfC.prev;
-                Node(lastChild).next = n;
-                N.prev = lastChild;
-                firstOfC.prev = n;
-                N.flags = 0;
-            }
-            else
-            {
-                CN.firstChild = n;
-                N.prev = n;
-                N.flags = KvXMLNodeFlagFirstChild;
-            }
-            const int d = (int)stack.size();
-            N.depth = baseDepth + d;
-            N.offset = CharOffset(tokenizer, rec.offset);
-            N.startTagLength = CharOffset(tokenizer, rec.offset + rec.length) - N.offset;
-            N.endTagLength = 0;
-            if (C == P && !first)
-                first = n;
-            if (rec.flags & KvXMLTagSelfClosed)
-            {
-                N.length = N.startTagLength;
-            }
-            else if (baseDepth + d + 1 >= KvXMLMaxDepth)
-            {
-                // Too deep to open another level: kept as an element without end.
-                N.length = N.startTagLength;
-                N.flags |= KvXMLNodeFlagNotEnded;
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                Node(C).flags |= KvXMLNodeFlagErrorInside;
-                if (m_errorText.IsEmpty())
-                    m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
-                                           NameText(tokenizer, rec.nameOffset, rec.nameLength),
-                                           N.offset);
-            }
-            else
-            {
-                N.length = N.startTagLength;
-                stack.push_back(OpenLevel{n, rec.nameOffset, rec.nameLength});
-                C = n;
-            }
-        }
-        else if (kind == KvXMLTokenEndTag)
-        {
-            const int endName = tokenizer.tokenStart;
-            int k = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
-            int match = -1;
-            for (int s = (int)stack.size() - 1; s >= 0; --s)
-            {
-                const OpenLevel& level = stack[(size_t)s];
-                if (EndTagMatches(tokenizer, endName, k, level.nameOffset, level.nameLength, m_flags))
-                {
-                    match = s;
-                    break;
-                }
-            }
-            if (match < 0)
-            {
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                Node(C).flags |= KvXMLNodeFlagErrorInside;
-                if (m_errorText.IsEmpty())
-                    m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
-                                           NameText(tokenizer, endName, k), CharOffset(tokenizer, rec.offset));
-                continue;
-            }
-            KvXMLNode& E = Node(stack[(size_t)match].node);
-            const int endTagStart = CharOffset(tokenizer, rec.offset);
-            const int endTagEnd = CharOffset(tokenizer, rec.offset + rec.length);
-            E.length = endTagEnd - E.offset;
-            E.endTagLength = endTagEnd - endTagStart;
-            closeNotEnded(match, &rec);
-            // closeNotEnded left E open on the stack; close it properly.
-            stack.pop_back();
-            C = E.parent;
-        }
-        else if (kind == KvXMLTokenError)
-        {
-            Node(P).flags |= KvXMLNodeFlagParseError;
-            Node(C).flags |= KvXMLNodeFlagErrorInside;
-            if ((rec.flags & KvXMLTagHasMessage) && m_errorText.IsEmpty())
-                m_errorText = rec.name;
-        }
-        else if (kind == KvXMLTokenEndOfText)
-        {
-            closeNotEnded(-1, nullptr);
-            break;
-        }
-        // Text, white space, CDATA, comments, processing instructions and
-        // document types are found again by scanning when asked for.
-    }
-
-    if (moved)
-    {
-        // Repairs moved elements up; give every element of this parse its depth again.
-        uint32_t n = Node(P).firstChild;
-        int depth = baseDepth;
-        while (n)
-        {
-            KvXMLNode& N = Node(n);
-            N.depth = depth;
-            if (N.firstChild)
-            {
-                n = N.firstChild;
-                ++depth;
-                continue;
-            }
-            while (n && !Node(n).next)
-            {
-                n = Node(n).parent;
-                --depth;
-                if (n == P)
-                {
-                    n = 0;
-                    break;
-                }
-            }
-            if (n)
-                n = Node(n).next;
-        }
-    }
-    return first;
 }
