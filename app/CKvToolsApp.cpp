@@ -106,6 +106,52 @@ void NotifyRelease(const char* name)
         observer(name);
 }
 
+// One row of the release table: the holder is emptied, the observer hears
+// the name, and destroy ends the object (null: not ours, only let go).
+struct CServiceRelease
+{
+    const char* name;
+    void* (*take)(void* holder);
+    void* holder;
+    void (*destroy)(void* object);
+    bool survivesShutdown;
+};
+
+template <class T>
+void* TakeService(void* holder)
+{
+    // The holder is emptied before the object goes.
+    return static_cast<std::atomic<T*>*>(holder)->exchange(nullptr, std::memory_order_acq_rel);
+}
+
+template <class T>
+void DeleteService(void* object)
+{
+    delete static_cast<T*>(object);
+}
+
+// A service this object made and deletes.
+template <class T>
+CServiceRelease Owned(std::atomic<T*>& holder, const char* name)
+{
+    return {name, &TakeService<T>, &holder, &DeleteService<T>, false};
+}
+
+// A service a higher subsystem's factory made and destroys.
+template <class T>
+CServiceRelease Made(std::atomic<T*>& holder, const char* name, void (*destroy)(void*), bool survivesShutdown = false)
+{
+    return {name, &TakeService<T>, &holder, destroy, survivesShutdown};
+}
+
+// A service that is not ours (the module's one lock manager): let go of, never
+// destroyed, and kept through Shutdown.
+template <class T>
+CServiceRelease Kept(std::atomic<T*>& holder, const char* name)
+{
+    return {name, &TakeService<T>, &holder, nullptr, true};
+}
+
 bool IsUnreserved(wchar_t c)
 {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'-' ||
@@ -183,54 +229,8 @@ CKvToolsApp::CKvToolsApp() : m_clientCount(0), m_initialized(false), m_firstHost
 
 CKvToolsApp::~CKvToolsApp()
 {
-    // Reverse of the field order; the survivors of Shutdown go here.
-    KvToolsFactories factories = KvGetToolsFactories();
-    Release(m_powerManager, "power manager");
-    if (KvUI* ui = m_ui.object.exchange(nullptr))
-    {
-        NotifyRelease("UI");
-        if (factories.ui.destroy)
-            factories.ui.destroy(ui);
-    }
-    Release(m_fileSystemManager, "file-system manager");
-    Release(m_objectLoader, "object loader");
-    Release(m_dateTimeHelper, "date-time helper");
-    Release(m_mainThreadMessages, "main-thread messages");
-    if (CFileTypeSettingsArray* types = m_fileTypes.object.exchange(nullptr))
-    {
-        NotifyRelease("file-type settings");
-        if (factories.fileTypes.destroy)
-            factories.fileTypes.destroy(types);
-    }
-    Release(m_machineSettings, "machine settings file");
-    Release(m_userSettings, "user settings file");
-    Release(m_tokenReplacer, "option token replacer");
-    Release(m_pluginOwner, "plug-in owner");
-    if (KvSmallIconHelper* icons = m_smallIcons.object.exchange(nullptr))
-    {
-        NotifyRelease("small icons");
-        if (factories.smallIcons.destroy)
-            factories.smallIcons.destroy(icons);
-    }
-    if (KvMessageBoxHelper* boxes = m_messageBoxes.object.exchange(nullptr))
-    {
-        NotifyRelease("message boxes");
-        if (factories.messageBoxes.destroy)
-            factories.messageBoxes.destroy(boxes);
-    }
-    Release(m_logManager, "log manager");
-    Release(m_productInfo, "product definition");
-    if (IKvSkinning* skin = m_skinManager.object.exchange(nullptr))
-    {
-        NotifyRelease("skin manager");
-        if (factories.skinManager.destroy)
-            factories.skinManager.destroy(skin);
-    }
-    Release(m_translationHelper, "translation helper");
-    // Not owned (the module's one manager): only let go of it.
-    if (m_globalLockManager.object.exchange(nullptr))
-        NotifyRelease("global lock manager");
-    Release(m_stringHelper, "string helper");
+    // What Shutdown left, and the two services that outlive it.
+    ReleaseServices(true);
 
     CKvToolsApp* self = this;
     if (g_instance.compare_exchange_strong(self, nullptr))
@@ -242,24 +242,53 @@ CKvToolsApp::~CKvToolsApp()
     }
 }
 
-CKvToolsApp* CKvToolsApp::GetInstance()
-{
-    return g_instance.load(std::memory_order_acquire);
-}
-
 void CKvToolsApp::SetReleaseObserver(ReleaseObserver observer)
 {
     g_releaseObserver.store(observer);
 }
 
-template <class T>
-void CKvToolsApp::Release(Holder<T>& holder, const char* name)
+void CKvToolsApp::ReleaseServices(bool survivorsToo)
 {
-    // The holder is emptied before the object goes.
-    if (T* object = holder.object.exchange(nullptr, std::memory_order_acq_rel))
+    const KvToolsFactories made = KvGetToolsFactories();
+    // Dependents before what they use: the toolkit's services, then those of
+    // the application layer, the settings, the runtime, the system and the
+    // string service last, each layer before the ones below it. A lower
+    // service reaches a higher one only through a hook that answers nothing
+    // once that one is gone. The UI service and the global lock manager
+    // outlive Shutdown and go at the very end: timers of the main-thread
+    // messages live in the UI's command table, and the settings files lock
+    // through the lock manager.
+    const CServiceRelease table[] = {
+        Made(m_messageBoxes.object, "message boxes", made.messageBoxes.destroy),
+        Made(m_smallIcons.object, "small icons", made.smallIcons.destroy),
+        Made(m_skinManager.object, "skin manager", made.skinManager.destroy),
+        Owned(m_pluginOwner.object, "plug-in owner"),
+        Made(m_fileTypes.object, "file-type settings", made.fileTypes.destroy),
+        Owned(m_translationHelper.object, "translation helper"),
+        Owned(m_productInfo.object, "product definition"),
+        Owned(m_tokenReplacer.object, "option token replacer"),
+        Owned(m_userSettings.object, "user settings file"),
+        Owned(m_machineSettings.object, "machine settings file"),
+        Owned(m_mainThreadMessages.object, "main-thread messages"),
+        Owned(m_logManager.object, "log manager"),
+        Owned(m_dateTimeHelper.object, "date-time helper"),
+        Owned(m_powerManager.object, "power manager"),
+        Owned(m_fileSystemManager.object, "file-system manager"),
+        Owned(m_objectLoader.object, "object loader"),
+        Owned(m_stringHelper.object, "string helper"),
+        Made(m_ui.object, "UI", made.ui.destroy, true),
+        Kept(m_globalLockManager.object, "global lock manager"),
+    };
+    for (const CServiceRelease& row : table)
     {
-        NotifyRelease(name);
-        delete object;
+        if (row.survivesShutdown && !survivorsToo)
+            continue;
+        if (void* object = row.take(row.holder))
+        {
+            NotifyRelease(row.name);
+            if (row.destroy)
+                row.destroy(object);
+        }
     }
 }
 
@@ -347,24 +376,6 @@ int CKvToolsApp::GetVersion()
     return KV_TOOLS_INTERFACE_VERSION;
 }
 
-int CKvToolsApp::GetClientCount()
-{
-    KvMutexLock guard(m_lock);
-    return m_clientCount;
-}
-
-int CKvToolsApp::GetFirstHost()
-{
-    KvMutexLock guard(m_lock);
-    return m_firstHost;
-}
-
-bool CKvToolsApp::IsInitialized()
-{
-    KvMutexLock guard(m_lock);
-    return m_initialized;
-}
-
 void CKvToolsApp::Initialize(int flags)
 {
     KvMutexLock guard(m_lock);
@@ -409,44 +420,8 @@ int CKvToolsApp::Shutdown(int host)
     if (CProductInfo* info = m_productInfo.object.load())
         info->ReleaseResources();
 
-    KvToolsFactories factories = KvGetToolsFactories();
-    Release(m_powerManager, "power manager");
-    Release(m_translationHelper, "translation helper");
-    Release(m_stringHelper, "string helper");
-    if (IKvSkinning* skin = m_skinManager.object.exchange(nullptr))
-    {
-        NotifyRelease("skin manager");
-        if (factories.skinManager.destroy)
-            factories.skinManager.destroy(skin);
-    }
-    Release(m_productInfo, "product definition");
-    Release(m_logManager, "log manager");
-    if (KvMessageBoxHelper* boxes = m_messageBoxes.object.exchange(nullptr))
-    {
-        NotifyRelease("message boxes");
-        if (factories.messageBoxes.destroy)
-            factories.messageBoxes.destroy(boxes);
-    }
-    if (KvSmallIconHelper* icons = m_smallIcons.object.exchange(nullptr))
-    {
-        NotifyRelease("small icons");
-        if (factories.smallIcons.destroy)
-            factories.smallIcons.destroy(icons);
-    }
-    Release(m_pluginOwner, "plug-in owner");
-    Release(m_userSettings, "user settings file");
-    Release(m_machineSettings, "machine settings file");
-    Release(m_mainThreadMessages, "main-thread messages");
-    Release(m_fileSystemManager, "file-system manager");
-    Release(m_tokenReplacer, "option token replacer");
-    if (CFileTypeSettingsArray* types = m_fileTypes.object.exchange(nullptr))
-    {
-        NotifyRelease("file-type settings");
-        if (factories.fileTypes.destroy)
-            factories.fileTypes.destroy(types);
-    }
-    Release(m_dateTimeHelper, "date-time helper");
-    Release(m_objectLoader, "object loader");
+    // The UI service and the global lock manager stay.
+    ReleaseServices(false);
 
     CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
     if (t_droppingSelf)

@@ -22,9 +22,6 @@ public:
     CKvToolsApp();
     ~CKvToolsApp();
 
-    // The object of this module; null when none exists.
-    static CKvToolsApp* GetInstance();
-
     int AddClient(bool noCount, int host) override;
     int RemoveClient(bool noCount, int host) override;
     int GetVersion() override;
@@ -70,9 +67,6 @@ public:
     bool InitInstance() override;
     bool ExitInstance() override;
 
-    int GetClientCount();
-    int GetFirstHost();
-    bool IsInitialized();
     // True from the start of Shutdown until the next first attach: the
     // released services are not made again meanwhile.
     bool IsShutDown() const { return m_shutDown.load(std::memory_order_acquire); }
@@ -82,8 +76,8 @@ public:
     // percent-encoded. Empty when the base is not an http or https address.
     static KvString BuildCriticalErrorURL(const wchar_t* base, int code);
 
-    // Tells an observer the name of each service as Shutdown releases it
-    // (for checking the order); null for none.
+    // Tells an observer the name of each service as it is released (for
+    // checking the order); null for none.
     typedef void (*ReleaseObserver)(const char* service);
     static void SetReleaseObserver(ReleaseObserver observer);
 
@@ -103,8 +97,9 @@ private:
     T* Peek(Holder<T>& holder, bool create, bool& mustCreate);
     template <class T, class Make>
     T* GetService(Holder<T>& holder, bool create, Make make);
-    template <class T>
-    void Release(Holder<T>& holder, const char* name);
+    // Releases the services in the one order of the release table; the
+    // services that outlive Shutdown only with survivorsToo.
+    void ReleaseServices(bool survivorsToo);
 
     CSettingsFile* GetSettingsFile(bool machine);
     COptionsHelperTokenReplacer* GetTokenReplacer(bool create);

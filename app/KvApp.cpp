@@ -246,11 +246,6 @@ void KvGraphicalApp::SetCurrentApp()
     g_graphicalApp.store(this, std::memory_order_release);
 }
 
-KvGraphicalApp* KvGraphicalApp::GetCurrentGraphicalApp()
-{
-    return g_graphicalApp.load(std::memory_order_acquire);
-}
-
 // ---- libraries ----
 
 KvDllApp::KvDllApp() {}

@@ -133,8 +133,6 @@ public:
     void RunMain() override;
 
     void* GetDisplay() const { return m_display; }
-    // The process's graphical application (null when none).
-    static KvGraphicalApp* GetCurrentGraphicalApp();
 
 private:
     void* m_display;

@@ -37,7 +37,7 @@ void KvArticles::SetArticles(const wchar_t* text, bool save)
     lower.MakeLower();
     if (lower == m_listText)
         return;
-    CLogScope scope(1, L"KvArticles::SetArticles");
+    CLogScope scope(KV_LOG_GENERAL, L"KvArticles::SetArticles");
     scope.LogFormat4(L"Setting articles to: %s", lower);
     if (save)
     {

@@ -5,6 +5,8 @@
 
 #include "audioinfo/CID3FieldTable.h"
 #include "audioinfo/CID3TagBase.h"
+#include "audioinfo/CID3v2Frame.h"
+#include "audioinfo/CID3v2Unsync.h"
 #include "core/KvArray.h"
 #include "core/KvBuffer.h"
 #include "core/KvMap.h"
@@ -14,46 +16,8 @@
 
 class IKvDllString;
 
-// Largest frame that inflation may produce, whatever the stored size.
-const int64_t ID3MaxInflatedFrameSize = (int64_t)16 << 20;
 // Largest picture file that "Image File" loads.
 const int64_t ID3MaxImageFileSize = (int64_t)16 << 20;
-
-class CID3v2Frame
-{
-public:
-    // Format flags honoured when reading (whatever the tag's version).
-    enum
-    {
-        FlagDataLength = 0x0100,
-        FlagUnsynchronised = 0x0200,
-        FlagCompressed = 0x0800
-    };
-
-    CID3v2Frame();
-    virtual ~CID3v2Frame();
-
-    // The data length as four syncsafe bytes (major version 4 or more) or
-    // four big-endian bytes.
-    void SetSizeField(int majorVersion);
-    // Fills the fields from the data by the frame's kind; false for kind -1.
-    bool ParseFields();
-    int GetKind() const;
-    bool HasID(const char* id) const;
-    // The four identifier characters as text.
-    KvString GetIDText() const;
-
-    char m_id[4];
-    KvByte m_sizeField[4];
-    uint16_t m_flags; // status byte low, format byte high
-    KvBuffer m_data;
-    KvPropertyMap m_fields;
-    int m_order; // place in the frame list before a render's sort
-
-private:
-    CID3v2Frame(const CID3v2Frame&) = delete;
-    CID3v2Frame& operator=(const CID3v2Frame&) = delete;
-};
 
 class CID3v2Tag : public CID3TagBase, public IKvQSortCompare<CID3v2Frame*>
 {
@@ -130,46 +94,6 @@ private:
     KvByte m_header[10];
     KvOwnedPtrArray<CID3v2Frame, false> m_frames;
 };
-
-// Frame kinds: 0 text, 1 TXXX, 2 COMM/ZWGN/USLT, 3 APIC, 4 POPM, 5 PCST,
-// 6 URL, 7 PRIV, -1 not interpreted.
-int GetID3FrameKind(const char* id);
-// Four characters 'A'-'Z', '0'-'9' or '?'; four zero bytes give zeroAnswer.
-bool IsValidID3FrameID(const KvByte* id, bool zeroAnswer);
-bool IsID3FrameIDChar(int c);
-// 2 for the UTF-16 encodings 1 and 2, else 1.
-int ID3TextUnitSize(int encoding);
-
-// The strings from position (only the first with one), joined by "; ";
-// position moves past what was read. Invalid UTF-8 or UTF-16 reads as U+FFFD.
-KvString ReadID3Text(int encoding, const KvBuffer& data, int64_t& position, bool one);
-// Encoding 0: ISO-8859-1 ("?" above 255) and a zero byte; 1: FF FE, UTF-16
-// little-endian (pairs above U+FFFF) and a zero unit.
-void AppendID3Text(int encoding, const KvString& text, KvBuffer& out);
-class KvStringArray;
-void AppendID3Texts(int encoding, const KvStringArray& texts, KvBuffer& out);
-void AppendLatin1Text(KvBuffer& out, const KvString& text, bool terminate);
-// Any character above 127.
-bool NeedsUnicode(const KvString& text);
-void BuildPictureFrameData(KvBuffer& out, const KvBuffer& image, const KvString& mimeType, int pictureType);
-// Appends, growing in steps of 16,384 bytes.
-bool AppendBytes(KvBuffer& out, const void* bytes, int64_t length);
-
-// Drops each 0x00 that follows a 0xFF, until the output has limit bytes
-// (limit < 0: no limit) or the input ends; the data becomes the output.
-void RemoveUnsynchronisation(KvBuffer& data, int64_t limit, int64_t& removed);
-// Inflates the bytes from position (zlib format) into at most twenty times
-// their length, and never more than ID3MaxInflatedFrameSize; on success the
-// data becomes the inflated bytes. False leaves the data as it was.
-bool InflateFrameData(KvBuffer& data, int64_t position = 0);
-
-// Four bytes at position (little-endian unless bigEndian), position moved
-// past them; fallback and position unchanged when fewer than four remain.
-int ReadUInt32(const KvBuffer& data, int64_t& position, int fallback, bool bigEndian);
-uint32_t SyncsafeDecode(const KvByte* bytes);
-// value up to 268,435,455.
-void SyncsafeEncode(uint32_t value, KvByte* bytes);
-bool IsSyncsafe(const KvByte* bytes);
 
 // The file extension of a picture's MIME type ("jpg" when it names none).
 KvString ID3ImageExtension(KvString mime);

@@ -1,5 +1,6 @@
 #include "audioinfo/CIFFInfo.h"
 
+#include "audioinfo/CID3v2Tag.h"
 #include "audioinfo/CIFFLayouts.h"
 #include "settings/KvOptionsKey.h"
 #include "system/IKvReader.h"
@@ -7,7 +8,20 @@
 #include "system/KvSharedTools.h"
 
 #include <climits>
-#include <cmath>
+
+namespace {
+
+// The subformat that decides integer or float for an extensible WAV format.
+bool ReadExtensibleSubFormat(const KvWAVFormatExtension& ext, CWaveFormatGUID& guid)
+{
+    guid.data1 = KvGet32LE(ext.subFormat);
+    guid.data2 = KvGet16LE(ext.subFormat + 4);
+    guid.data3 = KvGet16LE(ext.subFormat + 6);
+    std::memcpy(guid.data4, ext.subFormat + 8, 8);
+    return guid == GetSubFormatForTag(KvWaveFormatPCM) || guid == GetSubFormatForTag(KvWaveFormatFloat);
+}
+
+} // namespace
 
 // --- UITS chunks --------------------------------------------------------------
 
@@ -15,34 +29,37 @@ CUITSChunk::CUITSChunk() : listIndex(INT_MAX), modified(false) {}
 
 CUITSChunk::~CUITSChunk() {}
 
-CWAVUITSChunk::CWAVUITSChunk()
+// --- CIFFInfo: life, opening and the reader ------------------------------------
+
+CIFFInfo::CIFFInfo()
+    : m_reader(nullptr), m_readerFlags(0), m_dataOffset(-1), m_trailingSize(0), m_fileSize(-1), m_open(false),
+      m_dataSize(-1), m_tag(new CID3v2Tag), m_tagChunkIndex(-1), m_tagsEnabled(-1), m_uits(nullptr),
+      m_lastPcmOnly(true)
 {
-    id = KvFourCC("UITS");
 }
 
-bool CWAVUITSChunk::Write(IKvByteWriter& writer)
+CIFFInfo::~CIFFInfo()
 {
-    uint8_t header[8];
-    std::memcpy(header, "UITS", 4);
-    KvPut32LE(header + 4, uint32_t(data.GetLength()));
-    return writer.WriteBytes(header, 8) && (data.IsEmpty() || writer.WriteBytes(data.GetData(), data.GetLength()));
+    // The derived destructors have closed (and saved) with their own behaviour.
+    ReleaseReader();
+    delete m_uits;
+    delete m_tag;
 }
 
-CAIFFUITSChunk::CAIFFUITSChunk()
+void CIFFInfo::ResetParse()
 {
-    id = KvFourCC("APPL");
+    m_format = CWaveFormat();
+    m_dataOffset = -1;
+    m_dataSize = -1;
+    m_trailingSize = 0;
+    m_fileSize = -1;
+    m_open = false;
+    m_tag->Reset();
+    m_tagChunkIndex = -1;
+    m_chunks.RemoveAll();
+    delete m_uits;
+    m_uits = nullptr;
 }
-
-bool CAIFFUITSChunk::Write(IKvByteWriter& writer)
-{
-    uint8_t header[12];
-    std::memcpy(header, "APPL", 4);
-    KvPut32BE(header + 4, uint32_t(data.GetLength() + 4));
-    std::memcpy(header + 8, "UITS", 4);
-    return writer.WriteBytes(header, 12) && (data.IsEmpty() || writer.WriteBytes(data.GetData(), data.GetLength()));
-}
-
-// --- CIFFInfo: opening and the reader ------------------------------------------
 
 int CIFFInfo::Open(const wchar_t* path, bool pcmOnly)
 {
@@ -422,145 +439,121 @@ CUITSChunk* CIFFInfo::CreateUITSChunk()
     return nullptr;
 }
 
-// --- shared container-size code of WAV and AIFF --------------------------------------
+// --- container size of WAV and AIFF ------------------------------------------------
 
-namespace {
-
-bool ContainerSizeAt(IKvReader* reader, uint32_t magic, CIFFInfo& info, uint32_t& size)
+bool CIFFInfo::ReadContainerSizeField(IKvReader* reader, uint32_t& size)
 {
     if (!reader || !reader->IsOpen() || reader->Seek(0, 0) != 0)
         return false;
     uint8_t header[8];
-    if (reader->Read(header, 8) != 8 || KvFourCC(reinterpret_cast<char*>(header)) != magic)
+    if (reader->Read(header, 8) != 8 || KvFourCC(reinterpret_cast<char*>(header)) != GetContainerMagic())
         return false;
     std::memcpy(&size, header + 4, 4);
-    info.SwapToFileOrder(size);
+    SwapToFileOrder(size);
     return true;
 }
 
-bool AddContainerSize(IKvReader* reader, uint32_t magic, CIFFInfo& info, int64_t delta)
+bool CIFFInfo::AddToContainerSizeField(IKvReader* reader, int64_t delta)
 {
     uint32_t size = 0;
-    if (!ContainerSizeAt(reader, magic, info, size))
+    if (!ReadContainerSizeField(reader, size))
         return false;
     uint8_t header[8];
+    const uint32_t magic = GetContainerMagic();
     std::memcpy(header, &magic, 4);
     uint32_t field = uint32_t(int64_t(size) + delta);
-    info.SwapToFileOrder(field);
+    SwapToFileOrder(field);
     std::memcpy(header + 4, &field, 4);
     return reader->Seek(0, 0) == 0 && reader->Write(header, 8) == 8;
 }
 
-} // namespace
+// --- steps of the chunk walks -------------------------------------------------------
 
-uint32_t CWAVInfo::GetContainerMagic()
+CIFFInfo::CPositionKeeper::CPositionKeeper(IKvReader* reader)
+    : m_reader(reader), m_position(reader ? reader->Tell() : 0)
 {
-    return KvFourCC("RIFF");
 }
 
-uint32_t CWAVInfo::GetContainerSize(IKvReader* reader)
+CIFFInfo::CPositionKeeper::~CPositionKeeper()
 {
-    uint32_t size = 0;
-    return ContainerSizeAt(reader, GetContainerMagic(), *this, size) ? size : 0;
+    if (m_reader)
+        m_reader->Seek(m_position, 0);
 }
 
-bool CWAVInfo::AddToContainerSize(IKvReader* reader, int64_t delta)
+bool CIFFInfo::ParseWaveFormatChunk(int64_t body, int64_t size, bool pcmOnly)
 {
-    return AddContainerSize(reader, GetContainerMagic(), *this, delta);
+    KvWAVFormatChunk fmt;
+    if (size < 16 || !ReadAt(body, &fmt, 16))
+        return false;
+    const int tag = KvGet16LE(fmt.formatTag);
+    const int channels = KvGet16LE(fmt.channels);
+    const int64_t rate = KvGet32LE(fmt.sampleRate);
+    const int bits = KvGet16LE(fmt.bitsPerSample);
+    const int align = KvGet16LE(fmt.blockAlign);
+    if (pcmOnly && tag != KvWaveFormatPCM && tag != KvWaveFormatFloat && tag != KvWaveFormatExtensible)
+        return false;
+    if (!IsFormatSane(channels, rate, bits) || align == 0)
+        return false;
+    CWaveFormatGUID sub = GetSubFormatForTag(tag);
+    uint32_t flags = 0;
+    uint32_t mask = 0;
+    KvWAVFormatExtension ext;
+    if (tag == KvWaveFormatExtensible && size >= 16 + int64_t(sizeof(ext)) && ReadAt(body + 16, &ext, sizeof(ext)))
+    {
+        // The subformat says whether 32-bit samples are integers or floats;
+        // the mask names the speakers, which a converted file keeps.
+        CWaveFormatGUID named;
+        if (ReadExtensibleSubFormat(ext, named))
+        {
+            sub = named;
+            if (named == GetSubFormatForTag(KvWaveFormatPCM))
+                flags = KvWaveSetInteger;
+        }
+        mask = KvGet32LE(ext.channelMask);
+    }
+    m_format.Set(uint32_t(bits) | flags, uint32_t(rate), channels, false, &sub, true);
+    m_format.channelMask = mask;
+    m_format.avgBytesPerSec = KvGet32LE(fmt.avgBytesPerSec);
+    m_format.blockAlign = uint16_t(align);
+    return true;
 }
 
-int CWAVInfo::UpdateDataChunkSize(IKvReader* reader, int64_t delta)
+bool CIFFInfo::TakeID3Chunk(int64_t body, uint32_t size, int index)
 {
-    if (!AddToContainerSize(reader, delta) || m_dataOffset < 8)
-        return -1;
-    uint8_t header[8];
-    if (reader->Seek(m_dataOffset - 8, 0) != m_dataOffset - 8 || reader->Read(header, 8) != 8 ||
-        std::memcmp(header, "data", 4) != 0)
-        return -1;
-    KvPut32LE(header + 4, uint32_t(int64_t(KvGet32LE(header + 4)) + delta));
-    if (reader->Seek(m_dataOffset - 8, 0) != m_dataOffset - 8 || reader->Write(header, 8) != 8)
-        return -1;
-    return 0;
+    if (!SeekTo(body))
+        return false;
+    const int found = ReadID3Chunk(size);
+    if (found < 0)
+        return false;
+    if (found > 0)
+        m_tagChunkIndex = index;
+    return true;
 }
 
-uint32_t CWAVInfo::GetTagChunkID()
+bool CIFFInfo::TakeUITSChunk(uint32_t size, int64_t offset, int index, int64_t start, int64_t length)
 {
-    return KvFourCC("id3 ");
+    CUITSChunk* chunk = CreateUITSChunk();
+    if (!chunk)
+        return false;
+    chunk->size = size;
+    chunk->offset = offset;
+    chunk->listIndex = index;
+    KvByte* room = length > 0 ? chunk->data.AddSpace(length) : nullptr;
+    if (length > 0 && (!room || !ReadAt(start, room, length)))
+    {
+        delete chunk;
+        return false;
+    }
+    delete m_uits;
+    m_uits = chunk;
+    return true;
 }
 
-CUITSChunk* CWAVInfo::CreateUITSChunk()
+void CIFFInfo::AddChunkRecord(uint32_t id, uint32_t size, int64_t offset)
 {
-    return new CWAVUITSChunk;
-}
-
-uint32_t CAIFFInfo::GetContainerMagic()
-{
-    return KvFourCC("FORM");
-}
-
-uint32_t CAIFFInfo::GetContainerSize(IKvReader* reader)
-{
-    uint32_t size = 0;
-    return ContainerSizeAt(reader, GetContainerMagic(), *this, size) ? size : 0;
-}
-
-bool CAIFFInfo::AddToContainerSize(IKvReader* reader, int64_t delta)
-{
-    return AddContainerSize(reader, GetContainerMagic(), *this, delta);
-}
-
-void CAIFFInfo::SwapToFileOrder(uint32_t& value)
-{
-    value = ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) | (value >> 24);
-}
-
-void CAIFFInfo::WriteExtendedMantissa(uint32_t value, uint8_t bytes[10])
-{
-    if (value == 0)
-        return;
-    int log2 = 31;
-    while (!(value & (uint32_t(1) << log2)))
-        --log2;
-    bytes[1] = uint8_t(16383 + log2);
-    uint32_t mantissa = value << (31 - log2);
-    // Stored big-endian: into the file's order from host order.
-    uint32_t field = mantissa;
-    SwapToFileOrder(field);
-    std::memcpy(bytes + 2, &field, 4);
-}
-
-uint32_t CAIFFInfo::GetTagChunkID()
-{
-    return KvFourCC("ID3 ");
-}
-
-CUITSChunk* CAIFFInfo::CreateUITSChunk()
-{
-    return new CAIFFUITSChunk;
-}
-
-// --- factory ----------------------------------------------------------------------------
-
-CIFFInfo* CreateIFFInfo(const KvFilename& file)
-{
-    KvString ext = file.GetExtension(true);
-    if (ext.CompareNoCase(L"aif") == 0 || ext.CompareNoCase(L"aiff") == 0 || ext.CompareNoCase(L"aifc") == 0)
-        return new CAIFFInfo;
-    if (ext.CompareNoCase(L"au") == 0 || ext.CompareNoCase(L"snd") == 0)
-        return new CAUInfo;
-    if (ext.CompareNoCase(L"l16") == 0)
-        return new CL16Info(file.GetPropertyInt(L"BitDepth", 16), file.GetPropertyInt(L"SampleRate", 44100),
-                            file.GetPropertyInt(L"Channels", 2));
-    if (ext.CompareNoCase(L"w64") == 0)
-        return new CWave64Info;
-    if (ext.CompareNoCase(L"caf") == 0)
-        return new CCafInfo;
-    return new CWAVInfo;
-}
-
-KvString GetIFFInfoExtension(const CIFFInfo* info)
-{
-    if (!info)
-        return KvString();
-    return KvFilename(info->GetPath()).GetExtension(true);
+    CIFFChunk entry;
+    entry.id = id;
+    entry.size = size;
+    entry.offset = offset;
+    m_chunks.Add(entry);
 }

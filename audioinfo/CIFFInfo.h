@@ -1,15 +1,16 @@
-// Reader and tag writer of the uncompressed audio file family: WAV (RIFF),
-// AIFF and AIFF-C, Sun/NeXT AU, Sony Wave64, raw L16 and Apple CAF. One
-// object opens one file through an IKvReader, parses its header into a
-// CWaveFormat and the place of the audio data, reads sample frames in the
-// byte order and sign WAV uses, answers and changes tag fields, and writes
-// changed tags back by writing a complete new file in place of the old one.
+// The base of the uncompressed audio file family: WAV (RIFF), AIFF and
+// AIFF-C, Sun/NeXT AU, Sony Wave64, raw L16 and Apple CAF, each a class of
+// its own file (CWAVInfo.h, CAIFFInfo.h, ...). One object opens one file
+// through an IKvReader, parses its header into a CWaveFormat and the place
+// of the audio data, reads sample frames in the byte order and sign WAV
+// uses, answers and changes tag fields, and writes changed tags back by
+// writing a complete new file in place of the old one. The chunk walk's
+// shared steps and Save live here; each format adds its own header parser.
 #pragma once
 
 #include "audioinfo/CWaveFormat.h"
 #include "core/KvArray.h"
 #include "core/KvBuffer.h"
-#include "core/KvMap.h"
 #include "core/KvString.h"
 
 #include <cstdint>
@@ -51,28 +52,6 @@ public:
     KvBuffer data;      // the payload text (UTF-8), even length
     int listIndex;      // index in the chunk list; INT_MAX while not in the file
     bool modified;
-};
-
-class CWAVUITSChunk : public CUITSChunk
-{
-public:
-    CWAVUITSChunk();
-    bool Write(IKvByteWriter& writer) override;
-};
-
-class CAIFFUITSChunk : public CUITSChunk
-{
-public:
-    CAIFFUITSChunk();
-    bool Write(IKvByteWriter& writer) override;
-};
-
-// One chunk of a CAF file.
-struct CAFChunk
-{
-    uint32_t type = 0;
-    int64_t size = 0;
-    int64_t offset = 0;
 };
 
 class CIFFInfo
@@ -160,6 +139,18 @@ public:
     static const int64_t MaxTagChunkSize = int64_t(64) << 20;
 
 protected:
+    // Puts the reader back where it was when a header parser returns.
+    class CPositionKeeper
+    {
+    public:
+        explicit CPositionKeeper(IKvReader* reader);
+        ~CPositionKeeper();
+
+    private:
+        IKvReader* m_reader;
+        int64_t m_position;
+    };
+
     // Makes the UITS chunk of this format (not in the list yet); null when the
     // format holds none.
     virtual CUITSChunk* CreateUITSChunk();
@@ -190,6 +181,11 @@ protected:
     // subformat and the channel mask. False when the scan must stop there.
     bool ParseWaveFormatChunk(int64_t body, int64_t size, bool pcmOnly);
     void ReleaseReader();
+    // The container size of WAV and AIFF (the field after GetContainerMagic
+    // at offset 0), read and changed through the given reader; false when
+    // the file does not start with the magic or a read or write fails.
+    bool ReadContainerSizeField(IKvReader* reader, uint32_t& size);
+    bool AddToContainerSizeField(IKvReader* reader, int64_t delta);
     // The chunk moves of Save, written to a new file beside the old one.
     bool WriteNewFile(bool removeTag, bool tagWork, bool uitsWork, const KvBuffer& rendered);
 
@@ -212,157 +208,6 @@ protected:
 private:
     CIFFInfo(const CIFFInfo&) = delete;
     CIFFInfo& operator=(const CIFFInfo&) = delete;
-};
-
-class CWAVInfo : public CIFFInfo
-{
-public:
-    CWAVInfo();
-    ~CWAVInfo() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    bool GetFieldValue(const KvString& name, KvString& value) override;
-    KvString GetFormatText() override;
-    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
-    uint32_t GetContainerSize(IKvReader* reader) override;
-    uint32_t GetTagChunkID() override;
-
-    // Adds delta to the RIFF size and to the size of the data chunk; -1 on failure.
-    int UpdateDataChunkSize(IKvReader* reader, int64_t delta);
-    // Fills the INFO map from the data of a LIST chunk.
-    void ReadRIFFInfoList(const KvByte* data, int64_t length);
-    const KvStringMap<KvString>& GetInfoMap() const { return m_info; }
-
-protected:
-    CUITSChunk* CreateUITSChunk() override;
-    uint32_t GetContainerMagic() override;
-
-    KvStringMap<KvString> m_info;
-};
-
-class CAIFFInfo : public CIFFInfo
-{
-public:
-    enum
-    {
-        CompressionNone = 0,
-        CompressionSowt = 1,
-        CompressionACE2 = 2,
-        CompressionACE8 = 3,
-        CompressionMAC3 = 4,
-        CompressionMAC6 = 5,
-        CompressionFl32 = 6,
-        CompressionOther = 7,
-        // 64-bit floats, as AIFF-C writers store doubles.
-        CompressionFl64 = 8
-    };
-
-    CAIFFInfo();
-    ~CAIFFInfo() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    void SwapToFileOrder(uint32_t& value) override;
-    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
-    uint32_t GetContainerSize(IKvReader* reader) override;
-    uint32_t GetTagChunkID() override;
-
-    // Fills only the exponent's low byte and the top 32 mantissa bits of an
-    // 80-bit extended number (the mantissa in the file's order); the caller
-    // sets the exponent's high byte.
-    void WriteExtendedMantissa(uint32_t value, uint8_t bytes[10]);
-    int GetCompression() const { return m_compression; }
-    uint32_t GetSSNDOffset() const { return m_ssndOffset; }
-
-protected:
-    CUITSChunk* CreateUITSChunk() override;
-    uint32_t GetContainerMagic() override;
-    void ConvertSamples(uint8_t* data, int64_t count) override;
-
-    uint32_t m_ssndOffset;
-    int m_compression;
-};
-
-class CAUInfo : public CIFFInfo
-{
-public:
-    CAUInfo();
-    ~CAUInfo() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
-    uint32_t GetContainerSize(IKvReader* reader) override;
-    uint32_t GetTagChunkID() override;
-    bool IsBigEndian() const { return m_bigEndian; }
-
-protected:
-    void ConvertSamples(uint8_t* data, int64_t count) override;
-
-    bool m_bigEndian;
-};
-
-class CWave64Info : public CIFFInfo
-{
-public:
-    CWave64Info();
-    ~CWave64Info() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    uint32_t GetTagChunkID() override;
-    int CanWriteTags() override;
-};
-
-class CL16Info : public CIFFInfo
-{
-public:
-    // bits 0 or less become 16.
-    CL16Info(int bits, int sampleRate, int channels);
-    ~CL16Info() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    bool AddToContainerSize(IKvReader* reader, int64_t delta) override;
-    uint32_t GetContainerSize(IKvReader* reader) override;
-    uint32_t GetTagChunkID() override;
-
-protected:
-    void ConvertSamples(uint8_t* data, int64_t count) override;
-
-    int m_bits;
-    int m_rate;
-    int m_channelCount;
-};
-
-class CCafInfo : public CIFFInfo
-{
-public:
-    CCafInfo();
-    ~CCafInfo() override;
-    int ParseHeader(bool pcmOnly) override;
-    int64_t FrameToByteOffset(int64_t frame) override;
-    int64_t ByteOffsetToFrame(int64_t offset) override;
-    bool Save(bool removeTag) override;
-    uint32_t GetTagChunkID() override;
-    int CanWriteTags() override;
-
-    const KvArray<CAFChunk>& GetCafChunks() const { return m_cafChunks; }
-    uint32_t GetFormatFlags() const { return m_formatFlags; }
-
-protected:
-    void ConvertSamples(uint8_t* data, int64_t count) override;
-
-    KvArray<CAFChunk> m_cafChunks;
-    uint32_t m_editCount;
-    double m_sampleRate;
-    uint32_t m_formatId;
-    uint32_t m_formatFlags;
-    uint32_t m_bytesPerPacket;
-    uint32_t m_framesPerPacket;
-    uint32_t m_channelsPerFrame;
-    uint32_t m_bitsPerChannel;
 };
 
 // A new object for the file's extension ("FileType" property first): "aif",

@@ -67,36 +67,6 @@ private:
 
 } // namespace
 
-CIFFInfo::CIFFInfo()
-    : m_reader(nullptr), m_readerFlags(0), m_dataOffset(-1), m_trailingSize(0), m_fileSize(-1), m_open(false),
-      m_dataSize(-1), m_tag(new CID3v2Tag), m_tagChunkIndex(-1), m_tagsEnabled(-1), m_uits(nullptr),
-      m_lastPcmOnly(true)
-{
-}
-
-CIFFInfo::~CIFFInfo()
-{
-    // The derived destructors have closed (and saved) with their own behaviour.
-    ReleaseReader();
-    delete m_uits;
-    delete m_tag;
-}
-
-void CIFFInfo::ResetParse()
-{
-    m_format = CWaveFormat();
-    m_dataOffset = -1;
-    m_dataSize = -1;
-    m_trailingSize = 0;
-    m_fileSize = -1;
-    m_open = false;
-    m_tag->Reset();
-    m_tagChunkIndex = -1;
-    m_chunks.RemoveAll();
-    delete m_uits;
-    m_uits = nullptr;
-}
-
 int CIFFInfo::ReadID3Chunk(int64_t length)
 {
     if (!m_reader || length < 0 || length > MaxTagChunkSize)
@@ -141,17 +111,6 @@ bool CIFFInfo::GetFieldValue(const KvString& name, KvString& value)
                 value = path;
         }
     }
-    return true;
-}
-
-bool CWAVInfo::GetFieldValue(const KvString& name, KvString& value)
-{
-    if (CIFFInfo::GetFieldValue(name, value))
-        return true;
-    const KvString* found = m_info.Find(name);
-    if (!found || found->IsEmpty())
-        return false;
-    value = *found;
     return true;
 }
 
@@ -206,23 +165,6 @@ KvString CIFFInfo::GetFormatText()
         const KvString line = m_tag->GetFrameText(i);
         if (!line.IsEmpty())
             text.AppendFormat(L"  %s\r\n", line);
-    }
-    return text;
-}
-
-KvString CWAVInfo::GetFormatText()
-{
-    KvString text = CIFFInfo::GetFormatText();
-    if (!text.IsEmpty() || m_info.IsEmpty())
-        return text;
-    text = Translate(L"WAVE INFO LIST:\r\n");
-    KvPosition position = m_info.GetStartPosition();
-    while (position)
-    {
-        KvString name;
-        KvString value;
-        m_info.GetNextAssoc(position, name, value);
-        text.AppendPieces(L"\r\n  ", name, L": ", value);
     }
     return text;
 }

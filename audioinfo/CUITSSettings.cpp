@@ -7,12 +7,11 @@
 
 namespace {
 
-const wchar_t s_defaultNamespace[] = L"http://www.quorvane.com/schemas/2009/uits/1.1";
+const wchar_t kNamespace[] = L"http://www.quorvane.com/schemas/2009/uits/1.1";
 
 std::mutex s_lock;
 std::wstring s_keyText;
 std::wstring s_keyId;
-std::wstring s_namespace;
 
 } // namespace
 
@@ -40,21 +39,9 @@ void CUITSSettings::SetKeyId(const wchar_t* keyId)
     s_keyId = keyId ? keyId : L"";
 }
 
-KvString CUITSSettings::GetDefaultNamespaceURI()
-{
-    return KvString(s_defaultNamespace);
-}
-
 KvString CUITSSettings::GetNamespaceURI()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    return KvString(s_namespace.empty() ? s_defaultNamespace : s_namespace.c_str());
-}
-
-void CUITSSettings::SetNamespaceURI(const wchar_t* uri)
-{
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_namespace = uri ? uri : L"";
+    return KvString(kNamespace);
 }
 
 KvString CUITSSettings::GetPassphrase()

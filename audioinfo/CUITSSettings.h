@@ -1,7 +1,7 @@
 // The values the UITS payload needs that the implementer supplies: the stored
-// (enciphered) signing key text, the key id and the namespace of the payload
-// document. They live here as settings with defaults; the program sets them
-// when it starts. The signing key has no default: it is never in the source.
+// (enciphered) signing key text and the key id, settings with defaults that
+// the program sets when it starts, and the namespace of the payload
+// document. The signing key has no default: it is never in the source.
 #pragma once
 
 #include "core/KvString.h"
@@ -15,10 +15,8 @@ public:
     // 40 hexadecimal digits naming the key to the verifier; empty by default.
     static KvString GetKeyId();
     static void SetKeyId(const wchar_t* keyId);
-    // The namespace of the "uits" prefix; null or empty restores the default.
+    // The namespace of the "uits" prefix.
     static KvString GetNamespaceURI();
-    static KvString GetDefaultNamespaceURI();
-    static void SetNamespaceURI(const wchar_t* uri);
     // The passphrase of the stored key (the settings' passphrase table).
     static KvString GetPassphrase();
 };

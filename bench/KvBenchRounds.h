@@ -105,9 +105,8 @@ inline std::string KvBenchTime(double seconds)
     return text;
 }
 
-// Prints both sides, the speed ratio (the peer's time over ours: above 1
-// means ours is faster) from the minimums and from the medians, and the time
-// ratio (ours over the peer's) of the medians.
+// Prints both sides and the ratio of the peer's time over ours (> 1 faster)
+// from the minimums and from the medians.
 inline void KvBenchPrint(const char* label, const KvBenchSide& ours, const KvBenchSide& peer,
                          const KvBenchResult& r)
 {
@@ -116,9 +115,8 @@ inline void KvBenchPrint(const char* label, const KvBenchSide& ours, const KvBen
            KvBenchTime(r.ours.median).c_str());
     printf("  %-28s min %12s  median %12s\n", peer.name.c_str(), KvBenchTime(r.peer.min).c_str(),
            KvBenchTime(r.peer.median).c_str());
-    printf("  speed ratio %s / %s: %.2fx (min)  %.2fx (median);  time ratio %.2f (median)\n",
-           ours.name.c_str(), peer.name.c_str(), r.peer.min / r.ours.min, r.peer.median / r.ours.median,
-           r.ours.median / r.peer.median);
+    printf("  %s time / %s time (> 1 faster): %.2f (min)  %.2f (median)\n", peer.name.c_str(), ours.name.c_str(),
+           r.peer.min / r.ours.min, r.peer.median / r.ours.median);
     fflush(stdout);
 }
 

@@ -2,7 +2,7 @@
 // host loads it, reads of 65,536 bytes of 64-bit samples, against `faad -q
 // -b 4 -f 2 -w` on the same file with its output dropped. Both decode with
 // FAAD2; the ratio is what the plug-in's packet reads, trimming and copying
-// cost. Prints the time ratio, plug-in / faad.
+// cost. Prints faad's time / the plug-in's (> 1 faster).
 #include "PluginBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_pluginSeconds > 0 && g_faadSeconds > 0)
-        std::printf("AAC decode, plug-in / faad time ratio: %.2f\n", g_pluginSeconds / g_faadSeconds);
+        std::printf("AAC decode, faad / plug-in time (> 1 faster): %.2f\n", g_faadSeconds / g_pluginSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     return 0;

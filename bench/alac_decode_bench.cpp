@@ -3,7 +3,8 @@
 // library and held in memory; the MP4 source hands them over one at a time)
 // against
 // `ffmpeg -i in.m4a -c:a pcm_s16le -f s16le -y /dev/null` in the same run.
-// Prints decoder time / ffmpeg time, as wall time and as processor time:
+// Prints ffmpeg time / decoder time (> 1 faster), as wall time and as
+// processor time:
 // ffmpeg decodes ALAC on several threads, the decoder on its caller's one.
 #include "plugins/mp4/AlacFrameDecoder.h"
 #include "plugins/mp4/AlacSampleWriter.h"
@@ -133,8 +134,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_decoderSeconds > 0 && g_ffmpegSeconds > 0)
-        std::printf("decoder / ffmpeg time ratio: %.2f (processor time: %.2f)\n", g_decoderSeconds / g_ffmpegSeconds,
-                    g_ffmpegCpu > 0 ? g_decoderCpu / g_ffmpegCpu : 0.0);
+        std::printf("ffmpeg / decoder time (> 1 faster): %.2f (processor time: %.2f)\n",
+                    g_ffmpegSeconds / g_decoderSeconds, g_decoderCpu > 0 ? g_ffmpegCpu / g_decoderCpu : 0.0);
     g_dir.reset();
     return 0;
 }

@@ -1,5 +1,7 @@
 // KvQSort against std::sort on a million strings, and KvArray appends
-// against std::vector.
+// against std::vector. Prints the standard library's time / ours (> 1
+// faster).
+#include "bench/KvBenchRatio.h"
 #include "core/CStringHelper.h"
 #include "core/KvArray.h"
 #include "core/KvQSort.h"
@@ -107,38 +109,17 @@ BENCHMARK(BM_StdSortStrings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 BENCHMARK(BM_KvArrayAppend)->Arg(1000)->Arg(1000000)->UseRealTime();
 BENCHMARK(BM_VectorAppend)->Arg(1000)->Arg(1000000)->UseRealTime();
 
-namespace {
-
-// Keeps the real time per iteration of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratio(const char* label, const std::string& own, const std::string& ref) const
-    {
-        auto a = times.find(own), b = times.find(ref);
-        if (a != times.end() && b != times.end() && b->second > 0)
-            printf("%-34s own/std time = %.2f\n", label, a->second / b->second);
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    KvBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.Ratio("sort 1e6 strings, no case:", "BM_KvQSortStrings/iterations:3/real_time",
-                   "BM_StdSortStrings/iterations:3/real_time");
-    reporter.Ratio("append 1000 ints:", "BM_KvArrayAppend/1000/real_time", "BM_VectorAppend/1000/real_time");
-    reporter.Ratio("append 1e6 ints:", "BM_KvArrayAppend/1000000/real_time", "BM_VectorAppend/1000000/real_time");
+    reporter.PrintRatio("sort 1e6 strings, no case:", "std / own", "BM_KvQSortStrings/iterations:3/real_time",
+                        "BM_StdSortStrings/iterations:3/real_time");
+    reporter.PrintRatio("append 1000 ints:", "std / own", "BM_KvArrayAppend/1000/real_time",
+                        "BM_VectorAppend/1000/real_time");
+    reporter.PrintRatio("append 1e6 ints:", "std / own", "BM_KvArrayAppend/1000000/real_time",
+                        "BM_VectorAppend/1000000/real_time");
     return 0;
 }

@@ -13,7 +13,8 @@
 //   stretched into the same rectangles and the same captions, each laid out
 //   as it is drawn.
 //
-// Printed as times per call and ratios (KvBenchRounds.h).
+// Printed as times per call and ratios, the peer's time / ours (> 1 faster;
+// KvBenchRounds.h).
 #if KV_CONTROLS_BENCH
 #include "KvBenchRounds.h"
 #include "KvBenchTools.h"

@@ -1,61 +1,23 @@
-// Throughput of the date code. Benchmarks are appended at the end of the
-// file; the registration macros work anywhere, so BENCHMARK_MAIN stays here.
-#include "runtime/KvDate.h"
-
-#include <benchmark/benchmark.h>
-
-#include <ctime>
-
-BENCHMARK_MAIN();
-
-// Splitting day counts into fields, against the C library's gmtime_r on the
-// same instants.
-static void BM_DateFieldsSplit(benchmark::State& state)
-{
-    double v = 39089.25;
-    for (auto _ : state)
-    {
-        KvDateFields fields;
-        fields.SetFromDate(v, true, true);
-        benchmark::DoNotOptimize(fields);
-        v += 1.37;
-        if (v > 60000)
-            v = 39089.25;
-    }
-}
-BENCHMARK(BM_DateFieldsSplit);
-
-static void BM_GmtimeSplit(benchmark::State& state)
-{
-    time_t t = 1168171200;
-    for (auto _ : state)
-    {
-        struct tm fields;
-        gmtime_r(&t, &fields);
-        benchmark::DoNotOptimize(fields);
-        t += 118368;
-        if (t > 3000000000)
-            t = 1168171200;
-    }
-}
-BENCHMARK(BM_GmtimeSplit);
-
-// The current date between re-bases, called for every log line.
-static void BM_CurrentDate(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KvDate::GetCurrentDate());
-}
-BENCHMARK(BM_CurrentDate);
-
-// --- date texts: parsing and formatting the common forms, against strptime
-// and strftime on the same texts.
+// Throughput of the date code against the C library in the same run, round
+// by round: parsing the common forms against strptime with the format given
+// (and timegm, so both end in a day count), formatting by pattern, by
+// percent codes and as an HTTP date against gmtime_r and strftime, and the
+// split of a day count into fields against gmtime_r and the current date
+// against gettimeofday as further figures.
+// Each line gives peer time / our time (> 1 faster).
+#include "bench/KvBenchRounds.h"
 #include "runtime/CDateTimeHelper.h"
 #include "runtime/KvClock.h"
+#include "runtime/KvDate.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <sys/time.h>
 
-static CDateTimeHelper& BenchDateHelper()
+namespace {
+
+CDateTimeHelper& BenchDateHelper()
 {
     static CDateTimeHelper* helper = [] {
         CDateTimeHelper* h = new CDateTimeHelper;
@@ -65,121 +27,78 @@ static CDateTimeHelper& BenchDateHelper()
     return *helper;
 }
 
-static void ParseBench(benchmark::State& state, const wchar_t* text, bool toLocal)
+volatile double g_sink;
+
+void CompareParse(const char* label, const wchar_t* text, bool toLocal, const char* narrow, const char* format)
 {
     CDateTimeHelper& helper = BenchDateHelper();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(helper.ParseDate(text, toLocal));
+    KvBenchRun(label, {"ParseDate", [&] { g_sink = helper.ParseDate(text, toLocal); }},
+               {"strptime + timegm", [&] {
+                    struct tm fields;
+                    memset(&fields, 0, sizeof(fields));
+                    strptime(narrow, format, &fields);
+                    g_sink = double(timegm(&fields));
+                }});
 }
 
-static void StrptimeBench(benchmark::State& state, const char* text, const char* format)
+void CompareFormat(const char* label, const char* ours, const std::function<void()>& run, const char* format)
 {
-    for (auto _ : state)
-    {
-        struct tm fields;
-        memset(&fields, 0, sizeof(fields));
-        strptime(text, format, &fields);
-        benchmark::DoNotOptimize(timegm(&fields));
-    }
+    time_t t = 1196417472;  // 30 November 2007 10:11:12 UTC
+    KvBenchRun(label, {ours, run}, {"gmtime_r + strftime", [&] {
+                                        struct tm fields;
+                                        gmtime_r(&t, &fields);
+                                        char buffer[64];
+                                        g_sink = double(strftime(buffer, sizeof(buffer), format, &fields));
+                                    }});
 }
 
-static void BM_ParseHTTPDate(benchmark::State& state)
-{
-    ParseBench(state, L"Fri, 30 Nov 2007 10:11:12 GMT", true);
-}
-BENCHMARK(BM_ParseHTTPDate);
+}  // namespace
 
-static void BM_StrptimeHTTPDate(benchmark::State& state)
+int main()
 {
-    StrptimeBench(state, "Fri, 30 Nov 2007 10:11:12 GMT", "%a, %d %b %Y %H:%M:%S GMT");
-}
-BENCHMARK(BM_StrptimeHTTPDate);
-
-static void BM_ParseISO8601(benchmark::State& state)
-{
-    ParseBench(state, L"2008-03-05T11:00:00Z", false);
-}
-BENCHMARK(BM_ParseISO8601);
-
-static void BM_StrptimeISO8601(benchmark::State& state)
-{
-    StrptimeBench(state, "2008-03-05T11:00:00Z", "%Y-%m-%dT%H:%M:%SZ");
-}
-BENCHMARK(BM_StrptimeISO8601);
-
-static void BM_ParseWrittenDate(benchmark::State& state)
-{
-    ParseBench(state, L"November 30, 2007", false);
-}
-BENCHMARK(BM_ParseWrittenDate);
-
-static void BM_StrptimeWrittenDate(benchmark::State& state)
-{
-    StrptimeBench(state, "November 30, 2007", "%B %d, %Y");
-}
-BENCHMARK(BM_StrptimeWrittenDate);
-
-static void BM_ParseShortDate(benchmark::State& state)
-{
-    ParseBench(state, L"11/30/2007", false);
-}
-BENCHMARK(BM_ParseShortDate);
-
-static void BM_StrptimeShortDate(benchmark::State& state)
-{
-    StrptimeBench(state, "11/30/2007", "%m/%d/%Y");
-}
-BENCHMARK(BM_StrptimeShortDate);
-
-static void BM_FormatHTTPDate(benchmark::State& state)
-{
+    printf("date texts against the C library; speed ratio = peer time / our time (> 1: ours faster)\n\n");
     BenchDateHelper();
-    KvDate date(39416.42444444444);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(date.GetHTTPDateText());
-}
-BENCHMARK(BM_FormatHTTPDate);
 
-static void BM_StrftimeHTTPDate(benchmark::State& state)
-{
-    time_t t = 1196417472;
-    for (auto _ : state)
-    {
-        struct tm fields;
-        gmtime_r(&t, &fields);
-        char buffer[64];
-        benchmark::DoNotOptimize(strftime(buffer, sizeof(buffer), "%a, %d %b %Y %H:%M:%S GMT", &fields));
-    }
-}
-BENCHMARK(BM_StrftimeHTTPDate);
+    CompareParse("parse ISO 8601 \"2008-03-05T11:00:00Z\"", L"2008-03-05T11:00:00Z", false, "2008-03-05T11:00:00Z",
+                 "%Y-%m-%dT%H:%M:%SZ");
+    CompareParse("parse short \"11/30/2007\"", L"11/30/2007", false, "11/30/2007", "%m/%d/%Y");
+    CompareParse("parse written \"November 30, 2007\"", L"November 30, 2007", false, "November 30, 2007",
+                 "%B %d, %Y");
+    CompareParse("parse HTTP \"Fri, 30 Nov 2007 10:11:12 GMT\" (made local)", L"Fri, 30 Nov 2007 10:11:12 GMT",
+                 true, "Fri, 30 Nov 2007 10:11:12 GMT", "%a, %d %b %Y %H:%M:%S GMT");
 
-static void BM_FormatPattern(benchmark::State& state)
-{
-    BenchDateHelper();
-    KvDate date(39416.42444444444);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(date.Format(L"yyyy-MM-dd HH:mm:ss"));
-}
-BENCHMARK(BM_FormatPattern);
+    const KvDate date(39416.42444444444);
+    CompareFormat("format by pattern \"yyyy-MM-dd HH:mm:ss\"", "KvDate::Format",
+                  [&] { KvString text = date.Format(L"yyyy-MM-dd HH:mm:ss"); g_sink = text.GetLength(); },
+                  "%Y-%m-%d %H:%M:%S");
+    CompareFormat("format by percent codes \"%Y-%m-%d %H:%M:%S\"", "KvDate::Format",
+                  [&] { KvString text = date.Format(L"%Y-%m-%d %H:%M:%S"); g_sink = text.GetLength(); },
+                  "%Y-%m-%d %H:%M:%S");
+    CompareFormat("format HTTP date (from local time)", "KvDate::GetHTTPDateText",
+                  [&] { KvString text = date.GetHTTPDateText(); g_sink = text.GetLength(); },
+                  "%a, %d %b %Y %H:%M:%S GMT");
 
-static void BM_FormatPercentCodes(benchmark::State& state)
-{
-    BenchDateHelper();
-    KvDate date(39416.42444444444);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(date.Format(L"%Y-%m-%d %H:%M:%S"));
+    double v = 39089.25;
+    time_t t = 1168171200;
+    KvBenchRun("further figure: splitting a day count into fields",
+               {"KvDateFields::SetFromDate", [&] {
+                    KvDateFields fields;
+                    fields.SetFromDate(v, true, true);
+                    g_sink = fields.GetDay();
+                    v = v > 60000 ? 39089.25 : v + 1.37;
+                }},
+               {"gmtime_r", [&] {
+                    struct tm fields;
+                    gmtime_r(&t, &fields);
+                    g_sink = fields.tm_mday;
+                    t = t > 3000000000 ? 1168171200 : t + 118368;
+                }});
+    KvBenchRun("further figure: the current local date (re-based at most once a second)",
+               {"KvDate::GetCurrentDate", [&] { g_sink = KvDate::GetCurrentDate().GetValue(); }},
+               {"gettimeofday", [&] {
+                    struct timeval tv;
+                    gettimeofday(&tv, nullptr);
+                    g_sink = double(tv.tv_sec) / 86400.0 + 25569.0;
+                }});
+    return 0;
 }
-BENCHMARK(BM_FormatPercentCodes);
-
-static void BM_StrftimePattern(benchmark::State& state)
-{
-    time_t t = 1196417472;
-    for (auto _ : state)
-    {
-        struct tm fields;
-        gmtime_r(&t, &fields);
-        char buffer[64];
-        benchmark::DoNotOptimize(strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &fields));
-    }
-}
-BENCHMARK(BM_StrftimePattern);

@@ -3,6 +3,7 @@
 // the program's main loop, against three parallel "curl -o" of the same
 // URLs, alternating round by round. Prints the times and the throughput
 // ratio.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/CQuorvane.h"
@@ -124,7 +125,7 @@ int main()
         return 1;
     }
     const double mb = (double)TrackSize * Tracks / (1024.0 * 1024.0);
-    printf("  throughput (medians): workers %.0f MB/s, curl %.0f MB/s, ratio %.2f\n", mb / r.ours.median,
-           mb / r.peer.median, r.peer.median / r.ours.median);
+    printf("  throughput (medians): workers %.0f MB/s, curl %.0f MB/s, curl time / workers (> 1 faster) %.2f\n",
+           mb / r.ours.median, mb / r.peer.median, r.peer.median / r.ours.median);
     return 0;
 }

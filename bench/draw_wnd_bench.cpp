@@ -4,7 +4,8 @@
 // XPutImage) against the same fills drawn with cairo straight onto an Xlib
 // surface of the same window, on a private Xvfb (the test helper). Each
 // repaint ends with XSync, so the server has done its part too. Printed as
-// repaints per second and as ratios (KvBenchRounds.h).
+// repaints per second and as ratios, the peer's time / ours (> 1 faster;
+// KvBenchRounds.h).
 #if KV_DRAW_WND_BENCH
 #include "KvBenchRounds.h"
 
@@ -142,8 +143,9 @@ int main()
                              XSync(display, False);
                          }};
         const KvBenchResult result = KvBenchRun("800 x 600 dialog, 100 filled controls, full repaint", ours, peer);
-        printf("  repaints per second (median): %s %.0f, cairo %.0f; ratio %.2f\n", ours.name.c_str(),
-               1.0 / result.ours.median, 1.0 / result.peer.median, result.peer.median / result.ours.median);
+        printf("  repaints per second (median): %s %.0f, cairo %.0f; cairo time / ours (> 1 faster) %.2f\n",
+               ours.name.c_str(), 1.0 / result.ours.median, 1.0 / result.peer.median,
+               result.peer.median / result.ours.median);
         cairo_surface_destroy(xlib);
         dialog.DestroyWindow();
         controls.clear();

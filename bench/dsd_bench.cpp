@@ -1,9 +1,9 @@
 // DSD-to-PCM conversion of a 5-minute stereo DSD64 DSF written by
 // tools/dsd-gen's library: our decimator and the "Safe" low-pass (eighth
 // order at 24 kHz) over the file's block groups, against
-// "ffmpeg -i x.dsf -c:a pcm_s24le -f null -" on the same file. Prints our
-// time / ffmpeg's time, and the same for the decimator alone (ffmpeg runs
-// no low-pass after its decimation).
+// "ffmpeg -i x.dsf -c:a pcm_s24le -f null -" on the same file. Prints
+// ffmpeg's time / ours (> 1 faster), and the same for the decimator alone
+// (ffmpeg runs no low-pass after its decimation).
 #include "bench/DsdBenchSupport.h"
 #include "plugins/dsd/CConvertToPCMContextPool.h"
 #include "tests/common/KvTestSupport.h"
@@ -105,10 +105,10 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_oursSeconds > 0 && g_ffmpegSeconds > 0)
-        std::printf("decimator + Safe low-pass / ffmpeg to 24-bit PCM time ratio: %.2f\n"
-                    "decimator alone / ffmpeg to 24-bit PCM time ratio: %.2f\n",
-                    g_oursSeconds / g_ffmpegSeconds, g_decimatorSeconds / g_ffmpegSeconds);
+    if (g_oursSeconds > 0 && g_decimatorSeconds > 0 && g_ffmpegSeconds > 0)
+        std::printf("ffmpeg to 24-bit PCM / decimator + Safe low-pass time (> 1 faster): %.2f\n"
+                    "ffmpeg to 24-bit PCM / decimator alone time (> 1 faster): %.2f\n",
+                    g_ffmpegSeconds / g_oursSeconds, g_ffmpegSeconds / g_decimatorSeconds);
     g_work.reset();
     return 0;
 }

@@ -2,7 +2,7 @@
 // PCM through dsdsource.so as the host loads it (input source, 65,536-byte
 // reads, the "Safe" low-pass of the default settings), against
 // "ffmpeg -i x.dsf -c:a pcm_s24le -f null -" on the same file in the same
-// run. Prints the plug-in's time / ffmpeg's time.
+// run. Prints ffmpeg's time / the plug-in's (> 1 faster).
 #include "PluginBenchSupport.h"
 #include "bench/DsdBenchSupport.h"
 #include "tools/dsd-gen/lib/CDsdModulator.h"
@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_pluginSeconds > 0 && g_ffmpegSeconds > 0)
-        std::printf("dsdsource (Safe low-pass) / ffmpeg to 24-bit PCM time ratio: %.2f\n",
-                    g_pluginSeconds / g_ffmpegSeconds);
+        std::printf("ffmpeg to 24-bit PCM / dsdsource (Safe low-pass) time (> 1 faster): %.2f\n",
+                    g_ffmpegSeconds / g_pluginSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     return 0;

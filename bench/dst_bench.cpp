@@ -2,7 +2,8 @@
 // low-pass either) of a 2-minute stereo DSD64 DST DSDIFF written by
 // tools/dsd-gen, with 1, 2 and 4 decoder workers, against
 // "ffmpeg -i x.dff -f null -" on the same file, whose DST decoder also
-// decimates. Prints frames per second of each and our time / ffmpeg's.
+// decimates. Prints frames per second of each and ffmpeg's time / ours (> 1
+// faster).
 #include "bench/DsdBenchSupport.h"
 #include "plugins/dsd/CConvertToPCMContextPool.h"
 #include "plugins/dsd/CDstDecoder.h"
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i)
     {
         if (g_ours[i] > 0 && g_ffmpegSeconds > 0)
-            std::printf("%d workers: %.0f frames/s, time / ffmpeg's: %.2f\n", kWorkerCounts[i], frames / g_ours[i],
-                        g_ours[i] / g_ffmpegSeconds);
+            std::printf("%d workers: %.0f frames/s, ffmpeg's time / ours (> 1 faster): %.2f\n", kWorkerCounts[i],
+                        frames / g_ours[i], g_ffmpegSeconds / g_ours[i]);
     }
     if (g_ffmpegSeconds > 0)
         std::printf("ffmpeg: %.0f frames/s\n", frames / g_ffmpegSeconds);

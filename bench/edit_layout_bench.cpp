@@ -11,7 +11,8 @@
 //   text laid out again, against the character put into the peer's text and
 //   Pango laying it out again.
 //
-// Printed as times per call and ratios (KvBenchRounds.h).
+// Printed as times per call and ratios, the peer's time / ours (> 1 faster;
+// KvBenchRounds.h).
 #if KV_EDIT_LAYOUT_BENCH
 #include "KvBenchRounds.h"
 

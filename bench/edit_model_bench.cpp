@@ -1,6 +1,6 @@
 // The edit text model on 1 MB of multi-line text against GTK 2's
 // GtkTextBuffer (bench/edit_model_peer.c, run on the same files in the same
-// run), printed as time ratios (model / peer) of the medians:
+// run), printed as time ratios (peer / model, > 1 faster) of the medians:
 //  - typing: 500 characters inserted one by one at spread places through
 //    InsertText, each with its change step (undo state, comparison with the
 //    last text), then as many Backspaces;
@@ -195,8 +195,8 @@ int main()
     for (const Row& row : rows)
     {
         if (havePeer)
-            printf("  %-38s model %10.2f ms  GTK 2 %10.2f ms  time ratio %.2f\n", row.what, row.ours, row.peer,
-                   row.ours / std::max(row.peer, 1e-6));
+            printf("  %-38s model %10.2f ms  GTK 2 %10.2f ms  GTK 2 / model (> 1 faster) %.2f\n", row.what, row.ours,
+                   row.peer, row.peer / std::max(row.ours, 1e-6));
         else
             printf("  %-38s model %10.2f ms  (no GTK 2 peer built)\n", row.what, row.ours);
     }

@@ -3,7 +3,7 @@
 // gtk_text_iter_forward_word_end over the same visible text in a
 // GtkTextBuffer (bench/edit_words_peer.c, run on the same file in the same
 // run). Prints the moves and median milliseconds of each side, the time per
-// move and the ratio (field / peer).
+// move and the ratio (peer / field, > 1 faster).
 #include "ui/edit/KvEditCtrlData.h"
 #include "ui/edit/KvEditCtrlMarkup.h"
 
@@ -114,8 +114,8 @@ int main()
                peer.moves ? peer.ms * 1000.0 / double(peer.moves) : 0.0);
         const double ours = field.moves ? field.ms / double(field.moves) : 0.0;
         const double theirs = peer.moves ? peer.ms / double(peer.moves) : 0.0;
-        printf("  time ratio (field / GTK 2): %.2f a round, %.2f a move\n", peer.ms > 0 ? field.ms / peer.ms : 0.0,
-               theirs > 0 ? ours / theirs : 0.0);
+        printf("  time ratio (GTK 2 / field, > 1 faster): %.2f a round, %.2f a move\n",
+               field.ms > 0 ? peer.ms / field.ms : 0.0, ours > 0 ? theirs / ours : 0.0);
     }
     else
     {

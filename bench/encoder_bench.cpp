@@ -3,6 +3,7 @@
 // tools, alternating over 5 rounds: "FLAC Encoder" against flac at the same
 // level (-5), and "Apple Lossless Audio Codec (ALAC)" against ffmpeg's ALAC
 // encoder writing its own .m4a.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "downloader/CEncoderHost.h"
 #include "runtime/CMainThreadMessageManager.h"

@@ -2,7 +2,7 @@
 // loads it: the PCM decode (input source, 65,536-byte reads) against
 // `flac -d -c` writing to /dev/null, and the UITS byte range (a full decode
 // by the file information) against `flac -t` on the same file. Prints both
-// time ratios, plug-in / flac.
+// time ratios, flac / plug-in (> 1 faster).
 #include "PluginBenchSupport.h"
 
 #include "settings/KvDllString.h"
@@ -119,9 +119,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_decodeSeconds > 0 && g_flacDecodeSeconds > 0)
-        std::printf("decode, plug-in / flac -d time ratio: %.2f\n", g_decodeSeconds / g_flacDecodeSeconds);
+        std::printf("decode, flac -d / plug-in time (> 1 faster): %.2f\n", g_flacDecodeSeconds / g_decodeSeconds);
     if (g_rangeSeconds > 0 && g_flacTestSeconds > 0)
-        std::printf("byte range, plug-in / flac -t time ratio: %.2f\n", g_rangeSeconds / g_flacTestSeconds);
+        std::printf("byte range, flac -t / plug-in time (> 1 faster): %.2f\n", g_flacTestSeconds / g_rangeSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     return 0;

@@ -2,8 +2,8 @@
 // category lists a folder of 10,000 subfolders on its thread and matches the
 // typed part after the last "/", against `find DIR -mindepth 1 -maxdepth 1
 // -type d` on the same folder, in the same run. Prints the median
-// milliseconds of each side and the ratio (category / find); find's figure
-// includes starting the program.
+// milliseconds of each side and the ratio (find / category, > 1 faster);
+// find's figure includes starting the program.
 #include "ui/controls/KvFilenameWnd.h"
 
 #include "bench/KvBenchClock.h"
@@ -83,8 +83,8 @@ int main()
     if (ran)
     {
         const double find = Median(peer);
-        printf("  find -maxdepth 1     %8.2f ms  ratio (category / find) %.2f\n", find,
-               find > 0 ? category_ms / find : 0.0);
+        printf("  find -maxdepth 1     %8.2f ms  ratio (find / category, > 1 faster) %.2f\n", find,
+               category_ms > 0 ? find / category_ms : 0.0);
     }
     else
     {

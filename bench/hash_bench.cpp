@@ -1,6 +1,7 @@
 // The one-shot MD5 and SHA-1 digests against OpenSSL's EVP_Digest on the
 // same buffers (64 bytes, 4 KiB, 1 MiB), alternating round by round; CRC-64
 // throughput as a further figure.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "core/KvHash.h"
 

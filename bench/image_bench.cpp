@@ -1,5 +1,6 @@
 // The image library stand-in against the libraries it is built on, measured
-// in the same run and printed as ratios (stand-in time / peer time):
+// in the same run and printed as ratios (peer time / stand-in time, > 1
+// faster):
 //  - a 1920 x 1080 image onto a window of a private Xvfb: PaintTo (XPutImage)
 //    against cairo's Xlib surface painting the same pixels;
 //  - a 9-slice draw (96 x 96 cell, 16-pixel margins, into 800 x 600) against
@@ -94,8 +95,9 @@ void PaintToWindow()
         cairo_surface_flush(xlib);
         XSync(display, False);
     });
-    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, ratio %.2f\n", own,
-           peer, own / peer);
+    printf("1920 x 1080 image to an Xvfb window: stand-in %.2f ms, cairo Xlib surface %.2f ms, "
+           "cairo / stand-in (> 1 faster) %.2f\n",
+           own, peer, peer / own);
     cairo_surface_destroy(xlib);
     cairo_surface_destroy(pixels);
     image.reset();
@@ -146,8 +148,9 @@ void NineSlice()
                 pixman_image_unref(piece);
             }
     });
-    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, ratio %.2f\n", own, peer,
-           own / peer);
+    printf("9-slice 96 x 96 cell into 800 x 600: stand-in %.3f ms, pixman %.3f ms, pixman / stand-in (> 1 faster) "
+           "%.2f\n",
+           own, peer, peer / own);
     pixman_image_unref(dest);
 }
 

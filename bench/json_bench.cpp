@@ -2,6 +2,7 @@
 // RapidJSON, alternating round by round. Every side starts from the UTF-8
 // bytes and ends with its tree freed: ours decodes into the wide text,
 // parses and deletes the tree; the peers parse and free their documents.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"

@@ -5,6 +5,7 @@
 // run), and curl's own peak (VmHWM of its /proc status, read until it
 // ends). The child's rusage would not do: a child started with vfork
 // inherits the parent's peak when it execs.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchMemory.h"
 #include "bench/KvBenchRounds.h"
 #include "system/KvSharedTools.h"

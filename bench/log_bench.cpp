@@ -2,6 +2,7 @@
 // would write instead (fprintf of the same line, then fflush), alternating
 // round by round; write-behind throughput against plain writes of the same
 // data as a further figure.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "runtime/CFileBufferer.h"
 #include "runtime/CLogManager.h"

@@ -3,6 +3,7 @@
 // to the target, then the whole file written anew beside it) against
 // ffmpeg's stream copy of the same frames (-c copy), taking turns in the
 // same run.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "mp4/CALACDesc.h"
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMP4File.h"

@@ -2,8 +2,8 @@
 // validation and a walk over every audio sample with GetAudioSampleInfo,
 // against libavformat opening the same file (avformat_open_input,
 // avformat_find_stream_info) and walking its index entries, in the same
-// run. Reports both times and their ratio (libavformat time / ours; above
-// 1 means the library is the faster).
+// run. Reports both times and their ratio time_ratio (libavformat time /
+// ours, > 1 faster).
 #include "mp4/CMOOVAtom.h"
 #include "mp4/CMP4File.h"
 

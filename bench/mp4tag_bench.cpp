@@ -3,7 +3,7 @@
 // anew beside it, against python3-mutagen's save and ffmpeg's stream copy
 // with -metadata, each on a fresh copy of the same file, the three taking
 // turns in the same run. Prints the times, the time ratios (the peer's
-// time over ours: above 1 means ours is faster) and the bytes each wrote.
+// time / ours, > 1 faster) and the bytes each wrote.
 #include "mp4/CMP4File.h"
 
 #include "bench/KvBenchRounds.h"
@@ -134,8 +134,8 @@ bool Run(const char* label, const std::string& source, kvtest::TempDir& dir)
     for (const Side& side : sides)
     {
         const KvBenchFigures f = KvBenchSummary(side.times);
-        std::printf("  %-16s min %10s  median %10s  wrote %10lld bytes  time ratio to ours %.2f (median)\n", side.name,
-                    KvBenchTime(f.min).c_str(), KvBenchTime(f.median).c_str(), (long long)side.written,
+        std::printf("  %-16s min %10s  median %10s  wrote %10lld bytes  time / ours (> 1 faster) %.2f (median)\n",
+                    side.name, KvBenchTime(f.min).c_str(), KvBenchTime(f.median).c_str(), (long long)side.written,
                     f.median / ours.median);
     }
     std::fflush(stdout);

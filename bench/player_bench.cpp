@@ -2,6 +2,7 @@
 // library (decoded by wavesource, encoded by the shared encoders) against
 // the command-line tools on the same file: FLAC against flac -5, Apple
 // Lossless against ffmpeg's ALAC encoder, alternating over 3 rounds each.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "bench/PluginBenchSupport.h"
 #include "downloader/CPluginInstaller.h"

@@ -1,7 +1,7 @@
 // The report data and layout on 100,000 rows against std::stable_sort and
 // a GTK 2 GtkListStore and GtkTreeView (bench/gtk_report_peer.c, run on the
 // same rows in the same run, its view on a private Xvfb), printed as time
-// ratios of the medians:
+// ratios of the medians, peer / report (> 1 faster):
 //  - sort: SortChildren of the rows by their text (the sort's worker thread
 //    takes part) against std::stable_sort of the same texts with the same
 //    comparison, and against the sortable store sorting itself;
@@ -37,7 +37,6 @@
 #include "core/CStringHelper.h"
 #include "ui/report/KvInPlaceFindReportCtrl.h"
 #include "ui/report/KvReportCtrlLayout.h"
-#if KV_REPORT_VIEW_BENCH
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvaneDownloadListCells.h"
 #include "downloader/QuorvaneDownloadListCtrl.h"
@@ -47,7 +46,6 @@
 #include "ui/report/KvReportCtrl.h"
 
 #include "KvBenchTools.h"
-#endif
 
 #include "bench/KvBenchClock.h"
 #include "common/KvTestSupport.h"
@@ -219,7 +217,6 @@ Figures RunReport(const std::vector<KvString>& texts)
     return f;
 }
 
-#if KV_REPORT_VIEW_BENCH
 // A skin of colours only: black on white rows, white on blue selected rows.
 bool WriteSkin(const std::string& folder)
 {
@@ -422,7 +419,6 @@ ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
     dialog.DeleteControl(&handle, true);
     return f;
 }
-#endif
 
 bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
 {
@@ -490,7 +486,6 @@ int main()
     Figures peer;
     ViewFigures peerView, ourView;
     bool havePeer = false;
-#if KV_REPORT_VIEW_BENCH
     if (KvBenchLoadToolsAndSkin("report bench", dir, KV_BENCH_LIB_DIR, &WriteSkin))
     {
         // The report control's dialog and the peer's tree view on one private display.
@@ -504,21 +499,11 @@ int main()
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
-#else
-    {
-        // The peer's tree view is realised on a private display.
-        kvtest::XvfbServer server;
-        if (!server.IsReady())
-            printf("report bench: no display for the tree view (%s)\n", server.Error().c_str());
-        kvtest::ScopedDisplay display(server.IsReady() ? server.Name().c_str() : nullptr);
-        havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
-    }
-#endif
     const Figures ours = RunReport(texts);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
-    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  time ratio %.2f\n", "sort by text", ours.sort,
-           ours.stableSort, ours.sort / std::max(ours.stableSort, 1e-6));
+    printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  peer / report (> 1 faster) %.2f\n", "sort by text",
+           ours.sort, ours.stableSort, ours.stableSort / std::max(ours.sort, 1e-6));
     struct Row
     {
         const char* what;
@@ -536,8 +521,8 @@ int main()
     for (const Row& row : rows)
     {
         if (havePeer && row.peer >= 0)
-            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  time ratio %.2f\n", row.what, row.ours, row.peerName,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s report %9.2f ms  %-16s %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what, row.ours,
+                   row.peerName, row.peer, row.peer / std::max(row.ours, 1e-6));
         else if (havePeer)
             printf("  %-44s report %9.2f ms  (no display for the GTK 2 peer)\n", row.what, row.ours);
         else
@@ -565,12 +550,12 @@ int main()
     for (const ViewRow& row : viewRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no report control: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no report control: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s report %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  time ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s report %9.2f ms  GtkTreeView      %9.2f ms  peer / report (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
 
     printf("download list vs GtkTreeView with a cover and GtkCellRendererProgress, %d rows of 48 in %d x %d, %d rounds, medians\n",
@@ -582,12 +567,12 @@ int main()
     for (const ViewRow& row : listRows)
     {
         if (row.ours < 0)
-            printf("  %-44s (no list: the tool or image library is not built)\n", row.what);
+            printf("  %-44s (no list: the tool or image library did not load)\n", row.what);
         else if (row.peer < 0)
             printf("  %-44s list %9.2f ms  (no GTK 2 peer or display)\n", row.what, row.ours);
         else
-            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  paint time ratio %.2f\n", row.what, row.ours,
-                   row.peer, row.ours / std::max(row.peer, 1e-6));
+            printf("  %-44s list %9.2f ms  GtkTreeView %9.2f ms  peer / list paint time (> 1 faster) %.2f\n", row.what,
+                   row.ours, row.peer, row.peer / std::max(row.ours, 1e-6));
     }
     return 0;
 }

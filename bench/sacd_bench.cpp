@@ -4,7 +4,7 @@
 // the "Safe" low-pass of the default settings), against
 // "ffmpeg -i twin.dff -c:a pcm_s24le -f null -" on the image's DSDIFF twin,
 // which holds the same bits (no packaged tool reads disc images), all in the
-// same run. Prints the plug-in's time / ffmpeg's time for both.
+// same run. Prints ffmpeg's time / the plug-in's (> 1 faster) for both.
 #include "PluginBenchSupport.h"
 #include "bench/DsdBenchSupport.h"
 
@@ -137,11 +137,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_plainPlugin > 0 && g_plainFfmpeg > 0)
-        std::printf("dsdsource on a plain image track / ffmpeg on its DSDIFF twin, to 24-bit PCM time ratio: %.2f\n",
-                    g_plainPlugin / g_plainFfmpeg);
+        std::printf("ffmpeg on the DSDIFF twin / dsdsource on a plain image track, to 24-bit PCM time (> 1 faster): "
+                    "%.2f\n",
+                    g_plainFfmpeg / g_plainPlugin);
     if (g_dstPlugin > 0 && g_dstFfmpeg > 0)
-        std::printf("dsdsource on a DST image track / ffmpeg on its DST DSDIFF twin, to 24-bit PCM time ratio: %.2f\n",
-                    g_dstPlugin / g_dstFfmpeg);
+        std::printf("ffmpeg on the DST DSDIFF twin / dsdsource on a DST image track, to 24-bit PCM time (> 1 faster): "
+                    "%.2f\n",
+                    g_dstFfmpeg / g_dstPlugin);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     return 0;

@@ -2,6 +2,7 @@
 // one stat() of the same file, alternating round by round: the read through
 // the settings file itself and through KvOptionsKey, which every caller
 // uses. The cost of one write is printed as a further figure.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "settings/CSettingsFile.h"
 #include "settings/KvOptionsKey.h"

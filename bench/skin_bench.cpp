@@ -1,5 +1,6 @@
 // The skin engine against the libraries a plain approach would use, measured
-// in the same run and printed as ratios (skin engine time / peer time):
+// in the same run and printed as ratios (peer time / skin engine time, > 1
+// faster):
 //  - loading a generated skin of 5,000 entries through the skin manager
 //    (parse, walk, items and values) against libxml2 only parsing the same
 //    file into its tree;
@@ -46,7 +47,8 @@ double BestOfFive(F task)
 
 void Report(const char* what, double ours, double peer, const char* peerName)
 {
-    printf("%-40s skin %9.3f ms   %-14s %9.3f ms   ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+    printf("%-40s skin %9.3f ms   %-14s %9.3f ms   peer / skin (> 1 faster) %.2f\n", what, ours, peerName, peer,
+           peer / ours);
 }
 
 bool Run(std::vector<std::string> arguments)

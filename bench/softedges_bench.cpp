@@ -4,7 +4,8 @@
 // (KvSoftEdges over the built image library) against the same fade done with
 // cairo straight: each band copied into a surface of its own and painted
 // back through a linear-gradient mask from opacity 1.0 to 0.2. Printed as
-// frames per second and as ratios (KvBenchRounds.h).
+// frames per second and as ratios, the peer's time / ours (> 1 faster;
+// KvBenchRounds.h).
 #if KV_SOFT_EDGES_BENCH
 #include "KvBenchRounds.h"
 
@@ -84,8 +85,9 @@ int main()
                          cairo_surface_flush(surface);
                      }};
     const KvBenchResult result = KvBenchRun("soft edges of a 1000 x 600 list view, one frame", ours, peer);
-    printf("  frames per second (median): %s %.0f, cairo %.0f; ratio %.2f\n", ours.name.c_str(),
-           1.0 / result.ours.median, 1.0 / result.peer.median, result.peer.median / result.ours.median);
+    printf("  frames per second (median): %s %.0f, cairo %.0f; cairo time / ours (> 1 faster) %.2f\n",
+           ours.name.c_str(), 1.0 / result.ours.median, 1.0 / result.peer.median,
+           result.peer.median / result.ours.median);
     cairo_surface_destroy(surface);
     rmdir(home);
     return 0;

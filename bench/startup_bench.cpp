@@ -1,14 +1,18 @@
 // The installed program's start against a GTK 2 program of the same window
 // (bench/startup_peer.c: 950 x 400, a six-column GtkTreeView, four buttons),
-// each started several times on the same private Xvfb with a fresh home:
+// each started several times on the same private Xvfb:
 //  - first paint: from the exec until the top-level window of its title is
 //    mapped and holds more than one colour (its content is drawn; the
 //    window's own background is one), polled by captures every millisecond;
-//  - memory: the peak resident set (VmHWM) once it has idled for a second
-//    after that paint.
-// Both ratios are ours / peer. The program runs from an install tree made
-// by cmake --install of the build. A plain program; the peer is a separate
-// process measured the same way in the same run.
+//    on a first start (a fresh home: for the program the first start of its
+//    version, which registers its plug-ins) and on a later start (a home
+//    that one start has used before);
+//  - memory: the resident set once it has idled for a second after that
+//    paint, and its peak (VmHWM) until then.
+// Every ratio is peer / ours (> 1 faster, or smaller for memory). The
+// program runs from an install tree made by cmake --install of the build.
+// A plain program; the peer is a separate process measured the same way in
+// the same run, its starts alternating with ours.
 #if KV_STARTUP_BENCH
 #include "KvBenchMemory.h"
 
@@ -30,6 +34,7 @@ const int kRuns = 5;
 struct Sample
 {
     double paintMs = -1;
+    long idleKb = -1;
     long peakKb = -1;
 };
 
@@ -84,11 +89,12 @@ int CountError(Display*, XErrorEvent*)
     return 0;
 }
 
-Sample Measure(Display* display, const std::vector<std::string>& command, const std::string& title)
+// One start with HOME at home, until its window is drawn and a second after.
+Sample Measure(Display* display, const std::vector<std::string>& command, const std::string& title,
+               const std::string& home)
 {
     Sample sample;
-    kvtest::TempDir home("kvstartup");
-    setenv("HOME", home.Path().c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = kvtest::Spawn(command, kvtest::OutTo("/dev/null", true));
     if (pid < 0)
@@ -111,35 +117,70 @@ Sample Measure(Display* display, const std::vector<std::string>& command, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    sample.peakKb = KvBenchStatusKb(("/proc/" + std::to_string(pid) + "/status").c_str(), "VmHWM");
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    sample.idleKb = KvBenchStatusKb(status.c_str(), "VmRSS");
+    sample.peakKb = KvBenchStatusKb(status.c_str(), "VmHWM");
     kvtest::Stop(pid);
     return sample;
 }
 
-double Median(std::vector<double> values)
+struct Figures
 {
+    double min = -1;
+    double median = -1;
+};
+
+Figures Summary(std::vector<double> values)
+{
+    Figures f;
     if (values.empty())
-        return -1;
+        return f;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    f.min = values.front();
+    f.median = values[values.size() / 2];
+    return f;
 }
 
-// Medians over the runs; -1 when a run had no window.
-Sample Run(Display* display, const std::vector<std::string>& command, const std::string& title)
+struct Side
 {
-    std::vector<double> paints, peaks;
-    for (int i = 0; i < kRuns; ++i)
+    Side(const std::vector<std::string>& command, const std::string& title) : command(command), title(title) {}
+    std::vector<std::string> command;
+    std::string title;
+    std::vector<double> firstPaint, laterPaint, firstIdleKb, laterIdleKb, peakKb;
+    bool failed = false;
+};
+
+// One round of a side: a first start in a fresh home, then a later start in
+// the same home.
+void Round(Display* display, Side& side)
+{
+    kvtest::TempDir home("kvstartup");
+    const Sample first = Measure(display, side.command, side.title, home.Path());
+    const Sample later = Measure(display, side.command, side.title, home.Path());
+    if (first.paintMs < 0 || later.paintMs < 0)
     {
-        const Sample s = Measure(display, command, title);
-        if (s.paintMs < 0 || s.peakKb < 0)
-            return Sample();
-        paints.push_back(s.paintMs);
-        peaks.push_back(double(s.peakKb));
+        side.failed = true;
+        return;
     }
-    Sample median;
-    median.paintMs = Median(paints);
-    median.peakKb = long(Median(peaks));
-    return median;
+    side.firstPaint.push_back(first.paintMs);
+    side.laterPaint.push_back(later.paintMs);
+    side.firstIdleKb.push_back(double(first.idleKb));
+    side.laterIdleKb.push_back(double(later.idleKb));
+    side.peakKb.push_back(double(std::max(first.peakKb, later.peakKb)));
+}
+
+void Line(const char* what, const std::vector<double>& ours, const std::vector<double>& peer, double scale,
+          const char* unit)
+{
+    const Figures a = Summary(ours), b = Summary(peer);
+    if (a.min < 0 || b.min <= 0)
+    {
+        std::printf("%-32s no figures\n", what);
+        return;
+    }
+    std::printf("%-32s %9.1f %-2s %9.1f %-2s %9.1f %-2s %9.1f %-2s   %5.2f  %5.2f\n", what, a.min * scale, unit,
+                a.median * scale, unit, b.min * scale, unit, b.median * scale, unit, b.min / a.min,
+                b.median / a.median);
 }
 
 } // namespace
@@ -167,23 +208,38 @@ int main()
     // Windows may go between the lookup and the capture.
     XSetErrorHandler(&CountError);
 
-    const Sample ours = Run(display, {install + "QuorvaneDownloader"}, "Quorvane Downloader");
-    const Sample peer = Run(display, {KV_STARTUP_PEER}, "Startup Peer");
+    Side ours({install + "QuorvaneDownloader"}, "Quorvane Downloader");
+    Side peer({KV_STARTUP_PEER}, "Startup Peer");
+    {
+        // Warm-up: the files of both in the page cache before the first round.
+        Side warm = ours;
+        Round(display, warm);
+        warm = peer;
+        Round(display, warm);
+    }
+    for (int r = 0; r < kRuns && !ours.failed && !peer.failed; ++r)
+    {
+        if (r % 2 == 0)
+        {
+            Round(display, ours);
+            Round(display, peer);
+        }
+        else
+        {
+            Round(display, peer);
+            Round(display, ours);
+        }
+    }
     XCloseDisplay(display);
-    std::printf("startup (median of %d runs)        ours        GTK 2 peer   ratio\n", kRuns);
-    auto line = [](const char* what, double a, double b, const char* unit) {
-        char ours[32] = "no window", theirs[32] = "no window", ratio[32] = "-";
-        if (a >= 0)
-            std::snprintf(ours, sizeof ours, "%.1f %s", a, unit);
-        if (b >= 0)
-            std::snprintf(theirs, sizeof theirs, "%.1f %s", b, unit);
-        if (a >= 0 && b > 0)
-            std::snprintf(ratio, sizeof ratio, "%.2f", a / b);
-        std::printf("%-26s %12s %12s   %s\n", what, ours, theirs, ratio);
-    };
-    line("exec to first paint", ours.paintMs, peer.paintMs, "ms");
-    line("peak resident once idle", double(ours.peakKb), double(peer.peakKb), "kB");
-    if (ours.paintMs < 0 || peer.paintMs < 0)
+    std::printf("startup, %d rounds                     ours (min, median)       GTK 2 peer (min, median)   "
+                "peer / ours, > 1 faster or smaller (min, median)\n",
+                kRuns);
+    Line("exec to first paint, first start", ours.firstPaint, peer.firstPaint, 1, "ms");
+    Line("exec to first paint, later start", ours.laterPaint, peer.laterPaint, 1, "ms");
+    Line("resident once idle, first start", ours.firstIdleKb, peer.firstIdleKb, 1.0 / 1024, "MB");
+    Line("resident once idle, later start", ours.laterIdleKb, peer.laterIdleKb, 1.0 / 1024, "MB");
+    Line("peak resident until idle", ours.peakKb, peer.peakKb, 1.0 / 1024, "MB");
+    if (ours.failed || peer.failed)
         return 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 // Format against swprintf into a stack buffer (each side gives a finished
 // text: ours a KvString, the peer the characters in its buffer), and copy,
 // append, find and case-insensitive comparison against std::wstring.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "bench/KvBenchRounds.h"
 #include "core/KvString.h"
 #include "core/KvStringGlobals.h"

@@ -7,8 +7,8 @@
 // cairo reading the alpha of the same shapes, drawn once at each tab's size
 // into image surfaces, in the same order.
 //
-// Printed as times per call, as hit tests per second, and as ratios
-// (KvBenchRounds.h).
+// Printed as times per call, as hit tests per second, and as ratios,
+// the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #if KV_TABS_BENCH
 #include "KvBenchRounds.h"
 #include "KvBenchTools.h"

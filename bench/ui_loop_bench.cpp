@@ -13,6 +13,8 @@
 //    mean error against 16 ms.
 // Times are CLOCK_MONOTONIC, taken inside the handlers on every side. A
 // plain program; the peers are separate processes, measured in the same run.
+// Each ratio is the peer's figure / the pump's (> 1 faster, or fewer
+// wake-ups and less processor time).
 #if KV_UI_LOOP_BENCH
 #include "runtime/KvCommandManager.h"
 #include "ui/window/KvMsg.h"
@@ -463,13 +465,13 @@ std::string Figure(double value, const char* format)
     return text;
 }
 
-// ours / peer, with the peer taken as at least the floor.
+// peer / ours, with ours taken as at least the floor.
 std::string Ratio(double ours, double peer, double floor)
 {
     if (ours < 0 || peer < 0)
         return "-";
     char text[64];
-    snprintf(text, sizeof(text), "%.2f%s", ours / std::max(peer, floor), peer < floor ? "*" : "");
+    snprintf(text, sizeof(text), "%.2f%s", peer / std::max(ours, floor), ours < floor ? "*" : "");
     return text;
 }
 
@@ -523,7 +525,7 @@ int main(int argc, char** argv)
     printf("one 200 x 200 window on one Xvfb; idle for %d s; %d key presses %d ms apart in %d turns of the three "
            "sides (each a process); bursts of %d XTEST motions, median of %d; a %d ms timer, %d periods\n",
            kIdleSeconds, kKeys, kKeyGapMs, kKeyTurns, kBurst, kRounds, kTimerMs, kTimerRuns - 1);
-    printf("%-40s %12s %12s %12s %10s %10s\n", "", "pump", "gtk2", "gtk3", "pump/gtk2", "pump/gtk3");
+    printf("%-40s %12s %12s %12s %10s %10s   (> 1 faster)\n", "", "pump", "gtk2", "gtk3", "gtk2/pump", "gtk3/pump");
     Row("idle CPU over 10 s (ms)", "%.3f", ours.idleCpuMs, gtk2.idleCpuMs, gtk3.idleCpuMs, 1.0);
     Row("idle wake-ups over 10 s (thread)", "%.0f", ours.idleWakes, gtk2.idleWakes, gtk3.idleWakes, 1.0);
     Row("idle sleeps ended before the last post", "%.0f", ours.idleSleeps, -1, -1, 1.0);
@@ -531,7 +533,7 @@ int main(int argc, char** argv)
     Row("burst until the last motion (ms)", "%.3f", ours.motionMs, gtk2.motionMs, gtk3.motionMs, 0.001);
     Row("16 ms timer: mean period (ms)", "%.3f", ours.timerPeriodMs, gtk2.timerPeriodMs, gtk3.timerPeriodMs, 0.001);
     Row("16 ms timer: mean error (ms)", "%.3f", ours.timerErrorMs, gtk2.timerErrorMs, gtk3.timerErrorMs, 0.001);
-    printf("(* the peer's figure is below the floor and taken as the floor: 1 for counts and CPU ms, 0.001 ms "
+    printf("(* the pump's figure is below the floor and taken as the floor: 1 for counts and CPU ms, 0.001 ms "
            "for times)\n");
     XCloseDisplay(xt);
     return 0;
@@ -541,7 +543,7 @@ int main(int argc, char** argv)
 #include <cstdio>
 int main()
 {
-    std::printf("ui_loop_bench: skipped (GTK 2, GTK 3, XTEST or the toolkit is not built)\n");
+    std::printf("ui_loop_bench: skipped (no GTK 2, GTK 3 or XTEST to compare with)\n");
     return 0;
 }
 #endif

@@ -1,6 +1,7 @@
 // The UITS media hash of a 500 MB file against "sha256sum" and
 // "openssl dgst -sha256" over the same file, alternating round by round
 // (the file is in the page cache for every side after the warm-up).
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include "audioinfo/CUITSPayload.h"
 #include "bench/KvBenchRounds.h"
 #include "system/IKvReader.h"

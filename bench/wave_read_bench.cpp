@@ -1,6 +1,7 @@
 // PCM read of a 10-minute 24-bit 96 kHz stereo AIFF: through wavesource.so
 // as the host loads it (input source, 65,536-byte reads) against
-// `sox in.aiff -t raw -` writing to /dev/null. Prints plug-in time / sox time.
+// `sox in.aiff -t raw -` writing to /dev/null. Prints sox time / plug-in time
+// (> 1 faster).
 #include "PluginBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_pluginSeconds > 0 && g_soxSeconds > 0)
-        std::printf("plug-in / sox time ratio: %.2f\n", g_pluginSeconds / g_soxSeconds);
+        std::printf("sox / plug-in time (> 1 faster): %.2f\n", g_soxSeconds / g_pluginSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(g_work, ignored);
     return 0;

@@ -7,6 +7,7 @@
 // as wide text are printed as further figures. Last, whole processes on
 // files of long text (30 MB and 120 MB), run first: kvxml-check against
 // "xmllint --noout --huge", their times and their peak resident memory.
+// Prints the peer's time / ours (> 1 faster; KvBenchRounds.h).
 #include <cstdio>
 
 #if defined(KV_XML_BENCH)
@@ -180,7 +181,6 @@ ProcessRun RunProcess(const std::vector<std::string>& argv)
     return run;
 }
 
-#if defined(KV_XML_CHECK)
 // kvxml-check and xmllint in turns on one file of long text.
 void CompareProcesses(const char* folder, size_t megabytes)
 {
@@ -237,13 +237,11 @@ void CompareProcesses(const char* folder, size_t megabytes)
     printf("  speed ratio kvxml-check / xmllint: %.2fx (min)  %.2fx (median)\n", y.min / x.min, y.median / x.median);
     fflush(stdout);
 }
-#endif
 
 }  // namespace
 
 int main()
 {
-#if defined(KV_XML_CHECK)
     // First, while this process is small (see CompareProcesses).
     char folder[] = "/tmp/kvxml-bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -254,7 +252,6 @@ int main()
     CompareProcesses(folder, 30);
     CompareProcesses(folder, 120);
     rmdir(folder);
-#endif
     xmlInitParser();
     Compare("small elements with attributes", SmallElements());
     Compare("long text nodes", LongText());

@@ -1,6 +1,8 @@
 // Reading a 100 MB gzip file through the gzip reader against `gzip -dc`
 // (started with an argument vector, output to /dev/null). The file is made
-// in a temporary folder when the benchmark starts.
+// in a temporary folder when the benchmark starts. Prints gzip's time / the
+// reader's (> 1 faster).
+#include "bench/KvBenchRatio.h"
 #include "core/KvString.h"
 #include "web/CZLib.h"
 
@@ -135,30 +137,16 @@ void BM_GzipCommand(benchmark::State& state)
 BENCHMARK(BM_GzipReader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_GzipCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Sample();
-    RatioReporter reporter;
+    KvBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto own = reporter.times.find("BM_GzipReader/iterations:3/real_time");
-    auto ref = reporter.times.find("BM_GzipCommand/iterations:3/real_time");
-    if (own != reporter.times.end() && ref != reporter.times.end() && ref->second > 0)
-        printf("inflate 100 MB gzip file: reader / gzip -dc time = %.2f\n", own->second / ref->second);
+    reporter.PrintRatio("inflate 100 MB gzip file:", "gzip -dc / reader", "BM_GzipReader/iterations:3/real_time",
+                        "BM_GzipCommand/iterations:3/real_time");
     return 0;
 }

@@ -3,21 +3,18 @@
 function(kv_subsystem_library name)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  if(NOT _src)
-    # A folder whose first sources are still being written builds nothing yet.
-    return()
-  endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # kv_test(name LABEL label SOURCES ... LIBS ...) builds one GoogleTest program
-# and registers each of its tests with ctest under the label.
+# over the tests' support library (tests/common) and registers each of its
+# tests with ctest under the label.
 function(kv_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kvtestsupport GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   set(_env "")
   if(KV_SANITIZE STREQUAL "address")
@@ -60,11 +57,47 @@ function(kv_tests_use_reader prefix)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
-    if(TARGET ${prefix}_${_n})
-      if(TARGET KvReader)
-        add_dependencies(${prefix}_${_n} KvReader)
-      endif()
-      target_compile_definitions(${prefix}_${_n} PRIVATE KV_READER_LIB_DIR="${PROJECT_BINARY_DIR}/lib/")
+    add_dependencies(${prefix}_${_n} KvReader)
+    target_compile_definitions(${prefix}_${_n} PRIVATE KV_READER_LIB_DIR="${PROJECT_BINARY_DIR}/lib/")
+  endforeach()
+endfunction()
+
+# kv_late_library(target define pkg-target name) lets target open the
+# library lib<name> of an imported pkg-config target at run time instead of
+# linking it: target gets the package's headers and compile flags, and the
+# compile definition <define>="<the library's soname>" to hand to
+# KvLateLibrary (core/KvLateLibrary.h). The soname is read from the library
+# file that the package would link.
+function(kv_late_library target define pkgtarget name)
+  get_target_property(_libs ${pkgtarget} INTERFACE_LINK_LIBRARIES)
+  set(_lib "")
+  foreach(_l ${_libs})
+    get_filename_component(_file "${_l}" NAME)
+    if(_file MATCHES "^lib${name}\\.so")
+      set(_lib "${_l}")
     endif()
   endforeach()
+  set(_dump "")
+  if(_lib)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${_lib}" OUTPUT_VARIABLE _dump ERROR_QUIET)
+  endif()
+  string(REGEX MATCH "SONAME +([^\n ]+)" _match "${_dump}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "kv_late_library: no soname of lib${name} in ${pkgtarget} (${_libs})")
+  endif()
+  set(_soname "${CMAKE_MATCH_1}")
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_COMPILE_OPTIONS>)
+  target_compile_definitions(${target} PRIVATE ${define}="${_soname}")
+  # dpkg-shlibdeps sees only linked libraries: the Debian package names the
+  # package of this one itself (KV_LATE_LIBRARY_PACKAGES).
+  find_program(KV_DPKG dpkg)
+  if(KV_DPKG)
+    get_filename_component(_real "${_lib}" REALPATH)
+    execute_process(COMMAND ${KV_DPKG} -S "${_real}" OUTPUT_VARIABLE _owner ERROR_QUIET)
+    string(REGEX MATCH "^[^:,\n]+" _package "${_owner}")
+    if(_package)
+      set_property(GLOBAL APPEND PROPERTY KV_LATE_LIBRARY_PACKAGES "${_package}")
+    endif()
+  endif()
 endfunction()

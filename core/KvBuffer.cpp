@@ -1,8 +1,6 @@
 // Byte-level operations of KvBuffer.
 #include "core/KvBuffer.h"
 
-#include "core/KvHash.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -204,10 +202,6 @@ int64_t KvBuffer::Find(const void* bytes, int64_t count, int64_t start, int64_t 
     }
     return -1;
 }
-
-uint64_t KvBuffer::GetCRC64() const { return KvCRC64(m_data, m_length); }
-
-void KvBuffer::GetSHA1(KvByte digest[20]) const { KvSha1Digest(m_data, m_length, digest); }
 
 namespace {
 std::atomic<KvBufferVerifySignatureFn> g_verifyHandler{nullptr};

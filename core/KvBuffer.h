@@ -126,11 +126,6 @@ public:
                          const KvString& signature1, const KvString& signature2) const;
     static void SetVerifySignatureHandler(KvBufferVerifySignatureFn fn);
 
-    // CRC-64 (xz variant) of the contents.
-    uint64_t GetCRC64() const;
-    // SHA-1 of the contents (20 bytes).
-    void GetSHA1(KvByte digest[20]) const;
-
 private:
     bool Reserve(int64_t capacity, int64_t growBy);
 

@@ -149,11 +149,6 @@ KvMd5& KvMd5::operator=(const KvMd5& other)
     return *this;
 }
 
-void KvMd5::Reset()
-{
-    Impl<Md5Impl>(m_impl)->Restart();
-}
-
 void KvMd5::Update(const void* bytes, int64_t length)
 {
     Feed(Impl<Md5Impl>(m_impl), bytes, length);

@@ -37,7 +37,6 @@ public:
     ~KvMd5();
     KvMd5(const KvMd5& other);
     KvMd5& operator=(const KvMd5& other);
-    void Reset();
     void Update(const void* bytes, int64_t length);
     void Final(KvByte digest[DigestSize]);
 

@@ -159,17 +159,6 @@ KvMapBase::~KvMapBase()
     delete m_pPool;
 }
 
-bool KvMapBase::InitHashTable(uint32_t buckets)
-{
-    uint32_t n = RoundBucketCount(buckets);
-    if (!m_ppBuckets)
-    {
-        m_nBuckets = n;
-        return true;
-    }
-    return n == m_nBuckets || Rehash(n);
-}
-
 KvPosition KvMapBase::GetStartPosition() const
 {
     if (!m_ppBuckets || m_nCount == 0)

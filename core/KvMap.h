@@ -74,10 +74,6 @@ public:
     bool IsEmpty() const { return m_nCount == 0; }
     uint32_t GetBucketCount() const { return m_nBuckets; }
 
-    // Sets the bucket count (rounded up to a power of two minus one, at
-    // least 7); existing entries are rehashed. False when out of memory.
-    bool InitHashTable(uint32_t buckets);
-
     KvPosition GetStartPosition() const;
     KvPosition GetNextPosition(KvPosition position) const;
 

@@ -260,12 +260,29 @@ void ConvertInteger(FormatSink& out, const Spec& spec, const KvFormatArg& arg)
     // Constant divisors, so no digit costs a division instruction.
     if (base == 10)
     {
+        static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
         uint64_t m = magnitude;
         for (; m > 0xFFFFFFFFu; m /= 10)
             *--digits = static_cast<wchar_t>(L'0' + m % 10);
-        // Below 2^32 the narrower arithmetic is cheaper.
-        for (uint32_t n = static_cast<uint32_t>(m); n != 0; n /= 10)
-            *--digits = static_cast<wchar_t>(L'0' + n % 10);
+        // Below 2^32 the narrower arithmetic is cheaper, two digits a step.
+        uint32_t n = static_cast<uint32_t>(m);
+        for (; n >= 100; n /= 100)
+        {
+            const char* pair = kPairs + 2 * (n % 100);
+            *--digits = static_cast<wchar_t>(pair[1]);
+            *--digits = static_cast<wchar_t>(pair[0]);
+        }
+        if (n >= 10)
+        {
+            *--digits = static_cast<wchar_t>(kPairs[2 * n + 1]);
+            *--digits = static_cast<wchar_t>(kPairs[2 * n]);
+        }
+        else if (n != 0)
+        {
+            *--digits = static_cast<wchar_t>(L'0' + n);
+        }
     }
     else if (base == 16)
         for (uint64_t m = magnitude; m != 0; m >>= 4)
@@ -717,7 +734,10 @@ size_t ReserveFor(const wchar_t* format, int count)
 void FormatIntoString(KvString& target, bool append, const wchar_t* format, const KvFormatArg* const* args,
                       int count)
 {
-    FormatSink out(target, append, ReserveFor(format, count));
+    // Appending where a good deal of room is left (a reused block), the
+    // format need not be measured first: the sink grows when it must.
+    const bool roomy = append && target.GetCapacity() - target.GetLength() >= 256;
+    FormatSink out(target, append, roomy ? 0 : ReserveFor(format, count));
     FormatInto(out, format, args, count);
     out.Finish();
 }

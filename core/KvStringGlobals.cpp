@@ -75,14 +75,31 @@ KvStringGlobals::KvStringGlobals() : m_cacheCount(0)
 
 namespace {
 
+// Letters fold by Unicode whatever the locale: a program that never set one
+// runs in the C locale, whose mapping folds ASCII alone ("Été" would not
+// start with "é").
+locale_t UnicodeLocale()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    return locale;
+}
+
+wint_t UnicodeLower(wint_t w)
+{
+    const locale_t locale = UnicodeLocale();
+    return locale != (locale_t)0 ? towlower_l(w, locale) : towlower(w);
+}
+
 // The table from one set of classification functions: the process's locale
-// or a locale object of its own.
+// or a locale object of its own. A letter the locale leaves as it is folds
+// by Unicode.
 template <typename Lower, typename Is>
 void FillCharacterTable(wchar_t* lower, unsigned char* classes, Lower toLower, Is is)
 {
     for (int c = 0; c < 256; ++c) {
         wint_t w = (wint_t)c;
-        lower[c] = (wchar_t)toLower(w);
+        wint_t folded = toLower(w);
+        lower[c] = (wchar_t)(folded == w ? UnicodeLower(w) : folded);
         int bits = 0;
         if (is(w, 'd'))
             bits |= KvStringGlobals::ClassDigit;
@@ -143,7 +160,8 @@ void KvStringGlobals::BuildCharacterTableFromEnvironment()
 
 wchar_t KvStringGlobals::FoldHigh(wchar_t c)
 {
-    return (wchar_t)towlower((wint_t)c);
+    const wint_t folded = towlower((wint_t)c);
+    return (wchar_t)(folded == (wint_t)c ? UnicodeLower((wint_t)c) : folded);
 }
 
 bool KvStringGlobals::IsSpaceHigh(wchar_t c)

@@ -432,15 +432,6 @@ bool KvThread::IsRunning() const
     return control && !control->IsEnded();
 }
 
-KvThreadId KvThread::GetThreadId() const
-{
-    std::shared_ptr<Control> control = CurrentControl();
-    if (!control)
-        return KvThreadId();
-    std::lock_guard<std::mutex> hold(control->mutex);
-    return control->ended ? KvThreadId() : control->handle;
-}
-
 bool KvThread::IsRegistered() const
 {
     std::lock_guard<std::mutex> hold(m_messageMutex);

@@ -187,9 +187,6 @@ public:
     // Signalled by SetStopFlag.
     KvEvent& GetWakeEvent() { return m_wake; }
 
-    // Handle of the running body's thread; 0 when none.
-    KvThreadId GetThreadId() const;
-
 protected:
     // The body; the low byte of its result becomes GetResult.
     virtual int Run();

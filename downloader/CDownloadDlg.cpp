@@ -21,12 +21,14 @@
 #include "ui/controls/KvStatic.h"
 #include "web/CFileLoader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const wchar_t kDownloading[] = L"Downloading...";
 const wchar_t kProcessing[] = L"Processing...";
+const wchar_t kFailed[] = L"Failed";
 const wchar_t kTextItem[] = L"Text";
 const wchar_t kPercentItem[] = L"ProgressPercentage";
 const int kLogoBackgroundColour = 1;
@@ -182,6 +184,13 @@ void CDownloadDlg::OnThreadFinished()
 {
     if (m_closing)
         return;
+    // While a check or a question is up the workers stay as they are: the
+    // end is followed up once that is over.
+    if (m_quiet > 0)
+    {
+        m_endAsked = true;
+        return;
+    }
     StartPendingDownloads();
     for (const auto& entry : m_threads)
         if (entry.second->GetStartCount() == 0 || entry.second->IsRunning())
@@ -191,9 +200,63 @@ void CDownloadDlg::OnThreadFinished()
     if (m_endOfDownloadsHandled)
         return;
     m_endOfDownloadsHandled = true;
-    if (m_options.openFolderWhenComplete)
+    OnBatchEnded();
+}
+
+int CDownloadDlg::GetRetryDelayMs(int round)
+{
+    int64_t delay = RetryFirstDelayMs;
+    for (int i = 0; i < round && delay < RetryLongestDelayMs; ++i)
+        delay *= 2;
+    return int(std::min<int64_t>(delay, RetryLongestDelayMs));
+}
+
+void CDownloadDlg::OnBatchEnded()
+{
+    bool delivered = false, failed = false;
+    for (int id : m_batch)
+    {
+        QuorvanDownloadThread* thread = FindThread(id);
+        if (!thread || thread->GetStartCount() == 0)
+            continue;
+        if (thread->GetResult() == 1)
+            delivered = true;
+        else if (!thread->GetStopFlag())
+            failed = true;
+    }
+    m_batch.clear();
+    // What failed is not fetched again at once: a store or a disk that
+    // refuses it now would only be asked again and again.
+    if (failed)
+    {
+        SetTimer(TimerRetry, unsigned(RetryDelayMs(m_failedBatches)));
+        if (m_failedBatches < 30)
+            ++m_failedBatches;
+    }
+    else
+    {
+        m_failedBatches = 0;
+    }
+    if (delivered && m_options.openFolderWhenComplete)
         OpenDownloadFolder();
-    CheckForNewDownloads();
+    RunCheck(false);
+}
+
+void CDownloadDlg::RunAskedMeanwhile()
+{
+    if (m_quiet > 0 || m_closing)
+        return;
+    if (m_checkAsked)
+    {
+        m_checkAsked = false;
+        RunCheck(m_checkAskedRetries);
+        m_checkAskedRetries = false;
+    }
+    if (m_endAsked && m_quiet == 0 && !m_closing)
+    {
+        m_endAsked = false;
+        OnThreadFinished();
+    }
 }
 
 // --- cell texts -------------------------------------------------------------------
@@ -222,6 +285,12 @@ KvString CDownloadDlg::GetDownloadStatusText(QuorvanDownloadThread& thread)
 {
     // A copy of its own: the worker goes on changing its text.
     const KvString status(thread.GetStatusText().GetString());
+    if (status.Compare(Translate(kFailed).GetString()) == 0)
+    {
+        const KvString reason = thread.GetFailureReason();
+        if (!reason.IsEmpty())
+            return status + L"\n" + reason;
+    }
     return FormatStatusText(status, thread.GetDownloadFraction(), thread.GetConversionFraction());
 }
 
@@ -503,9 +572,9 @@ void CDownloadDlg::OnCheckClicked()
 
 intptr_t CDownloadDlg::OnTimer(unsigned id)
 {
-    if (id != TimerFirstCheck)
+    if (id != TimerFirstCheck && id != TimerRetry)
         return KvPopupWnd::OnTimer(id);
-    KillTimer(TimerFirstCheck);
+    KillTimer(id);
     CheckForNewDownloads();
     return 0;
 }
@@ -550,12 +619,66 @@ void CDownloadDlg::OnLayout(CLayoutHelper* layout)
     LayoutList(&area);
 }
 
+KvSize CDownloadDlg::GetMinimumClientSize()
+{
+    const int spacing = GetSpacing(1);
+    const auto width = [this, spacing](std::initializer_list<const KvWndPtr*> controls) {
+        int sum = 0;
+        for (const KvWndPtr* control : controls)
+            if (control->IsValid())
+                sum += std::max(0, GetChildIdealWidth(*control)) + spacing;
+        return sum;
+    };
+    const auto height = [this](const KvWndPtr& control) {
+        return control.IsValid() ? std::max(0, GetChildIdealHeight(control, INT_MAX)) : 0;
+    };
+    const int top = width({&logoStatic, &checkButton, &showButton, &settingsButton});
+    int bottom = width({&helpLink, &aboutLink, &userNameStatic, &changeButton});
+    if (userNameStatic.IsValid())
+        for (int i = 0; i < GetAttachedLabelCount(userNameStatic); ++i)
+            bottom += std::max(0, GetChildIdealWidth(GetAttachedLabel(userNameStatic, i))) + spacing;
+    const int bands = std::max(height(logoStatic), height(settingsButton)) +
+                      std::max(height(changeButton), height(userNameStatic));
+    const int rows = KvColumnReportCtrl::GetHeaderHeight() + MinimumListRows * QuorvaneDownloadListCtrl::RowHeight;
+    return KvSize(std::max(top, bottom) + 2 * spacing, bands + rows + 4 * spacing);
+}
+
+intptr_t CDownloadDlg::OnGetMinMaxInfo(KvMinMaxInfo* info)
+{
+    const intptr_t result = KvPopupWnd::OnGetMinMaxInfo(info);
+    if (info && checkButton.IsValid())
+    {
+        KvSize client = GetMinimumClientSize();
+        const KvSize window = CalcWindowSize(&client, false, false);
+        info->minTrackSize.x = std::max<int>(info->minTrackSize.x, window.cx);
+        info->minTrackSize.y = std::max<int>(info->minTrackSize.y, window.cy);
+    }
+    return result;
+}
+
 // --- checks and starts --------------------------------------------------------------
 
 bool CDownloadDlg::CheckForNewDownloads()
 {
+    return RunCheck(true);
+}
+
+bool CDownloadDlg::RunCheck(bool retryFailed)
+{
+    if (m_closing)
+        return false;
+    if (m_quiet > 0)
+    {
+        m_checkAsked = true;
+        m_checkAskedRetries = m_checkAskedRetries || retryFailed;
+        return false;
+    }
+    // This check offers what failed: the back-off has nothing left to do.
+    if (retryFailed)
+        KillTimer(TimerRetry);
+    ++m_quiet;
     KvNumberArray<int> ids;
-    const bool delivered = m_store->GetNewDownloads(ids);
+    const bool delivered = m_store->GetNewDownloads(ids, retryFailed);
     if (delivered)
         StoreCredentialsInOptions(m_options, *m_store);
     if (userNameStatic.IsValid())
@@ -563,7 +686,11 @@ bool CDownloadDlg::CheckForNewDownloads()
     for (int i = 0; i < ids.GetCount(); ++i)
     {
         if (m_store->IsCancelled())
+        {
+            --m_quiet;
+            RunAskedMeanwhile();
             return delivered;
+        }
         const int id = ids[i];
         KvString artist, album, title, samplingFrequency, artwork;
         {
@@ -577,13 +704,16 @@ bool CDownloadDlg::CheckForNewDownloads()
             samplingFrequency = KvString(record->m_samplingFrequency.GetString());
             artwork = KvString(record->m_artwork.GetString());
         }
-        // A worker already there for the id goes (it stops); its row stays.
+        // A worker already there for the id goes (it stops); the download
+        // keeps its row, which shows the new worker.
         m_threads.erase(id);
         QuorvanDownloadThread* thread = CreateDownloadThread(id);
         if (!thread)
             continue;
         m_threads[id].reset(thread);
         m_endOfDownloadsHandled = false;
+        if (std::find(m_batch.begin(), m_batch.end(), id) == m_batch.end())
+            m_batch.push_back(id);
         Row row;
         row.id = id;
         const KvString format = GetDownloadFormatText(*thread);
@@ -592,7 +722,12 @@ bool CDownloadDlg::CheckForNewDownloads()
         row.texts[ColumnTrack] = title;
         row.texts[ColumnFormat] = samplingFrequency.IsEmpty() ? format : samplingFrequency + L" " + format;
         row.texts[ColumnStatus] = GetDownloadStatusText(*thread);
-        AppendRow(row);
+        const int known = FindRow(id);
+        if (known < 0)
+            AppendRow(row);
+        else
+            for (int column = ColumnArtist; column < ColumnCount; ++column)
+                SetRowText(known, column, row.texts[column]);
         GetArtworkImage(artwork);
         {
             KvMutexLock lock(m_artworkLock);
@@ -602,9 +737,10 @@ bool CDownloadDlg::CheckForNewDownloads()
     // Rows that need the vertical scroll bar narrow the list: the columns
     // share what is left.
     RebuildColumns();
-    if (m_store->IsCancelled())
-        return delivered;
-    StartPendingDownloads();
+    --m_quiet;
+    if (!m_store->IsCancelled())
+        StartPendingDownloads();
+    RunAskedMeanwhile();
     return delivered;
 }
 
@@ -621,39 +757,69 @@ void CDownloadDlg::StartPendingDownloads()
 
 bool CDownloadDlg::StopAllDownloads(bool confirm)
 {
-    bool asked = false;
-    for (const auto& entry : m_threads)
+    const auto anyRunning = [this] {
+        for (const auto& entry : m_threads)
+            if (entry.second->IsRunning())
+                return true;
+        return false;
+    };
+    if (!anyRunning())
+        return true;
+    // The box runs the event loop: workers end meanwhile, and no check may
+    // replace one while it is up. What they ask for waits for the caller.
+    ++m_quiet;
+    if (confirm)
     {
-        QuorvanDownloadThread* thread = entry.second.get();
-        if (!thread->IsRunning())
-            continue;
-        if (confirm && !asked)
+        const KvString text =
+            Translate(L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
+        const KvString caption = Translate(L"Confirm Stop Downloads");
+        // Yes is the default answer (Return), No the cancel answer (Escape).
+        if (ShowMessageBoxEx(text.GetString(), caption.GetString(), 4, 6, 7, L"", 0, 0, 0, 0) != 6)
         {
-            asked = true;
-            const KvString text =
-                Translate(L"This will stop any pending downloads.\r\n\r\nAre you sure you want to continue?");
-            const KvString caption = Translate(L"Confirm Stop Downloads");
-            if (ShowMessageBoxEx(text.GetString(), caption.GetString(), 4, 0, 0, L"", 0, 0, 0, 0) != 6)
-                return false;
+            --m_quiet;
+            return false;
         }
-        thread->Stop(-1);
     }
+    // Stopping hands over the workers' last messages: walked from a copy.
+    std::vector<QuorvanDownloadThread*> running;
+    for (const auto& entry : m_threads)
+        if (entry.second->IsRunning())
+            running.push_back(entry.second.get());
+    for (QuorvanDownloadThread* thread : running)
+        thread->Stop(-1);
+    --m_quiet;
     return true;
 }
 
 void CDownloadDlg::OnClose()
 {
-    if (StopAllDownloads(true))
-        KvPopupWnd::OnClose();
+    if (!StopAllDownloads(true))
+    {
+        RunAskedMeanwhile();
+        return;
+    }
+    m_closing = true;
+    KvPopupWnd::OnClose();
 }
 
 void CDownloadDlg::OnChangeAccount()
 {
     if (!StopAllDownloads(true))
+    {
+        RunAskedMeanwhile();
         return;
+    }
+    ++m_quiet;
     m_store->EnsureCredentials(true, false, L"");
+    --m_quiet;
     if (!StoreCredentialsInOptions(m_options, *m_store))
+    {
+        RunAskedMeanwhile();
         return;
+    }
+    // What the old account's workers asked for meanwhile goes with them.
+    m_checkAsked = m_checkAskedRetries = m_endAsked = false;
+    m_batch.clear();
     if (userNameStatic.IsValid())
         userNameStatic->SetWindowText(m_options.userName);
     m_threads.clear();

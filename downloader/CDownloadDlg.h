@@ -37,7 +37,16 @@ public:
     enum
     {
         TimerFirstCheck = 1,
+        // Offers the downloads that failed again, after a back-off.
+        TimerRetry = 2,
         FirstCheckDelayMs = 100,
+        // The back-off: a minute, doubling with every batch that fails
+        // again, never more than an hour.
+        RetryFirstDelayMs = 60000,
+        RetryLongestDelayMs = 3600000,
+        // The window never gets smaller than its buttons and a row of the
+        // list: this many rows of the list stay.
+        MinimumListRows = 1,
         ClientWidth = 950,
         ClientHeight = 400,
         ArtworkSide = 48,
@@ -68,12 +77,21 @@ public:
     void OnInitialize() override;
     intptr_t OnTimer(unsigned id) override;
     void OnLayout(CLayoutHelper* layout) override;
+    // The smallest size that keeps the buttons, the bottom row and a row of
+    // the list whole.
+    intptr_t OnGetMinMaxInfo(KvMinMaxInfo* info) override;
+    // The smallest client size for that.
+    KvSize GetMinimumClientSize();
     // Asks before stopping running downloads; No keeps the window open.
     void OnClose() override;
 
-    // One check: the store's new downloads become rows with workers, then
-    // the waiting ones start. True when the store delivered its list.
+    // One check: the store's new downloads, and those that failed before,
+    // become rows with workers, then the waiting ones start. True when the
+    // store delivered its list.
     bool CheckForNewDownloads();
+    // The back-off before the downloads that failed in a batch are offered
+    // again, after the round-th batch in a row that failed (0 first).
+    static int GetRetryDelayMs(int round);
     void StartPendingDownloads();
     // Stops every running worker, after the stop question when confirm is
     // set; false when the user declines.
@@ -93,6 +111,7 @@ public:
 
     // The status cell of a worker: its status text, or with a progress a
     // parameter bag holding "Text" and "ProgressPercentage".
+    // A failed worker's cell says why: "Failed", a line break and its reason.
     static KvString GetDownloadStatusText(QuorvanDownloadThread& thread);
     // The format cell: the record's format, or the conversion target's
     // extension, upper-cased ("M4A" shows as "ALAC"); empty without a record.
@@ -136,6 +155,8 @@ protected:
     virtual QuorvanDownloadThread* CreateDownloadThread(int downloadId);
     // Runs the settings dialog over the options; its result.
     virtual int RunOptionsDialog();
+    // The back-off in use (GetRetryDelayMs).
+    virtual int RetryDelayMs(int round) { return GetRetryDelayMs(round); }
 
 private:
     struct Row
@@ -154,6 +175,16 @@ private:
     void CreateList();
     void LayoutList(CLayoutHelper* area);
     void OnCheckClicked();
+    // A check; retryFailed offers again what failed before (the follow-up
+    // at the end of a batch does not). A check asked for while another
+    // check, the stop question or the credentials dialog is up runs after it.
+    bool RunCheck(bool retryFailed);
+    // The end of a batch of workers: the folder when one delivered a file,
+    // the back-off when one failed, and the follow-up check.
+    void OnBatchEnded();
+    // Once no check, stop question or credentials dialog is up: runs the
+    // check and the follow-up of a worker's end asked for meanwhile.
+    void RunAskedMeanwhile();
     void SnapshotDownloadFolder();
     IKvImage* LoadArtwork(const KvString& url);
 
@@ -176,6 +207,18 @@ private:
     // The end of all downloads was followed up (folder, new check) since
     // the last worker was added.
     bool m_endOfDownloadsHandled = false;
+    // The downloads whose workers were made since the last end of a batch.
+    std::vector<int> m_batch;
+    // Batches in a row that ended with a failed download.
+    int m_failedBatches = 0;
+    // Above 0 while a check, the stop question or the credentials dialog
+    // runs: no check starts then, and no worker's end is followed up.
+    int m_quiet = 0;
+    // Asked for meanwhile: a check (and whether it retries), the end of a
+    // worker.
+    bool m_checkAsked = false;
+    bool m_checkAskedRetries = false;
+    bool m_endAsked = false;
     // The list's usable width the columns were last built for.
     int m_columnsWidth = -1;
     // This window's id as the process's main window; 0 before it is shown.

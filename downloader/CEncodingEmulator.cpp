@@ -2,7 +2,7 @@
 
 #include "downloader/CEncoderHost.h"
 
-#include "audioinfo/CIFFInfo.h"
+#include "audioinfo/CWAVInfo.h"
 #include "audioinfo/CWaveFormat.h"
 #include "system/IKvReader.h"
 #include "system/KvSharedTools.h"

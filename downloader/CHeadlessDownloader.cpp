@@ -6,11 +6,18 @@
 
 #include "runtime/CMainThreadMessageManager.h"
 #include "runtime/KvCommandManager.h"
+#include "ui/window/KvLoopWait.h"
 
 namespace {
 
-// The idle step of the window's event loop.
-const int kIdleSleepMs = 5;
+// No display: only a due timer or a wake-up ends a wait.
+class CNoEvents : public KvLoopWait::ISource
+{
+public:
+    int GetQueued(int) override { return 0; }
+    int GetDescriptors(int*, int) override { return 0; }
+    void OnReadable(int) override {}
+};
 
 } // namespace
 
@@ -50,7 +57,10 @@ QuorvanDownloadThread* CHeadlessDownloader::FindThread(int downloadId) const
 
 void CHeadlessDownloader::StopAll()
 {
+    std::lock_guard<std::mutex> hold(m_waitMutex);
     m_stopRequested.store(true);
+    if (m_wait)
+        m_wait->WakeUp();
 }
 
 void CHeadlessDownloader::StartPendingDownloads()
@@ -89,29 +99,45 @@ bool CHeadlessDownloader::Run()
         if (m_client.FindDownload(ids[i]))
             m_threads.emplace_back(new QuorvanDownloadThread(this, &m_client, ids[i]));
     StartPendingDownloads();
-    bool stopped = false;
-    for (;;)
+    // Sleeps until a timer is due, as the window's event loop does: every
+    // change of a worker (its end included) comes as a main-thread message,
+    // which arms a timer and so ends the sleep; StopAll wakes it too.
+    KvCmdManager* timers = KvGetCmdManager(true);
+    IKvTimerWaiter* const previousWaiter = timers ? timers->GetWaiter() : nullptr;
+    CNoEvents noEvents;
     {
-        if (m_stopRequested.load() && !stopped)
+        KvLoopWait wait(timers);
         {
-            stopped = true;
-            for (const auto& thread : m_threads)
-                if (thread->IsRunning())
-                    thread->SetStopFlag(true);
+            std::lock_guard<std::mutex> hold(m_waitMutex);
+            m_wait = &wait;
         }
-        if (KvCmdManager* timers = KvGetCmdManager(true))
-            timers->RunTimers();
-        if (AllEnded())
+        bool stopped = false;
+        for (;;)
         {
-            // The end messages still queued start nothing more.
-            messages.FlushMessages(nullptr);
+            if (m_stopRequested.load() && !stopped)
+            {
+                stopped = true;
+                for (const auto& thread : m_threads)
+                    if (thread->IsRunning())
+                        thread->SetStopFlag(true);
+            }
             if (AllEnded())
-                break;
+            {
+                // The end messages still queued start nothing more.
+                messages.FlushMessages(nullptr);
+                if (AllEnded())
+                    break;
+            }
+            wait.Wait(&noEvents, -1, true);
         }
-        Sleep(kIdleSleepMs);
+        std::lock_guard<std::mutex> hold(m_waitMutex);
+        m_wait = nullptr;
     }
+    if (timers && !timers->GetWaiter())
+        timers->SetWaiter(previousWaiter);
     for (const auto& thread : m_threads)
-        m_results.push_back({thread->GetDownloadId(), thread->GetStatusText(), thread->GetFinalPath()});
+        m_results.push_back(
+            {thread->GetDownloadId(), thread->GetStatusText(), thread->GetFinalPath(), thread->GetFailureReason()});
     // The workers go while the message manager they post to still exists.
     m_threads.clear();
     return true;

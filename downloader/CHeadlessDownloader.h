@@ -1,8 +1,8 @@
 // The owner of the download workers when no window runs: checks the store
 // once, starts the workers in list order while fewer than the limit run,
-// and delivers their main-thread messages itself, running the command
-// manager's timers every 5 ms as the window's event loop does, until every
-// worker has ended.
+// and delivers their main-thread messages itself, sleeping until the
+// command manager's next timer is due as the window's event loop does,
+// until every worker has ended.
 #pragma once
 
 #include "downloader/IDownloadThreadOwner.h"
@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CQuorvane;
+class KvLoopWait;
 class QuorvanDownloadThread;
 
 class CHeadlessDownloader : public IDownloadThreadOwner
@@ -44,6 +46,7 @@ public:
         int downloadId;
         KvString status;
         KvString finalPath;
+        KvString failureReason; // empty unless it failed
     };
     // After Run: one entry per download of the check, in list order.
     const std::vector<Result>& GetResults() const { return m_results; }
@@ -70,4 +73,7 @@ private:
     std::vector<Result> m_results;
     int m_peakRunning = 0;
     std::atomic<bool> m_stopRequested{false};
+    // The wait of a Run in progress, for StopAll to wake; null otherwise.
+    std::mutex m_waitMutex;
+    KvLoopWait* m_wait = nullptr;
 };

@@ -11,7 +11,6 @@
 
 namespace {
 
-const int kLogType = 1;
 const wchar_t kLogFunction[] = L"CInstallHelper::CheckInstall";
 
 using releasechannels::kInstallerKey;
@@ -34,10 +33,10 @@ bool CInstallHelper::CheckInstall(const KvStringArray& encoderPlugins, const KvS
 
     for (int i = 0; i < encoderPlugins.GetCount(); ++i)
         if (!RegisterServerLibrary(encoderPlugins[i], true))
-            LogFormat(kLogType, kLogFunction, L"the encoder plug-in %s did not register", encoderPlugins[i]);
+            LogFormat(KV_LOG_GENERAL, kLogFunction, L"the encoder plug-in %s did not register", encoderPlugins[i]);
     for (int i = 0; i < inputPlugins.GetCount(); ++i)
         if (!InstallPlugin(inputPlugins[i], true))
-            LogFormat(kLogType, kLogFunction, L"the input plug-in %s did not install", inputPlugins[i]);
+            LogFormat(KV_LOG_GENERAL, kLogFunction, L"the input plug-in %s did not install", inputPlugins[i]);
 
     {
         KvOptionsKey key(kInstallerKey);

@@ -10,7 +10,7 @@ int CPasswordPrompt::AskCredentials(const KvString& title, const KvString& promp
     dialog.description = prompt;
     dialog.extraText = note;
     dialog.userName = userName;
-    dialog.password = KvString();
+    dialog.password = password;
     KvWndPtr noOwner;
     noOwner.AttachHandle(0, true);
     const int result = dialog.DoModal(noOwner, KvSize(0, 0));

@@ -4,6 +4,7 @@
 #include "downloader/IStorePrompt.h"
 #include "downloader/KvStoreSettings.h"
 #include "runtime/KvDateSpan.h"
+#include "runtime/KvLog.h"
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
 #include "web/CURLParameterMap.h"
@@ -154,6 +155,22 @@ bool CQuorvane::ReadCredentials(KvString& userName, KvString& password, KvString
     return !userName.IsEmpty() && !password.IsEmpty() && !hash.IsEmpty();
 }
 
+int CQuorvane::AskCredentials(const KvString& note, bool keepPassword)
+{
+    KvString userName, password, hash;
+    ReadCredentials(userName, password, hash);
+    // The prompt is a UI-thread window: elsewhere it counts as cancelled.
+    if (!m_prompt || std::this_thread::get_id() != m_uiThread)
+        return 0;
+    KvString enteredPassword = keepPassword ? password : KvString();
+    const int result = m_prompt->AskCredentials(Translate(L"Quorvane Downloader"),
+                                                Translate(L"Please enter your Quorvane username and password."),
+                                                note, userName, enteredPassword);
+    if (result == 1)
+        SetCredentials(userName, enteredPassword);
+    return result;
+}
+
 bool CQuorvane::EnsureCredentials(bool force, bool clearHashOnCancel, const KvString& note)
 {
     KvString userName, password, hash;
@@ -161,17 +178,7 @@ bool CQuorvane::EnsureCredentials(bool force, bool clearHashOnCancel, const KvSt
     if (!force && complete)
         return true;
 
-    int result = 0;
-    // The prompt is a UI-thread window: elsewhere it counts as cancelled.
-    if (m_prompt && std::this_thread::get_id() == m_uiThread)
-    {
-        KvString enteredPassword;
-        result = m_prompt->AskCredentials(Translate(L"Quorvane Downloader"),
-                                          Translate(L"Please enter your Quorvane username and password."), note,
-                                          userName, enteredPassword);
-        if (result == 1)
-            SetCredentials(userName, enteredPassword);
-    }
+    const int result = AskCredentials(note, false);
     if (result != 1 && clearHashOnCancel)
     {
         KvMutexLock lock(m_recordLock);
@@ -247,8 +254,17 @@ bool CQuorvane::RetrieveOrders(KvString& errorText)
 
     // The list holds several top-level elements; the loader reads them all.
     KvXMLDocument reply;
+    {
+        KvMutexLock lock(m_recordLock);
+        m_unreachable.Empty();
+    }
     if (!LoadXML(KvFilename(url), reply))
+    {
+        const KvString reason = GetTransferError();
+        KvMutexLock lock(m_recordLock);
+        m_unreachable = reason;
         return false;
+    }
 
     COrderList list;
     ReadOrderList(reply, list);
@@ -425,16 +441,33 @@ bool CQuorvane::SendCompletion(int orderId, bool wait)
     return loaded && reply.CompareNoCase(L"..1..\n") == 0;
 }
 
-bool CQuorvane::GetNewDownloads(KvNumberArray<int>& ids)
+KvString CQuorvane::GetUnreachableReason() const
+{
+    KvMutexLock lock(m_recordLock);
+    return m_unreachable;
+}
+
+bool CQuorvane::GetNewDownloads(KvNumberArray<int>& ids, bool retryFailed)
 {
     ids.RemoveAll();
     CFileLoader::Cancel(false);
     KvString errorText;
     bool force = false;
+    bool unreachable = false;
     while (!IsCancelled())
     {
-        if (!EnsureCredentials(force, true, errorText))
+        if (unreachable)
+        {
+            // The store did not answer, so it refused nothing: the dialog
+            // keeps the password, and a cancel keeps the account for the
+            // next check.
+            if (AskCredentials(errorText, true) != 1)
+                return false;
+        }
+        else if (!EnsureCredentials(force, true, errorText))
+        {
             return false;
+        }
         const int known = GetOrderCount();
         if (RetrieveOrders(errorText))
         {
@@ -451,7 +484,7 @@ bool CQuorvane::GetNewDownloads(KvNumberArray<int>& ids)
                         {
                             ids.Add(download->m_id);
                         }
-                        else if (download->m_failed && !download->m_done)
+                        else if (retryFailed && download->m_failed && !download->m_done)
                         {
                             download->m_failed = false;
                             ids.Add(download->m_id);
@@ -466,6 +499,10 @@ bool CQuorvane::GetNewDownloads(KvNumberArray<int>& ids)
                 ReportOrderIfDone(retry[i], false);
             return true;
         }
+        const KvString reason = GetUnreachableReason();
+        unreachable = !reason.IsEmpty();
+        if (unreachable)
+            LogFormat(KV_LOG_GENERAL, L"CQuorvane::GetNewDownloads", L"the store could not be reached: %s", reason);
         if (errorText.IsEmpty())
             errorText = Translate(s_loginProblem);
         force = true;

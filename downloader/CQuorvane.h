@@ -48,6 +48,10 @@ public:
         KvString m_uitsMetadata;
         int m_trackNumber;
         int m_discNumber;
+        // The final name a worker took for this download (numbered when
+        // another purchase has the plain one); a later run keeps it, and
+        // with it its temporary file. Empty until a worker ran.
+        KvString m_filePath;
     };
 
     // One purchase.
@@ -130,8 +134,14 @@ public:
     // and for order id 0; true without a request when reporting is off.
     bool CompleteOrder(int orderId);
 
-    // One check for new downloads: the ids of the downloads to start.
-    bool GetNewDownloads(KvNumberArray<int>& ids);
+    // One check for new downloads: the ids of the downloads to start; with
+    // retryFailed also those of known orders that failed before. A store
+    // that cannot be reached is no refused log-in: the dialog that follows
+    // keeps the password, and its cancel keeps the account.
+    bool GetNewDownloads(KvNumberArray<int>& ids, bool retryFailed = true);
+    // Why the last order list could not be had from the store ("refused",
+    // "TLS", ...); empty when the store answered.
+    KvString GetUnreachableReason() const;
 
     using CFileLoader::Cancel;
     // Stops an order request in progress.
@@ -159,6 +169,9 @@ private:
     CQuorvane& operator=(const CQuorvane&) = delete;
 
     bool ReadCredentials(KvString& userName, KvString& password, KvString& hash) const;
+    // The credentials prompt with the note; keepPassword fills in the
+    // password held. Its result (1 OK), 0 when no prompt can be shown.
+    int AskCredentials(const KvString& note, bool keepPassword);
     CDownload* FindDownloadLocked(int downloadId);
     COrder* FindOrderLocked(int orderId);
     bool AllDownloadsDone(const COrder& order) const;
@@ -176,6 +189,7 @@ private:
     KvString m_accountHash;
     int m_nextDownloadId;
     KvOwnedPtrArray<COrder> m_orders;
+    KvString m_unreachable;
 
     IStorePrompt* m_prompt;
     std::thread::id m_uiThread;

@@ -8,6 +8,7 @@
 #include "runtime/CLogManager.h"
 #include "runtime/CMainThreadMessageManager.h"
 #include "runtime/KvLog.h"
+#include "system/GlobalLockManager.h"
 #include "system/IKvSkinning.h"
 #include "system/KvFileSystem.h"
 #include "system/KvProcessInfo.h"
@@ -19,18 +20,112 @@
 #include "ui/menus/KvPopupWnd.h"
 #include "ui/report/KvReportControls.h"
 #include "ui/skin/KvSkinServices.h"
+#include "ui/window/KvUI.h"
 #include "ui/window/KvUIHooks.h"
+#include "ui/window/KvXProperties.h"
+
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
-
-const int kLogType = 1;
 
 const wchar_t* const kEncoderPlugins[] = {L"Plugins/encodermain.so"};
 const wchar_t* const kInputPlugins[] = {L"Plugins/wavesource.so", L"Plugins/flacsource.so", L"Plugins/mp4source.so",
                                         L"Plugins/dsdsource.so"};
+
+// Held for the program's life: a second start with the same home finds it.
+const wchar_t kInstanceLock[] = L"Quorvane Downloader Instance";
+
+// The file beside the instance lock where its holder keeps its process id
+// (the lock is an open-file-description lock, which names no process).
+std::string InstancePidFile()
+{
+    char path[1024];
+    if (!GlobalLockManager::GetLockFilePath(kInstanceLock, path, sizeof path))
+        return std::string();
+    return std::string(path) + ".pid";
+}
+
+// Whether another process holds the instance lock.
+bool InstanceLockHeldElsewhere()
+{
+    char path[1024];
+    if (!GlobalLockManager::GetLockFilePath(kInstanceLock, path, sizeof path))
+        return false;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
+    ::close(fd);
+    return asked && probe.l_type != F_UNLCK;
+}
+
+// Records this process as the holder: written whole beside, then renamed.
+void WriteInstancePid()
+{
+    const std::string file = InstancePidFile();
+    if (file.empty())
+        return;
+    const std::string temporary = file + "." + std::to_string(getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    const std::string text = std::to_string(getpid()) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (::close(fd) == 0 && written && ::rename(temporary.c_str(), file.c_str()) == 0)
+        return;
+    ::unlink(temporary.c_str());
+}
+
+// The holder's process id as it recorded it; 0 when unknown.
+pid_t ReadInstancePid()
+{
+    const std::string file = InstancePidFile();
+    const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid > 0 ? pid_t(pid) : 0;
+}
+
+// The main window that process recorded in its process block; 0 without one.
+uint64_t FindMainWindowOf(pid_t pid)
+{
+    CSharedMemoryFile memory;
+    if (!memory.Open(CProcessInfo::GetBlockName(int(pid)), CSharedMemoryFile::OpenExisting, sizeof(KvProcessBlock), 0))
+        return 0;
+    const KvProcessBlock* block = static_cast<const KvProcessBlock*>(memory.GetData());
+    if (block->version != KV_PROCESS_BLOCK_VERSION || block->size != KV_PROCESS_BLOCK_SIZE ||
+        block->processId != int32_t(pid) || !block->ready)
+        return 0;
+    return block->mainWindow;
+}
+
+// Brings the window to the front, as a pager asks the window manager to,
+// and raises it where there is none.
+void RaiseWindow(uint64_t window)
+{
+    Display* display = KvGetUIDisplay();
+    if (!display || !window)
+        return;
+    const unsigned long id = (unsigned long)window;
+    // Source 2: a pager or similar tool, not the window's own program.
+    KvSendClientMessage(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask, id,
+                        KvAtom(display, "_NET_ACTIVE_WINDOW"), {2L, long(CurrentTime), 0L});
+    XMapRaised(display, id);
+    XFlush(display);
+}
 
 bool HasArgument(KvStringArray& arguments, const wchar_t* name)
 {
@@ -79,7 +174,7 @@ void CQuorvaneDownloader::Fail(const KvString& step, const wchar_t* function)
     m_failedStep = step;
     SetExitCode(1);
     std::fprintf(stderr, "QuorvaneDownloader: cannot start: %s\n", KvSysToUtf8(step.GetString()).c_str());
-    LogFormat(kLogType, function, L"cannot start: %s", step);
+    LogFormat(KV_LOG_GENERAL, function, L"cannot start: %s", step);
 }
 
 KvString CQuorvaneDownloader::DescribeStartFailure() const
@@ -136,6 +231,10 @@ bool CQuorvaneDownloader::InitInstance()
         Fail(DescribeStartFailure());
         return false;
     }
+    // One program a home: a second start raises the first's window and
+    // ends, instead of fetching the same tracks into the same files.
+    if (!TakeInstanceLock())
+        return false;
     // 6. Every log type to the log file.
     if (CLogManager* log = GetLogManager(true))
         log->SetSettings(KV_LOG_ALL_TYPES, false, true);
@@ -144,10 +243,10 @@ bool CQuorvaneDownloader::InitInstance()
     services.registerPlugins = false;
     KvString problem;
     if (!KvStartDownloaderServices(services, &problem))
-        LogFormat(kLogType, kInitFunction, L"%s", problem);
+        LogFormat(KV_LOG_GENERAL, kInitFunction, L"%s", problem);
 
     // 7.
-    CLogScope scope(kLogType, kInitFunction);
+    CLogScope scope(KV_LOG_GENERAL, kInitFunction);
     // 8. Once per product version; what fails is logged and stops nothing.
     KvStringArray encoders, inputs;
     GetPluginLists(encoders, inputs);
@@ -172,6 +271,29 @@ bool CQuorvaneDownloader::InitInstance()
     return true;
 }
 
+bool CQuorvaneDownloader::TakeInstanceLock()
+{
+    GlobalLockManager* locks = KvGetProcessLockManager();
+    if (locks && locks->Lock(kInstanceLock, 0, true))
+    {
+        m_instanceLocked = true;
+        WriteInstancePid();
+        return true;
+    }
+    if (!InstanceLockHeldElsewhere())
+    {
+        // No lock file to be had (an unwritable home): one instance cannot
+        // be told from two, and the program runs as before.
+        LogFormat(KV_LOG_GENERAL, kInitFunction, L"the instance lock cannot be taken; running without it");
+        return true;
+    }
+    const pid_t holder = ReadInstancePid();
+    LogFormat(KV_LOG_GENERAL, kInitFunction, L"already running as process %d: raising its window", int(holder));
+    if (holder > 0)
+        RaiseWindow(FindMainWindowOf(holder));
+    return false;
+}
+
 void CQuorvaneDownloader::RunMain()
 {
     DestroyDownloadWindow();
@@ -194,6 +316,10 @@ bool CQuorvaneDownloader::ExitInstance()
 {
     DestroyDownloadWindow();
     m_messages.reset();
+    if (m_instanceLocked)
+        if (GlobalLockManager* locks = KvGetProcessLockManager())
+            locks->Unlock(kInstanceLock);
+    m_instanceLocked = false;
     return KvGraphicalApp::ExitInstance();
 }
 

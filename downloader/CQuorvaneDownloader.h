@@ -60,9 +60,13 @@ private:
     // The download window's own run: creates it into m_window, runs it
     // modally and answers whether there was a window to run.
     bool RunDownloadWindow();
+    // Takes the lock of the one running program of this home; false when
+    // another holds it (its window is raised first).
+    bool TakeInstanceLock();
 
     KvPopupWnd* m_window;
     std::unique_ptr<CMainThreadMessageManager> m_messages;
     KvString m_failedStep;
     bool m_graphicsFailed;
+    bool m_instanceLocked = false;
 };

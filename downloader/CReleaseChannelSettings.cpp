@@ -160,6 +160,9 @@ void CReleaseChannelSettings::Load()
     AllowBackgroundUpdate = key.ReadInt(kAllowBackgroundValue, 1) != 0;
     DownloadsToKeep = key.ReadInt(kDownloadsToKeepValue, 5);
     DownloadFolder = key.ReadString(kDownloadFolderValue, L"");
+    MaximumPackageMiB = key.ReadInt(kMaximumPackageValue, 512);
+    if (MaximumPackageMiB <= 0)
+        MaximumPackageMiB = 512;
     if (StartsWithNoCase(DownloadFolder, CReleaseChannels::GetDefaultDownloadFolder(false)))
     {
         DownloadFolder.Empty();

@@ -16,6 +16,7 @@ const wchar_t kPasswordValue[] = L"Release Channel - Password";
 const wchar_t kAllowBackgroundValue[] = L"Release Channel - Allow Background Update";
 const wchar_t kDownloadsToKeepValue[] = L"Release Channel - Downloads To Keep";
 const wchar_t kDownloadFolderValue[] = L"Release Channel - Download Folder";
+const wchar_t kMaximumPackageValue[] = L"Release Channel - Maximum Package MiB";
 const wchar_t kLastCheckDateValue[] = L"Release Channel - Last Check For Updates Date";
 const wchar_t kLastCheckSuccessValue[] = L"Release Channel - Last Check For Updates Success";
 const wchar_t kPendingPathValue[] = L"Release Channel - Pending Install";

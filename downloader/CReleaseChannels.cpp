@@ -23,7 +23,6 @@ using namespace releasechannels;
 
 namespace {
 
-const int kLogType = 1;
 const wchar_t kCheckScope[] = L"CReleaseChannels::Run";
 const int kUTF8 = 2;
 
@@ -169,7 +168,7 @@ KvString CReleaseChannels::ForLog(const KvString& url) const
 
 bool CReleaseChannels::ReadFeed(const KvString& folderURL, int requiredVersion, Entry& entry)
 {
-    CLogScope scope(kLogType, kCheckScope, false);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope, false);
     entry = Entry();
     if (!IsAllowedURL(folderURL))
     {
@@ -221,7 +220,7 @@ bool CReleaseChannels::ReadFeed(const KvString& folderURL, int requiredVersion, 
 
 bool CReleaseChannels::DownloadPackage(const CReleaseChannelSettings& settings, const Entry& entry)
 {
-    CLogScope scope(kLogType, kCheckScope, false);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope, false);
     SetStatus(Translate(L"Downloading..."), KvString(), false);
     if (!IsAllowedURL(entry.url))
     {
@@ -235,10 +234,20 @@ bool CReleaseChannels::DownloadPackage(const CReleaseChannelSettings& settings, 
     const KvString versionText = GetVersionNumberText(entry.version);
     scope.LogFormat(L"downloading %s to %s", ForLog(entry.url), path);
 
+    const int64_t limit = int64_t(settings.MaximumPackageMiB) << 20;
     m_loader.SetProgressCallback(this);
+    m_loader.SetMaximumSize(limit, true);
     KvFilename destination = PlainName(path);
     const bool loaded = m_loader.LoadToFile(PlainName(entry.url), destination, CFileLoader::ModeResumeKeep);
+    m_loader.SetMaximumSize(-1, true);
     m_loader.SetProgressCallback(nullptr);
+    if (!loaded && (KvFileSystem::GetFileSize(path, false) >= limit ||
+                    m_loader.GetResponseHeader(L"Content-Length").ToInt64() > limit))
+    {
+        scope.LogFormat(L"refusing the package %s: larger than %d MiB", ForLog(entry.url), settings.MaximumPackageMiB);
+        KvFileSystem::DeleteFile(path);
+        return false;
+    }
     if (!loaded)
     {
         // A partial file stays for the next attempt; a link is never ours.
@@ -265,7 +274,7 @@ int CReleaseChannels::Run()
 
 bool CReleaseChannels::RunCheck()
 {
-    CLogScope scope(kLogType, kCheckScope);
+    CLogScope scope(KV_LOG_GENERAL, kCheckScope);
     KvOptionsKey key(kInstallerKey);
     key.WriteInt(kLastCheckSuccessValue, 0);
     SetStatus(Translate(L"Checking for updates..."), KvString(), false);

@@ -40,6 +40,9 @@ public:
     int DownloadsToKeep = 5;
     // The configured update download folder; empty means the default.
     KvString DownloadFolder;
+    // The largest package the download takes, in MiB; a larger one is
+    // refused and deleted, so that a wrong feed cannot fill the disk.
+    int MaximumPackageMiB = 512;
 };
 
 // Told on the main thread when the status should be shown again.

@@ -17,7 +17,6 @@ using namespace releasechannels;
 
 namespace {
 
-const int kLogType = 1;
 const wchar_t kInstallScope[] = L"CReleaseChannels::InstallPendingUpdate";
 
 std::atomic<CReleaseChannels::MessageBoxHandler> s_messageBoxHandler{nullptr};
@@ -107,7 +106,7 @@ bool CReleaseChannels::InstallPendingUpdate(bool ask)
     KvString path, version;
     if (!GetPendingInstall(&path, &version))
         return false;
-    CLogScope scope(kLogType, kInstallScope);
+    CLogScope scope(KV_LOG_GENERAL, kInstallScope);
     // The download folder may be writable by others: the package is checked
     // again right before it is handed on.
     KvString problem;

@@ -11,8 +11,9 @@ public:
     virtual ~IStorePrompt() {}
 
     // Shows the modal credentials prompt (no owner window) with the title,
-    // the prompt text and the note (empty or an error text); userName comes
-    // in filled and both fields go out as entered. 1 for OK, anything else
+    // the prompt text and the note (empty or an error text); userName and
+    // password come in filled (the password mostly empty) and both go out
+    // as entered. 1 for OK, anything else
     // for cancel. Called on the UI thread only.
     virtual int AskCredentials(const KvString& title, const KvString& prompt, const KvString& note,
                                KvString& userName, KvString& password) = 0;

@@ -7,6 +7,7 @@
 const wchar_t* const QuorvanDownloadPaths::DownloadSuffix = L"_qvdownload";
 const wchar_t* const QuorvanDownloadPaths::TrackExtension = L".track";
 const wchar_t* const QuorvanDownloadPaths::ConvertSuffix = L".qvconvert";
+const wchar_t* const QuorvanDownloadPaths::ClaimSuffix = L".qvclaim";
 
 namespace {
 
@@ -17,8 +18,10 @@ const int kNameRoom = 50;
 const int kSuffixReserve = 16;
 const int kMinimumComponent = 30;
 
-// The longest file name the file system takes, in bytes of UTF-8.
+// The longest file name the file system takes, and the longest path, in
+// bytes of UTF-8.
 const int kNameBytes = 255;
+const int kPathBytes = 4095;
 
 int Utf8Length(const KvString& text)
 {
@@ -144,17 +147,51 @@ bool QuorvanDownloadPaths::Build(const KvString& downloadFolder, const CQuorvane
     const bool convert =
         record.m_status == 1 && !outputExtension.IsEmpty() && outputExtension.CompareNoCase(format) != 0;
 
-    KvString finalName = convert ? withoutExtension + L"." + outputExtension : path;
-    KvString temporary = withoutExtension + (record.m_status == 1 ? KvString(TrackExtension) : ownExtension) +
-                         DownloadSuffix;
-    KvString conversion = withoutExtension + ConvertSuffix;
-    for (const KvString* candidate : {&finalName, &temporary, &conversion})
-        if (!IsInsideFolder(*candidate, base) || candidate->Find(L'/', base.GetLength()) < 0)
-            return false;
     folder = base;
+    m_stem = withoutExtension;
+    m_finalEnding = convert ? L"." + outputExtension : ownExtension;
+    m_downloadEnding = (record.m_status == 1 ? KvString(TrackExtension) : ownExtension) + DownloadSuffix;
+    m_longestEnding = longestTail;
+    this->convert = convert;
+    if (Fill(1))
+        return true;
+    *this = QuorvanDownloadPaths();
+    return false;
+}
+
+bool QuorvanDownloadPaths::Numbered(int number, QuorvanDownloadPaths& out) const
+{
+    if (number < 1 || number > MaximumNumber || m_stem.IsEmpty())
+        return false;
+    out = *this;
+    return out.Fill(number);
+}
+
+bool QuorvanDownloadPaths::Fill(int number)
+{
+    const int slash = m_stem.ReverseFind(L'/');
+    const KvString parent = m_stem.Left(slash + 1);
+    KvString name = m_stem.MidFrom(slash + 1);
+    if (number > 1)
+    {
+        const KvString mark = KvString::MakeFormatted(L" (%d)", number);
+        while (name.GetLength() > 1 && Utf8Length(name + mark) + m_longestEnding > kNameBytes)
+            name.DeleteFromEnd(1);
+        name.TrimRight();
+        name += mark;
+    }
+    const KvString stem = parent + name;
+    const KvString finalName = stem + m_finalEnding;
+    const KvString temporary = stem + m_downloadEnding;
+    const KvString conversion = stem + ConvertSuffix;
+    const KvString claimFile = parent + L"." + name + ClaimSuffix;
+    for (const KvString* candidate : {&finalName, &temporary, &conversion, &claimFile})
+        if (!IsInsideFolder(*candidate, folder) || candidate->Find(L'/', folder.GetLength()) < 0 ||
+            Utf8Length(*candidate) > kPathBytes)
+            return false;
     finalPath = finalName;
     temporaryDownload = temporary;
     conversionOutput = conversion;
-    this->convert = convert;
+    claim = claimFile;
     return true;
 }

@@ -14,11 +14,19 @@ public:
     static const wchar_t* const DownloadSuffix;   // "_qvdownload"
     static const wchar_t* const TrackExtension;   // ".track", for supported formats
     static const wchar_t* const ConvertSuffix;    // ".qvconvert"
+    static const wchar_t* const ClaimSuffix;      // ".qvclaim", of the hidden claim file
+    // The highest number a name takes when others have it: "Song (999).flac".
+    static const int MaximumNumber = 999;
 
     // Fills the names for the record; outputExtension is the conversion
     // encoder's extension (empty: none available). False, with every name
     // empty, when the folder is not absolute or a name would not lie inside it.
     bool Build(const KvString& downloadFolder, const CQuorvane::CDownload& record, const KvString& outputExtension);
+    // The names of the number-th choice for the same record: 1 gives the
+    // names Build made, a higher number puts " (number)" before the
+    // extension of each ("01-Intro (2).flac", "01-Intro (2).track_qvdownload"),
+    // the name cut to still fit. False when there is no such choice.
+    bool Numbered(int number, QuorvanDownloadPaths& out) const;
 
     // One store text as one path component: "/" becomes "_", and a part
     // the file system would read as "." or ".." (or nothing) becomes "_".
@@ -33,5 +41,19 @@ public:
     KvString finalPath;
     KvString temporaryDownload;
     KvString conversionOutput;
+    // The claim file of these names: "." + the name without its extension
+    // + ".qvclaim", in the same folder (QuorvanDownloadClaim).
+    KvString claim;
     bool convert = false;
+
+private:
+    bool Fill(int number);
+
+    // What the names are made of: the final path without its extension,
+    // the final and the temporary download name's endings, and the longest
+    // ending's length in bytes.
+    KvString m_stem;
+    KvString m_finalEnding;
+    KvString m_downloadEnding;
+    int m_longestEnding = 0;
 };

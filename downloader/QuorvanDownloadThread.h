@@ -14,6 +14,7 @@
 
 class IDownloadThreadOwner;
 class IKvPlayerTag;
+class QuorvanDownloadClaim;
 class KvFilename;
 class CLogScope;
 
@@ -64,7 +65,8 @@ public:
     // The tag copy of a conversion: the copied fields the source answers
     // with a value, the payload when there is one, the cover (its exported
     // file deleted when the source called it temporary), then the save of
-    // the output's tags; whether that save wrote them.
+    // the output's tags; whether everything asked for was written (true
+    // when there was nothing to write).
     static bool CopyTags(IKvPlayerTag& from, IKvPlayerTag& to, const KvString& payload);
 
 protected:
@@ -83,9 +85,39 @@ protected:
     // plug-in of its type. False with the reason otherwise.
     bool IsPurchase(const CQuorvane::CDownload& record, bool converted, const KvString& produced,
                     const KvString& folder, KvString& problem);
+    // Whether a file already at a final name is this purchase: the file
+    // this download itself filed there, or one whose UITS payload is the
+    // one this track would get now (its metadata, the hash of the audio
+    // the file holds, this program's signature). Anything else is somebody
+    // else's file, whatever its name.
+    bool IsDeliveredPurchase(const CQuorvane::CDownload& record, const KvString& path);
 
 private:
+    enum NameChoice
+    {
+        NamesClaimed,   // free names, held by the claim
+        NamesDelivered, // the purchase is already at these names
+        NamesFailed
+    };
+    // The names this download writes: the ones it took in an earlier run,
+    // else the plain names or the first numbered ones that no other
+    // purchase's file has and no other worker holds; names held by a
+    // worker of the same purchase (holder: what this one's claim says) are
+    // waited for.
+    NameChoice ChooseNames(const CQuorvane::CDownload& record, const KvString& holder, QuorvanDownloadPaths& paths,
+                           QuorvanDownloadClaim& claim, CLogScope& scope);
+    // Transfer, conversion and the move into place under claimed names.
+    bool Deliver(const CQuorvane::CDownload& record, const QuorvanDownloadPaths& paths, CLogScope& scope);
+    // Logs a file-system error of a step with its text; a full disk or an
+    // unwritable folder becomes the run's failure reason.
+    void FailForDisk(int error, const wchar_t* step, const KvString& path, CLogScope& scope);
+    // A save of tags or payload into file failed: the reason is the disk's
+    // state when it explains it, else the given one.
+    void FailForSave(const wchar_t* reason, const KvString& file, CLogScope& scope);
     bool Transfer(const CQuorvane::CDownload& record, const KvString& temporaryDownload, CLogScope& scope);
+    // Logs why the loader failed and keeps the reason a row shows: the
+    // network, the store's refusal, or a file larger than the store said.
+    void NoteLoadFailure(CLogScope& scope, int64_t expected);
     bool ConvertWithPlayer(const CQuorvane::CDownload& record, const KvString& temporaryDownload,
                            const KvString& conversionOutput, KvString& produced, CLogScope& scope);
     void SetStatus(const wchar_t* text);

@@ -6,6 +6,7 @@
 #include "core/KvRect.h"
 #include "core/KvString.h"
 
+class IKvFont;
 class IKvImage;
 
 enum
@@ -13,7 +14,9 @@ enum
     // The logo's opacity over the rows (of 255).
     KvDownloadListLogoOpacity = 30,
     // The text format of every cell but the status cell: vertically centred.
-    KvDownloadListTextFlags = 4
+    KvDownloadListTextFlags = 4,
+    // A text that may not fit its cell: one line, vertically centred.
+    KvDownloadListLineFlags = 0x104
 };
 
 // The status cell of a column text: a parameter bag gives its "Text" (empty
@@ -21,7 +24,14 @@ enum
 // text stays as it is, without progress.
 void KvReadDownloadStatusCell(const KvString& columnText, KvString& cellText, int& progressPercentage);
 
-// Draws the logo stretched over the rectangle of the target at the logo
-// opacity; the logo's own opacity is restored whatever happens. Whether
-// anything was drawn.
+// The text as it fits width pixels on one line in the font (null: the
+// default font): whole when it fits, else cut and ending in "…".
+KvString KvFitDownloadCellText(const KvString& text, IKvFont* font, int width);
+
+// Where the logo goes in the rectangle: as large as fits with its own
+// aspect, centred.
+KvRect KvDownloadListLogoRect(int logoWidth, int logoHeight, const KvRect& rect);
+// Draws the logo into the rectangle of the target (KvDownloadListLogoRect)
+// at the logo opacity; the logo's own opacity is restored whatever happens.
+// Whether anything was drawn.
 bool KvDrawDownloadListLogo(IKvImage* logo, IKvImage* target, const KvRect& rect);

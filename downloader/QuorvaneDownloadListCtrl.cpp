@@ -3,6 +3,7 @@
 #include "downloader/CDownloadDlg.h"
 #include "downloader/QuorvaneDownloadListCells.h"
 
+#include "core/KvStringArray.h"
 #include "ui/window/CGDIBuffer.h"
 
 QuorvaneDownloadListCtrl::QuorvaneDownloadListCtrl(CDownloadDlg* owner) : m_owner(owner)
@@ -46,14 +47,34 @@ bool QuorvaneDownloadListCtrl::GetCellInfo(KvListCellInfo& info)
             info.SetImage(artwork, 0, 255, KvListCellInfo::AlignLeft, false, 1);
         return true;
     }
+    KvString text;
+    info.GetText(text);
+    info.useText = true;
     if (info.column == CDownloadDlg::ColumnStatus)
     {
-        KvString column;
-        info.GetText(column);
-        info.useText = true;
-        KvReadDownloadStatusCell(column, info.text, info.progress);
-        return true;
+        KvReadDownloadStatusCell(text, info.text, info.progress);
+        // A bar follows a short text; a long reason ends in "…".
+        if (info.progress >= 0)
+            return true;
+        text = info.text;
     }
-    info.SetTextFormat(KvDownloadListTextFlags);
+    // Store names can be long: each line of the text on one line, cut to
+    // the cell (a failed status has its reason on a second line).
+    const bool lines = text.Find(L'\n') >= 0;
+    info.SetTextFormat(lines ? KvDownloadListTextFlags : KvDownloadListLineFlags);
+    info.text = text;
+    KvRect area;
+    info.GetRects(0, nullptr, nullptr, &area);
+    if (area.IsEmpty())
+        return true;
+    KvStringArray parts;
+    parts.Split(text, L"\n", 0, false);
+    info.text.Empty();
+    for (int i = 0; i < parts.GetCount(); ++i)
+    {
+        if (i)
+            info.text += L"\n";
+        info.text += KvFitDownloadCellText(parts[i], GetFont(), area.Width());
+    }
     return true;
 }

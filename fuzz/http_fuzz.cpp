@@ -12,6 +12,7 @@
 // downloader's range parser, whose answers must hold together.
 #include "FuzzSupport.h"
 
+#include "platform/reader/KvCurl.h"
 #include "platform/reader/KvHttpReader.h"
 
 #include "core/KvTextConvert.h"
@@ -135,7 +136,7 @@ void CheckRange(const KvString& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    Check(KvLoadCurl() && KvCurl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
     g_server = new CReplyServer;
     Check(g_server->Start());
     const std::string proxy = "http://127.0.0.1:" + std::to_string(g_server->GetPort());

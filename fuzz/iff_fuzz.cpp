@@ -2,7 +2,12 @@
 // memory, then exercises the getters, frame reads and field queries.
 #include "FuzzReader.h"
 
-#include "audioinfo/CIFFInfo.h"
+#include "audioinfo/CAIFFInfo.h"
+#include "audioinfo/CAUInfo.h"
+#include "audioinfo/CCafInfo.h"
+#include "audioinfo/CL16Info.h"
+#include "audioinfo/CWAVInfo.h"
+#include "audioinfo/CWave64Info.h"
 
 #include <memory>
 #include <vector>

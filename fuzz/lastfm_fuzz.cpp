@@ -71,7 +71,16 @@ void Read(int which, const KvString& text)
     {
         const KvString playlist = CLastFM::ReadPlaylist(reply);
         Check(playlist.IsEmpty() || isReply);
-        Check(playlist.FindTextNoCase(L"</lfm>") < 0);
+        if (!playlist.IsEmpty())
+        {
+            // The playlist element and nothing past it: read on its own it
+            // is one whole "playlist" that ends where the text ends.
+            KvXMLDocument own;
+            Check(own.SetDocument(playlist));
+            const uint32_t root = own.GetRootElement();
+            Check(own.GetTagName(root).CompareNoCase(L"playlist") == 0);
+            Check(own.Node(root).offset + own.Node(root).length == playlist.GetLength());
+        }
         break;
     }
     default:

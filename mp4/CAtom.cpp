@@ -11,8 +11,6 @@
 
 namespace {
 
-// Log type "Import".
-const int kImportLog = 256;
 // Bytes after an unread body that the error line shows.
 const int kDumpBytes = 24;
 
@@ -49,7 +47,7 @@ private:
     KvString text;
     text.Format(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", (long long)count,
                 (long long)atom.GetPosition(), (long long)atom.GetSize(), KvFourCCText(code));
-    CLogScope scope(kImportLog, "CAtom::Read", false);
+    CLogScope scope(KV_LOG_IMPORT, "CAtom::Read", false);
     scope.Log(text);
     const int64_t left = int64_t(count);
     const int dump = left > 0 ? int(std::min<int64_t>(left, kDumpBytes)) : 0;

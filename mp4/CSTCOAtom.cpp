@@ -7,13 +7,6 @@
 
 #include <new>
 
-namespace {
-
-// Log type "Import".
-const int kImportLog = 256;
-
-} // namespace
-
 CSTCOAtom::CSTCOAtom(CGeneralReader& stream, const CAtomHeader& header, uint64_t& count)
     : CChunkOffsetAtomBase(stream, header, count)
 {
@@ -60,7 +53,7 @@ void CSTCOAtom::Print(int detail, int indent, FILE* out)
 
 void CSTCOAtom::Verify(KvPointerArray<CMDATAtom>* mediaData, int overlapCheck)
 {
-    CLogScope scope(kImportLog, "CSTCOAtom::Verify", false);
+    CLogScope scope(KV_LOG_IMPORT, "CSTCOAtom::Verify", false);
     CChunkOffsetAtomBase::Verify(mediaData, overlapCheck);
 }
 

@@ -206,8 +206,9 @@ public:
     // Fills the station from a reply's "station"; false, leaving it, when
     // there is none.
     static bool ReadStation(KvXMLDocument& reply, CStationInfo& station);
-    // The XSPF playlist of a reply with a "playlist": its text without the
-    // "lfm" tags; empty otherwise.
+    // The XSPF playlist of a reply with a "playlist": that element's own
+    // markup, after the reply's XML declaration when it has one; empty when
+    // there is none or the parser found it unended or broken inside.
     static KvString ReadPlaylist(KvXMLDocument& reply);
 
 private:

@@ -28,6 +28,42 @@ bool EnterRootChild(KvXMLDocument& reply, const wchar_t* name)
     return FindRoot(reply) && reply.EnterElement() && reply.FindElement(name) && reply.EnterElement();
 }
 
+// The element has its end tag (or closes itself) and the parser found no
+// problem inside it: its markup is the element and nothing of what follows.
+bool IsWholeElement(const KvXMLDocument& reply, uint32_t element)
+{
+    const uint32_t broken = KvXMLNodeFlagNotEnded | KvXMLNodeFlagErrorInside;
+    if (reply.Node(element).flags & broken)
+        return false;
+    // Every element inside, in document order, without recursion.
+    uint32_t at = reply.Node(element).firstChild;
+    while (at)
+    {
+        const KvXMLNode& node = reply.Node(at);
+        if (node.flags & broken)
+            return false;
+        if (node.firstChild)
+        {
+            at = node.firstChild;
+            continue;
+        }
+        while (at != element && !reply.Node(at).next)
+            at = reply.Node(at).parent;
+        at = at == element ? 0 : reply.Node(at).next;
+    }
+    return true;
+}
+
+// The XML declaration before the root, empty when the reply has none.
+KvString ReadDeclaration(KvXMLDocument& reply)
+{
+    reply.ResetPosition();
+    if (reply.FindNextNode(KvXMLNodeProcessingInstruction | KvXMLNodeElement) != KvXMLNodeProcessingInstruction ||
+        reply.GetNodeName() != L"xml")
+        return KvString();
+    return reply.GetDocumentText().Mid(reply.GetNodeOffset(), reply.GetNodeLength());
+}
+
 } // namespace
 
 bool CLastFM::ReadStatus(KvXMLDocument& reply, int& errorCode)
@@ -129,11 +165,17 @@ bool CLastFM::ReadStation(KvXMLDocument& reply, CStationInfo& station)
 
 KvString CLastFM::ReadPlaylist(KvXMLDocument& reply)
 {
-    if (!EnterRootChild(reply, L"playlist"))
+    if (!FindRoot(reply) || !reply.EnterElement() || !reply.FindElement(L"playlist"))
         return KvString();
-    KvString text = reply.GetDocumentText();
-    text.ReplaceNoCase(L"<lfm status=\"ok\">", L"");
-    text.ReplaceNoCase(L"</lfm>", L"");
-    text.Trim();
+    const uint32_t playlist = reply.GetCurrentElement();
+    if (!IsWholeElement(reply, playlist))
+        return KvString();
+    const KvXMLNode& node = reply.Node(playlist);
+    KvString text = reply.GetDocumentText().Mid(node.offset, node.length);
+    // The player reads the playlist as a document of its own: the reply's
+    // declaration names its encoding.
+    const KvString declaration = ReadDeclaration(reply);
+    if (!declaration.IsEmpty())
+        text = declaration + L"\n" + text;
     return text;
 }

@@ -147,6 +147,8 @@ public:
     static bool CleanStringArray(KvStringArray& list, bool keepUnresolved);
 
 private:
+    // Whether the structure folder below the disc root is a symbolic link.
+    bool IsLinkedStructureFolder() const;
     // The folder above a folder that ends in '/' ("/m/VIDEO_TS/" gives
     // "/m/"); empty at the top.
     static KvString GetParentFolder(const KvString& folder);

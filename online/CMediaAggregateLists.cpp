@@ -142,12 +142,29 @@ int CMediaAggregate::GetFiles(KvStringArray& out, bool structureFolderOnly) cons
         return out.GetCount();
     }
     KvFileGatherer(root, KvStringArray(), true, out);
+    if (!structureFolderOnly && IsLinkedStructureFolder())
+    {
+        // The walk enters no linked folder, so a structure folder kept
+        // elsewhere behind a link is listed as its own list gives it.
+        KvStringArray structure;
+        GetFiles(structure, true);
+        for (int i = 0; i < structure.GetCount(); ++i)
+            if (!out.Contains(structure[i]))
+                out.Add(structure[i]);
+    }
     const KvString info = KvFolderNames(GetParentFolder(root)).FindFile(L"disc.inf");
     if (!info.IsEmpty())
         out.Add(info);
     if (structureFolderOnly)
         SortDVDFiles(out);
     return out.GetCount();
+}
+
+bool CMediaAggregate::IsLinkedStructureFolder() const
+{
+    KvString folder = m_folder;
+    folder.TrimRightChar(L'/');
+    return !folder.IsEmpty() && m_folder != GetDiscRoot() && KvFileSystem::ResolveLinks(folder) != folder;
 }
 
 int64_t CMediaAggregate::GetTotalSize(bool structureFolderOnly) const

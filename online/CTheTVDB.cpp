@@ -11,9 +11,6 @@
 
 namespace {
 
-// Log type "Import".
-const int ImportLog = 256;
-
 // The series' cache folder in the per-user data folder, ending in '/'.
 KvString SeriesFolder(int seriesId)
 {
@@ -203,7 +200,7 @@ bool CTheTVDB::ReadSearchReply(KvXMLDocument& reply, CSeriesArray& series)
 
 bool CTheTVDB::GetEpisodeInformation(int seriesId, int season, int episode, KvPropertyMap& properties)
 {
-    CLogScope scope(ImportLog, L"CTheTVDB::GetEpisodeInformation");
+    CLogScope scope(KV_LOG_IMPORT, L"CTheTVDB::GetEpisodeInformation");
     scope.LogFormat4(L"Looking up episode information for series %d, season %d, episode %d", seriesId, season,
                      episode);
     properties.RemoveAll();

@@ -23,9 +23,6 @@
 
 namespace {
 
-// Log type "Playback".
-const int PlaybackLog = 64;
-
 struct Row
 {
     const wchar_t* key;
@@ -267,7 +264,7 @@ KvString DependencyInstaller::GetInstalledFilename(int id, bool install)
         return row.fileName;
     if (!*row.key)
         return KvString();
-    CLogScope scope(PlaybackLog, L"DependencyInstaller::GetInstalledFilename", false);
+    CLogScope scope(KV_LOG_PLAYBACK, L"DependencyInstaller::GetInstalledFilename", false);
     const KvString version(row.version);
 
     // From reading the record to writing it, one install at a time across

@@ -2,8 +2,13 @@
 #include "runtime/CDateTimeHelper.h"
 
 #include "core/KvArray.h"
+#include "core/KvStringGlobals.h"
 #include "runtime/KvClock.h"
 #include "system/KvSharedTools.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
 
 namespace
 {
@@ -54,6 +59,10 @@ const ZoneGroup kZoneGroups[] = {
     {720, {L"m"}},
 };
 
+const int kLongestZoneName = 4;
+// A shorter text names a month only as a whole name.
+const int kShortestMonthPrefix = 4;
+
 // strftime of one conversion for a local date, decoded from UTF-8.
 KvString LocalText(const char* format, const KvDate& date)
 {
@@ -68,6 +77,24 @@ KvString LocalText(const char* format, const KvDate& date)
         text.SetUTF8(buffer, int(n));
     }
     return text;
+}
+
+// Every abbreviation is one to four letters a to z: folded, they pack into
+// one number, five bits a letter. False for any other text.
+bool ZoneKey(const wchar_t* text, int length, uint32_t* key)
+{
+    if (length < 1 || length > kLongestZoneName)
+        return false;
+    uint32_t packed = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const wchar_t c = KvFoldChar(text[i]);
+        if (c < L'a' || c > L'z')
+            return false;
+        packed = packed * 32 + uint32_t(c - L'a' + 1);
+    }
+    *key = packed;
+    return true;
 }
 
 const wchar_t* EntryOrEmpty(const KvStringArray& list, int index)
@@ -85,6 +112,86 @@ const wchar_t* EntryOrNull(const KvStringArray& list, int index)
 }
 
 }  // namespace
+
+// --- month names by hash ---------------------------------------------------------
+
+uint32_t CMonthNameIndex::Hash(const wchar_t* folded, int length)
+{
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        h = (h ^ uint32_t(folded[i])) * 16777619u;
+    return h;
+}
+
+int CMonthNameIndex::Probe(const wchar_t* folded, int length, uint32_t hash) const
+{
+    const int mask = int(m_slots.size()) - 1;
+    for (int i = int(hash) & mask;; i = (i + 1) & mask)
+    {
+        const Slot& slot = m_slots[i];
+        if (slot.offset < 0 ||
+            (slot.hash == hash && slot.length == length && wmemcmp(&m_chars[slot.offset], folded, length) == 0))
+            return i;
+    }
+}
+
+void CMonthNameIndex::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{0, -1, 0, 0});
+    for (const Slot& slot : old)
+    {
+        if (slot.offset >= 0)
+            m_slots[Probe(&m_chars[slot.offset], slot.length, slot.hash)] = slot;
+    }
+}
+
+void CMonthNameIndex::Add(const wchar_t* text, int length, int month)
+{
+    if (!text || length <= 0)
+        return;
+    if ((m_count + 1) * 2 > int(m_slots.size()))
+        Grow();
+    const int offset = int(m_chars.size());
+    for (int i = 0; i < length; ++i)
+        m_chars.push_back(KvFoldChar(text[i]));
+    const uint32_t hash = Hash(&m_chars[offset], length);
+    Slot& slot = m_slots[Probe(&m_chars[offset], length, hash)];
+    if (slot.offset >= 0)
+    {
+        m_chars.resize(offset);  // known already: the first month stays
+        return;
+    }
+    slot = Slot{hash, offset, length, month};
+    ++m_count;
+    const uint32_t first = uint32_t(m_chars[offset]);
+    if (first < 256)
+        m_firstChars[first / 64] |= uint64_t(1) << (first % 64);
+    else
+        m_firstCharAbove255 = true;
+    if (length > m_longest)
+        m_longest = length;
+}
+
+int CMonthNameIndex::FindFolded(const wchar_t* text, int length) const
+{
+    wchar_t stackFolded[32];
+    std::vector<wchar_t> heapFolded;
+    wchar_t* folded = stackFolded;
+    if (length > 32)
+    {
+        heapFolded.resize(length);
+        folded = heapFolded.data();
+    }
+    const KvStringGlobals* g = KvStringGlobals::GetInstance();
+    for (int i = 0; i < length; ++i)
+        folded[i] = g->LowerOf(text[i]);
+    const Slot& slot = m_slots[Probe(folded, length, Hash(folded, length))];
+    return slot.offset >= 0 ? slot.month : 0;
+}
+
+// --- the service -------------------------------------------------------------------
 
 CDateTimeHelper::CDateTimeHelper()
     : m_dayPosition(1), m_monthPosition(0), m_yearPosition(2), m_separator(L'/'), m_names(nullptr)
@@ -106,27 +213,54 @@ CDateTimeHelper::~CDateTimeHelper()
 
 void CDateTimeHelper::FillZoneTable()
 {
+    for (auto& slot : m_zones)
+        slot = std::make_pair(0u, 0);
     for (const ZoneGroup& group : kZoneGroups)
     {
         for (const wchar_t* name : group.names)
         {
             if (!name)
                 break;
-            m_zones.SetAt(name, group.minutes);
+            uint32_t key = 0;
+            ZoneKey(name, int(wcslen(name)), &key);
+            int i = ZoneSlot(key);
+            while (m_zones[i].first != 0)
+                i = (i + 1) % kZoneSlots;
+            m_zones[i] = std::make_pair(key, group.minutes);
+            ++m_zoneCount;
         }
     }
+}
+
+// The slot a zone key hashes to: the top 7 bits of a multiplicative hash.
+int CDateTimeHelper::ZoneSlot(uint32_t key)
+{
+    static_assert(kZoneSlots == 128, "seven bits of hash");
+    return int((key * 2654435761u) >> 25);
+}
+
+bool CDateTimeHelper::ZoneFromText(const wchar_t* text, int length, int* minutes) const
+{
+    uint32_t key = 0;
+    if (!ZoneKey(text, length, &key))
+        return false;
+    for (int i = ZoneSlot(key); m_zones[i].first != 0; i = (i + 1) % kZoneSlots)
+    {
+        if (m_zones[i].first == key)
+        {
+            if (minutes)
+                *minutes = m_zones[i].second;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CDateTimeHelper::LookupZone(const wchar_t* abbreviation, int* minutes) const
 {
     if (!abbreviation || !*abbreviation)
         return false;
-    const int* found = m_zones.Find(abbreviation);
-    if (!found)
-        return false;
-    if (minutes)
-        *minutes = *found;
-    return true;
+    return ZoneFromText(abbreviation, int(wcslen(abbreviation)), minutes);
 }
 
 void CDateTimeHelper::DetectDateOrder()
@@ -206,7 +340,30 @@ DateTimeNames* CDateTimeHelper::BuildNames()
     for (int i = 0; i < 2; ++i)
         names->localAMPMLetters.Add(names->localAMPM[i].Left(1));
     names->agoText = Translate(L" ago");
+    IndexMonthNames(*names);
     return names;
+}
+
+void CDateTimeHelper::IndexMonthNames(DateTimeNames& names)
+{
+    // Whole names first, in the order they are tried; a text found in an
+    // earlier list keeps that list's month.
+    for (const KvStringArray* list : {&names.localMonths, &names.localMonthAbbreviations, &names.englishMonths,
+                                      &names.englishMonthAbbreviations})
+    {
+        for (int i = 0; i < list->GetCount(); ++i)
+            names.monthIndex.Add((*list)[i].GetString(), (*list)[i].GetLength(), i + 1);
+    }
+    // Then every prefix of four characters and more of the full names.
+    for (const KvStringArray* list : {&names.localMonths, &names.englishMonths})
+    {
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            const KvString& name = (*list)[i];
+            for (int length = kShortestMonthPrefix; length < name.GetLength(); ++length)
+                names.monthIndex.Add(name.GetString(), length, i + 1);
+        }
+    }
 }
 
 const DateTimeNames& CDateTimeHelper::GetNames()
@@ -226,29 +383,12 @@ const DateTimeNames& CDateTimeHelper::GetNames()
 
 int CDateTimeHelper::GetMonthFromName(const wchar_t* text)
 {
-    const DateTimeNames& names = GetNames();
     if (!text || !*text)
-        return 0;
-    const KvStringArray* wholeLists[] = {&names.localMonths, &names.localMonthAbbreviations, &names.englishMonths,
-                                         &names.englishMonthAbbreviations};
-    for (const KvStringArray* list : wholeLists)
     {
-        int index = list->Find(text, false, true);
-        if (index >= 0)
-            return index + 1;
-    }
-    int length = 0;
-    while (text[length] && length < 4)
-        ++length;
-    if (length < 4)
+        GetNames();
         return 0;
-    for (const KvStringArray* list : {&names.localMonths, &names.englishMonths})
-    {
-        int index = list->FindEx(text, false, false, true);
-        if (index >= 0)
-            return index + 1;
     }
-    return 0;
+    return MonthFromText(text, int(wcslen(text)));
 }
 
 const wchar_t* CDateTimeHelper::GetDayName(int day, bool localized)

@@ -6,10 +6,13 @@
 #include "core/KvMap.h"
 #include "core/KvString.h"
 #include "core/KvStringArray.h"
+#include "core/KvStringGlobals.h"
 #include "core/KvThread.h"
 #include "runtime/KvDate.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 // Reached through the tool library's GetDateTimeHelper; texts stay owned by
 // the service. Day 1 = Sunday .. 7, month 1 = January .. 12; localized false
@@ -45,6 +48,49 @@ protected:
     ~IDateTimeHelper() = default;
 };
 
+// Month names folded once (KvFoldChar) and found by hash, so a token of date
+// text is looked up without a string or a compare per name. Each text keeps
+// the first month added for it.
+class CMonthNameIndex
+{
+public:
+    void Add(const wchar_t* text, int length, int month);
+    // The month of the folded text, 0 when absent.
+    int Find(const wchar_t* text, int length) const
+    {
+        // Most tokens (numbers, marks, other words) are turned away by their
+        // length or their first character alone.
+        if (!text || length <= 0 || length > m_longest)
+            return 0;
+        const uint32_t first = uint32_t(KvFoldChar(text[0]));
+        if (first < 256 ? !((m_firstChars[first / 64] >> (first % 64)) & 1) : !m_firstCharAbove255)
+            return 0;
+        return FindFolded(text, length);
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t hash;
+        int offset;  // into m_chars; -1 for an empty slot
+        int length;
+        int month;
+    };
+    int FindFolded(const wchar_t* text, int length) const;
+    static uint32_t Hash(const wchar_t* folded, int length);
+    void Grow();
+    // The slot of the folded text, or the empty slot where it belongs.
+    int Probe(const wchar_t* folded, int length, uint32_t hash) const;
+
+    std::vector<Slot> m_slots;
+    std::vector<wchar_t> m_chars;
+    int m_count = 0;
+    int m_longest = 0;
+    // The folded first characters of the names.
+    uint64_t m_firstChars[4] = {};
+    bool m_firstCharAbove255 = false;
+};
+
 // Names built once from the English lists and the locale's strftime texts.
 struct DateTimeNames
 {
@@ -61,6 +107,9 @@ struct DateTimeNames
     KvStringArray englishAMPMLetters;
     KvStringArray localAMPMLetters;
     KvString agoText;
+    // What GetMonthFromName answers: the whole names in the order of its
+    // lists, then the prefixes of four and more characters of the full names.
+    CMonthNameIndex monthIndex;
 };
 
 class CDateTimeHelper final : public IDateTimeHelper
@@ -89,7 +138,7 @@ public:
     // Minutes east of UTC of a zone abbreviation (any case); false when the
     // table does not know it.
     bool LookupZone(const wchar_t* abbreviation, int* minutes) const;
-    int GetZoneCount() const { return m_zones.GetCount(); }
+    int GetZoneCount() const { return m_zoneCount; }
     // The separator of the locale's short date ("/" until detected).
     wchar_t GetDateSeparator() const { return m_separator; }
     // The names record, built on first use.
@@ -105,12 +154,25 @@ private:
     };
 
     void FillZoneTable();
+    static void IndexMonthNames(DateTimeNames& names);
+    // GetMonthFromName and LookupZone of a text that need not end in a zero.
+    int MonthFromText(const wchar_t* text, int length)
+    {
+        const DateTimeNames* names = m_names.load(std::memory_order_acquire);
+        return (names ? *names : GetNames()).monthIndex.Find(text, length);
+    }
+    bool ZoneFromText(const wchar_t* text, int length, int* minutes) const;
+    static int ZoneSlot(uint32_t key);
     void DetectDateOrder();
     DateTimeNames* BuildNames();
     double GetCachedOffset(OffsetCache& cache, int64_t fixedInstant);
 
     KvMutex m_lock;
-    KvStringMap<KvString, false, int, int, true> m_zones;
+    // Abbreviations packed five bits a letter (never 0) with their minutes,
+    // hashed into room for more than twice the 76 names.
+    static constexpr int kZoneSlots = 128;
+    std::pair<uint32_t, int> m_zones[kZoneSlots];
+    int m_zoneCount = 0;
     int m_dayPosition;
     int m_monthPosition;
     int m_yearPosition;

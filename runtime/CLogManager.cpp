@@ -21,6 +21,18 @@ static const wchar_t kCutTail[] = L"\r\n........................\r\n";
 static const int kCutTailLength = 28;
 static const int64_t kLargeLogBytes = 1048576;
 static const int kRotateLimitMs = 3000;
+// Room the line is started with for its message.
+static const int64_t kFirstMessageRoom = 128;
+
+// The name of the type 1 << bit, with its length.
+static const struct
+{
+    const wchar_t* name;
+    int length;
+} kTypeNames[] = {{L"General", 7},  {L"Skinning", 8}, {L"SDK", 3},      {L"Reader", 6},   {L"Store", 5},
+                  {L"Handheld", 8}, {L"Playback", 8}, {L"Database", 8}, {L"Import", 6},   {L"Encoders", 8},
+                  {L"Sharing Plugins", 15},           {L"TV", 2},       {L"CD", 2},       {L"Podcast", 7}};
+static const int kTypeBits = (int)(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
 static int64_t MonotonicMs()
 {
@@ -160,16 +172,8 @@ CLogManager::CLogManager()
     : m_typeMask(0), m_debugStrings(false), m_fileOutput(false), m_startMs(MonotonicMs()), m_outputCount(0),
       m_rotated(false)
 {
-    static const struct
-    {
-        int type;
-        const wchar_t* name;
-    } names[] = {{1, L"General"},   {2, L"Skinning"},   {4, L"SDK"},         {8, L"Reader"},
-                 {16, L"Store"},    {32, L"Handheld"},  {64, L"Playback"},   {128, L"Database"},
-                 {256, L"Import"},  {512, L"Encoders"}, {1024, L"Sharing Plugins"},
-                 {2048, L"TV"},     {4096, L"CD"},      {8192, L"Podcast"}};
-    for (const auto& n : names)
-        m_typeNames.SetAt(n.type, KvString(n.name));
+    for (int bit = 0; bit < kTypeBits; ++bit)
+        m_typeNames.SetAt(1 << bit, KvString(kTypeNames[bit].name));
 
     ReadSettings();
 
@@ -241,68 +245,82 @@ KvString CLogManager::TypeNameOf(int type) const
     return *name;
 }
 
-// The decimal digits of value, zero-padded to minDigits (at most 24).
+// The decimal digits of value, zero-padded to minDigits (at most 20),
+// written from the last digit back two at a time; their count.
 static int DecimalDigits(uint64_t value, int minDigits, wchar_t* out)
 {
-    wchar_t digits[24];
-    int n = 0;
-    do
+    static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
+    int n = 1;
+    for (uint64_t limit = 10; n < 20 && value >= limit; limit *= 10)
+        ++n;
+    if (n < minDigits)
+        n = minDigits < 20 ? minDigits : 20;
+    int i = n;
+    for (; value >= 100; value /= 100)
     {
-        digits[n++] = (wchar_t)(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n < minDigits && n < 24)
-        digits[n++] = L'0';
-    for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
+        const char* pair = kPairs + 2 * (value % 100);
+        out[--i] = (wchar_t)pair[1];
+        out[--i] = (wchar_t)pair[0];
+    }
+    if (value >= 10)
+    {
+        out[--i] = (wchar_t)kPairs[2 * value + 1];
+        out[--i] = (wchar_t)kPairs[2 * value];
+    }
+    else
+    {
+        out[--i] = (wchar_t)(L'0' + value);
+    }
+    while (i > 0)
+        out[--i] = L'0';
     return n;
 }
 
-static void PutText(wchar_t*& out, const wchar_t* text, int length)
+// Puts the text and ": " after it.
+static inline wchar_t* PutPiece(wchar_t* out, const wchar_t* text, int length)
 {
-    if (length > 16)
-        wmemcpy(out, text, (size_t)length);
-    else
-        for (int i = 0; i < length; ++i)
-            out[i] = text[i];
-    out += length;
+    wmemcpy(out, text, (size_t)length);
+    out[length] = L':';
+    out[length + 1] = L' ';
+    return out + length + 2;
 }
 
 // Starts the line: the stamp, the thread, the type name and the function,
 // each followed by ": ", with room for room more characters (exactly that
 // much with exact). Gives the length of this start, -1 when memory ran out.
-static int StartLine(KvString& line, int64_t stampMs, KvThreadId thread, const wchar_t* typeName,
+static int StartLine(KvString& line, int64_t stampMs, KvThreadId thread, const wchar_t* typeName, int typeLength,
                      const wchar_t* function, int64_t room, bool exact)
 {
-    wchar_t stamp[32];
+    wchar_t stamp[24];
     const int stampLength = DecimalDigits((uint64_t)(stampMs < 0 ? 0 : stampMs), 7, stamp);
-    // A thread's id text is made once per thread.
+    // A thread's id text, with its ": ", is made once per thread.
     static thread_local KvThreadId tl_thread = KvThreadId();
-    static thread_local wchar_t tl_threadText[32];
+    static thread_local wchar_t tl_threadText[24];
     static thread_local int tl_threadLength = 0;
     if (tl_threadLength == 0 || tl_thread != thread)
     {
         tl_threadLength = DecimalDigits((uint64_t)(uintptr_t)thread, 0, tl_threadText);
+        tl_threadText[tl_threadLength++] = L':';
+        tl_threadText[tl_threadLength++] = L' ';
         tl_thread = thread;
     }
     const wchar_t* type = typeName ? typeName : L"";
     const wchar_t* fn = function ? function : L"";
-    const int typeLength = (int)wcslen(type);
+    if (typeLength < 0)
+        typeLength = (int)wcslen(type);
     const int fnLength = (int)wcslen(fn);
-    const int length = stampLength + 2 + tl_threadLength + 2 + typeLength + 2 + fnLength + 2;
+    const int length = stampLength + 2 + tl_threadLength + typeLength + 2 + fnLength + 2;
     if (room < 0 || room > INT_MAX / 4)
         room = 0;
     wchar_t* out = line.GetBuffer((int)(length + room), exact, false);
     if (!out)
         return -1;
-    PutText(out, stamp, stampLength);
-    PutText(out, L": ", 2);
-    PutText(out, tl_threadText, tl_threadLength);
-    PutText(out, L": ", 2);
-    PutText(out, type, typeLength);
-    PutText(out, L": ", 2);
-    PutText(out, fn, fnLength);
-    PutText(out, L": ", 2);
+    out = PutPiece(out, stamp, stampLength);
+    wmemcpy(out, tl_threadText, (size_t)tl_threadLength);
+    out = PutPiece(out + tl_threadLength, type, typeLength);
+    PutPiece(out, fn, fnLength);
     line.ReleaseBuffer(length);
     return length;
 }
@@ -328,7 +346,7 @@ KvString CLogManager::BuildLine(int64_t stampMs, KvThreadId thread, const wchar_
     // Room for the whole message, its line end and, for a cut line, the tail.
     const int64_t room = (int64_t)message.GetLength() + 2 + kCutTailLength;
     KvString line;
-    const int start = StartLine(line, stampMs, thread, typeName, function, room, true);
+    const int start = StartLine(line, stampMs, thread, typeName, -1, function, room, true);
     if (start < 0)
         return KvString();
     line.AppendChars(message.GetString(), message.GetLength());
@@ -355,10 +373,18 @@ void CLogManager::Log(int type, const wchar_t* function, const wchar_t* format, 
         // keeps: a line costs no allocation once its block is large enough.
         static thread_local KvString tl_line;
         KvString& line = tl_line;
-        const KvString* name = m_typeNames.Find(type);
-        const int start = StartLine(line, stamp, GetCurrentThreadId(),
-                                    name && !name->IsEmpty() ? name->GetString() : L"Unknown", function,
-                                    (int64_t)wcslen(format) + 64, false);
+        // The names are fixed at construction, one per bit: a single bit
+        // finds its name without the map.
+        const wchar_t* typeName = L"Unknown";
+        int typeLength = 7;
+        if (type > 0 && (type & (type - 1)) == 0 && __builtin_ctz((unsigned)type) < kTypeBits)
+        {
+            typeName = kTypeNames[__builtin_ctz((unsigned)type)].name;
+            typeLength = kTypeNames[__builtin_ctz((unsigned)type)].length;
+        }
+        // The room is a first guess; the message grows the line as it needs.
+        const int start = StartLine(line, stamp, GetCurrentThreadId(), typeName, typeLength, function,
+                                    kFirstMessageRoom, false);
         if (start < 0)
             return;
         if (records)
@@ -404,18 +430,18 @@ bool CLogManager::WriteText(const KvString& text)
     // character), cut to what was written. The file appends by itself, so
     // no seek goes first, and lines of other writers are never overwritten.
     const int chars = text.GetLength();
+    if (chars == 0)
+        return true;
     m_utf8.Empty();
-    KvByte* out = chars > 0 ? m_utf8.AddSpace((int64_t)chars * 4, false, -1, true) : nullptr;
-    if (!out)
-        return chars == 0;
-    const int bytes = WideToUTF8(text.GetString(), reinterpret_cast<char*>(out), false, chars);
-    m_utf8.RemoveFromEnd((int64_t)chars * 4 - bytes);
-    return m_logFile.WriteAll(m_utf8.GetData(), m_utf8.GetLength());
+    if (m_utf8.GetCapacity() < (int64_t)chars * 4 && !m_utf8.AddSpace((int64_t)chars * 4, false, -1, false))
+        return false;
+    char* out = reinterpret_cast<char*>(m_utf8.GetData());
+    return m_logFile.WriteAll(out, WideToUTF8(text.GetString(), out, false, chars));
 }
 
+// Called with the manager lock held.
 void CLogManager::WriteToFile(const KvString& line)
 {
-    KvMutexLock hold(m_lock);
     if (!m_logFile.IsOpen())
     {
         if (m_logPath.IsEmpty())

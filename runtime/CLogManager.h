@@ -158,6 +158,7 @@ public:
 
 private:
     void ReadSettings();
+    // With the manager lock held.
     void WriteToFile(const KvString& line);
     bool WriteText(const KvString& text);
     bool RotateFile(const KvString& from, const KvString& to, bool keepPrevious);

@@ -98,7 +98,7 @@ KvCmdTarget::~KvCmdTarget()
 {
     {
         KvMutexLock hold(m_lock);
-        m_queue.RemoveAll(true); // pending records go undelivered
+        m_queue.RemoveAll(); // pending records go undelivered
     }
     KvCmdManager* manager = KvGetCmdManager(true);
     if (manager)
@@ -120,7 +120,7 @@ bool KvCmdTarget::QueueMessage(const KvCmd& cmd, bool* armed)
         KvMutexLock hold(m_lock);
         if (!m_created.load())
             return false;
-        if (m_queue.Add(cmd) < 0)
+        if (!m_queue.Add(cmd))
             return false;
     }
     KvCmdManager* manager = KvGetCmdManager(true);
@@ -178,23 +178,27 @@ void KvCmdTarget::PumpPendingMessages(IPumpFilter* filter)
         return;
     m_lock.Lock();
     const bool onOwner = pthread_equal(GetCurrentThreadId(), m_owner) != 0;
-    int k = 0;
-    while (k < m_queue.GetCount()) {
-        KvCmd cmd = m_queue[k];
+    // By position: records posted meanwhile take part in this pump, and one
+    // that a nested pump took while the lock was let go is passed over.
+    uint64_t k = m_queue.GetFirst();
+    for (;; ++k) {
+        if (k < m_queue.GetFirst())
+            k = m_queue.GetFirst();
+        if (k >= m_queue.GetEnd())
+            break;
+        KvCmd cmd;
+        if (!m_queue.Get(k, &cmd))
+            continue;
         bool execute = true;
         if (filter) {
-            if (!filter->Accept(cmd)) {
-                ++k;
+            if (!filter->Accept(cmd))
                 continue;
-            }
             execute = filter->ShouldExecute(cmd);
         }
-        if (execute && !onOwner) {
-            ++k;
+        if (execute && !onOwner)
             continue;
-        }
         // Out of the queue before it runs: a nested pump never runs it twice.
-        m_queue.RemoveAt(k);
+        m_queue.Remove(k);
         if (!execute)
             continue;
         if (cmd.internal == 1) {

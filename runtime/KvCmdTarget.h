@@ -4,23 +4,11 @@
 
 #include "core/KvArray.h"
 #include "core/KvThread.h"
+#include "runtime/KvCmd.h"
+#include "runtime/KvCmdQueue.h"
 
 #include <atomic>
 #include <cstdint>
-
-// A queued record, copied by value. The parameters are pointer-wide: the
-// main-thread message manager keeps its callback object in param3.
-struct KvCmd
-{
-    int command;      // for timer commands: 1 set, 2 kill
-    intptr_t param1;  // timer id in a timer command
-    intptr_t param2;  // interval (ms) in a set-timer command
-    intptr_t param3;
-    int internal;     // 1: a timer command queued by SetTimer/KillTimer
-};
-
-// The id reserved on every target for its pending records.
-enum { KV_CMD_PENDING_TIMER = 23000 };
 
 class IKvCmdTarget
 {
@@ -161,7 +149,7 @@ private:
 
     KvMutex m_lock;
     KvThreadId m_owner;
-    KvArray<KvCmd> m_queue;
+    KvCmdQueue m_queue;
     std::atomic<bool> m_created;
     // param3 of the records whose handlers run now (nested pumps stack up).
     KvNumberArray<intptr_t> m_delivering;

@@ -44,6 +44,39 @@ int64_t RoundAway(double value)
 // arithmetic below).
 const double s_maxSplitMagnitude = 1.0e13;
 
+// Day counts of the proleptic Gregorian calendar in closed form, counted
+// from 1970-01-01 (the era arithmetic of H. Hinnant's chrono algorithms):
+// the same dates the year, decade and month steps of the calendar give,
+// without walking them.
+const int64_t s_daysFrom0000To1970 = 719468;  // from 0000-03-01, the start of an era
+const int64_t s_daysOfEra = 146097;           // 400 Gregorian years
+
+int64_t DaysFromCivil(int64_t year, int month, int day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * s_daysOfEra + dayOfEra - s_daysFrom0000To1970;
+}
+
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day)
+{
+    days += s_daysFrom0000To1970;
+    const int64_t era = (days >= 0 ? days : days - (s_daysOfEra - 1)) / s_daysOfEra;
+    const int64_t dayOfEra = days - era * s_daysOfEra;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153;  // 0 = March
+    *day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    *month = int(shifted < 10 ? shifted + 3 : shifted - 9);
+    *year = yearOfEra + era * 400 + (*month <= 2);
+}
+
+// 1900-01-01 from 1970-01-01.
+const int64_t s_day1900 = -25567;
+
 }  // namespace
 
 // --- KvDateFields ------------------------------------------------------------------
@@ -64,8 +97,9 @@ void KvDateFields::SetFromDate(double value, bool wantTime, bool wantDate)
     if (wantTime)
     {
         double f = std::fabs(DayFraction(value));
-        int64_t ms = static_cast<int64_t>(86400.0 * f * 1000.0 + 0.5);
-        ms = ((ms + 500) / 1000) * 1000;
+        // At most a day of milliseconds: 32 bits hold it, and their
+        // divisions are the cheaper ones.
+        const uint32_t ms = static_cast<uint32_t>(((static_cast<int64_t>(86400.0 * f * 1000.0 + 0.5) + 500) / 1000) * 1000);
         m_tm.tm_hour = static_cast<int>(ms / 3600000);
         m_tm.tm_min = static_cast<int>((ms % 3600000) / 60000);
         m_tm.tm_sec = static_cast<int>((ms % 60000) / 1000);
@@ -73,66 +107,23 @@ void KvDateFields::SetFromDate(double value, bool wantTime, bool wantDate)
 
     if (wantDate)
     {
-        int64_t n = static_cast<int64_t>(WholeDays(value)) - 1;  // 1900-01-01 = 1
-        int64_t y = 0;                                         // years after 1900
-        int64_t q = n / 146097;                                // 400-year blocks
-        if (q != 0)
+        const int64_t n = static_cast<int64_t>(WholeDays(value)) - 1;  // 1900-01-01 = 1
+        // Years are counted from 1900 in 16 bits' worth of 400-year blocks.
+        const int64_t q = n / 146097;
+        if (q != 0 && (400 * q + 34668 < 0 || 400 * q + 34668 > 65535))
         {
-            y = 400 * q;
-            if (y + 34668 < 0 || y + 34668 > 65535)
-            {
-                Clear();
-                return;
-            }
-            n = n % 146097;
+            Clear();
+            return;
         }
-        else if (n > 40177)
-        {
-            n -= 40177;
-            y = 110;
-        }
-        else if (n > 36524)
-        {
-            n -= 36524;
-            y = 100;
-        }
-        else if (n > 18262)
-        {
-            n -= 18262;
-            y = 50;
-        }
-        int year = static_cast<int>(y);
-        // Back over whole decades; the decade before 1900 + year starts at
-        // 1890 + year (also below year 0, where truncating division would
-        // pick the wrong one).
-        while (n < 1)
-        {
-            n += DaysInYears(1890 + year, 1899 + year);
-            year -= 10;
-        }
-        int days;
-        while (n > (days = DaysInYears(1900 + year, 1909 + year)))
-        {
-            n -= days;
-            year += 10;
-        }
-        while (n > (days = DaysInYear(1900 + year)))
-        {
-            n -= days;
-            year += 1;
-        }
-        int m = 1;
-        while (m < 12 && n > (days = DaysInMonth(m, 1900 + year)))
-        {
-            n -= days;
-            m += 1;
-        }
-        const int day = static_cast<int>(n);
-        m_tm.tm_year = year;
+        int64_t year;
+        int m, day;
+        CivilFromDays(n - 1 + s_day1900, &year, &m, &day);
+        m_tm.tm_year = static_cast<int>(year - 1900);
         m_tm.tm_mon = m - 1;
         m_tm.tm_mday = day;
-        m_tm.tm_wday = DayOfWeek(1900 + year, m, day) - 1;
-        m_tm.tm_yday = DayOfYear(1900 + year, m, day);
+        // From year 0 on the weekday rule is the calendar's: day 1 was a Sunday.
+        m_tm.tm_wday = year >= 0 ? static_cast<int>(((n % 7) + 7) % 7) : DayOfWeek(static_cast<int>(year), m, day) - 1;
+        m_tm.tm_yday = DayOfYear(static_cast<int>(year), m, day);
     }
 }
 
@@ -155,13 +146,10 @@ KvDate KvDateFields::GetDate() const
         m_tm.tm_mday > 31 || m_tm.tm_hour > 23 || m_tm.tm_min >= 60 || m_tm.tm_sec >= 60)
         return KvDate();
     const int year = 1900 + a;
-    int64_t days = 0;
-    if (a > 0)
-        days = DaysInYears(1900, 1899 + a);
-    else if (a < 0)
-        days = -static_cast<int64_t>(DaysInYears(1900 + a, 1899));
-    for (int m = 1; m <= m_tm.tm_mon; ++m)
-        days += DaysInMonth(m, year);
+    // Days from 1900-01-01 to the first of the month.
+    int64_t days = DaysFromCivil(year, 1, 1) - s_day1900 + s_daysBeforeMonth[m_tm.tm_mon];
+    if (m_tm.tm_mon >= 2 && IsLeapYear(year))
+        ++days;
     const double g = static_cast<double>(m_tm.tm_mday - 1 + days + 2);
     const double t = m_tm.tm_hour / 24.0 + m_tm.tm_min / 1440.0 + m_tm.tm_sec / 86400.0;
     return KvDate(g >= 0 ? g + t : g - t);
@@ -281,17 +269,15 @@ bool KvDate::HasTime() const
 
 bool KvDate::HasDay() const
 {
+    // Only 1 January without a time or marker is a bare year; the fraction
+    // decides most values before any split.
+    const double f = DayFraction(m_date);
+    if (f != 0.0 && (f > KvDateOneSecond || IsNearMarker(f, KvDateMidnightMarker) ||
+                     IsNearMarker(f, KvDateDayMarker)))
+        return true;
     KvDateFields fields;
     fields.SetFromDate(m_date, false, true);
-    if (!fields.IsValid() || fields.m_tm.tm_mon != 0 || fields.m_tm.tm_mday != 1)
-        return true;
-    const double f = DayFraction(m_date);
-    if (f == 0.0)
-        return false;
-    if (f <= KvDateOneSecond && !IsNearMarker(f, KvDateMidnightMarker) &&
-        !IsNearMarker(f, KvDateDayMarker))
-        return false;
-    return true;
+    return !fields.IsValid() || fields.m_tm.tm_mon != 0 || fields.m_tm.tm_mday != 1;
 }
 
 bool KvDate::IsSameDay(const KvDate& other) const

@@ -3,8 +3,8 @@
 // time unless an operation says otherwise.
 //
 // The calendar lives in KvDate.cpp, the zone and clock operations in
-// KvTimeZone.cpp; the texts, parsing and patterns are declared in
-// KvDateText.inc.
+// KvTimeZone.cpp, the texts and reading in KvDateText.cpp and the patterns
+// in KvDateFormat.cpp.
 #pragma once
 
 #include "core/KvString.h"
@@ -156,8 +156,60 @@ public:
     double GetAge(double defaultDays) const;
     double GetDaysUntil(double defaultDays) const;
 
-    // --- texts, parsing and patterns ---------------------------------------------
-#include "runtime/KvDateText.inc"
+    // --- reading text (KvDateText.cpp) ---------------------------------------
+    // Reads free date text through the date-time helper; with toLocal a text
+    // with a time is taken as UTC and made local. An empty or unreadable text,
+    // or no helper, gives the empty value and false.
+    bool SetFromText(const wchar_t* text, bool toLocal);
+    // True when this local date is not earlier than the instant an HTTP date
+    // text names (both are compared as UTC seconds); false for an empty
+    // value or a text that cannot be read.
+    bool IsNotEarlierThanHTTPDate(const wchar_t* httpDate) const;
+
+    // --- fixed texts (KvDateText.cpp) -----------------------------------------
+    // "2008-03-05T11:00:00Z" (Z with appendZ); with dateOnly a value without a
+    // time gives "2008-03-05", a bare year "2008". Empty for the empty value.
+    KvString GetISO8601Text(bool appendZ, bool dateOnly) const;
+    // "Wed, 5 Mar 2008 11:00:00 GMT" of the value converted to UTC.
+    KvString GetHTTPDateText() const;
+    // The same of the current time, with fixed English names.
+    static KvString GetCurrentHTTPDateText();
+    // Day of month without leading zero ("0" for the empty value).
+    KvString GetDayNumberText() const;
+    // The year; empty for the empty value.
+    KvString GetYearText() const;
+    // Names through the date-time helper; empty without it.
+    KvString GetDayName(bool abbreviated, bool english) const;
+    // Empty for a bare year unless force.
+    KvString GetMonthName(bool abbreviated, bool english, bool force) const;
+    KvString GetAMPMText(bool letter, bool english) const;
+
+    // --- patterns and locale forms (KvDateFormat.cpp) --------------------------
+    enum
+    {
+        FormatNoLetterCodes = 0x1,
+        FormatNoPercentCodes = 0x2,
+        FormatNoKeywords = 0x4,
+        FormatEnglishNames = 0x8
+    };
+    // Quoted literals, keywords, letter codes (d M y h H m s t) and percent
+    // codes; the empty value gives emptyText.
+    void FormatInto(KvString& out, const wchar_t* pattern, unsigned int flags = 0,
+                    const wchar_t* emptyText = L"") const;
+    KvString Format(const wchar_t* pattern, unsigned int flags = 0, const wchar_t* emptyText = L"") const;
+    // "7 Jan", "Jan 7 2008" ... by the locale's order; with withTime and a
+    // time, " " and the clock text follow.
+    KvString GetShortDateText(bool withTime) const;
+    // The locale's date ("%x"), with its time ("%r", lower-case am/pm) when
+    // asked and present; a bare year as the year; emptyText for the empty value.
+    KvString GetDisplayText(bool withTime, const wchar_t* emptyText = L"") const;
+    // The locale's time ("%r").
+    KvString GetTimeText(bool lowerAmPm) const;
+    // Translated "Noon" / "Midnight", else the locale's time.
+    KvString GetClockText() const;
+    // strftime "%x" / "%r" of a record in the current locale (256 bytes).
+    static KvString GetLocaleDateText(const KvDateFields& fields);
+    static KvString GetLocaleTimeText(const KvDateFields& fields, bool lowerAmPm);
 
 private:
     double m_date;

@@ -3,35 +3,17 @@
 #include "runtime/KvClock.h"
 #include "runtime/KvDate.h"
 #include "runtime/KvDateSpan.h"
+#include "runtime/KvDateWriter.h"
 
 #include "core/KvStringGlobals.h"
 #include "system/KvSharedTools.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
 
 namespace
 {
-
-void AppendInt(KvString& out, int value, int minDigits = 0)
-{
-    KvString text;
-    text.SetInt(value, minDigits);
-    out += text;
-}
-
-void AppendPrintf(KvString& out, const wchar_t* format, ...)
-{
-    wchar_t buffer[64];
-    va_list args;
-    va_start(args, format);
-    int n = vswprintf(buffer, sizeof(buffer) / sizeof(buffer[0]), format, args);
-    va_end(args);
-    if (n > 0)
-        out.AppendChars(buffer, n);
-}
 
 KvString LocaleText(const char* format, const KvDateFields& fields)
 {
@@ -55,6 +37,12 @@ int HourOn12HourClock(int hour)
     if (hour == 0)
         return 12;
     return hour > 12 ? hour - 12 : hour;
+}
+
+// KvDate::GetMonth (true) of split fields: 0 when the value cannot be split.
+int MonthOf(const KvDateFields& fields)
+{
+    return fields.IsValid() ? fields.GetMonth() : 0;
 }
 
 // Seconds from the value to now, kept inside the signed 32-bit range.
@@ -96,101 +84,183 @@ struct KeywordEntry
     Keyword keyword;
 };
 
-// Tried in this order: longer keywords before those they begin with.
+// Grouped by first letter; within a group in the order they are tried,
+// longer keywords before those they begin with (the order of the whole
+// list: year, month, dayordinal, dayname, day, hour, minute, second,
+// filename, elapsedago, elapsed, shortdatetime, shortdate, datetime, date,
+// time, decade).
 const KeywordEntry kKeywords[] = {
     {L"year", 4, KwYear},
     {L"month", 5, KwMonth},
+    {L"minute", 6, KwMinute},
     {L"dayordinal", 10, KwDayOrdinal},
     {L"dayname", 7, KwDayName},
     {L"day", 3, KwDay},
+    {L"datetime", 8, KwDateTime},
+    {L"date", 4, KwDate},
+    {L"decade", 6, KwDecade},
     {L"hour", 4, KwHour},
-    {L"minute", 6, KwMinute},
     {L"second", 6, KwSecond},
+    {L"shortdatetime", 13, KwShortDateTime},
+    {L"shortdate", 9, KwShortDate},
     {L"filename", 8, KwFilename},
     {L"elapsedago", 10, KwElapsedAgo},
     {L"elapsed", 7, KwElapsed},
-    {L"shortdatetime", 13, KwShortDateTime},
-    {L"shortdate", 9, KwShortDate},
-    {L"datetime", 8, KwDateTime},
-    {L"date", 4, KwDate},
     {L"time", 4, KwTime},
-    {L"decade", 6, KwDecade},
 };
 
-void WriteKeyword(const KvDate& date, Keyword keyword, bool english, KvString& out)
+// y, m, d, h, s, f, e or t in either case.
+bool StartsKeyword(wchar_t c)
+{
+    switch (c | 0x20)
+    {
+    case L'y': case L'm': case L'd': case L'h': case L's': case L'f': case L'e': case L't':
+        return c < 0x80;
+    default:
+        return false;
+    }
+}
+
+bool StartsLetterCode(wchar_t c)
+{
+    switch (c)
+    {
+    case L'd': case L'M': case L'y': case L'h': case L'H': case L'm': case L's': case L't':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keyword at the pattern position, or null. Keywords are lower case and
+// start with a letter a pattern's character (either case) must fold to, so
+// only the group of that letter is compared, and the second folded
+// character turns most letter codes away before a whole comparison.
+const KeywordEntry* FindKeyword(const wchar_t* pattern)
+{
+    int first, count;
+    switch (pattern[0] < 0x80 ? pattern[0] | 0x20 : 0)
+    {
+    case L'y': first = 0, count = 1; break;
+    case L'm': first = 1, count = 2; break;
+    case L'd': first = 3, count = 6; break;
+    case L'h': first = 9, count = 1; break;
+    case L's': first = 10, count = 3; break;
+    case L'f': first = 13, count = 1; break;
+    case L'e': first = 14, count = 2; break;
+    case L't': first = 16, count = 1; break;
+    default: return nullptr;
+    }
+    const wchar_t second = KvFoldChar(pattern[1]);
+    for (const KeywordEntry* entry = kKeywords + first; entry < kKeywords + first + count; ++entry)
+    {
+        if (entry->text[1] == second &&
+            KvStringGlobals::CompareNoCaseN(pattern + 2, entry->text + 2, entry->length - 2) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+const wchar_t* DayNameOf(const KvDateFields& fields, bool abbreviated, bool english)
+{
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return nullptr;
+    int day = fields.IsValid() ? fields.GetWeekday() + 1 : -1;
+    return abbreviated ? helper->GetDayAbbreviation(day, !english) : helper->GetDayName(day, !english);
+}
+
+const wchar_t* AmPmOf(const KvDateFields& fields, bool letter, bool english)
+{
+    CDateTimeHelper* helper = KvGetDateTimeHelper();
+    if (!helper)
+        return nullptr;
+    int hour = fields.GetHour();
+    return letter ? helper->GetAMPMLetter(hour, !english) : helper->GetAMPM(hour, !english);
+}
+
+void WriteKeyword(const KvDate& date, Keyword keyword, bool english, CDateSplit& split, CDateTextWriter& out)
 {
     double value = date.GetValue();
     switch (keyword)
     {
     case KwYear:
-        AppendInt(out, Split(value, false, true).GetYear());
+        out.Int(split.Get().GetYear());
         break;
     case KwMonth:
-        out += date.GetMonthName(false, english, false);
+        out.Text(date.GetMonthName(false, english, false));
         break;
     case KwDayOrdinal:
     {
-        int day = Split(value, false, true).GetDay();
-        AppendInt(out, day);
+        int day = split.Get().GetDay();
+        out.Int(day);
         // Chosen by the last digit alone, so 11 gives "11st".
         int last = day % 10;
-        out += last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
+        out.Text(last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th");
         break;
     }
     case KwDayName:
-        out += date.GetDayName(false, english);
+        out.Text(DayNameOf(split.Get(), false, english));
         break;
     case KwDay:
-        out += date.GetDayNumberText();
+        out.Int(split.Get().GetDay());
         break;
     case KwHour:
-        AppendInt(out, Split(value, true, false).GetHour());
+        out.Int(split.Get().GetHour());
         break;
     case KwMinute:
-        AppendInt(out, Split(value, true, false).GetMinute());
+        out.Int(split.Get().GetMinute());
         break;
     case KwSecond:
-        AppendInt(out, Split(value, true, false).GetSecond());
+        out.Int(split.Get().GetSecond());
         break;
     case KwFilename:
     {
-        KvDateFields f = Split(value);
-        AppendPrintf(out, L"%04d%02d%02d-%02d%02d%02d", f.GetYear(), date.GetMonth(true), f.GetDay(), f.GetHour(),
-                     f.GetMinute(), f.GetSecond());
+        const KvDateFields& f = split.Get();
+        out.PaddedInt(f.GetYear(), 4);
+        out.PaddedInt(MonthOf(f), 2);
+        out.PaddedInt(f.GetDay(), 2);
+        out.Char(L'-');
+        out.PaddedInt(f.GetHour(), 2);
+        out.PaddedInt(f.GetMinute(), 2);
+        out.PaddedInt(f.GetSecond(), 2);
         break;
     }
     case KwElapsedAgo:
     case KwElapsed:
     {
-        out += FormatTimeSpan(ElapsedSeconds(value), 0);
+        out.Text(FormatTimeSpan(ElapsedSeconds(value), 0));
         if (keyword == KwElapsedAgo)
         {
             CDateTimeHelper* helper = KvGetDateTimeHelper();
             if (helper)
-                out += helper->GetAgoText();
+                out.Text(helper->GetAgoText());
         }
         break;
     }
     case KwShortDateTime:
-        out += date.GetShortDateText(true);
+        out.Text(date.GetShortDateText(true));
         break;
     case KwShortDate:
-        out += date.GetShortDateText(false);
+        out.Text(date.GetShortDateText(false));
         break;
     case KwDateTime:
-        out += date.GetDisplayText(true, L"");
+        out.Text(date.GetDisplayText(true, L""));
         break;
     case KwDate:
-        out += date.GetDisplayText(false, L"");
+        out.Text(date.GetDisplayText(false, L""));
         break;
     case KwTime:
-        out += date.GetTimeText(true);
+        out.Text(date.GetTimeText(true));
         break;
     case KwDecade:
     {
-        int year = Split(value, false, true).GetYear();
+        int year = split.Get().GetYear();
         if (year > 0)
-            AppendPrintf(out, L"%d's", year / 10 * 10);
+        {
+            out.Int(year / 10 * 10);
+            out.Chars(L"'s", 2);
+        }
         break;
     }
     }
@@ -211,86 +281,82 @@ int LetterCodeLength(wchar_t c, int count)
     }
 }
 
-void WriteLetterCode(const KvDate& date, wchar_t c, int length, bool english, KvString& out)
+void WriteLetterCode(const KvDate& date, wchar_t c, int length, bool english, CDateSplit& split,
+                     CDateTextWriter& out)
 {
-    double value = date.GetValue();
     switch (c)
     {
     case L'd':
         if (length <= 2)
-            AppendInt(out, Split(value, false, true).GetDay(), length);
+            out.Int(split.Get().GetDay(), length);
         else
-            out += date.GetDayName(length == 3, english);
+            out.Text(DayNameOf(split.Get(), length == 3, english));
         break;
     case L'M':
         if (length <= 2)
-            AppendInt(out, Split(value, false, true).GetMonth(), length);
+            out.Int(split.Get().GetMonth(), length);
         else
-            out += date.GetMonthName(length == 3, english, false);
+            out.Text(date.GetMonthName(length == 3, english, false));
         break;
     case L'y':
     {
-        KvString year;
-        year.SetInt(Split(value, false, true).GetYear());
-        out += length == 4 ? year : year.Right(length);
+        // The last one or two characters of the year's text, or all of it.
+        wchar_t year[CDateTextWriter::kIntRoom];
+        const int end = CDateTextWriter::IntText(split.Get().GetYear(), 0, year);
+        const int keep = length == 4 || end < length ? end : length;
+        out.Chars(year + end - keep, keep);
         break;
     }
     case L'h':
-        AppendInt(out, HourOn12HourClock(Split(value, true, false).GetHour()), length);
+        out.Int(HourOn12HourClock(split.Get().GetHour()), length);
         break;
     case L'H':
-        AppendInt(out, Split(value, true, false).GetHour(), length);
+        out.Int(split.Get().GetHour(), length);
         break;
     case L'm':
-        AppendInt(out, Split(value, true, false).GetMinute(), length);
+        out.Int(split.Get().GetMinute(), length);
         break;
     case L's':
-        AppendInt(out, Split(value, true, false).GetSecond(), length);
+        out.Int(split.Get().GetSecond(), length);
         break;
     case L't':
-        out += date.GetAMPMText(length == 1, english);
+        out.Text(AmPmOf(split.Get(), length == 1, english));
         break;
     default:
         break;
     }
 }
 
-void WritePercentCode(const KvDate& date, wchar_t c, bool english, KvString& out)
+void WritePercentCode(const KvDate& date, wchar_t c, bool english, CDateSplit& split, CDateTextWriter& out)
 {
-    double value = date.GetValue();
     switch (c)
     {
-    case L'%': out += L'%'; break;
-    case L'A': out += date.GetDayName(false, english); break;
-    case L'a': out += date.GetDayName(true, english); break;
-    case L'B': out += date.GetMonthName(false, english, false); break;
-    case L'b': out += date.GetMonthName(true, english, false); break;
-    case L'c': out += date.GetDisplayText(true, L""); break;
-    case L'd': AppendInt(out, Split(value, false, true).GetDay(), 2); break;
-    case L'H': AppendInt(out, Split(value, true, false).GetHour(), 2); break;
-    case L'I': AppendInt(out, HourOn12HourClock(Split(value, true, false).GetHour()), 2); break;
-    case L'j': AppendInt(out, date.GetDayOfYear(), 3); break;
-    case L'M': AppendInt(out, Split(value, true, false).GetMinute(), 2); break;
-    case L'm': AppendInt(out, date.GetMonth(true), 2); break;
-    case L'p': out += date.GetAMPMText(false, english); break;
-    case L'S': AppendInt(out, Split(value, true, false).GetSecond(), 2); break;
-    case L'U': AppendInt(out, date.GetWeekOfYear(false), 2); break;
-    case L'W': AppendInt(out, date.GetWeekOfYear(true), 2); break;
-    case L'w':
-    {
-        KvDateFields f = Split(value, false, true);
-        AppendInt(out, f.IsValid() ? f.GetWeekday() : -2);
-        break;
-    }
-    case L'X': out += date.GetTimeText(true); break;
-    case L'x': out += date.GetDisplayText(false, L""); break;
-    case L'Y': AppendInt(out, Split(value, false, true).GetYear(), 4); break;
-    case L'y': AppendInt(out, Split(value, false, true).GetYear() % 100, 2); break;
+    case L'%': out.Char(L'%'); break;
+    case L'A': out.Text(DayNameOf(split.Get(), false, english)); break;
+    case L'a': out.Text(DayNameOf(split.Get(), true, english)); break;
+    case L'B': out.Text(date.GetMonthName(false, english, false)); break;
+    case L'b': out.Text(date.GetMonthName(true, english, false)); break;
+    case L'c': out.Text(date.GetDisplayText(true, L"")); break;
+    case L'd': out.Int(split.Get().GetDay(), 2); break;
+    case L'H': out.Int(split.Get().GetHour(), 2); break;
+    case L'I': out.Int(HourOn12HourClock(split.Get().GetHour()), 2); break;
+    case L'j': out.Int(split.Get().IsValid() ? split.Get().GetDayOfYear() : -1, 3); break;
+    case L'M': out.Int(split.Get().GetMinute(), 2); break;
+    case L'm': out.Int(MonthOf(split.Get()), 2); break;
+    case L'p': out.Text(AmPmOf(split.Get(), false, english)); break;
+    case L'S': out.Int(split.Get().GetSecond(), 2); break;
+    case L'U': out.Int(date.GetWeekOfYear(false), 2); break;
+    case L'W': out.Int(date.GetWeekOfYear(true), 2); break;
+    case L'w': out.Int(split.Get().IsValid() ? split.Get().GetWeekday() : -2); break;
+    case L'X': out.Text(date.GetTimeText(true)); break;
+    case L'x': out.Text(date.GetDisplayText(false, L"")); break;
+    case L'Y': out.Int(split.Get().GetYear(), 4); break;
+    case L'y': out.Int(split.Get().GetYear() % 100, 2); break;
     default:
-        out += L'%';
+        out.Char(L'%');
         // A "%" at the very end writes itself alone.
         if (c)
-            out += c;
+            out.Char(c);
         break;
     }
 }
@@ -309,6 +375,8 @@ void KvDate::FormatInto(KvString& out, const wchar_t* pattern, unsigned int flag
         return;
     bool english = (flags & FormatEnglishNames) != 0;
     int length = int(wcslen(pattern));
+    CDateSplit split(m_date);
+    CDateTextWriter writer(out);
     int i = 0;
     while (i < length)
     {
@@ -317,57 +385,48 @@ void KvDate::FormatInto(KvString& out, const wchar_t* pattern, unsigned int flag
         {
             if (pattern[i + 1] == L'"')
             {
-                out += L'"';
+                writer.Char(L'"');
                 i += 2;
                 continue;
             }
             int end = i + 1;
             while (end < length && pattern[end] != L'"')
                 ++end;
-            out.AppendChars(pattern + i + 1, end - i - 1);
+            writer.Chars(pattern + i + 1, end - i - 1);
             i = end < length ? end + 1 : end;
             continue;
         }
 
         // Every keyword starts with one of these letters.
-        if (!(flags & FormatNoKeywords) && wcschr(L"ymdhsfetYMDHSFET", c))
+        if (!(flags & FormatNoKeywords) && StartsKeyword(c))
         {
-            const KeywordEntry* match = nullptr;
-            for (const KeywordEntry& entry : kKeywords)
+            if (const KeywordEntry* match = FindKeyword(pattern + i))
             {
-                if (KvStringGlobals::CompareNoCaseN(pattern + i, entry.text, entry.length) == 0)
-                {
-                    match = &entry;
-                    break;
-                }
-            }
-            if (match)
-            {
-                WriteKeyword(*this, match->keyword, english, out);
+                WriteKeyword(*this, match->keyword, english, split, writer);
                 i += match->length;
                 continue;
             }
         }
 
-        if (!(flags & FormatNoLetterCodes) && wcschr(L"dMyhHmst", c))
+        if (!(flags & FormatNoLetterCodes) && StartsLetterCode(c))
         {
             int run = 1;
             while (i + run < length && pattern[i + run] == c)
                 ++run;
             int codeLength = LetterCodeLength(c, run);
-            WriteLetterCode(*this, c, codeLength, english, out);
+            WriteLetterCode(*this, c, codeLength, english, split, writer);
             i += codeLength;
             continue;
         }
 
         if (!(flags & FormatNoPercentCodes) && c == L'%')
         {
-            WritePercentCode(*this, pattern[i + 1], english, out);
+            WritePercentCode(*this, pattern[i + 1], english, split, writer);
             i += 2;
             continue;
         }
 
-        out += c;
+        writer.Char(c);
         ++i;
     }
 }

@@ -3,9 +3,9 @@
 #include "runtime/CDateTimeHelper.h"
 #include "runtime/KvClock.h"
 #include "runtime/KvDate.h"
+#include "runtime/KvDateWriter.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cwchar>
 
 namespace
@@ -15,23 +15,27 @@ const wchar_t* const kHTTPDays[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fr
 const wchar_t* const kHTTPMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                       L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
 
-KvString Printf(const wchar_t* format, ...)
-{
-    wchar_t buffer[128];
-    va_list args;
-    va_start(args, format);
-    int n = vswprintf(buffer, sizeof(buffer) / sizeof(buffer[0]), format, args);
-    va_end(args);
-    if (n < 0)
-        return KvString();
-    return KvString(buffer, n);
-}
-
+// "%s, %d %s %d %02d:%02d:%02d GMT" of the fields and the two names.
 KvString HTTPDateText(const KvDateFields& fields, const wchar_t* day, const wchar_t* month)
 {
-    return Printf(L"%ls, %d %ls %d %02d:%02d:%02d GMT", day ? day : L"", fields.GetDay(), month ? month : L"",
-                  fields.IsValid() ? fields.GetYear() : 0, fields.GetHour(), fields.GetMinute(),
-                  fields.GetSecond());
+    KvString text;
+    CDateTextWriter out(text);
+    out.Text(day);
+    out.Chars(L", ", 2);
+    out.PaddedInt(fields.GetDay(), 0);
+    out.Char(L' ');
+    out.Text(month);
+    out.Char(L' ');
+    out.PaddedInt(fields.IsValid() ? fields.GetYear() : 0, 0);
+    out.Char(L' ');
+    out.PaddedInt(fields.GetHour(), 2);
+    out.Char(L':');
+    out.PaddedInt(fields.GetMinute(), 2);
+    out.Char(L':');
+    out.PaddedInt(fields.GetSecond(), 2);
+    out.Chars(L" GMT", 4);
+    out.Flush();
+    return text;
 }
 
 // UTC seconds of a UTC day count, rounded to whole seconds.
@@ -77,14 +81,33 @@ KvString KvDate::GetISO8601Text(bool appendZ, bool dateOnly) const
     fields.SetFromDate(m_date);
     int year = fields.IsValid() ? fields.GetYear() : 0;
     int month = fields.IsValid() ? fields.GetMonth() : 0;
-    if (dateOnly && !HasTime())
+    KvString text;
+    CDateTextWriter out(text);
+    if (dateOnly && !HasTime() && !HasDay())
     {
-        if (HasDay())
-            return Printf(L"%04d-%02d-%02d", year, month, fields.GetDay());
-        return Printf(L"%d", year);
+        out.PaddedInt(year, 0);
+        out.Flush();
+        return text;
     }
-    return Printf(L"%04d-%02d-%02dT%02d:%02d:%02d%ls", year, month, fields.GetDay(), fields.GetHour(),
-                  fields.GetMinute(), fields.GetSecond(), appendZ ? L"Z" : L"");
+    // "%04d-%02d-%02d", then "T%02d:%02d:%02d" and "Z" unless only the date is asked for.
+    out.PaddedInt(year, 4);
+    out.Char(L'-');
+    out.PaddedInt(month, 2);
+    out.Char(L'-');
+    out.PaddedInt(fields.GetDay(), 2);
+    if (!dateOnly || HasTime())
+    {
+        out.Char(L'T');
+        out.PaddedInt(fields.GetHour(), 2);
+        out.Char(L':');
+        out.PaddedInt(fields.GetMinute(), 2);
+        out.Char(L':');
+        out.PaddedInt(fields.GetSecond(), 2);
+        if (appendZ)
+            out.Char(L'Z');
+    }
+    out.Flush();
+    return text;
 }
 
 KvString KvDate::GetHTTPDateText() const

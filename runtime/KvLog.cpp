@@ -5,6 +5,9 @@
 
 #include <atomic>
 
+// The system services cannot see the log types; their General must be ours.
+static_assert((int)KV_SYSLOG_GENERAL == (int)KV_LOG_GENERAL, "system log type General");
+
 static std::atomic<KvLogManagerProvider> g_provider{nullptr};
 
 ILogManager* KvGetLogManager()

@@ -24,12 +24,29 @@ void SubtractUTCOffset(KvDate& value, bool extraHour)
     value = KvDate(v);
 }
 
+namespace
+{
+
+// Whether the process's zone keeps daylight saving at the local value, read
+// as local standard time (offset: the January offset, read once by the caller).
+bool IsLocalDaylightSaving(const KvDate& value, double offset)
+{
+    const int64_t seconds = value.GetTimeT(0, false) - static_cast<int64_t>(std::llround(offset * 86400.0));
+    struct tm local;
+    if (!KvGetClock()->GetLocalTime(seconds, &local))
+        return false;
+    return local.tm_isdst > 0;
+}
+
+}  // namespace
+
 void KvDate::UTCToLocal()
 {
     if (m_date == 0.0)
         return;
-    m_date += GetJanuaryUTCOffset();
-    if (IsDaylightSaving(KvDaylightSavingLocal))
+    const double offset = GetJanuaryUTCOffset();
+    m_date += offset;
+    if (IsLocalDaylightSaving(*this, offset))
         m_date += KvDateOneHour;
 }
 
@@ -37,8 +54,11 @@ void KvDate::LocalToUTC()
 {
     if (m_date == 0.0)
         return;
-    const bool dst = IsDaylightSaving(KvDaylightSavingLocal);
-    SubtractUTCOffset(*this, dst);
+    const double offset = GetJanuaryUTCOffset();
+    const bool dst = IsLocalDaylightSaving(*this, offset);
+    m_date -= offset;
+    if (dst)
+        m_date -= KvDateOneHour;
 }
 
 bool KvDate::IsDaylightSaving(int rule) const
@@ -64,15 +84,7 @@ bool KvDate::IsDaylightSaving(int rule) const
         return m_date >= start || m_date <= end;
     }
     if (rule == KvDaylightSavingLocal)
-    {
-        // The value read as local standard time gives the instant.
-        const double offsetSeconds = GetJanuaryUTCOffset() * 86400.0;
-        const int64_t seconds = GetTimeT(0, false) - static_cast<int64_t>(std::llround(offsetSeconds));
-        struct tm local;
-        if (!KvGetClock()->GetLocalTime(seconds, &local))
-            return false;
-        return local.tm_isdst > 0;
-    }
+        return IsLocalDaylightSaving(*this, GetJanuaryUTCOffset());
     return false;
 }
 

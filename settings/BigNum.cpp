@@ -2,10 +2,12 @@
 
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
-#include "settings/KvRandom.h"
+#include "settings/KvKeyRandom.h"
 
 #include <cstring>
 #include <type_traits>
+
+#include <crypto++/integer.h>
 
 const char BigNumBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -82,27 +84,37 @@ int MulMod(const BigNum* a, const BigNum* b, const BigNum* m, BigNum* result)
     return BigNumModulo(&product, m, result);
 }
 
+CryptoPP::Integer ToInteger(const BigNum* n)
+{
+    CryptoPP::Integer value;
+    for (int i = int(n->count) - 1; i >= 0; --i)
+        value = (value << 32) + CryptoPP::Integer(CryptoPP::word(n->digits[i]));
+    return value;
+}
+
+int FromInteger(const CryptoPP::Integer& value, BigNum* n)
+{
+    const unsigned words = (value.BitCount() + 31) / 32;
+    if (words > BigNumMaxDigits)
+        return BigNumErrOverflow;
+    for (unsigned i = 0; i < words; ++i)
+        n->digits[i] = uint32_t(value.GetByte(4 * i) | value.GetByte(4 * i + 1) << 8 |
+                                value.GetByte(4 * i + 2) << 16 | uint32_t(value.GetByte(4 * i + 3)) << 24);
+    n->count = words;
+    Normalize(n);
+    return BigNumOK;
+}
+
+// base^exponent mod m by Crypto++'s exponentiation (Montgomery's for an odd
+// m), which the program carries anyway: the digit-by-digit division of
+// MulMod made the check of the options file's signature (three powers of a
+// 1024-bit modulus) the slowest step of every start.
 int PowMod(const BigNum* base, const BigNum* exponent, const BigNum* m, BigNum* result)
 {
-    BigNum b, r;
-    int e = BigNumModulo(base, m, &b);
-    if (e)
-        return e;
-    BigNumSetUInt32(&r, 1);
-    e = BigNumModulo(&r, m, &r);
-    if (e)
-        return e;
-    const int bits = BigNumBitLength(exponent);
-    for (int i = 0; i < bits; ++i) {
-        if ((exponent->digits[i / 32] >> (i % 32)) & 1) {
-            if ((e = MulMod(&r, &b, m, &r)))
-                return e;
-        }
-        if (i + 1 < bits && (e = MulMod(&b, &b, m, &b)))
-            return e;
-    }
-    BigNumCopy(&r, result);
-    return BigNumOK;
+    if (BigNumIsZero(m))
+        return BigNumErrDivideByZero;
+    // Found by argument lookup: the header declares it only as a friend.
+    return FromInteger(a_exp_b_mod_c(ToInteger(base), ToInteger(exponent), ToInteger(m)), result);
 }
 
 // Extended Euclid with the coefficient kept modulo m: coefficient * a = gcd (mod m).
@@ -570,7 +582,7 @@ int BigNumToDigitText(const BigNum* n, const char* alphabet, char* buffer, int b
 uint32_t BigNumRandomWord(BigNumRandomSource* source)
 {
     bool ok = true;
-    source->word = KvRandomWord(&ok);
+    source->word = KvKeyRandomWord(&ok);
     if (!ok)
         source->failed = true;
     return source->word;
@@ -580,7 +592,7 @@ void BigNumReseed(BigNumRandomSource* source)
 {
     if (source->word == 0)
         source->word = 2;
-    KvRandomReseed(source->word);
+    KvKeyRandomReseed(source->word);
 }
 
 int BigNumRandom(BigNum* n, BigNumRandomSource* source, int bits, bool odd)

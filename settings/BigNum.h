@@ -60,7 +60,7 @@ struct BigNumKey
     BigNumModContext context;
 };
 
-// Draws come from the kernel (see KvRandom.h). failed is set when a draw
+// Draws come from the kernel (see KvKeyRandom.h). failed is set when a draw
 // could not be made; key operations then fail with BigNumErrNoRandom.
 struct BigNumRandomSource
 {

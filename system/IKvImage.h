@@ -323,7 +323,8 @@ public:
     // in the skin colour (0x00BBGGRR; -1: black) at the opacity (0 to 255;
     // -1: opaque), clipped to *rect and the clip rectangle. The flags are the
     // KV_TEXT_ format flags; without KV_TEXT_SINGLE_LINE lines break between
-    // words to stay within the rectangle's width. With KV_TEXT_MARKUP the
+    // words (inside a word longer than the width) to stay within the
+    // rectangle's width. With KV_TEXT_MARKUP the
     // runs <font color="#RRGGBB" bgcolor="#RRGGBB">...</font> (either
     // attribute may be left out) take their colours; every other character,
     // a "<" or "&" included, is drawn as it is written. *rect becomes the
@@ -449,6 +450,9 @@ enum
     // Mnemonic ampersands: "&&" shows one "&", a single "&" is not drawn and
     // underlines the character after it (a final "&" is drawn as it is).
     KV_TEXT_MNEMONIC = 0x400,
+    // With KV_TEXT_SINGLE_LINE, DrawText ends a line wider than the rectangle
+    // with "…" (U+2026) instead of cutting it off.
+    KV_TEXT_END_ELLIPSIS = 0x8000,
     KV_TEXT_MARKUP = 0x10000,       // the <font color bgcolor> runs set their colours
     KV_TEXT_UNDERLINE = 0x400000,   // every character underlined
     // The menus' item texts: mnemonics, colour runs and vertical centring,
@@ -473,8 +477,8 @@ public:
     // owned by the caller; null for values out of range (1 to 1000 each).
     virtual IKvFont* GetScaledFont(int sizePercent, int weightPercent, bool italic) = 0;
     // The laid-out size of text in font (null: the default font). Lines break
-    // at line breaks and, unless KV_TEXT_SINGLE_LINE, between words to stay
-    // within maxWidth pixels (KV_TEXT_NO_LIMIT: unbounded); with
+    // at line breaks and, unless KV_TEXT_SINGLE_LINE, between words (inside a
+    // word longer than the width) to stay within maxWidth pixels (KV_TEXT_NO_LIMIT: unbounded); with
     // KV_TEXT_MARKUP the <font> tags of colour runs take no room, as DrawText
     // draws them. An empty text measures one line: width 0 and the line height.
     virtual KvSize MeasureText(const wchar_t* text, IKvFont* font, int flags, int maxWidth) = 0;

@@ -13,7 +13,9 @@ public:
     {
         // MakeValidFilename flag for names that came from outside (store
         // fields, tags, archive entries): "." and ".." parts are refused (the
-        // result is empty), and in name form the empty name too.
+        // result is empty), and in name form the empty name too; C0 and C1
+        // controls and the bidirectional controls U+202A-U+202E and
+        // U+2066-U+2069 are dropped.
         ValidOutsideName = 1
     };
 

@@ -534,18 +534,13 @@ bool KvFilename::OpenFolder() const
 
 static std::mutex s_detectLock;
 static KvFilename::ContentTypeResolver s_resolver = nullptr;
-static std::wstring s_userAgent = L"Tavrin Media Player/1.0";
+// User agent of the probing request.
+static const wchar_t kProbeUserAgent[] = L"Tavrin Media Player/1.0";
 
 void KvFilename::SetContentTypeResolver(ContentTypeResolver resolver)
 {
     std::lock_guard<std::mutex> guard(s_detectLock);
     s_resolver = resolver;
-}
-
-void KvFilename::SetProbeUserAgent(const wchar_t* userAgent)
-{
-    std::lock_guard<std::mutex> guard(s_detectLock);
-    s_userAgent = U::W(userAgent);
 }
 
 static std::wstring ContentTypeFromBytes(const char* bytes, int count)
@@ -587,17 +582,15 @@ bool KvFilename::DetectFileType(bool flag, bool probeRemote)
         scheme == L"audiotest")
         return false;
     ContentTypeResolver resolver;
-    std::wstring agent;
     {
         std::lock_guard<std::mutex> guard(s_detectLock);
         resolver = s_resolver;
-        agent = s_userAgent;
     }
     IKvReader* reader = CreateGenericReaderDLL(path.c_str());
     if (!reader)
         return false;
     reader->SetTimeout(5000);
-    reader->SetProperty(L"USER_AGENT", agent.c_str());
+    reader->SetProperty(L"USER_AGENT", kProbeUserAgent);
     std::wstring contentType;
     if (reader->Open())
     {

@@ -92,8 +92,6 @@ public:
     // the file-type service. Null (the default) knows no types.
     typedef bool (*ContentTypeResolver)(const wchar_t* contentType, KvString& fileType);
     static void SetContentTypeResolver(ContentTypeResolver resolver);
-    // User agent of the probing request.
-    static void SetProbeUserAgent(const wchar_t* userAgent);
 
 private:
     KvString m_path;

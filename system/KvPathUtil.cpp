@@ -130,6 +130,14 @@ std::wstring KvPathUtil::HomeFolder()
     return FromUTF8(home);
 }
 
+// Characters that change how a name is shown rather than what it says: C0
+// and C1 controls and the bidirectional embeddings, overrides and isolates
+// (after a right-to-left override a file manager shows the rest reversed).
+static bool IsDisplayControl(wchar_t c)
+{
+    return c < 32 || (c >= 127 && c <= 159) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // Characters no name may hold: controls and the reserved punctuation.
 static bool IsUnusable(wchar_t c)
 {
@@ -233,6 +241,10 @@ std::wstring KvPathUtil::MakeValid(const std::wstring& path, bool pathForm, wcha
         clean.reserve(part.size());
         for (wchar_t c : part)
         {
+            // A name from outside loses them: a replacement would still
+            // leave a trace of a name crafted to mislead.
+            if (outside && IsDisplayControl(c))
+                continue;
             if (IsUnusable(c) || c == L'/')
             {
                 if (replacement != 0)

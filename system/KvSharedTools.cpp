@@ -267,11 +267,6 @@ void CKvSharedToolsHelper::SetSelfFlag(bool self)
     m_impl->self.store(self);
 }
 
-bool CKvSharedToolsHelper::GetSelfFlag() const
-{
-    return m_impl->self.load();
-}
-
 // ---- forwarders ----
 
 IKvTools* GetTools(bool load)

@@ -92,7 +92,6 @@ public:
     // Set inside the tool library itself: its AddClient and RemoveClient calls
     // on libKvTools then pass noCount true.
     void SetSelfFlag(bool self);
-    bool GetSelfFlag() const;
 
 private:
     CKvSharedToolsHelper(const CKvSharedToolsHelper&) = delete;

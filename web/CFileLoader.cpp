@@ -105,6 +105,7 @@ CFileLoader::CFileLoader()
       m_minimumWindowMs(DefaultMinimumWindowMs),
       m_knownSize(-1),
       m_restartNeeded(false),
+      m_writeError(0),
       m_reader(nullptr),
       m_busy(false)
 {

@@ -178,6 +178,14 @@ public:
     const KvString& GetResponseHeaders() const { return m_responseHeaders; }
     const KvString& GetResponseLocation() const { return m_responseLocation; }
     const KvString& GetStatusCode() const { return m_statusCode; }
+    // Of the last load to a file: the error number of the write to disk
+    // that failed it (ENOSPC, EACCES, EROFS, ...); 0 when the disk was not
+    // the problem.
+    int GetWriteError() const { return m_writeError; }
+    // Why the last load's transfer broke off before the server answered or
+    // while it sent ("host not found", "TLS", "refused", "time-out",
+    // "network"); empty when it did not, or the server refused with a status.
+    const KvString& GetTransferError() const { return m_transferError; }
 
     // --- loads ---------------------------------------------------------------
     bool LoadToBuffer(const KvFilename& name, KvBuffer& buffer);
@@ -236,6 +244,36 @@ private:
     static KvString JoinReaderOptions(const KvStringArray& options, bool identity);
     // False for a 206 reply that cannot be used for the range asked.
     bool AcceptPartialReply(const KvContentRange& range, int64_t rangeStart, bool encoded);
+
+    // The steps of ReadThroughReader, in their order, over the state of the
+    // one load (CFileLoaderTransfer.cpp). Each false ends the load as failed.
+    struct ReaderLoad;
+    // Makes the reader, hands it the request and opens it.
+    bool OpenReader(const KvFilename& name, ReaderLoad& load);
+    // A conditional load whose local copy is as new as the resource: the
+    // status becomes "304" and nothing is read.
+    bool IsNotModifiedSince(const KvFilename& localName, double date, ReaderLoad& load);
+    // True when the reply's status decides the load before any body (a
+    // resume with nothing left, or a part that does not fit); result then
+    // holds its outcome.
+    bool ReplyDecidesLoad(ReaderLoad& load, bool& result);
+    // Opens the destination, or starts it over when a resume got the whole
+    // resource, and gives it the resume validator.
+    bool PrepareDestination(ReaderLoad& load, bool mustCreate, bool& create);
+    // The start offset, the block size and how far to read.
+    bool PlanReads(const KvFilename& name, ReaderLoad& load);
+    // Reads the body into the buffer or the writer; true when it is whole.
+    bool ReadBody(ReaderLoad& load, IKvWaitMessage* wait);
+    // One block; false when it could not be kept (no memory, a failed write).
+    bool ReadBlock(ReaderLoad& load, int64_t wanted, int& got, bool& readFailed);
+    void ShowWaitProgress(const ReaderLoad& load, IKvWaitMessage* wait);
+    // Tells the progress callback, and takes its cancel request.
+    void ReportProgress(ReaderLoad& load);
+    // The data callback and marker, once enough has come; true to stop.
+    bool DataCheckStops(ReaderLoad& load);
+    // Closes the destination and judges the load: a resumed part that ends
+    // short, a failed write or a cancel fail it; encoded bytes are decoded.
+    bool FinishLoad(ReaderLoad& load, bool ok, const KvFilename& localName);
     // Modes 2 and 4 of LoadToFile.
     bool ResumeToFile(const KvFilename& name, KvFilename& destination, const KvString& path, int mode);
     // The resource's size as a HEAD request with this loader's time-out,
@@ -281,10 +319,12 @@ private:
     // cannot continue the file although a load from the start could.
     int64_t m_knownSize;
     bool m_restartNeeded;
+    int m_writeError;
 
     KvString m_responseLocation;
     KvString m_responseHeaders;
     KvString m_statusCode;
+    KvString m_transferError;
 
     mutable KvMutex m_lock;
     IKvReader* m_reader;

@@ -110,10 +110,12 @@ bool CFileLoader::ResumeToFile(const KvFilename& name, KvFilename& destination, 
             KvResumeValidator::Remove(path);
             return true;
         }
+        m_writeError = existing.GetError();
         existing.Discard();
         destination.Set(L"");
         return false;
     }
+    m_writeError = existing.GetError();
     if (existing.IsLink())
     {
         // Never continued, nor replaced: the link's target is not ours to write.
@@ -132,6 +134,8 @@ bool CFileLoader::ResumeToFile(const KvFilename& name, KvFilename& destination, 
         KvResumeValidator::Remove(path);
         return true;
     }
+    if (m_writeError == 0)
+        m_writeError = fresh.GetError();
     if (create && fresh.CreatedDestination() && mode != ModeResumeKeep)
         KvFileSystem::DeleteFile(path);
     destination.Set(L"");

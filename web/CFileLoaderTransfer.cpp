@@ -51,6 +51,12 @@ bool HasMore(IKvReader* reader)
     return reader->Read(&extra, 1) > 0;
 }
 
+void CloseWriter(IKvReader* writer)
+{
+    if (writer)
+        writer->Close();
+}
+
 }  // namespace
 
 // --- the core ---------------------------------------------------------------------------
@@ -80,6 +86,7 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
     if (buffer)
         buffer->Free();
     m_restartNeeded = false;
+    m_transferError.Empty();
 
     IKvWaitMessage* wait = nullptr;
     if (m_waitShow)
@@ -103,6 +110,12 @@ bool CFileLoader::Load(const KvFilename& name, KvBuffer* buffer, IKvReader* writ
         ok = false;
     }
     delete wait;
+    if (!ok)
+    {
+        KvMutexLock lock(m_lock);
+        if (m_reader)
+            m_transferError = KvTakeReaderProperty(*m_reader, L"TransferError");
+    }
     if (!ok && buffer)
         buffer->Free();
     ResetRequest();
@@ -188,15 +201,69 @@ bool CFileLoader::AcceptPartialReply(const KvContentRange& range, int64_t rangeS
     return true;
 }
 
+// The state of one load through a reader, handed from step to step.
+struct CFileLoader::ReaderLoad
+{
+    ReaderLoad(bool network, KvBuffer* into, IKvReader* to)
+        : internet(network), buffer(into), writer(to), fileWriter(dynamic_cast<CLoaderFileWriter*>(to))
+    {
+    }
+
+    const bool internet;
+    KvBuffer* const buffer;
+    IKvReader* const writer;
+    CLoaderFileWriter* const fileWriter;
+    IKvReader* reader = nullptr;
+
+    // The request and the reply.
+    bool opened = false;
+    int64_t rangeStart = 0;
+    int64_t resumeFrom = 0;
+    int status = 0;
+    bool encoded = false;
+    KvContentRange range;
+
+    // The reads planned: the bytes announced (-1 unknown), the block size,
+    // how far to read, and whether bytes past that fail the load.
+    int64_t remaining = -1;
+    int block = 0;
+    int64_t readLimit = 0;
+    bool moreFails = false;
+
+    // The body so far, and what was last reported of it.
+    int64_t done = 0;
+    std::vector<KvByte> scratch;
+    double reportTime = 0.0;
+    float lastFraction = -1.0f;
+    bool reportedOnce = false;
+    bool checkRan = false;
+};
+
 bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IKvReader* writer,
                                     const KvFilename& localName, bool& create, IKvWaitMessage* wait, double date)
 {
     const bool mustCreate = create;
     create = false;
-    const bool internet = name.IsURL();
-    if (internet && !m_allowInternet)
+    ReaderLoad load(name.IsURL(), buffer, writer);
+    if (load.internet && !m_allowInternet)
         return false;
+    if (!OpenReader(name, load))
+        return false;
+    if (IsNotModifiedSince(localName, date, load))
+        return false;
+    bool decided = false;
+    if (ReplyDecidesLoad(load, decided))
+        return decided;
+    if (!PrepareDestination(load, mustCreate, create))
+        return false;
+    if (!PlanReads(name, load))
+        return false;
+    const bool ok = ReadBody(load, wait);
+    return FinishLoad(load, ok, localName);
+}
 
+bool CFileLoader::OpenReader(const KvFilename& name, ReaderLoad& load)
+{
     IKvReader* reader = CreateGenericReaderDLL(name.GetPath());
     {
         KvMutexLock lock(m_lock);
@@ -208,98 +275,114 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         if (LoadFlag(m_cancel))
             return false;
     }
+    load.reader = reader;
 
-    CLoaderFileWriter* fileWriter = dynamic_cast<CLoaderFileWriter*>(writer);
-    int64_t rangeStart = 0;
     const KvString rangeText = GetOption(L"RANGE_START");
-    if (!rangeText.IsEmpty() && !KvParseByteCount(rangeText, rangeStart))
+    if (!rangeText.IsEmpty() && !KvParseByteCount(rangeText, load.rangeStart))
         return false;
-    int64_t resumeFrom = writer ? rangeStart : 0;
+    load.resumeFrom = load.writer ? load.rangeStart : 0;
 
-    if (internet)
+    if (load.internet)
     {
         reader->SetTimeout(m_timeout);
         reader->SetPostData(m_body, m_bodyLength);
-        const bool identity = rangeStart > 0 || (fileWriter && fileWriter->IsForResume());
+        const bool identity = load.rangeStart > 0 || (load.fileWriter && load.fileWriter->IsForResume());
         reader->SetProperties(JoinReaderOptions(m_options, identity) + L"|PARTIAL_READ_MS|" + PartialReadMs);
     }
-    const bool opened = reader->Open();
+    load.opened = reader->Open();
     m_responseLocation = KvTakeReaderProperty(*reader, L"Location");
     m_responseHeaders = KvTakeReaderProperty(*reader, L"AllHeaders");
     m_statusCode = KvTakeReaderProperty(*reader, L"StatusCode");
     if (LoadFlag(m_cancel))
     {
-        if (writer)
-            writer->Close();
+        CloseWriter(load.writer);
         return false;
     }
+    return true;
+}
 
-    if (opened && date != 0.0)
+bool CFileLoader::IsNotModifiedSince(const KvFilename& localName, double date, ReaderLoad& load)
+{
+    if (!load.opened || date == 0.0)
+        return false;
+    KvString lastModified = GetResponseHeader(L"Last-Modified");
+    if (!lastModified.IsEmpty() && KvDate(date).IsNotEarlierThanHTTPDate(lastModified) &&
+        load.reader->GetSize() == KvFileSystem::GetFileSize(localName, false))
     {
-        KvString lastModified = GetResponseHeader(L"Last-Modified");
-        if (!lastModified.IsEmpty() && KvDate(date).IsNotEarlierThanHTTPDate(lastModified) &&
-            reader->GetSize() == KvFileSystem::GetFileSize(localName, false))
-        {
-            m_statusCode = L"304";
-            return false;
-        }
+        m_statusCode = L"304";
+        return true;
     }
+    return false;
+}
 
-    const int status = internet ? m_statusCode.ToInt() : 0;
-    const bool encoded = !KvTakeReaderProperty(*reader, L"ContentEncoding").IsEmpty();
-    KvContentRange range;
-    if (status == 206 || status == 416)
-        range.Parse(GetResponseHeader(L"Content-Range"));
-    if (!opened && resumeFrom > 0 && status == 416)
+bool CFileLoader::ReplyDecidesLoad(ReaderLoad& load, bool& result)
+{
+    load.status = load.internet ? m_statusCode.ToInt() : 0;
+    load.encoded = !KvTakeReaderProperty(*load.reader, L"ContentEncoding").IsEmpty();
+    if (load.status == 206 || load.status == 416)
+        load.range.Parse(GetResponseHeader(L"Content-Range"));
+    if (!load.opened && load.resumeFrom > 0 && load.status == 416)
     {
-        if (writer)
-            writer->Close();
+        CloseWriter(load.writer);
         // Nothing is left to send: complete when the server's size is the
         // size on disk; a file longer than the resource needs a new start.
-        m_restartNeeded = range.total >= 0 && range.total < resumeFrom;
-        return range.total == resumeFrom;
+        m_restartNeeded = load.range.total >= 0 && load.range.total < load.resumeFrom;
+        result = load.range.total == load.resumeFrom;
+        return true;
     }
-    if (opened && status == 206 && !AcceptPartialReply(range, rangeStart, encoded))
+    if (load.opened && load.status == 206 && !AcceptPartialReply(load.range, load.rangeStart, load.encoded))
     {
-        if (writer)
-            writer->Close();
-        return false;
+        CloseWriter(load.writer);
+        result = false;
+        return true;
     }
+    return false;
+}
 
+bool CFileLoader::PrepareDestination(ReaderLoad& load, bool mustCreate, bool& create)
+{
+    IKvReader* const writer = load.writer;
+    CLoaderFileWriter* const fileWriter = load.fileWriter;
     if (mustCreate)
     {
-        if (!opened || !writer)
+        if (!load.opened || !writer)
             return false;
         // Encoded bytes are decoded only once complete: they never sit where
         // a later resume would continue them.
-        if (encoded && fileWriter)
+        if (load.encoded && fileWriter)
             fileWriter->UseSibling();
         if (!writer->OpenForWrite())
             return false;
         create = true;
     }
-    else if (!opened)
+    else if (!load.opened)
     {
-        if (writer)
-            writer->Close();
+        CloseWriter(writer);
         return false;
     }
 
-    if (resumeFrom > 0 && status != 206)
+    if (load.resumeFrom > 0 && load.status != 206)
     {
         // The whole resource came: start the file over.
-        resumeFrom = 0;
+        load.resumeFrom = 0;
         if (fileWriter ? !fileWriter->RestartFromZero() : (writer->Seek(0, 0) != 0 || !writer->SetEndOfFile()))
         {
             writer->Close();
             return false;
         }
     }
-    if (fileWriter && resumeFrom == 0)
-        fileWriter->SetValidator(encoded ? KvString()
-                                         : KvResumeValidator::Choose(GetResponseHeader(L"ETag"),
-                                                                     GetResponseHeader(L"Last-Modified")));
+    if (fileWriter && load.resumeFrom == 0)
+        fileWriter->SetValidator(load.encoded ? KvString()
+                                              : KvResumeValidator::Choose(GetResponseHeader(L"ETag"),
+                                                                          GetResponseHeader(L"Last-Modified")));
+    return true;
+}
 
+bool CFileLoader::PlanReads(const KvFilename& name, ReaderLoad& load)
+{
+    IKvReader* const reader = load.reader;
+    IKvReader* const writer = load.writer;
+    const bool internet = load.internet;
     int64_t size = reader->GetSize();
     int64_t remaining = size;
     if (m_startOffset != 0)
@@ -316,11 +399,11 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
         }
         if (m_startOffset > 0 && reader->Seek(m_startOffset, 0) != m_startOffset)
         {
-            if (writer)
-                writer->Close();
+            CloseWriter(writer);
             return false;
         }
     }
+    load.remaining = remaining;
 
     // The read limit, and whether bytes beyond it make the load fail: a file
     // is never cut short, and neither is a load into memory without a
@@ -329,190 +412,199 @@ bool CFileLoader::ReadThroughReader(const KvFilename& name, KvBuffer* buffer, IK
     // bodies and streams without a known end.
     const bool localFile = !internet || name.GetPath().StartsWith(L"file://", true);
     const int64_t memoryCap =
-        buffer && m_memoryLimit > 0 && !(localFile && remaining >= 0) ? m_memoryLimit : NoLimit;
-    int block;
-    int64_t readLimit;
-    bool moreFails;
+        load.buffer && m_memoryLimit > 0 && !(localFile && remaining >= 0) ? m_memoryLimit : NoLimit;
     if (remaining < 0)
     {
-        block = NetworkBlock;
-        readLimit = m_maximumSize > 0 ? m_maximumSize : memoryCap;
-        moreFails = m_maximumSize > 0 ? writer != nullptr : readLimit != NoLimit;
+        load.block = NetworkBlock;
+        load.readLimit = m_maximumSize > 0 ? m_maximumSize : memoryCap;
+        load.moreFails = m_maximumSize > 0 ? writer != nullptr : load.readLimit != NoLimit;
     }
     else
     {
-        block = internet ? NetworkBlock : LocalBlock;
+        load.block = internet ? NetworkBlock : LocalBlock;
         const int64_t cap = m_maximumSize > 0 ? m_maximumSize : memoryCap;
         if (remaining > cap)
         {
             if (m_failWhenLarger || writer || m_maximumSize <= 0)
             {
-                if (writer)
-                    writer->Close();
+                CloseWriter(writer);
                 return false;
             }
-            readLimit = m_maximumSize;
-            moreFails = false;
+            load.readLimit = m_maximumSize;
+            load.moreFails = false;
         }
         else
         {
-            readLimit = remaining;
+            load.readLimit = remaining;
             // A reply that brings more than it announced is no sound file.
-            moreFails = internet && writer;
+            load.moreFails = internet && writer;
         }
     }
+    return true;
+}
 
-    KvStallWatch watch(internet ? m_minimumBytes : 0, m_minimumWindowMs);
+bool CFileLoader::ReadBody(ReaderLoad& load, IKvWaitMessage* wait)
+{
+    KvStallWatch watch(load.internet ? m_minimumBytes : 0, m_minimumWindowMs);
     if (watch.IsActive())
     {
         // A body that brings nothing at all for a whole window ends in the
         // reader itself.
         const int idleMs = m_timeout > 0 ? std::min(m_timeout, m_minimumWindowMs) : m_minimumWindowMs;
-        reader->SetTimeout(idleMs);
+        load.reader->SetTimeout(idleMs);
     }
     watch.Start();
 
-    int64_t done = 0;
-    double reportTime = KvGetClock()->GetMonotonicMs();
-    float lastFraction = -1.0f;
-    bool reportedOnce = false;
-    bool checkRan = false;
-    std::vector<KvByte> scratch;
-    if (writer)
-        scratch.resize((size_t)block);
-    bool ok = false;
+    load.reportTime = KvGetClock()->GetMonotonicMs();
+    if (load.writer)
+        load.scratch.resize((size_t)load.block);
 
     while (true)
     {
-        int64_t wanted = std::min<int64_t>(block, readLimit - done);
-        if (buffer && !checkRan && m_dataThreshold > 0)
-            wanted = std::min<int64_t>(wanted, std::max<int64_t>(0, m_dataThreshold - done));
+        int64_t wanted = std::min<int64_t>(load.block, load.readLimit - load.done);
+        if (load.buffer && !load.checkRan && m_dataThreshold > 0)
+            wanted = std::min<int64_t>(wanted, std::max<int64_t>(0, m_dataThreshold - load.done));
         int got = 0;
         bool readFailed = false;
-        if (buffer)
-        {
-            KvByte* target = buffer->AddSpace(wanted, false);
-            if (!target && wanted > 0)
-                break;
-            got = wanted > 0 ? reader->Read(target, (int)wanted) : 0;
-            if (got < 0)
-                readFailed = true;
-            buffer->RemoveFromEnd(wanted - std::max(got, 0));
-        }
-        else if (writer)
-        {
-            got = wanted > 0 ? reader->Read(scratch.data(), (int)wanted) : 0;
-            if (got < 0)
-                readFailed = true;
-            else if (got > 0 && writer->Write(scratch.data(), got) != got)
-                break;
-        }
-        if (got < 0)
-            got = 0;
-        done += got;
+        if (!ReadBlock(load, wanted, got, readFailed))
+            return false;
+        load.done += got;
         const bool stalled = !watch.Add(got);
 
         if (wait)
-        {
-            KvString verb = Translate(internet ? L"Downloading" : L"Reading");
-            KvString text;
-            if (m_waitTitleOnly && !m_waitTitle.IsEmpty())
-                text.Format(L"%s  (%s", m_waitTitle, KvFileSystem::GetSizeText(done));
-            else
-                text.Format(L"%s '%s'  (%s", verb, m_waitTitle, KvFileSystem::GetSizeText(done));
-            int percent = 0;
-            if (readLimit != NoLimit && readLimit > 0)
-            {
-                text.AppendPieces(L" ", Translate(L"of"), L" ", KvFileSystem::GetSizeText(readLimit));
-                percent = (int)(done * 100 / readLimit);
-            }
-            text += L")";
-            wait->SetTextAndProgress(text, L"", percent);
-        }
-
+            ShowWaitProgress(load, wait);
         if (m_progress)
-        {
-            float fraction = readLimit > 0 ? (float)((double)done / (double)readLimit) : 0.0f;
-            // Only the very end is 1, however close single precision gets.
-            if (fraction >= 1.0f && done < readLimit)
-                fraction = std::nextafter(1.0f, 0.0f);
-            const double now = KvGetClock()->GetMonotonicMs();
-            bool report = !reportedOnce;
-            if (!report && (fraction == 0.0f || fraction == 1.0f) && fraction != lastFraction)
-                report = true;
-            if (!report && std::fabs(fraction - lastFraction) >= 0.005f && now - reportTime > 500.0)
-                report = true;
-            if (report)
-            {
-                m_progress->OnProgress(fraction);
-                lastFraction = fraction;
-                reportTime = now;
-                reportedOnce = true;
-            }
-            if (m_progress->IsCanceled())
-            {
-                ICancelHelperCallback* callback = nullptr;
-                bool wasSet;
-                {
-                    KvMutexLock lock(m_lock);
-                    wasSet = LoadFlag(m_cancel);
-                    StoreFlag(m_cancel, true);
-                    callback = m_cancel->callback;
-                }
-                if (!wasSet && callback)
-                    callback->OnCancelHelper(true);
-            }
-        }
-
-        bool stop = false;
-        if (buffer && !checkRan &&
-            (m_dataThreshold <= 0 || done >= m_dataThreshold || (done >= readLimit && m_checkWhenComplete)))
-        {
-            checkRan = true;
-            if (m_dataCallback && !m_dataCallback->CheckData(*buffer, m_dataUserData))
-                stop = true;
-            if (!m_dataMarker.IsEmpty())
-            {
-                KvCharBuffer narrow;
-                int length = m_dataMarker.ToLatin1Buffer(narrow);
-                if (buffer->Find(narrow.Get(), length) < 0 &&
-                    buffer->Find(m_dataMarker.GetString(), (int64_t)m_dataMarker.GetLength() * sizeof(wchar_t)) < 0)
-                    stop = true;
-            }
-        }
+            ReportProgress(load);
+        const bool stop = DataCheckStops(load);
 
         if (LoadFlag(m_cancel) || stop || readFailed || stalled)
-            break;
-        if (done >= readLimit)
-        {
-            ok = !moreFails || !HasMore(reader);
-            break;
-        }
+            return false;
+        if (load.done >= load.readLimit)
+            return !load.moreFails || !HasMore(load.reader);
         // A network read may hand over part of what was asked; only an
         // empty read is the end.
         if (got == 0 && wanted > 0)
-        {
-            ok = remaining < 0 && done > 0;
-            break;
-        }
+            return load.remaining < 0 && load.done > 0;
     }
+}
 
-    if (writer)
+bool CFileLoader::ReadBlock(ReaderLoad& load, int64_t wanted, int& got, bool& readFailed)
+{
+    got = 0;
+    if (load.buffer)
     {
-        writer->Close();
-        if (fileWriter && fileWriter->HasFailed())
+        KvByte* target = load.buffer->AddSpace(wanted, false);
+        if (!target && wanted > 0)
+            return false;
+        got = wanted > 0 ? load.reader->Read(target, (int)wanted) : 0;
+        if (got < 0)
+            readFailed = true;
+        load.buffer->RemoveFromEnd(wanted - std::max(got, 0));
+    }
+    else if (load.writer)
+    {
+        got = wanted > 0 ? load.reader->Read(load.scratch.data(), (int)wanted) : 0;
+        if (got < 0)
+            readFailed = true;
+        else if (got > 0 && load.writer->Write(load.scratch.data(), got) != got)
+            return false;
+    }
+    if (got < 0)
+        got = 0;
+    return true;
+}
+
+void CFileLoader::ShowWaitProgress(const ReaderLoad& load, IKvWaitMessage* wait)
+{
+    KvString verb = Translate(load.internet ? L"Downloading" : L"Reading");
+    KvString text;
+    if (m_waitTitleOnly && !m_waitTitle.IsEmpty())
+        text.Format(L"%s  (%s", m_waitTitle, KvFileSystem::GetSizeText(load.done));
+    else
+        text.Format(L"%s '%s'  (%s", verb, m_waitTitle, KvFileSystem::GetSizeText(load.done));
+    int percent = 0;
+    if (load.readLimit != NoLimit && load.readLimit > 0)
+    {
+        text.AppendPieces(L" ", Translate(L"of"), L" ", KvFileSystem::GetSizeText(load.readLimit));
+        percent = (int)(load.done * 100 / load.readLimit);
+    }
+    text += L")";
+    wait->SetTextAndProgress(text, L"", percent);
+}
+
+void CFileLoader::ReportProgress(ReaderLoad& load)
+{
+    float fraction = load.readLimit > 0 ? (float)((double)load.done / (double)load.readLimit) : 0.0f;
+    // Only the very end is 1, however close single precision gets.
+    if (fraction >= 1.0f && load.done < load.readLimit)
+        fraction = std::nextafter(1.0f, 0.0f);
+    const double now = KvGetClock()->GetMonotonicMs();
+    bool report = !load.reportedOnce;
+    if (!report && (fraction == 0.0f || fraction == 1.0f) && fraction != load.lastFraction)
+        report = true;
+    if (!report && std::fabs(fraction - load.lastFraction) >= 0.005f && now - load.reportTime > 500.0)
+        report = true;
+    if (report)
+    {
+        m_progress->OnProgress(fraction);
+        load.lastFraction = fraction;
+        load.reportTime = now;
+        load.reportedOnce = true;
+    }
+    if (m_progress->IsCanceled())
+    {
+        ICancelHelperCallback* callback = nullptr;
+        bool wasSet;
+        {
+            KvMutexLock lock(m_lock);
+            wasSet = LoadFlag(m_cancel);
+            StoreFlag(m_cancel, true);
+            callback = m_cancel->callback;
+        }
+        if (!wasSet && callback)
+            callback->OnCancelHelper(true);
+    }
+}
+
+bool CFileLoader::DataCheckStops(ReaderLoad& load)
+{
+    KvBuffer* const buffer = load.buffer;
+    if (!buffer || load.checkRan ||
+        !(m_dataThreshold <= 0 || load.done >= m_dataThreshold || (load.done >= load.readLimit && m_checkWhenComplete)))
+        return false;
+    load.checkRan = true;
+    bool stop = false;
+    if (m_dataCallback && !m_dataCallback->CheckData(*buffer, m_dataUserData))
+        stop = true;
+    if (!m_dataMarker.IsEmpty())
+    {
+        KvCharBuffer narrow;
+        int length = m_dataMarker.ToLatin1Buffer(narrow);
+        if (buffer->Find(narrow.Get(), length) < 0 &&
+            buffer->Find(m_dataMarker.GetString(), (int64_t)m_dataMarker.GetLength() * sizeof(wchar_t)) < 0)
+            stop = true;
+    }
+    return stop;
+}
+
+bool CFileLoader::FinishLoad(ReaderLoad& load, bool ok, const KvFilename& localName)
+{
+    if (load.writer)
+    {
+        load.writer->Close();
+        if (load.fileWriter && load.fileWriter->HasFailed())
             ok = false;
     }
     // A resumed part that stops short of the end leaves a file that is not
     // whole yet; its bytes stay for the next try.
-    if (resumeFrom > 0 && range.total >= 0 && resumeFrom + done != range.total)
+    if (load.resumeFrom > 0 && load.range.total >= 0 && load.resumeFrom + load.done != load.range.total)
         ok = false;
     // A cancelled load is never a complete one.
     if (!ok || LoadFlag(m_cancel))
         return false;
 
-    if (encoded)
-        return DecodeGzip(buffer, writer, localName);
+    if (load.encoded)
+        return DecodeGzip(load.buffer, load.writer, localName);
     return true;
 }
 
@@ -654,6 +746,7 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
     bool create = false;
     double date = 0.0;
     const KvString path = destination.GetLocalPath();
+    m_writeError = 0;
     if (path.IsEmpty())
     {
         ResetRequest();
@@ -691,6 +784,7 @@ bool CFileLoader::LoadToFile(const KvFilename& name, KvFilename& destination, in
         destination.Set(writer.GetDestination(), 0, KvFilename::ParsePlain);
         return true;
     }
+    m_writeError = writer.GetError();
     writer.Discard();
     if (mode == ModeIfModified && m_statusCode.ToInt() == 304)
         return true;

@@ -82,12 +82,15 @@ bool CLoaderFileWriter::OpenForWrite()
     Discard();
     MakeFolder();
     m_failed = false;
+    m_error = 0;
     if (m_kind == ExistingFile)
         return false;
     if (m_kind == CreateInPlace)
     {
         m_fd = ::open(KvUTF8Text(m_destination), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         m_created = m_fd >= 0;
+        if (m_fd < 0)
+            NoteError();
         return m_fd >= 0;
     }
     return CreateSibling();
@@ -100,6 +103,9 @@ bool CLoaderFileWriter::Open()
     Close();
     m_fd = ::open(KvUTF8Text(m_destination), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     m_isLink = m_fd < 0 && errno == ELOOP;
+    // A missing file is no fault: the load then starts one.
+    if (m_fd < 0 && errno != ENOENT && !m_isLink)
+        NoteError();
     struct stat st;
     if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)))
     {
@@ -115,7 +121,10 @@ void CLoaderFileWriter::Close()
     if (m_fd >= 0)
     {
         if (::close(m_fd) != 0)
+        {
             m_failed = true;
+            NoteError();
+        }
         m_fd = -1;
     }
 }
@@ -124,9 +133,14 @@ int CLoaderFileWriter::Write(const void* buffer, int count)
 {
     if (m_fd < 0 || count < 0)
         return -1;
+    errno = 0;
     if (!KvWriteAll(m_fd, buffer, size_t(count)))
     {
         m_failed = true;
+        // A write that takes nothing leaves errno alone: the disk is full.
+        if (errno == 0)
+            errno = ENOSPC;
+        NoteError();
         return -1;
     }
     return count;
@@ -221,7 +235,10 @@ bool CLoaderFileWriter::Commit()
             return true;
         }
         if (!m_noReplace || errno != EEXIST)
+        {
+            NoteError();
             return false;
+        }
         m_destination = KvFileSystem::GetUniqueFilename(m_destination.GetString());
     }
     return false;
@@ -261,7 +278,16 @@ bool CLoaderFileWriter::CreateSibling()
             return true;
         }
         if (errno != EEXIST)
+        {
+            NoteError();
             return false;
+        }
     }
     return false;
+}
+
+void CLoaderFileWriter::NoteError()
+{
+    if (m_error == 0)
+        m_error = errno != 0 ? errno : EIO;
 }

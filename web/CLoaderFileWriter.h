@@ -70,6 +70,9 @@ public:
     KvString GetCurrentPath() const { return m_kind == FreshBeside ? m_temporary : m_destination; }
     bool NeedsCommit() const { return m_kind == FreshBeside; }
     bool HasFailed() const { return m_failed; }
+    // The error number of the first create, write, close or commit that
+    // failed (ENOSPC, EACCES, EROFS, ...); 0 when none did.
+    int GetError() const { return m_error; }
     bool CreatedDestination() const { return m_created; }
     const KvString& GetDestination() const { return m_destination; }
 
@@ -86,6 +89,8 @@ private:
 
     void MakeFolder();
     bool CreateSibling();
+    // Keeps errno as the writer's error unless an earlier one is kept.
+    void NoteError();
 
     KvString m_destination;
     KvString m_temporary;
@@ -94,6 +99,7 @@ private:
     bool m_forResume;
     int m_fd = -1;
     bool m_failed = false;
+    int m_error = 0;
     bool m_created = false;
     bool m_isLink = false;
 };

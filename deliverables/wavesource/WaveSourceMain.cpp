@@ -5,37 +5,4 @@
 #include "plugins/wave/CWAVFileInfo.h"
 #include "plugins/wave/CZWWAVInputSource.h"
 
-#include <new>
-
-namespace {
-
-// Constructed when the plug-in is loaded; its KvApp part makes it the
-// plug-in's current application, which Attach and Detach drive.
-CWAVApp g_wavApp;
-
-} // namespace
-
-KV_PLUGIN_EXPORT int Attach(int host)
-{
-    // This module's toolkit copy reaches the tool library's UI service from
-    // here on: the settings dialog's windows and timers live there.
-    KvStartPluginUI();
-    return KvPluginAttach(host);
-}
-
-KV_PLUGIN_EXPORT int Detach()
-{
-    return KvPluginDetach();
-}
-
-KV_PLUGIN_EXPORT IKvAudioInput* GetInputSource(IKvAudioInputOwner* owner)
-{
-    return new (std::nothrow) CZWWAVInputSource(owner);
-}
-
-KV_PLUGIN_EXPORT int GetFileInfo(IKvAudioInputOwner* owner, IKvAudioFileInfo** out)
-{
-    if (out)
-        *out = new (std::nothrow) CWAVFileInfo(owner);
-    return 1;
-}
+KV_INPUT_PLUGIN_EXPORTS(CWAVApp, CZWWAVInputSource, CWAVFileInfo, KvStartPluginUI)

@@ -10,6 +10,7 @@
 
 #include "runtime/KvLog.h"
 
+#include "core/KvLateLibrary.h"
 #include "core/KvString.h"
 #include "mp4/CALACDesc.h"
 #include "mp4/CMP4File.h"
@@ -24,6 +25,47 @@ extern "C" {
 #include <memory>
 
 namespace {
+
+// What the encoder takes from libavcodec (the frame and channel-layout
+// functions come from libavutil, which libavcodec loads).
+struct CAvcodecApi
+{
+    decltype(&::avcodec_find_encoder) avcodec_find_encoder;
+    decltype(&::avcodec_alloc_context3) avcodec_alloc_context3;
+    decltype(&::avcodec_open2) avcodec_open2;
+    decltype(&::avcodec_free_context) avcodec_free_context;
+    decltype(&::avcodec_send_frame) avcodec_send_frame;
+    decltype(&::avcodec_receive_packet) avcodec_receive_packet;
+    decltype(&::av_packet_alloc) av_packet_alloc;
+    decltype(&::av_packet_free) av_packet_free;
+    decltype(&::av_packet_unref) av_packet_unref;
+    decltype(&::av_frame_alloc) av_frame_alloc;
+    decltype(&::av_frame_free) av_frame_free;
+    decltype(&::av_frame_get_buffer) av_frame_get_buffer;
+    decltype(&::av_frame_make_writable) av_frame_make_writable;
+    decltype(&::av_channel_layout_copy) av_channel_layout_copy;
+    decltype(&::av_channel_layout_default) av_channel_layout_default;
+};
+
+KvLateLibrary g_avcodec(KV_AVCODEC_SONAME);
+CAvcodecApi g_av;
+
+// The functions, libavcodec opened at the first call; null when it cannot be.
+const CAvcodecApi* Avcodec()
+{
+    const bool loaded = g_avcodec.Load([](KvLateLibrary& l) {
+        return KV_LATE_RESOLVE(l, g_av, avcodec_find_encoder) && KV_LATE_RESOLVE(l, g_av, avcodec_alloc_context3) &&
+               KV_LATE_RESOLVE(l, g_av, avcodec_open2) && KV_LATE_RESOLVE(l, g_av, avcodec_free_context) &&
+               KV_LATE_RESOLVE(l, g_av, avcodec_send_frame) && KV_LATE_RESOLVE(l, g_av, avcodec_receive_packet) &&
+               KV_LATE_RESOLVE(l, g_av, av_packet_alloc) && KV_LATE_RESOLVE(l, g_av, av_packet_free) &&
+               KV_LATE_RESOLVE(l, g_av, av_packet_unref) && KV_LATE_RESOLVE(l, g_av, av_frame_alloc) &&
+               KV_LATE_RESOLVE(l, g_av, av_frame_free) && KV_LATE_RESOLVE(l, g_av, av_frame_get_buffer) &&
+               KV_LATE_RESOLVE(l, g_av, av_frame_make_writable) &&
+               KV_LATE_RESOLVE(l, g_av, av_channel_layout_copy) &&
+               KV_LATE_RESOLVE(l, g_av, av_channel_layout_default);
+    });
+    return loaded ? &g_av : nullptr;
+}
 
 // The decoder configuration libavcodec puts in front of the cookie: the
 // size, "alac" and the version and flags of the cookie box.
@@ -91,7 +133,7 @@ protected:
         while (frames > 0)
         {
             // The encoder may still hold the last frame's buffers.
-            if (m_filled == 0 && av_frame_make_writable(m_frame) < 0)
+            if (m_filled == 0 && m_av->av_frame_make_writable(m_frame) < 0)
                 return Failed(L"The audio could not be encoded.");
             const int take = int(frames < frameSize - m_filled ? frames : frameSize - m_filled);
             Deinterleave(bytes, take);
@@ -151,12 +193,20 @@ private:
     bool OpenCodec()
     {
         FreeCodec();
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ALAC);
+        m_av = Avcodec();
+        if (!m_av)
+        {
+            std::wstring text(L"The Apple Lossless encoder could not be loaded: ");
+            text += KvString::FromUTF8(g_avcodec.GetError().c_str()).GetString();
+            SetError(text);
+            return false;
+        }
+        const AVCodec* codec = m_av->avcodec_find_encoder(AV_CODEC_ID_ALAC);
         if (!codec)
             return Failed(L"This build has no Apple Lossless encoder.");
-        m_codec = avcodec_alloc_context3(codec);
-        m_frame = av_frame_alloc();
-        m_packet = av_packet_alloc();
+        m_codec = m_av->avcodec_alloc_context3(codec);
+        m_frame = m_av->av_frame_alloc();
+        m_packet = m_av->av_packet_alloc();
         if (!m_codec || !m_frame || !m_packet)
             return Failed(L"Out of memory.");
         m_codec->sample_fmt = m_bits == 24 ? AV_SAMPLE_FMT_S32P : AV_SAMPLE_FMT_S16P;
@@ -169,10 +219,10 @@ private:
         while (layout && layout->nb_channels != 0 && layout->nb_channels != m_format.channels)
             ++layout;
         if (layout && layout->nb_channels == m_format.channels)
-            av_channel_layout_copy(&m_codec->ch_layout, layout);
+            m_av->av_channel_layout_copy(&m_codec->ch_layout, layout);
         else
-            av_channel_layout_default(&m_codec->ch_layout, m_format.channels);
-        if (m_format.samplesPerSec > 0x7FFFFFFF || avcodec_open2(m_codec, codec, nullptr) < 0 ||
+            m_av->av_channel_layout_default(&m_codec->ch_layout, m_format.channels);
+        if (m_format.samplesPerSec > 0x7FFFFFFF || m_av->avcodec_open2(m_codec, codec, nullptr) < 0 ||
             m_codec->frame_size <= 0)
             return Failed(L"The Apple Lossless encoder does not take this audio format.");
         if (m_codec->extradata_size < kExtradataPrefixBytes + int(sizeof(m_cookie)))
@@ -181,17 +231,21 @@ private:
         std::memcpy(&m_cookie, m_codec->extradata + m_codec->extradata_size - sizeof(m_cookie), sizeof(m_cookie));
         m_frame->format = m_codec->sample_fmt;
         m_frame->nb_samples = m_codec->frame_size;
-        if (av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 ||
-            av_frame_get_buffer(m_frame, 0) < 0)
+        if (m_av->av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 ||
+            m_av->av_frame_get_buffer(m_frame, 0) < 0)
             return Failed(L"Out of memory.");
         return true;
     }
 
     void FreeCodec()
     {
-        avcodec_free_context(&m_codec);
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
+        // Nothing was made while libavcodec was not loaded.
+        if (m_av)
+        {
+            m_av->avcodec_free_context(&m_codec);
+            m_av->av_frame_free(&m_frame);
+            m_av->av_packet_free(&m_packet);
+        }
         m_filled = 0;
     }
 
@@ -231,11 +285,11 @@ private:
     // Sends a frame (null: the end) and hands every packet to the file.
     bool Encode(AVFrame* frame)
     {
-        if (avcodec_send_frame(m_codec, frame) < 0)
+        if (m_av->avcodec_send_frame(m_codec, frame) < 0)
             return Failed(L"The audio could not be encoded.");
         for (;;)
         {
-            const int got = avcodec_receive_packet(m_codec, m_packet);
+            const int got = m_av->avcodec_receive_packet(m_codec, m_packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return true;
             if (got < 0)
@@ -244,10 +298,11 @@ private:
                                                              : uint32_t(frame ? frame->nb_samples : 0);
             m_mp4->AddSample(m_packet->data, uint32_t(m_packet->size), duration);
             m_bytes += uint64_t(m_packet->size);
-            av_packet_unref(m_packet);
+            m_av->av_packet_unref(m_packet);
         }
     }
 
+    const CAvcodecApi* m_av = nullptr;
     AVCodecContext* m_codec;
     AVFrame* m_frame;
     AVPacket* m_packet;

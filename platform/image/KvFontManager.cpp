@@ -206,7 +206,9 @@ PangoLayout* KvFontManager::NewLayoutLocked(const TextWithRuns& text, const Pang
     if (!singleLine && maxWidth > 0 && maxWidth < KV_TEXT_NO_LIMIT && maxWidth <= INT32_MAX / PANGO_SCALE)
     {
         pango_layout_set_width(layout, maxWidth * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        // A word longer than the width breaks inside: text never runs past
+        // its width (a long path in a tooltip, say).
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, alignment);
     }
     if (!text.runs.empty() || underline || text.underlineEnd > text.underlineStart)
@@ -280,6 +282,11 @@ void KvFontManager::DrawText(cairo_surface_t* surface, const KvRect& clip, const
     const int wrapWidth = singleLine ? KV_TEXT_NO_LIMIT : std::max(1, box.Width());
     PangoLayout* layout = NewLayoutLocked(parsed, description, singleLine, wrapWidth,
                                           (flags & KV_TEXT_UNDERLINE) != 0, alignment);
+    if (singleLine && (flags & KV_TEXT_END_ELLIPSIS) && box.Width() > 0 && box.Width() <= INT32_MAX / PANGO_SCALE)
+    {
+        pango_layout_set_width(layout, box.Width() * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     const int width = PixelsUp(logical.width);

@@ -1,5 +1,7 @@
 #include "platform/reader/KvHttpReader.h"
 
+#include "platform/reader/KvCurl.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -239,7 +241,7 @@ size_t KvHttpReader::OnHeader(const char* data, size_t size)
     if (line.empty())
     {
         long code = 0;
-        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
+        KvCurl().easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
         if (code >= 100 && code < 200)
             return size;
         // A redirect that curl follows is not the final response.
@@ -301,7 +303,7 @@ const std::string* KvHttpReader::FindHeader(const HeaderList& headers, const cha
 void KvHttpReader::CheckDone()
 {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left))
+    while (CURLMsg* message = KvCurl().multi_info_read(m_multi, &left))
     {
         if (message->msg == CURLMSG_DONE)
         {
@@ -312,6 +314,39 @@ void KvHttpReader::CheckDone()
     // A reply without a body ends the transfer right after its headers.
     if (m_done && m_result == CURLE_OK && m_collectingHeaders)
         m_headersComplete = true;
+}
+
+std::string KvHttpReader::DescribeTransferError() const
+{
+    if (m_cancel.load())
+        return std::string();
+    if (m_stalled)
+        return "time-out";
+    if (!m_done || m_result == CURLE_OK)
+        return std::string();
+    switch (m_result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "host not found";
+    case CURLE_COULDNT_CONNECT:
+        return "refused";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "time-out";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return "TLS";
+    default:
+        return "network";
+    }
 }
 
 template <class Ready> bool KvHttpReader::Pump(Ready ready)
@@ -325,12 +360,12 @@ template <class Ready> bool KvHttpReader::Pump(Ready ready)
         if (m_paused)
         {
             m_paused = false;
-            curl_easy_pause(m_easy, CURLPAUSE_CONT);
+            KvCurl().easy_pause(m_easy, CURLPAUSE_CONT);
             if (ready())
                 break;
         }
         int running = 0;
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+        if (KvCurl().multi_perform(m_multi, &running) != CURLM_OK)
         {
             m_done = true;
             m_result = CURLE_RECV_ERROR;
@@ -348,9 +383,12 @@ template <class Ready> bool KvHttpReader::Pump(Ready ready)
         }
         const int64_t idle = ElapsedMs(lastActivity);
         if (idle >= m_timeoutMs)
-            return false; // stalled
+        {
+            m_stalled = true;
+            return false;
+        }
         const int wait = static_cast<int>(std::min<int64_t>(m_timeoutMs - idle, 250));
-        curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
+        KvCurl().multi_poll(m_multi, nullptr, 0, wait, nullptr);
     }
     return !m_cancel.load();
 }
@@ -363,76 +401,77 @@ bool KvHttpReader::StartTransfer(int64_t resourceStart, Response& response)
     m_paused = false;
     m_done = false;
     m_result = CURLE_OK;
+    m_stalled = false;
     m_headersComplete = false;
     m_collectingHeaders = false;
     m_pendingHeaders.clear();
     m_errorText[0] = 0;
 
-    m_easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    m_easy = KvCurl().easy_init();
+    CURLM* multi = KvCurl().multi_init();
     if (!m_easy || !multi)
     {
         if (multi)
-            curl_multi_cleanup(multi);
+            KvCurl().multi_cleanup(multi);
         return false;
     }
     CURL* e = m_easy;
-    curl_easy_setopt(e, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    KvCurl().easy_setopt(e, CURLOPT_URL, m_url.c_str());
+    KvCurl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never from https down to plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, m_https ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_method == "PUT" ? 0L : 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, HeaderCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, BodyCallback);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    KvCurl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, m_https ? "https" : "http,https");
+    KvCurl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_method == "PUT" ? 0L : 1L);
+    KvCurl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    KvCurl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    KvCurl().easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
+    KvCurl().easy_setopt(e, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    KvCurl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    KvCurl().easy_setopt(e, CURLOPT_WRITEFUNCTION, BodyCallback);
+    KvCurl().easy_setopt(e, CURLOPT_WRITEDATA, this);
     m_progress = ProgressState{&m_cancel, &m_received, 0};
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, KvHttpReaderProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &m_progress);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeoutMs));
+    KvCurl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, KvHttpReaderProgress);
+    KvCurl().easy_setopt(e, CURLOPT_XFERINFODATA, &m_progress);
+    KvCurl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    KvCurl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeoutMs));
     // Certificates and host names are always checked.
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    KvCurl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    KvCurl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* bundle = getenv("KV_CA_BUNDLE"))
     {
         if (*bundle)
-            curl_easy_setopt(e, CURLOPT_CAINFO, bundle);
+            KvCurl().easy_setopt(e, CURLOPT_CAINFO, bundle);
     }
     // The body goes to the caller as it came; a gzip body is reported
     // through "ContentEncoding" and decoded by the caller.
-    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, m_userAgent.c_str());
+    KvCurl().easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    KvCurl().easy_setopt(e, CURLOPT_USERAGENT, m_userAgent.c_str());
 
-    curl_slist_free_all(m_curlHeaders);
+    KvCurl().slist_free_all(m_curlHeaders);
     m_curlHeaders = nullptr;
     for (const std::string& line : m_headerLines)
-        m_curlHeaders = curl_slist_append(m_curlHeaders, line.c_str());
+        m_curlHeaders = KvCurl().slist_append(m_curlHeaders, line.c_str());
     // No "Expect: 100-continue" round trip before a body.
-    m_curlHeaders = curl_slist_append(m_curlHeaders, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_curlHeaders);
+    m_curlHeaders = KvCurl().slist_append(m_curlHeaders, "Expect:");
+    KvCurl().easy_setopt(e, CURLOPT_HTTPHEADER, m_curlHeaders);
 
     if (m_method == "HEAD")
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        KvCurl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     else if (m_method == "POST" || m_method == "PUT")
     {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postLength));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_postLength > 0 ? m_postData : "");
+        KvCurl().easy_setopt(e, CURLOPT_POST, 1L);
+        KvCurl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postLength));
+        KvCurl().easy_setopt(e, CURLOPT_POSTFIELDS, m_postLength > 0 ? m_postData : "");
         if (m_method == "PUT")
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+            KvCurl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
     }
     std::string range;
     if (resourceStart > 0)
     {
         range = std::to_string(resourceStart) + "-";
-        curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
+        KvCurl().easy_setopt(e, CURLOPT_RANGE, range.c_str());
     }
 
-    curl_multi_add_handle(multi, e);
+    KvCurl().multi_add_handle(multi, e);
     {
         std::lock_guard<std::mutex> guard(m_wakeMutex);
         m_multi = multi;
@@ -447,16 +486,16 @@ bool KvHttpReader::StartTransfer(int64_t resourceStart, Response& response)
     }
 
     long code = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+    KvCurl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
     response.status = code;
     response.headers = m_pendingHeaders;
     long redirects = 0;
-    curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
+    KvCurl().easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
     response.effectiveUrl.clear();
     if (redirects > 0)
     {
         char* url = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+        if (KvCurl().easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
             response.effectiveUrl = url;
     }
 
@@ -504,13 +543,13 @@ void KvHttpReader::StopTransfer()
     if (m_easy)
     {
         if (multi)
-            curl_multi_remove_handle(multi, m_easy);
-        curl_easy_cleanup(m_easy);
+            KvCurl().multi_remove_handle(multi, m_easy);
+        KvCurl().easy_cleanup(m_easy);
         m_easy = nullptr;
     }
     if (multi)
-        curl_multi_cleanup(multi);
-    curl_slist_free_all(m_curlHeaders);
+        KvCurl().multi_cleanup(multi);
+    KvCurl().slist_free_all(m_curlHeaders);
     m_curlHeaders = nullptr;
     std::string().swap(m_buffer);
     m_bufferPos = 0;
@@ -565,7 +604,7 @@ void KvHttpReader::Close()
         std::lock_guard<std::mutex> guard(m_wakeMutex);
         m_cancel.store(true);
         if (m_multi)
-            curl_multi_wakeup(m_multi);
+            KvCurl().multi_wakeup(m_multi);
     }
     std::lock_guard<std::mutex> guard(m_opMutex);
     StopTransfer();
@@ -719,6 +758,11 @@ wchar_t* KvHttpReader::GetProperty(const wchar_t* name)
         return nullptr;
     std::lock_guard<std::mutex> guard(m_opMutex);
     const std::wstring key = KvReaderLower(std::wstring(name));
+    if (key == L"transfererror")
+    {
+        const std::string reason = DescribeTransferError();
+        return reason.empty() ? nullptr : KvReaderAllocText(KvReaderFromBytes(reason));
+    }
     if (m_haveResponse)
     {
         if (key == L"statuscode")

@@ -73,6 +73,9 @@ private:
     // or a stall (nothing arrived within the time-out).
     template <class Ready> bool Pump(Ready ready);
     void CheckDone();
+    // Why the transfer broke off, in a few words ("host not found", "TLS",
+    // "refused", "time-out", "network"); empty while nothing went wrong.
+    std::string DescribeTransferError() const;
     // Ends the transfer and frees its handles; the response stays readable.
     void StopTransfer();
     // Reads and drops count bytes of the stream; false when they are not there.
@@ -113,6 +116,8 @@ private:
     bool m_paused = false;
     bool m_done = false;
     CURLcode m_result = CURLE_OK;
+    // Nothing arrived within the time-out.
+    bool m_stalled = false;
     bool m_headersComplete = false;
     bool m_collectingHeaders = false;
     uint64_t m_received = 0;

@@ -2,6 +2,7 @@
 // the calls of the loader that loads and unloads it.
 #include "core/KvTypes.h"
 #include "platform/reader/KvBufferedReader.h"
+#include "platform/reader/KvCurl.h"
 #include "platform/reader/KvHttpReader.h"
 #include "platform/reader/KvLocalReader.h"
 
@@ -18,8 +19,9 @@ bool g_curlReady = false;
 bool EnsureCurl()
 {
     std::lock_guard<std::mutex> guard(g_curlLock);
+    // libcurl is opened here, by the first network reader.
     if (!g_curlReady)
-        g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        g_curlReady = KvLoadCurl() && KvCurl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return g_curlReady;
 }
 
@@ -103,7 +105,7 @@ KV_EXPORT int UninitializeReaderDLL()
     std::lock_guard<std::mutex> guard(g_curlLock);
     if (g_curlReady && KvReaderLiveCount() == 0)
     {
-        curl_global_cleanup();
+        KvCurl().global_cleanup();
         g_curlReady = false;
     }
     return 1;

@@ -1,17 +1,16 @@
-// What a plug-in's exported Attach and Detach do, kept here so that each
-// deliverable's export file stays a few forwarding lines:
+// An input plug-in's four exports. Its export file is the one line
 //
-//   namespace { CMyApp g_app; }   // the plug-in's one application object
-//   KV_PLUGIN_EXPORT int Attach(int host) { return KvPluginAttach(host); }
-//   KV_PLUGIN_EXPORT int Detach() { return KvPluginDetach(); }
-//   KV_PLUGIN_EXPORT IKvAudioInput* GetInputSource(IKvAudioInputOwner* owner) { ... }
-//   KV_PLUGIN_EXPORT int GetFileInfo(IKvAudioInputOwner* owner, IKvAudioFileInfo** out) { ... }
+//   KV_INPUT_PLUGIN_EXPORTS(CMyApp, CMyInputSource, CMyFileInfo, KvStartPluginUI)
 //
-// cmake/KvInputPlugin.cmake builds such a file into a plug-in that exports
-// only these four names.
+// (KvNoPluginUI for a plug-in without a settings dialog), and
+// cmake/KvInputPlugin.cmake builds it into a plug-in that exports only
+// Attach, Detach, GetInputSource and GetFileInfo.
 #pragma once
 
+#include "app/IKvAudioInput.h"
 #include "core/KvTypes.h"
+
+#include <new>
 
 #define KV_PLUGIN_EXPORT extern "C" KV_EXPORT
 
@@ -20,3 +19,39 @@
 int KvPluginAttach(int host);
 // The current application's attach count with detach; 0 without one.
 int KvPluginDetach();
+
+// What a plug-in without a dialog starts before its first attach: nothing,
+// so that it links none of the toolkit's windows.
+inline void KvNoPluginUI() {}
+
+// The plug-in's one application object, constructed when the plug-in is
+// loaded (its KvApp part makes it the current application, which Attach and
+// Detach drive), and the four exports: Attach runs startUI first (a plug-in
+// with a settings dialog passes KvStartPluginUI, so that its copy of the
+// toolkit reaches the tool library's UI service, where the dialog's windows
+// and timers live); GetInputSource and GetFileInfo make the plug-in's objects
+// for the host's owner, null when memory runs out.
+#define KV_INPUT_PLUGIN_EXPORTS(AppClass, InputSourceClass, FileInfoClass, startUI)                          \
+    namespace                                                                                               \
+    {                                                                                                       \
+    AppClass g_kvPluginApp;                                                                                 \
+    }                                                                                                       \
+    KV_PLUGIN_EXPORT int Attach(int host)                                                                   \
+    {                                                                                                       \
+        startUI();                                                                                          \
+        return KvPluginAttach(host);                                                                        \
+    }                                                                                                       \
+    KV_PLUGIN_EXPORT int Detach()                                                                           \
+    {                                                                                                       \
+        return KvPluginDetach();                                                                            \
+    }                                                                                                       \
+    KV_PLUGIN_EXPORT IKvAudioInput* GetInputSource(IKvAudioInputOwner* owner)                               \
+    {                                                                                                       \
+        return new (std::nothrow) InputSourceClass(owner);                                                  \
+    }                                                                                                       \
+    KV_PLUGIN_EXPORT int GetFileInfo(IKvAudioInputOwner* owner, IKvAudioFileInfo** out)                     \
+    {                                                                                                       \
+        if (out)                                                                                            \
+            *out = new (std::nothrow) FileInfoClass(owner);                                                 \
+        return 1;                                                                                           \
+    }

@@ -309,7 +309,10 @@ bool CDSDFile::ReadDFFChunks()
         m_dataStart = reader.Tell();
         m_dataLength = Clamp(size - headerLength, BytesAfter(reader, m_dataStart));
         if (dstDeclared)
+        {
             m_dstStream.Set(new CDstStream(m_dataStart, m_dataLength, frameCount));
+            m_dstStream->CheckFrameCount(reader);
+        }
         break;
     }
     if (!soundAccepted || m_dataLength <= 0)

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 const int kBaseRate = 44100;
@@ -19,9 +21,118 @@ const KvByte kFailedFrameByte = 0x55;
 // edit, 1000) would start that many threads, so it counts as automatic.
 const int kMaxSettingWorkers = 4;
 
+typedef CDstDecoder::CDecoderThread CWorker;
+
+// Stops the workers together (each finishes what it does) and frees them.
+void StopWorkers(const KvPointerArray<CWorker>& workers)
+{
+    for (int i = 0; i < workers.GetCount(); ++i)
+        workers[i]->SetStopFlag(true);
+    for (int i = 0; i < workers.GetCount(); ++i)
+        delete workers[i];
+}
+
+// The process's workers that serve no decoder, oldest first. Starting a
+// thread costs milliseconds on a loaded machine and a decoder state is set
+// up with page-sized tables, while a stream starts a decoder at every open
+// and seek.
+class CIdleWorkers
+{
+public:
+    // Null once the process (or the plug-in) is going: a decoder that goes
+    // after that stops its own workers.
+    static CIdleWorkers* Get()
+    {
+        if (s_gone.load())
+            return nullptr;
+        // Made on first use (thread-safe), stopped with the plug-in: no
+        // thread may run its code once it is unloaded.
+        static CIdleWorkers idle;
+        return &idle;
+    }
+
+    ~CIdleWorkers()
+    {
+        s_gone.store(true);
+        // The workers never take this lock: stopping them under it is safe.
+        KvMutexLock hold(m_lock);
+        ForgetIfForked();
+        StopWorkers(m_workers);
+        m_workers.RemoveAll();
+    }
+
+    // The newest idle worker, null when there is none.
+    CWorker* Take()
+    {
+        KvMutexLock hold(m_lock);
+        ForgetIfForked();
+        const int last = m_workers.GetCount() - 1;
+        if (last < 0)
+            return nullptr;
+        CWorker* worker = m_workers[last];
+        m_workers.RemoveAt(last);
+        return worker;
+    }
+
+    // Keeps detached workers; beyond MaxIdleWorkers the oldest are stopped.
+    void Give(const KvPointerArray<CWorker>& workers)
+    {
+        KvPointerArray<CWorker> surplus;
+        {
+            KvMutexLock hold(m_lock);
+            ForgetIfForked();
+            for (int i = 0; i < workers.GetCount(); ++i)
+            {
+                if (m_workers.Add(workers[i]) < 0)
+                    surplus.Add(workers[i]);
+            }
+            while (m_workers.GetCount() > CDstDecoder::MaxIdleWorkers)
+            {
+                surplus.Add(m_workers[0]);
+                m_workers.RemoveAt(0);
+            }
+        }
+        // Not under the lock: stopping waits for the threads to end.
+        StopWorkers(surplus);
+    }
+
+    int GetCount()
+    {
+        KvMutexLock hold(m_lock);
+        ForgetIfForked();
+        return m_workers.GetCount();
+    }
+
+private:
+    CIdleWorkers() : m_process(getpid()) {}
+
+    // A forked child has none of its parent's threads: their workers can be
+    // neither taken nor stopped here. They are kept, never used, so that
+    // their memory still counts as reachable.
+    void ForgetIfForked()
+    {
+        if (getpid() == m_process)
+            return;
+        for (int i = 0; i < m_workers.GetCount(); ++i)
+            m_forked.Add(m_workers[i]);
+        m_workers.RemoveAll();
+        m_process = getpid();
+    }
+
+    static std::atomic<bool> s_gone;
+    KvMutex m_lock;
+    KvPointerArray<CWorker> m_workers;
+    KvPointerArray<CWorker> m_forked;
+    pid_t m_process;
+};
+
+std::atomic<bool> CIdleWorkers::s_gone{false};
+
 } // namespace
 
-CDstDecoder::CDecoderThread::CDecoderThread(CDstDecoder* decoder) : KvThread(false, true), m_decoder(decoder) {}
+// Without main-thread messages: a worker posts none, and an idle one may
+// outlive the host's message manager.
+CDstDecoder::CDecoderThread::CDecoderThread(CDstDecoder* decoder) : KvThread(false, false), m_decoder(decoder) {}
 
 CDstDecoder::CDecoderThread::~CDecoderThread()
 {
@@ -34,29 +145,64 @@ CDstDecoder::CDecoderThread::~CDecoderThread()
     }
 }
 
+void CDstDecoder::CDecoderThread::Attach(CDstDecoder* decoder)
+{
+    {
+        KvMutexLock hold(m_bind);
+        m_decoder = decoder;
+        m_leaving.store(false);
+    }
+    GetWakeEvent().Set();
+}
+
+void CDstDecoder::CDecoderThread::Leave()
+{
+    m_leaving.store(true);
+}
+
+void CDstDecoder::CDecoderThread::Detach()
+{
+    KvMutexLock hold(m_bind);
+    m_decoder = nullptr;
+    m_leaving.store(false);
+}
+
 int CDstDecoder::CDecoderThread::Run()
 {
     while (!GetStopFlag())
     {
-        IDstDecoderTestHook* hook = m_decoder->GetTestHook();
-        if (hook)
-            hook->BeforeTake();
-        CFrame* frame = m_decoder->TakeQueued();
-        if (!frame)
+        bool attached = false;
+        bool decoded = false;
         {
-            Wait(IdleWaitMs);
-            continue;
+            KvMutexLock hold(m_bind);
+            attached = m_decoder != nullptr;
+            if (attached && !m_leaving.load())
+                decoded = DecodeNext();
         }
-        if (hook)
-            hook->BeforeDecode(frame->number);
-        Decode(frame);
-        if (hook)
-            hook->AfterDecode(frame->number);
-        m_decoder->FinishFrame(frame);
-        if (GetStopFlag())
-            return 0;
+        // Submit, Attach and Stop set the wake event, so a frame is taken as
+        // soon as it comes; the time-out only bounds a missed wake-up. A
+        // worker of no decoder has nothing to look at before one of them.
+        if (!decoded)
+            GetWakeEvent().Wait(attached ? int(IdleWaitMs) : -1);
     }
     return 0;
+}
+
+bool CDstDecoder::CDecoderThread::DecodeNext()
+{
+    IDstDecoderTestHook* hook = m_decoder->GetTestHook();
+    if (hook)
+        hook->BeforeTake();
+    CFrame* frame = m_decoder->TakeQueued();
+    if (!frame)
+        return false;
+    if (hook)
+        hook->BeforeDecode(frame->number);
+    Decode(frame);
+    if (hook)
+        hook->AfterDecode(frame->number);
+    m_decoder->FinishFrame(frame);
+    return true;
 }
 
 void CDstDecoder::CDecoderThread::Decode(CFrame* frame)
@@ -67,10 +213,19 @@ void CDstDecoder::CDecoderThread::Decode(CFrame* frame)
         return;
     try
     {
+        const int channels = m_decoder->m_channels;
+        const int multiple = m_decoder->m_sampleRate / kBaseRate;
+        // A state kept from a decoder of another shape is made anew.
+        if (m_state && (m_state->channels != channels || m_state->rateMultiple != multiple))
+        {
+            DstClose(m_state);
+            delete m_state;
+            m_state = nullptr;
+        }
         if (!m_state)
         {
             m_state = new (std::nothrow) DstDecoderState;
-            if (m_state && DstInit(m_state, m_decoder->m_channels, m_decoder->m_sampleRate / kBaseRate) != 0)
+            if (m_state && DstInit(m_state, channels, multiple) != 0)
             {
                 delete m_state;
                 m_state = nullptr;
@@ -104,17 +259,30 @@ CDstDecoder::CDstDecoder(int channels, int sampleRate) : m_channels(channels), m
     const int setting = GetDSTDecodingThreads();
     const int workers = setting >= 1 && setting <= kMaxSettingWorkers ? setting
                                                                       : AutomaticWorkerCount(GetProcessorCount());
+    CIdleWorkers* idle = CIdleWorkers::Get();
     for (int i = 0; i < workers; ++i)
     {
-        CDecoderThread* worker = new CDecoderThread(this);
-        // Only running workers count: a frame queued with none would never
-        // be decoded and a waiting Collect would wait for ever.
-        if (!worker->Start(0, false))
+        CDecoderThread* worker = idle ? idle->Take() : nullptr;
+        if (worker)
+        {
+            worker->Attach(this);
+        }
+        else
+        {
+            worker = new CDecoderThread(this);
+            // Only running workers count: a frame queued with none would
+            // never be decoded and a waiting Collect would wait for ever.
+            if (!worker->Start(0, false))
+            {
+                delete worker;
+                continue;
+            }
+        }
+        if (m_workers.Add(worker) < 0)
         {
             delete worker;
             continue;
         }
-        m_workers.Add(worker);
     }
 }
 
@@ -122,9 +290,13 @@ CDstDecoder::~CDstDecoder()
 {
     // Every worker told first, so that they finish their frames together.
     for (int i = 0; i < m_workers.GetCount(); ++i)
-        m_workers[i]->SetStopFlag(true);
+        m_workers[i]->Leave();
     for (int i = 0; i < m_workers.GetCount(); ++i)
-        m_workers[i]->Stop();
+        m_workers[i]->Detach();
+    if (CIdleWorkers* idle = CIdleWorkers::Get())
+        idle->Give(m_workers);
+    else
+        StopWorkers(m_workers);
     m_workers.RemoveAll();
     for (int i = 0; i < m_queue.GetCount(); ++i)
         delete m_queue[i];
@@ -182,6 +354,8 @@ bool CDstDecoder::Submit(KvBuffer& frame)
     f->input.Swap(frame);
     f->number = m_nextFrameNumber++;
     m_queue.Add(f);
+    for (int i = 0; i < m_workers.GetCount(); ++i)
+        m_workers[i]->GetWakeEvent().Set();
     return true;
 }
 
@@ -196,7 +370,7 @@ bool CDstDecoder::Collect(KvBuffer& output, bool wait)
             CountStates(queued, decoding);
             if (queued == 0 && decoding == 0)
                 break;
-            Sleep(CollectWaitMs);
+            m_finished.Wait(CollectWaitMs);
         }
     }
     KvMutexLock hold(m_lock);
@@ -222,6 +396,12 @@ void CDstDecoder::CountStates(int& queued, int& decoding)
         else if (m_queue[i]->state == Decoding)
             ++decoding;
     }
+}
+
+int CDstDecoder::GetIdleWorkerCount()
+{
+    CIdleWorkers* idle = CIdleWorkers::Get();
+    return idle ? idle->GetCount() : 0;
 }
 
 int CDstDecoder::GetFreeCount()
@@ -258,6 +438,9 @@ CDstDecoder::CFrame* CDstDecoder::TakeQueued()
 
 void CDstDecoder::FinishFrame(CFrame* frame)
 {
-    KvMutexLock hold(m_lock);
-    frame->state = Done;
+    {
+        KvMutexLock hold(m_lock);
+        frame->state = Done;
+    }
+    m_finished.Set();
 }

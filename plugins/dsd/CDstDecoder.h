@@ -1,13 +1,17 @@
 // DST-compressed DSD frames decoded on a few worker threads while the reading
 // thread keeps submitting frames and collecting the DSD bytes in submission
 // order. Each worker keeps its own frame decoder state for its life; frames
-// and their buffers are recycled through a free pool.
+// and their buffers are recycled through a free pool. A decoder that goes
+// hands its workers to the process's idle workers, from which the next
+// decoder takes them: opening and seeking a DST stream starts no thread and
+// sets up no decoder state when the one before had the same shape.
 #pragma once
 
 #include "core/KvArray.h"
 #include "core/KvBuffer.h"
 #include "core/KvThread.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct DstDecoderState;
@@ -34,7 +38,9 @@ public:
         MaxQueued = 50,
         SubmitWaitMs = 10,
         IdleWaitMs = 10,
-        CollectWaitMs = 1
+        CollectWaitMs = 1,
+        // Idle workers the process keeps: as many as one decoder runs.
+        MaxIdleWorkers = 4
     };
     enum FrameState
     {
@@ -56,25 +62,41 @@ public:
     class CDecoderThread : public KvThread
     {
     public:
+        // Serves decoder once started.
         explicit CDecoderThread(CDstDecoder* decoder);
         ~CDecoderThread() override;
+
+        // Serves decoder from now on.
+        void Attach(CDstDecoder* decoder);
+        // Takes no further frame; the one being decoded goes on.
+        void Leave();
+        // Waits until that frame is done, then serves no decoder.
+        void Detach();
 
     protected:
         int Run() override;
 
     private:
+        // Takes, decodes and finishes one frame; false when none was queued.
+        bool DecodeNext();
         void Decode(CFrame* frame);
 
+        // Held while the worker uses its decoder.
+        KvMutex m_bind;
         CDstDecoder* m_decoder;
-        // Made on the first frame, closed and freed with the thread.
+        std::atomic<bool> m_leaving{false};
+        // Made on the first frame, made again for a decoder of another
+        // shape, closed and freed with the thread.
         DstDecoderState* m_state = nullptr;
     };
 
-    // Starts the workers: the "DST Decoding Threads" setting when it is 1 to
-    // 4, else AutomaticWorkerCount of the online processors. A worker that
-    // cannot be started is left out (GetWorkerCount may then be 0).
+    // Takes its workers, idle ones first, else started here: the "DST
+    // Decoding Threads" setting when it is 1 to 4, else AutomaticWorkerCount
+    // of the online processors. A worker that cannot be started is left out
+    // (GetWorkerCount may then be 0).
     CDstDecoder(int channels, int sampleRate);
-    // Stops every worker (each finishes its frame) before any frame is freed.
+    // Lets every worker go (each finishes its frame) before any frame is
+    // freed; beyond MaxIdleWorkers idle ones, the oldest are stopped.
     ~CDstDecoder();
 
     CDstDecoder(const CDstDecoder&) = delete;
@@ -99,6 +121,8 @@ public:
     // The DSD bytes of one frame: channels x rate / 600.
     int64_t GetFrameBytes() const;
     int GetFreeCount();
+    // Workers of the process that serve no decoder now.
+    static int GetIdleWorkerCount();
 
     void SetTestHook(IDstDecoderTestHook* hook);
 
@@ -108,11 +132,14 @@ private:
     IDstDecoderTestHook* GetTestHook();
 
     KvMutex m_lock;
-    KvOwnedPtrArray<CDecoderThread> m_workers;
+    // Not owned: they go back to the idle workers.
+    KvPointerArray<CDecoderThread> m_workers;
     // Neither array owns its frames; the destructor deletes them.
     KvPointerArray<CFrame> m_queue;
     KvPointerArray<CFrame> m_free;
     int m_nextFrameNumber = 0;
+    // Set as each frame is done, for a waiting Collect.
+    KvEvent m_finished;
     const int m_channels;
     const int m_sampleRate;
     IDstDecoderTestHook* m_hook = nullptr;

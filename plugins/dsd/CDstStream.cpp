@@ -123,3 +123,15 @@ double CDSDFile::CDstStream::GetDuration(const CWaveFormat& source) const
     const double frameBytes = double(source.channels) * double(source.sampleRate / kFrameBytesDivisor);
     return frameBytes * double(m_frameCount) * 1000.0 / double(source.avgBytesPerSec);
 }
+
+void CDSDFile::CDstStream::CheckFrameCount(IKvReader& reader)
+{
+    if (m_frameCount > 0 && m_frameCount <= m_dataLength / int64_t(sizeof(KvDFFChunkHeader)))
+        return;
+    reader.Seek(m_dataStart, 0);
+    int64_t present = 0;
+    bool isFrame = false;
+    while (ReadChunk(reader, isFrame, nullptr))
+        present += isFrame ? 1 : 0;
+    m_frameCount = present;
+}

@@ -40,6 +40,10 @@ public:
     // frames in flight and the held bytes. True when all were passed over.
     bool SeekTime(IKvReader& reader, const CWaveFormat& source, double milliseconds);
     double GetDuration(const CWaveFormat& source) const;
+    // A frame takes at least its chunk header, so a declared count that the
+    // sound data cannot hold (or none) is a lie: the frames present are
+    // counted instead. The reader is left anywhere in the data.
+    void CheckFrameCount(IKvReader& reader);
 
     int64_t GetFrameCount() const { return m_frameCount; }
     const CDstDecoder* GetDecoder() const { return m_decoder.Get(); }

@@ -1,8 +1,42 @@
 #include "plugins/mp4/KvFaadDecoder.h"
 
+#include "core/KvLateLibrary.h"
+
 #include <climits>
 
 namespace {
+
+// FAAD2, opened when the first AAC stream is decoded: the plug-in is loaded
+// at every registration and for files of every kind, most of them not AAC.
+struct CFaadApi
+{
+    decltype(&::NeAACDecOpen) NeAACDecOpen;
+    decltype(&::NeAACDecClose) NeAACDecClose;
+    decltype(&::NeAACDecGetCurrentConfiguration) NeAACDecGetCurrentConfiguration;
+    decltype(&::NeAACDecSetConfiguration) NeAACDecSetConfiguration;
+    decltype(&::NeAACDecInit) NeAACDecInit;
+    decltype(&::NeAACDecInit2) NeAACDecInit2;
+    decltype(&::NeAACDecDecode) NeAACDecDecode;
+    decltype(&::NeAACDecPostSeekReset) NeAACDecPostSeekReset;
+    decltype(&::NeAACDecAudioSpecificConfig) NeAACDecAudioSpecificConfig;
+};
+
+KvLateLibrary g_faad(KV_FAAD_SONAME);
+CFaadApi g_api;
+
+// The functions, FAAD2 opened at the first call; null when it cannot be.
+const CFaadApi* Faad()
+{
+    const bool loaded = g_faad.Load([](KvLateLibrary& l) {
+        return KV_LATE_RESOLVE(l, g_api, NeAACDecOpen) && KV_LATE_RESOLVE(l, g_api, NeAACDecClose) &&
+               KV_LATE_RESOLVE(l, g_api, NeAACDecGetCurrentConfiguration) &&
+               KV_LATE_RESOLVE(l, g_api, NeAACDecSetConfiguration) && KV_LATE_RESOLVE(l, g_api, NeAACDecInit) &&
+               KV_LATE_RESOLVE(l, g_api, NeAACDecInit2) && KV_LATE_RESOLVE(l, g_api, NeAACDecDecode) &&
+               KV_LATE_RESOLVE(l, g_api, NeAACDecPostSeekReset) &&
+               KV_LATE_RESOLVE(l, g_api, NeAACDecAudioSpecificConfig);
+    });
+    return loaded ? &g_api : nullptr;
+}
 
 // FAAD2's calls take non-const buffers and unsigned long lengths.
 unsigned char* Mutable(const KvByte* bytes)
@@ -23,23 +57,27 @@ KvFaadDecoder::~KvFaadDecoder()
 
 void KvFaadDecoder::Close()
 {
+    // A handle exists only once FAAD2 was opened.
     if (m_handle)
-        NeAACDecClose(m_handle);
+        Faad()->NeAACDecClose(m_handle);
     m_handle = nullptr;
 }
 
 bool KvFaadDecoder::Open()
 {
     Close();
-    m_handle = NeAACDecOpen();
+    const CFaadApi* faad = Faad();
+    if (!faad)
+        return false;
+    m_handle = faad->NeAACDecOpen();
     if (!m_handle)
         return false;
-    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(m_handle);
+    NeAACDecConfigurationPtr config = faad->NeAACDecGetCurrentConfiguration(m_handle);
     if (!config)
         return false;
     config->outputFormat = FAAD_FMT_DOUBLE;
     config->downMatrix = 0;
-    return NeAACDecSetConfiguration(m_handle, config) != 0;
+    return faad->NeAACDecSetConfiguration(m_handle, config) != 0;
 }
 
 bool KvFaadDecoder::InitFromConfig(const KvByte* config, size_t length, uint32_t& sampleRate, uint32_t& channels)
@@ -48,7 +86,7 @@ bool KvFaadDecoder::InitFromConfig(const KvByte* config, size_t length, uint32_t
         return false;
     unsigned long rate = 0;
     unsigned char count = 0;
-    if (NeAACDecInit2(m_handle, Mutable(config), Length(length), &rate, &count) < 0)
+    if (Faad()->NeAACDecInit2(m_handle, Mutable(config), Length(length), &rate, &count) < 0)
         return false;
     sampleRate = rate > UINT32_MAX ? UINT32_MAX : uint32_t(rate);
     channels = count;
@@ -61,7 +99,7 @@ long KvFaadDecoder::InitFromStream(const KvByte* bytes, size_t length, uint32_t&
         return -1;
     unsigned long rate = 0;
     unsigned char count = 0;
-    const long skip = NeAACDecInit(m_handle, Mutable(bytes), Length(length), &rate, &count);
+    const long skip = Faad()->NeAACDecInit(m_handle, Mutable(bytes), Length(length), &rate, &count);
     if (skip < 0)
         return -1;
     sampleRate = rate > UINT32_MAX ? UINT32_MAX : uint32_t(rate);
@@ -77,7 +115,7 @@ const double* KvFaadDecoder::Decode(const KvByte* bytes, size_t length, NeAACDec
         frame.error = NoOutputError;
         return nullptr;
     }
-    void* out = NeAACDecDecode(m_handle, &frame, Mutable(bytes), Length(length));
+    void* out = Faad()->NeAACDecDecode(m_handle, &frame, Mutable(bytes), Length(length));
     // FAAD2 gives no output without an error code for some refusals.
     if (!out && frame.error == 0)
         frame.error = NoOutputError;
@@ -87,15 +125,16 @@ const double* KvFaadDecoder::Decode(const KvByte* bytes, size_t length, NeAACDec
 void KvFaadDecoder::PostSeekReset(long frame)
 {
     if (m_handle)
-        NeAACDecPostSeekReset(m_handle, frame);
+        Faad()->NeAACDecPostSeekReset(m_handle, frame);
 }
 
 bool KvFaadDecoder::ParseConfig(const KvByte* config, size_t length, KvAacConfigInfo& info)
 {
-    if (!config || length == 0)
+    const CFaadApi* faad = Faad();
+    if (!config || length == 0 || !faad)
         return false;
     mp4AudioSpecificConfig parsed = mp4AudioSpecificConfig();
-    if (NeAACDecAudioSpecificConfig(Mutable(config), Length(length), &parsed) < 0)
+    if (faad->NeAACDecAudioSpecificConfig(Mutable(config), Length(length), &parsed) < 0)
         return false;
     info.frameLength960 = parsed.frameLengthFlag == 1;
     info.sbrPresent = parsed.sbr_present_flag == 1;

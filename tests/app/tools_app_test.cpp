@@ -50,36 +50,36 @@ protected:
     AppTestEnv m_env;
 };
 
+// Both ways out release in one order, dependents before what they use:
+// the application layer's services, the settings, the runtime, the system
+// and the string service; the lock manager outlives Shutdown.
+const std::vector<std::string> kReleaseOrder = {
+    "plug-in owner", "translation helper", "product definition", "option token replacer",
+    "user settings file", "machine settings file", "main-thread messages", "log manager",
+    "date-time helper", "power manager", "file-system manager", "object loader", "string helper"};
+
 TEST_F(ToolsAppTest, ShutdownReleasesInItsOrderAndKeepsTheLockManager)
 {
     CKvToolsApp app;
     MakeServices(app);
     g_released.clear();
     EXPECT_EQ(1, app.Shutdown(0));
-    const std::vector<std::string> expected = {"power manager",       "translation helper",    "string helper",
-                                               "product definition",  "log manager",           "plug-in owner",
-                                               "user settings file",  "machine settings file", "main-thread messages",
-                                               "file-system manager", "option token replacer", "date-time helper",
-                                               "object loader"};
-    EXPECT_EQ(expected, g_released);
+    EXPECT_EQ(kReleaseOrder, g_released);
     EXPECT_NE(nullptr, app.GetGlobalLockManager(false));
     g_released.clear();
     EXPECT_EQ(1, app.Shutdown(0));
     EXPECT_TRUE(g_released.empty());
 }
 
-TEST_F(ToolsAppTest, DestructionReleasesInReverseFieldOrder)
+TEST_F(ToolsAppTest, DestructionReleasesInTheSameOrderThenTheSurvivors)
 {
     {
         CKvToolsApp app;
         MakeServices(app);
         g_released.clear();
     }
-    const std::vector<std::string> expected = {"power manager",       "file-system manager",   "object loader",
-                                               "date-time helper",    "main-thread messages",  "machine settings file",
-                                               "user settings file",  "option token replacer", "plug-in owner",
-                                               "log manager",         "product definition",    "translation helper",
-                                               "global lock manager", "string helper"};
+    std::vector<std::string> expected = kReleaseOrder;
+    expected.push_back("global lock manager");
     EXPECT_EQ(expected, g_released);
 }
 

@@ -2,7 +2,7 @@
 // and kvtools-check, run on it, has the installed libKvTools.so read the
 // installed "Default Resources/English/Options.xml". The shipped file and the
 // shipped library are checked together, with no key in this process.
-#include "common/KvTestSupport.h"
+#include "common/KvInstalledToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +58,15 @@ class ToolsInstallTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new kvtest::TempDir("kvinstall");
-        s_prefix = s_dir->File("install");
-        s_installed = kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", s_prefix}) == 0;
+        s_toolkit = new kvtest::InstalledToolkit("kvinstall");
+        s_dir = &s_toolkit->Dir();
+        s_prefix = s_toolkit->Folder();
+        s_installed = s_toolkit->Install();
     }
     static void TearDownTestSuite()
     {
-        delete s_dir;
+        delete s_toolkit;
+        s_toolkit = nullptr;
         s_dir = nullptr;
     }
     void SetUp() override
@@ -99,13 +101,15 @@ protected:
     static Result Check() { return RunKept({KV_KVTOOLS_CHECK, s_prefix}, s_dir->Path()); }
     static std::string OptionsPath() { return s_prefix + "/Default Resources/English/Options.xml"; }
 
-    static kvtest::TempDir* s_dir;
+    static kvtest::InstalledToolkit* s_toolkit;
+    static const kvtest::TempDir* s_dir;
     static std::string s_prefix;
     static bool s_installed;
     std::map<std::string, std::pair<bool, std::string>> m_saved;
 };
 
-kvtest::TempDir* ToolsInstallTest::s_dir = nullptr;
+kvtest::InstalledToolkit* ToolsInstallTest::s_toolkit = nullptr;
+const kvtest::TempDir* ToolsInstallTest::s_dir = nullptr;
 std::string ToolsInstallTest::s_prefix;
 bool ToolsInstallTest::s_installed = false;
 

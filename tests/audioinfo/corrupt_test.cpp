@@ -1,7 +1,12 @@
 #include "IFFTestSupport.h"
 
+#include "audioinfo/CAIFFInfo.h"
+#include "audioinfo/CAUInfo.h"
+#include "audioinfo/CCafInfo.h"
 #include "audioinfo/CIFFInfo.h"
 #include "audioinfo/CIFFLayouts.h"
+#include "audioinfo/CWAVInfo.h"
+#include "audioinfo/CWave64Info.h"
 #include "system/KvFilename.h"
 
 #include <memory>

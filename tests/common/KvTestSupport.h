@@ -1,9 +1,12 @@
 // Helpers shared by the test programs: whole-file reads and writes, a
 // throw-away folder, programs run with an argument vector (no shell), the
 // port file of a local test server, a throw-away CA with a certificate
-// for "localhost", and pictures written as PAM for ImageMagick.
+// for "localhost", and pictures written as PAM for ImageMagick. Compiled
+// into the tests' support library (tests/common/CMakeLists.txt).
 #pragma once
 
+// Also what the test programs use beside these helpers (files, processes,
+// the environment).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,83 +33,28 @@ namespace kvtest {
 
 // A PAM file (P7, RGB_ALPHA) of 0xAARRGGBB pixels, width x height, row by
 // row, for ImageMagick to turn into other formats with exact values.
-inline std::string Pam(int width, int height, const std::vector<uint32_t>& argb)
-{
-    std::string out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
-                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (uint32_t p : argb)
-    {
-        out += char(p >> 16);
-        out += char(p >> 8);
-        out += char(p);
-        out += char(p >> 24);
-    }
-    return out;
-}
+std::string Pam(int width, int height, const std::vector<uint32_t>& argb);
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadFile(const std::string& path);
 
-inline void WriteFile(const std::string& path, const std::string& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
+void WriteFile(const std::string& path, const std::string& data);
 
 // Writes beside the file and renames it into place, so that a reader polling
 // the file never sees half of it.
-inline void WriteFileAtomic(const std::string& path, const std::string& data)
-{
-    const std::string temp = path + ".tmp";
-    WriteFile(temp, data);
-    std::rename(temp.c_str(), path.c_str());
-}
+void WriteFileAtomic(const std::string& path, const std::string& data);
 
 // The names in a folder, sorted, without "." and "..".
-inline std::vector<std::string> ListFolder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str()))
-    {
-        while (dirent* e = readdir(d))
-        {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> ListFolder(const std::string& folder);
 
 // Removes a folder with all it holds.
-inline void RemoveTree(const std::string& path)
-{
-    struct Remover
-    {
-        static int Remove(const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }
-    };
-    if (!path.empty())
-        nftw(path.c_str(), &Remover::Remove, 16, FTW_DEPTH | FTW_PHYS);
-}
+void RemoveTree(const std::string& path);
 
 // A folder under /tmp, removed with all it holds at the end.
 class TempDir
 {
 public:
-    explicit TempDir(const char* prefix = "kvtest")
-    {
-        std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
-        const char* made = mkdtemp(&name[0]);
-        m_path = made ? made : "";
-    }
-    ~TempDir() { RemoveTree(m_path); }
+    explicit TempDir(const char* prefix = "kvtest");
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -131,233 +79,57 @@ struct ProgramIO
 };
 
 // Starts a program (no shell, looked up on PATH). The pid, or -1.
-inline pid_t Spawn(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO())
-{
-    if (args.empty())
-        return -1;
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!io.cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, io.cwd.c_str());
-    if (!io.inFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 0, io.inFile.c_str(), O_RDONLY, 0);
-    if (!io.outFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, io.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    else if (!io.keepOut)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (!io.errFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, io.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    else if (io.quiet)
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
+pid_t Spawn(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO());
 
 // Waits for a started program; its exit status, or -1.
-inline int Wait(pid_t pid)
-{
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+int Wait(pid_t pid);
 
 // Runs a program to its end; its exit status, or -1.
-inline int RunProgram(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO())
-{
-    return Wait(Spawn(args, io));
-}
+int RunProgram(const std::vector<std::string>& args, const ProgramIO& io = ProgramIO());
 
-inline ProgramIO OutTo(const std::string& outFile, bool quiet = false)
-{
-    ProgramIO io;
-    io.outFile = outFile;
-    io.quiet = quiet;
-    return io;
-}
+ProgramIO OutTo(const std::string& outFile, bool quiet = false);
 
-inline ProgramIO InFolder(const std::string& cwd, const std::string& outFile = std::string())
-{
-    ProgramIO io;
-    io.cwd = cwd;
-    io.outFile = outFile;
-    return io;
-}
+ProgramIO InFolder(const std::string& cwd, const std::string& outFile = std::string());
 
 // Runs a program to its end with stderr dropped; stdout to outFile when
 // given, else dropped. Its exit status, or -1.
-inline int RunQuiet(const std::vector<std::string>& args, const std::string& outFile = std::string())
-{
-    return RunProgram(args, OutTo(outFile, true));
-}
+int RunQuiet(const std::vector<std::string>& args, const std::string& outFile = std::string());
 
 // xdotool with the arguments; its exit status.
-inline int Xdotool(const std::vector<std::string>& args)
-{
-    std::vector<std::string> all{"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunQuiet(all);
-}
+int Xdotool(const std::vector<std::string>& args);
 
 // On a thread of its own: once a window of the title shows, focuses it and
 // runs the steps (xdotool commands) until one fails; result gets the last
 // exit status. For answering a modal dialog the test's thread runs.
-inline std::thread AnswerWhenShown(const std::string& title, std::vector<std::vector<std::string>> steps,
-                                   std::atomic<int>& result)
-{
-    return std::thread([title, steps, &result] {
-        int status = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                              "--sync", "sleep", "0.5"});
-        for (const std::vector<std::string>& step : steps)
-        {
-            if (status == 0)
-                status = Xdotool(step);
-        }
-        result = status;
-    });
-}
+std::thread AnswerWhenShown(const std::string& title, std::vector<std::vector<std::string>> steps,
+                            std::atomic<int>& result);
 
 // Runs a program to its end (no shell, looked up on PATH) with input on its
 // stdin and gives what it printed on stdout; "<spawn failed>" when it did not
 // start. The input is fed from a second thread so that a tool that answers
 // while it reads cannot fill both pipes.
-inline std::string RunOutput(const std::vector<std::string>& args, const std::string& input = std::string())
-{
-    if (args.empty())
-        return "<spawn failed>";
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    int out[2], in[2];
-    if (pipe(out) != 0)
-        return "<pipe failed>";
-    if (pipe(in) != 0)
-    {
-        close(out[0]);
-        close(out[1]);
-        return "<pipe failed>";
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    std::thread feeder([&] {
-        size_t done = 0;
-        while (rc == 0 && done < input.size())
-        {
-            const ssize_t n = write(in[1], input.data() + done, input.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        close(in[1]);
-    });
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    close(out[0]);
-    feeder.join();
-    if (rc == 0)
-        waitpid(pid, nullptr, 0);
-    return rc == 0 ? text : "<spawn failed>";
-}
+std::string RunOutput(const std::vector<std::string>& args, const std::string& input = std::string());
 
 // Stops a started program with SIGTERM and reaps it; pid becomes -1.
-inline void Stop(pid_t& pid)
-{
-    if (pid > 0)
-    {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-}
+void Stop(pid_t& pid);
 
 // Waits (bounded) for a started server to write its port and a line break
 // to portFile. The port, or 0 when it did not; pid becomes -1 when the
 // server ended.
-inline int WaitForPortFile(pid_t& pid, const std::string& portFile)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const std::string text = ReadFile(portFile);
-        if (!text.empty() && text.back() == '\n')
-        {
-            const int port = std::atoi(text.c_str());
-            return port > 0 ? port : 0;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-        {
-            pid = -1;
-            return 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-}
+int WaitForPortFile(pid_t& pid, const std::string& portFile);
 
 // Makes ca.pem (subject caSubject) and server.pem/server.key for host
 // ("localhost" unless given) signed by it in folder d with openssl.
-inline bool MakeCertificates(const TempDir& d, const std::string& caSubject, const std::string& host = "localhost")
-{
-    WriteFile(d.File("server.cnf"),
-              "subjectAltName=DNS:" + host + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-    return RunQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("ca.key"), "-out",
-                       d.File("ca.pem"), "-days", "2", "-subj", caSubject, "-addext",
-                       "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) == 0 &&
-           RunQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d.File("server.key"), "-out",
-                       d.File("server.csr"), "-subj", "/CN=" + host}) == 0 &&
-           RunQuiet({"openssl", "x509", "-req", "-in", d.File("server.csr"), "-CA", d.File("ca.pem"), "-CAkey",
-                       d.File("ca.key"), "-CAcreateserial", "-out", d.File("server.pem"), "-days", "2", "-extfile",
-                       d.File("server.cnf")}) == 0;
-}
+bool MakeCertificates(const TempDir& d, const std::string& caSubject, const std::string& host = "localhost");
 
 // Keeps proxies of the machine out of the way of 127.0.0.1.
-inline void UnsetProxies()
-{
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        unsetenv(name);
-}
+void UnsetProxies();
 
 // Bytes as a wide string, one character a byte (ASCII and Latin-1 text).
-inline std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring Wide(const std::string& text);
 
 // A JSON string of UTF-8 text for the test tools' descriptions: quotes and
 // backslashes escaped (the texts hold no control characters).
-inline std::string JsonQuote(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
+std::string JsonQuote(const std::string& text);
 
 } // namespace kvtest

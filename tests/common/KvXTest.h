@@ -28,47 +28,17 @@ class XTest : public ::testing::Test
 protected:
     virtual XvfbOptions ServerOptions() const { return XvfbOptions(); }
 
-    void SetUp() override
-    {
-        if (!XvfbServer::IsAvailable())
-            GTEST_SKIP() << "Xvfb is not installed";
-        std::unique_ptr<XvfbServer>& server = SharedServer();
-        if (!server || !server->IsReady() || !(server->Options() == ServerOptions()))
-        {
-            server.reset();
-            server.reset(new XvfbServer(ServerOptions()));
-        }
-        ASSERT_TRUE(server->IsReady()) << server->Error();
-        m_env.reset(new ScopedDisplay(server->Name()));
-    }
-
-    void TearDown() override
-    {
-        for (Display* d : m_connections)
-            XCloseDisplay(d);
-        m_connections.clear();
-        m_env.reset();
-    }
-
+    void SetUp() override;
+    void TearDown() override;
     static void TearDownTestSuite() { SharedServer().reset(); }
 
     // A new client connection to this test's server, closed in TearDown.
-    Display* Connect()
-    {
-        Display* d = XOpenDisplay(Server().Name().c_str());
-        if (d)
-            m_connections.push_back(d);
-        return d;
-    }
+    Display* Connect();
 
     static const XvfbServer& Server() { return *SharedServer(); }
 
 private:
-    static std::unique_ptr<XvfbServer>& SharedServer()
-    {
-        static std::unique_ptr<XvfbServer> server;
-        return server;
-    }
+    static std::unique_ptr<XvfbServer>& SharedServer();
 
     std::unique_ptr<ScopedDisplay> m_env;
     std::vector<Display*> m_connections;

@@ -220,6 +220,28 @@ TEST(CStringHelperMatch, ContainsAllWordsAndStartsWithText)
     EXPECT_FALSE(h.StartsWithText(nullptr, L"a"));
 }
 
+TEST(CStringHelperMatch, StartsWithTextFoldsUnicodeLettersInAnyLocale)
+{
+    // The test runs in the C locale, as a program that never sets one.
+    CStringHelper h;
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* prefix;
+        bool expected;
+    } cases[] = {
+        {L"\u00C9t\u00E9", L"\u00E9", true},           // Été, é
+        {L"\u00E9t\u00E9", L"\u00C9T", true},          // été, ÉT
+        {L"\u0416\u0430\u043D\u0440", L"\u0436", true},  // Жанр, ж
+        {L"\u0436\u0430\u043D\u0440", L"\u0416\u0410", true},
+        {L"\u039F\u03B4\u03CC\u03C2", L"\u03BF\u03B4", true},  // Οδός, οδ
+        {L"\u00C9t\u00E9", L"e", false},             // folding keeps accents
+        {L"\u0416\u0430\u043D\u0440", L"\u0437", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, h.StartsWithText(c.text, c.prefix)) << static_cast<int>(c.text[0]);
+}
+
 TEST(CStringHelperMatch, IsNumber)
 {
     struct Case

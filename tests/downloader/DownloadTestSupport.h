@@ -63,7 +63,6 @@ public:
     std::string Install() const { return m_dir.File("install/"); }
     std::string PublicKey() const { return m_dir.File("uits-public.pem"); }
     std::string KeyId() const { return m_keyId; }
-    bool HasPlayer() const { return m_player; }
 
     // Points the process at the tree again (a test may have moved HOME).
     void Enter() const
@@ -85,17 +84,14 @@ private:
         const std::string lib = KV_READER_LIB_DIR;
         // The image library recodes covers for FLAC files.
         for (const char* name : {"libKvTools.so", "libKvReader.so", "libKvPlayer.so", "libKvImage.so"})
-            if (fs::exists(lib + name))
-                fs::create_symlink(lib + name, Install() + name, error);
-        m_player = fs::exists(Install() + "libKvPlayer.so");
+            fs::create_symlink(lib + name, Install() + name, error);
         fs::copy(std::string(KV_BUILD_DATA_DIR) + "Default Resources", Install() + "Default Resources",
                  fs::copy_options::recursive, error);
         if (error)
             m_problem = "cannot copy the Default Resources";
         // Plug-ins load only from inside Plugins/: copies, not links.
         for (const char* name : {"wavesource.so", "flacsource.so", "mp4source.so", "dsdsource.so", "encodermain.so"})
-            if (fs::exists(lib + "Plugins/" + name))
-                fs::copy_file(lib + "Plugins/" + name, Install() + "Plugins/" + name, error);
+            fs::copy_file(lib + "Plugins/" + name, Install() + "Plugins/" + name, error);
         if (!MakeCertificates(m_certs, "/CN=Download Test CA"))
             m_problem = "openssl failed";
         const std::string der = m_dir.File("uits-key.der");
@@ -123,7 +119,6 @@ private:
     TempDir m_certs;
     std::string m_keyId;
     std::string m_problem;
-    bool m_player = false;
 };
 
 // A fresh download folder and simulator per test over the shared tree.

@@ -8,6 +8,9 @@
 #include "DialogTestSupport.h"
 #include "DownloadWindowSupport.h"
 
+#include "downloader/KvDownloaderServices.h"
+#include "runtime/CLogManager.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -124,6 +127,106 @@ protected:
     kvtest::TempDir m_tracks;
     kvtest::TempDir m_downloads;
     StoreSim m_sim;
+};
+
+// The download window with real workers: the player and the plug-ins in the
+// install folder the dialogs run from, the downloader's services started as
+// the program starts them, the bar skin, and the message boxes recorded
+// (the stop question answered by the test's hook).
+class RealWorkersWindowXTest : public DownloadWindowXTest
+{
+protected:
+    static int HostId() { return 1; }
+
+    void BeforeLibraries() override
+    {
+        // The program is the tool library's first host; the plug-ins attach
+        // as hosts of their own.
+        KvSetCurrentHostIdProc(&HostId);
+        const std::string install = ctltest::SharedInstall() + "/";
+        std::error_code error;
+        std::filesystem::create_symlink(std::string(KV_READER_LIB_DIR) + "libKvPlayer.so", install + "libKvPlayer.so",
+                                        error);
+        std::filesystem::create_directories(install + "Plugins", error);
+        // Links to the built files, not copies (plug-ins load only from
+        // inside Plugins/, never through a symbolic link).
+        for (const char* name : {"wavesource.so", "flacsource.so", "mp4source.so", "encodermain.so"})
+        {
+            const std::string from = std::string(KV_READER_LIB_DIR) + "Plugins/" + name, to = install + "Plugins/" + name;
+            std::filesystem::remove(to, error);
+            std::filesystem::create_hard_link(from, to, error);
+            if (error)
+                std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+            ASSERT_FALSE(error) << name << ": " << error.message();
+        }
+        std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/FileAssociations.xml",
+                                   install + "Default Resources/English/FileAssociations.xml",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+
+    void SetUp() override
+    {
+        DownloadWindowXTest::SetUp();
+        if (Stopped())
+            return;
+        KvSetOptionsHelperFactory(nullptr);
+        KvDownloaderServicesOptions services;
+        KvString problem;
+        {
+            kvtest::ScopedDisplay noDisplay(nullptr);
+            ASSERT_TRUE(KvStartDownloaderServices(services, &problem)) << Narrow(problem);
+        }
+        KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
+        hooks.showMessageBox = &RecordMessageBox;
+        hooks.showMessageBoxEx = &AnswerMessageBox;
+        KvSetToolsServiceHooks(hooks);
+        ASSERT_TRUE(LoadBarSkin());
+        // Every log type to the log file, as the program logs.
+        if (CLogManager* log = GetLogManager(true))
+            log->SetSettings(KV_LOG_ALL_TYPES, false, true);
+    }
+
+    // A plug-in's connection to this test's display outlives the server
+    // (see download_window_e2e_test.cpp): past this point its loss ends the
+    // process with the tests' result.
+    void TearDown() override
+    {
+        DownloadWindowXTest::TearDown();
+        XSetIOErrorHandler(&LeftoverConnectionLost);
+    }
+    static int LeftoverConnectionLost(Display*)
+    {
+        _exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+    }
+
+    // Status texts of every row, in list order.
+    static std::vector<std::string> Statuses(CDownloadDlg& window)
+    {
+        std::vector<std::string> out;
+        for (int row = 0; row < window.GetRowCount(); ++row)
+            out.push_back(dialogtest::Utf8(window.GetRowText(row, CDownloadDlg::ColumnStatus)));
+        return out;
+    }
+    // Every row ended (finished or failed) and no worker runs.
+    static bool AllEnded(WindowProbe& window, int rows)
+    {
+        if (window.GetRowCount() != rows || window.RunningCount() != 0)
+            return false;
+        for (const std::string& status : Statuses(window))
+            if (status != "Finished" && status.rfind("Failed", 0) != 0)
+                return false;
+        return true;
+    }
+    // The log file of HOME's per-user data; empty when there is none.
+    static std::string LogText()
+    {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(getenv("HOME"), error), end; it != end;
+             it.increment(error))
+            if (it->path().filename() == "Log.txt")
+                return kvtest::ReadFile(it->path().string());
+        return std::string();
+    }
 };
 
 } // namespace windowtest

@@ -38,13 +38,7 @@ using kvtest::ReadFile;
 using kvtest::RunQuiet;
 using kvtest::WriteFile;
 
-// Set by fixtures/CMakeLists.txt, which builds the fixture plug-ins; without
-// it the tests are skipped.
-#ifndef KV_FIXTURE_DIR
-#define KV_FIXTURE_DIR ""
-#define KV_BUILD_LIB_DIR ""
-#endif
-
+// KV_FIXTURE_DIR: the fixture plug-ins' folder (fixtures/CMakeLists.txt).
 inline std::string FixturePath(const char* name)
 {
     return std::string(KV_FIXTURE_DIR) + name + ".so";
@@ -141,8 +135,6 @@ class EncoderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::string(KV_FIXTURE_DIR).empty())
-            GTEST_SKIP() << "the fixture plug-ins are not part of this build";
         char pattern[] = "/tmp/kvencoder-XXXXXX";
         const char* made = mkdtemp(pattern);
         ASSERT_NE(nullptr, made);

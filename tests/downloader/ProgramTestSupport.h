@@ -7,6 +7,7 @@
 // are found and closed as a user's window manager would (a close request).
 #pragma once
 
+#include "common/KvInstalledToolkit.h"
 #include "common/KvTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 namespace programtest {
 
+using kvtest::InstalledToolkit;
 using kvtest::ReadFile;
 using kvtest::RunQuiet;
 using kvtest::TempDir;
@@ -171,7 +173,7 @@ public:
         return environment;
     }
     const std::string& Problem() const { return m_problem; }
-    std::string Install() const { return m_dir.File("install/"); }
+    std::string Install() const { return m_toolkit.Folder() + "/"; }
     std::string Program() const { return Install() + "QuorvaneDownloader"; }
     std::string Bin() const { return m_dir.File("bin"); }
     std::string OpenerLog() const { return m_dir.File("xdg-open.log"); }
@@ -203,7 +205,7 @@ private:
     ProgramEnvironment()
     {
         m_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-        if (RunQuiet({"cmake", "--install", KV_BUILD_DIR, "--prefix", Install()}) != 0 ||
+        if (!m_toolkit.Install() ||
             access(Program().c_str(), X_OK) != 0)
         {
             m_problem = "the build does not install the program";
@@ -216,7 +218,8 @@ private:
             m_problem = "Xvfb: " + m_server->Error();
     }
 
-    TempDir m_dir{"kvprogram"};
+    InstalledToolkit m_toolkit{"kvprogram"};
+    const TempDir& m_dir = m_toolkit.Dir();
     std::string m_path;
     std::string m_problem;
     std::unique_ptr<kvtest::XvfbServer> m_server;

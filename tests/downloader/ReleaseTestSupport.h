@@ -16,7 +16,7 @@
 #include "ui/menus/KvMessageBoxInfo.h"
 
 #include "common/KvTestSupport.h"
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -50,6 +50,8 @@ public:
     {
         WriteFileAtomic(m_dir.File("state.json"), state);
         WriteFileAtomic(m_dir.File("control.json"), "{}");
+        // A simulator started again must not be taken for the one before.
+        std::remove(m_dir.File("port").c_str());
         std::vector<std::string> args = {"python3",   KV_STORE_SIM,        "--state", m_dir.File("state.json"),
                                          "--control", m_dir.File("control.json"), "--log", m_dir.File("log"),
                                          "--port-file", m_dir.File("port"), "--secret",

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace downloadtest;
 
 namespace {
@@ -132,6 +134,28 @@ TEST_F(DownloadHostileTest, ForeignBytesAtTheTemporaryNameAreNeverFinished)
         EXPECT_EQ(Status(results, size_t(track - 1)), "Finished");
         ExpectDelivered(Final(track));
     }
+    EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1);
+}
+
+TEST_F(DownloadHostileTest, WhatIsPlantedAtAClaimFilesNameIsNeverWrittenThrough)
+{
+    StartSignedTracks();
+    // A link to another file at track 1's claim name, a pipe at track 2's.
+    const std::string target = m_work.File("target.txt");
+    WriteFile(target, "keep");
+    fs::create_symlink(target, m_folder + "/A/B/.01-Song.qvclaim");
+    ASSERT_EQ(mkfifo((m_folder + "/A/B/.02-Song.qvclaim").c_str(), 0600), 0);
+
+    const auto results = RunHost();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(ReadFile(target), "keep") << "the link's target was written";
+    EXPECT_EQ(Status(results, 0), "Finished");
+    ExpectDelivered(Final(1));
+    // A name that cannot be claimed is left to whatever lies there.
+    EXPECT_EQ(Status(results, 1), "Finished");
+    EXPECT_EQ(Narrow(results[1].finalPath), m_folder + "/A/B/02-Song (2).flac");
+    ExpectDelivered(m_folder + "/A/B/02-Song (2).flac");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_folder + "/A/B/.01-Song.qvclaim")));
     EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1);
 }
 

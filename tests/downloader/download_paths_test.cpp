@@ -94,6 +94,11 @@ TEST(DownloadPaths, NamesFollowTheStoreTextsAndStayInsideTheFolder)
          "/m/A/B/Song.mp3_qvdownload", "/m/A/B/Song.qvconvert", false},
         {"a format that would climb", "/m", {"A", "B", 0, 0, "", "../x", 2}, "", "/m/A/B/_._x",
          "/m/A/B/_._x_qvdownload", "/m/A/B/_.qvconvert", false},
+        // A store text cannot make a file manager show another name.
+        {"direction overrides and controls", "/m",
+         {"\u202EMira\u2066", "Li\tghts\u202D", 0, 1, "Song\u202E\u0085.flac", "flac", 1}, "flac",
+         "/m/Mira/Lights/01-Song.flac", "/m/Mira/Lights/01-Song.track_qvdownload", "/m/Mira/Lights/01-Song.qvconvert",
+         false},
     };
     for (const Case& c : cases)
     {
@@ -108,6 +113,60 @@ TEST(DownloadPaths, NamesFollowTheStoreTextsAndStayInsideTheFolder)
         for (const KvString* name : {&paths.finalPath, &paths.temporaryDownload, &paths.conversionOutput})
             EXPECT_TRUE(QuorvanDownloadPaths::IsInsideFolder(*name, L"/m/")) << Narrow(*name);
     }
+}
+
+TEST(DownloadPaths, NumberedNamesPutTheNumberBeforeEveryExtension)
+{
+    struct Numbered
+    {
+        const char* what;
+        Record record;
+        const char* outputExtension;
+        int number;
+        const char* finalPath;
+        const char* temporary;
+        const char* conversion;
+        const char* claim;
+    } cases[] = {
+        {"the first choice is the plain name", {"A", "B", 1, 1, "Intro.flac", "flac", 1}, "flac", 1,
+         "/m/A/B/01-01-Intro.flac", "/m/A/B/01-01-Intro.track_qvdownload", "/m/A/B/01-01-Intro.qvconvert",
+         "/m/A/B/.01-01-Intro.qvclaim"},
+        {"the second", {"A", "B", 1, 1, "Intro.flac", "flac", 1}, "flac", 2, "/m/A/B/01-01-Intro (2).flac",
+         "/m/A/B/01-01-Intro (2).track_qvdownload", "/m/A/B/01-01-Intro (2).qvconvert",
+         "/m/A/B/.01-01-Intro (2).qvclaim"},
+        {"converted", {"A", "B", 0, 2, "Song.wav", "wav", 1}, "m4a", 12, "/m/A/B/02-Song (12).m4a",
+         "/m/A/B/02-Song (12).track_qvdownload", "/m/A/B/02-Song (12).qvconvert", "/m/A/B/.02-Song (12).qvclaim"},
+        {"unsupported", {"A", "B", 0, 1, "Song.mp3", "mp3", 2}, "", 999, "/m/A/B/01-Song (999).mp3",
+         "/m/A/B/01-Song (999).mp3_qvdownload", "/m/A/B/01-Song (999).qvconvert", "/m/A/B/.01-Song (999).qvclaim"},
+    };
+    for (const Numbered& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QuorvanDownloadPaths plain, paths;
+        ASSERT_TRUE(plain.Build(L"/m", MakeRecord(c.record), KvString::FromUTF8(c.outputExtension)));
+        ASSERT_TRUE(plain.Numbered(c.number, paths));
+        EXPECT_EQ(Narrow(paths.finalPath), c.finalPath);
+        EXPECT_EQ(Narrow(paths.temporaryDownload), c.temporary);
+        EXPECT_EQ(Narrow(paths.conversionOutput), c.conversion);
+        EXPECT_EQ(Narrow(paths.claim), c.claim);
+        EXPECT_EQ(paths.convert, plain.convert);
+    }
+    QuorvanDownloadPaths plain, paths;
+    ASSERT_TRUE(plain.Build(L"/m", MakeRecord({"A", "B", 0, 0, "s.flac", "flac", 1}), L"flac"));
+    EXPECT_FALSE(plain.Numbered(0, paths));
+    EXPECT_FALSE(plain.Numbered(QuorvanDownloadPaths::MaximumNumber + 1, paths));
+    EXPECT_FALSE(QuorvanDownloadPaths().Numbered(2, paths)) << "nothing built";
+
+    // A name cut to fit is cut further for its number, never past 255 bytes.
+    const std::string longName(300, 'a');
+    ASSERT_TRUE(plain.Build(L"/m", MakeRecord({"A", "B", 0, 0, (longName + ".flac").c_str(), "flac", 1}), L"flac"));
+    ASSERT_TRUE(plain.Numbered(999, paths));
+    for (const KvString* name : {&paths.finalPath, &paths.temporaryDownload, &paths.conversionOutput, &paths.claim})
+    {
+        const std::string text = Narrow(*name);
+        EXPECT_LE(text.size() - text.rfind('/') - 1, 255u) << text;
+    }
+    EXPECT_NE(Narrow(paths.finalPath).find("a (999).flac"), std::string::npos) << Narrow(paths.finalPath);
 }
 
 TEST(DownloadPaths, FoldersThatAreNotAbsoluteAreRefused)

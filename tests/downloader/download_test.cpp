@@ -7,7 +7,9 @@
 
 #include "downloader/CHeadlessDownloader.h"
 #include "downloader/QuorvanDownloadThread.h"
+#include "runtime/KvCommandManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -99,55 +101,33 @@ TEST_F(DownloadTest, AnOrderIsDownloadedConvertedTaggedSignedAndReported)
 
     const std::string m4a = album + "02-Wave.m4a";
     const std::string wav = album + "03-Air.wav";
-    if (DownloadTree::Shared().HasPlayer())
-    {
-        EXPECT_EQ(Status(results, 1), "Finished");
-        EXPECT_EQ(Status(results, 2), "Finished");
-#ifdef KV_HAVE_MP4SOURCE
-        // The M4A's tags and payload go through the MP4 plug-in.
-        const std::string m4aBytes = ReadFile(m4a);
-        uint64_t from = 0, to = 0;
-        ASSERT_TRUE(MdatPayload(m4aBytes, from, to));
-        ASSERT_TRUE(PayloadVerifies(FindPayload(m4aBytes), m_work, &signedText));
-        EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"),
-                  Sha256OfRange(m4a, from, to, m_work));
-#endif
-        EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", m4a},
-                           m_work.File("codec")),
-                  0);
-        EXPECT_EQ(ReadFile(m_work.File("codec")), "alac\n");
-        EXPECT_EQ(RunQuiet({"sox", "--i", wav}), 0);
-        const std::string wavBytes = ReadFile(wav);
-        ASSERT_TRUE(PayloadVerifies(FindPayload(wavBytes), m_work, &signedText));
-        EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"), DataChunkHash(wav, wavBytes))
-            << "the hash covers the audio data";
-        EXPECT_FALSE(std::filesystem::exists(album + "02-Wave.track_qvdownload"));
-        EXPECT_FALSE(std::filesystem::exists(album + "03-Air.track_qvdownload"));
-        EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1) << "the order is reported once";
-    }
-    else
-    {
-        // Without the player library the conversions fail and leave no
-        // output; the downloaded files stay for the next check.
-        EXPECT_EQ(Status(results, 1), "Failed");
-        EXPECT_EQ(Status(results, 2), "Failed");
-        for (const std::string& gone : {m4a, wav, album + "02-Wave.qvconvert", album + "03-Air.qvconvert"})
-            EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
-        EXPECT_EQ(CountRequests("orderComplete.php"), 0) << "an order with failed tracks stays open";
-        // The next check offers the failed tracks again, and only those.
-        KvNumberArray<int> again;
-        ASSERT_TRUE(m_client.GetNewDownloads(again));
-        EXPECT_EQ(again.GetCount(), 2);
-    }
+    EXPECT_EQ(Status(results, 1), "Finished");
+    EXPECT_EQ(Status(results, 2), "Finished");
+    // The M4A's tags and payload go through the MP4 plug-in.
+    const std::string m4aBytes = ReadFile(m4a);
+    uint64_t from = 0, to = 0;
+    ASSERT_TRUE(MdatPayload(m4aBytes, from, to));
+    ASSERT_TRUE(PayloadVerifies(FindPayload(m4aBytes), m_work, &signedText));
+    EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"),
+              Sha256OfRange(m4a, from, to, m_work));
+    EXPECT_EQ(RunQuiet({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", m4a},
+                       m_work.File("codec")),
+              0);
+    EXPECT_EQ(ReadFile(m_work.File("codec")), "alac\n");
+    EXPECT_EQ(RunQuiet({"sox", "--i", wav}), 0);
+    const std::string wavBytes = ReadFile(wav);
+    ASSERT_TRUE(PayloadVerifies(FindPayload(wavBytes), m_work, &signedText));
+    EXPECT_EQ(Between(signedText, "<Media algorithm=\"SHA256\">", "</Media>"), DataChunkHash(wav, wavBytes))
+        << "the hash covers the audio data";
+    EXPECT_FALSE(std::filesystem::exists(album + "02-Wave.track_qvdownload"));
+    EXPECT_FALSE(std::filesystem::exists(album + "03-Air.track_qvdownload"));
+    EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1) << "the order is reported once";
     EXPECT_FALSE(std::filesystem::exists(album + "01-05-Song.track_qvdownload"));
     EXPECT_FALSE(std::filesystem::exists(album + "Tune.mp3_qvdownload"));
 }
 
-#ifdef KV_DSD_GEN
 TEST_F(DownloadTest, ADSFPurchaseIsConvertedToFLACWithItsTagsCoverAndPayload)
 {
-    if (!DownloadTree::Shared().HasPlayer())
-        GTEST_SKIP() << "the player library is not part of this build";
     // A DSF file as a store sells it: 1.5 s of stereo DSD64 with a title,
     // an artist and a cover in its ID3v2 tag (written by mutagen).
     const std::string source = m_work.File("src.dsf");
@@ -193,7 +173,6 @@ TEST_F(DownloadTest, ADSFPurchaseIsConvertedToFLACWithItsTagsCoverAndPayload)
         << "the cover is copied";
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/Ines Vale/Nocturnes/01-05-Song.track_qvdownload"));
 }
-#endif
 
 TEST_F(DownloadTest, ADroppedBodyIsResumedByTheNextCheck)
 {
@@ -258,18 +237,6 @@ TEST_F(DownloadTest, AShortWholeReplyNeverBecomesAFinalFile)
     EXPECT_TRUE(ReadFile(FinalOfSingle()) == source);
 }
 
-TEST_F(DownloadTest, AnExistingFinalFileIsFinishedWithoutATransfer)
-{
-    StartSingleTrack();
-    std::filesystem::create_directories(m_folder + "/A/B");
-    WriteFile(FinalOfSingle(), "already here");
-    const auto results = RunHost();
-    EXPECT_EQ(Status(results, 0), "Finished");
-    EXPECT_EQ(CountRequests("files"), 0);
-    EXPECT_EQ(ReadFile(FinalOfSingle()), "already here");
-    EXPECT_EQ(CountRequests("orderComplete.php", "closed 501"), 1);
-}
-
 TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
 {
     StartSingleTrack();
@@ -294,6 +261,45 @@ TEST_F(DownloadTest, AStopInATransferEndsCanceledAndMarksNothing)
     EXPECT_FALSE(record->m_done);
 }
 
+// The command manager of one test, counting its timer passes.
+class CountingTimers : public KvCmdManager
+{
+public:
+    void RunTimers() override
+    {
+        ++passes;
+        KvCmdManager::RunTimers();
+    }
+    std::atomic<int> passes{0};
+};
+CountingTimers* g_countingTimers = nullptr;
+KvCmdManager* CountingTimersSource(bool)
+{
+    return g_countingTimers;
+}
+
+TEST_F(DownloadTest, TheHostSleepsWhileItsWorkerWaitsForTheStore)
+{
+    StartSingleTrack();
+    const double stallSeconds = 1.5;
+    m_sim.SetControl("{\"stall\": 1.5, \"stall_scripts\": [\"files\"]}");
+    CountingTimers timers;
+    g_countingTimers = &timers;
+    KvSetCmdManagerSource(&CountingTimersSource);
+    std::vector<CHeadlessDownloader::Result> results;
+    {
+        CHeadlessDownloader host(m_client, FromUTF8(m_folder));
+        EXPECT_TRUE(host.Run());
+        results = host.GetResults();
+    }
+    KvSetCmdManagerSource(nullptr);
+    g_countingTimers = nullptr;
+    EXPECT_EQ(Status(results, 0), "Finished");
+    // A pass when a message is due, not one every few milliseconds of the
+    // stall (which alone would give hundreds).
+    EXPECT_LT(timers.passes.load(), int(stallSeconds * 1000 / 5) / 4);
+}
+
 // Stops a worker from its own report once its conversion has begun.
 class StopWhenProcessing : public CHeadlessDownloader
 {
@@ -313,8 +319,6 @@ public:
 
 TEST_F(DownloadTest, AStopInAConversionEndsCanceledAndLeavesNoOutput)
 {
-    if (!DownloadTree::Shared().HasPlayer())
-        GTEST_SKIP() << "the player library is not part of this build";
     ASSERT_TRUE(MakeTrack(m_work.File("long.wav"), "wav", 120));
     StartStore(State("A", "B", Track(m_work.File("long.wav"), "Long.wav", "wav", "flac", 0, 1, Metadata("T9"))));
     StopWhenProcessing host(m_client, FromUTF8(m_folder));
@@ -331,7 +335,6 @@ TEST_F(DownloadTest, AStopInAConversionEndsCanceledAndLeavesNoOutput)
     EXPECT_FALSE(record->m_failed) << "a stop marks nothing";
 }
 
-#ifdef KV_STORE_CHECK
 TEST_F(DownloadTest, TheHeadlessCommandWritesTheWorkersLogWhenTheSettingsAskForIt)
 {
     ASSERT_TRUE(MakeTrack(m_work.File("src.wav"), "wav", 1));
@@ -396,6 +399,5 @@ TEST_F(DownloadTest, TheHeadlessCommandWritesTheWorkersLogWhenTheSettingsAskForI
     }
     unsetenv("QUORVANE_STORE_PASSWORD");
 }
-#endif
 
 } // namespace

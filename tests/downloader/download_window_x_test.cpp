@@ -251,7 +251,8 @@ TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
 
     ASSERT_TRUE(KvDrawDownloadListLogo(logo.get(), target.get(), KvRect(0, 0, 100, 50)));
     EXPECT_EQ(200, logo->GetOpacity());
-    for (const KvPoint& at : {KvPoint(0, 0), KvPoint(99, 49), KvPoint(50, 25)})
+    // The square logo keeps its aspect: 50 x 50 in the middle of 100 x 50.
+    for (const KvPoint& at : {KvPoint(25, 0), KvPoint(74, 49), KvPoint(50, 25)})
     {
         const uint32_t pixel = target->GetPixel(at.x, at.y);
         // White under a pure colour at 30 of 255: its channel stays, the
@@ -262,6 +263,8 @@ TEST_F(DownloadWindowXTest, TheLogoIsLaidFaintlyAndKeepsItsOpacity)
         EXPECT_NEAR(255 - 30, channels[0], 2) << std::hex << pixel;
         EXPECT_NEAR(255 - 30, channels[1], 2) << std::hex << pixel;
     }
+    for (const KvPoint& at : {KvPoint(0, 0), KvPoint(24, 25), KvPoint(75, 25), KvPoint(99, 49)})
+        EXPECT_EQ(0xFFFFFFu, target->GetPixel(at.x, at.y) & 0xFFFFFF) << at.x << "," << at.y;
     // A draw that fails leaves the opacity as it was too.
     EXPECT_FALSE(KvDrawDownloadListLogo(logo.get(), logo.get(), KvRect(0, 0, 10, 10)));
     EXPECT_EQ(200, logo->GetOpacity());
@@ -327,7 +330,8 @@ TEST_F(DownloadWindowXTest, TheListShowsRowsOf48CoversStatusBarsAndTheColumnsOfI
     EXPECT_EQ((std::vector<std::string>{"", "Artist", "Album", "Track", "Format", "Status"}), titles);
     EXPECT_TRUE(coverInColumn0);
     EXPECT_TRUE(noCoverElsewhere);
-    EXPECT_EQ(4, otherFormat);
+    // One line, vertically centred: long names end in an ellipsis.
+    EXPECT_EQ(KvDownloadListLineFlags, otherFormat);
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"Downloading 43%", 43}, {"Finished", -1}, {"Downloading 0%", 0}}),
               status);
 }

@@ -69,7 +69,7 @@ TEST_F(PackageTest, ControlFieldsNameTheProgramItsVersionAndItsLibraries)
         EXPECT_TRUE(Contains(depends, package)) << package << " in " << depends;
 }
 
-TEST_F(PackageTest, TheTreeLiesUnderUsrLibWithALinkAndADesktopEntry)
+TEST_F(PackageTest, TheTreeLiesUnderUsrLibWithALinkAndADesktopEntryWithItsIcon)
 {
     const std::string listing = kvtest::RunOutput({"dpkg-deb", "-c", s_package});
     for (const char* file :
@@ -80,9 +80,21 @@ TEST_F(PackageTest, TheTreeLiesUnderUsrLibWithALinkAndADesktopEntry)
           " ./usr/lib/QuorvaneDownloader/Default Resources/English/Options.xml\n",
           " ./usr/lib/QuorvaneDownloader/Skins/Standard View/Quorvane/main.xml\n",
           " ./usr/bin/QuorvaneDownloader -> /usr/lib/QuorvaneDownloader/QuorvaneDownloader\n",
-          " ./usr/share/applications/quorvane-downloader.desktop\n"})
+          " ./usr/share/applications/quorvane-downloader.desktop\n",
+          " ./usr/share/icons/hicolor/128x128/apps/quorvane-downloader.png\n"})
         EXPECT_TRUE(Contains(listing, file)) << file;
-    // Nothing lies outside these three places.
+    // The entry names the icon the package puts in the theme: a 128-pixel PNG.
+    const std::string entry = kvtest::RunOutput(
+        {"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - ./usr/share/applications/quorvane-downloader.desktop",
+         "sh", s_package});
+    EXPECT_TRUE(Contains(entry, "\nIcon=quorvane-downloader\n")) << entry;
+    const std::string icon = kvtest::RunOutput(
+        {"sh", "-c",
+         "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - ./usr/share/icons/hicolor/128x128/apps/quorvane-downloader.png | "
+         "python3 -c 'import struct,sys; d=sys.stdin.buffer.read(24); print(d[1:4].decode(), *struct.unpack(\">II\", d[16:24]))'",
+         "sh", s_package});
+    EXPECT_EQ("PNG 128 128\n", icon);
+    // Nothing lies outside these places.
     std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line))
@@ -92,7 +104,7 @@ TEST_F(PackageTest, TheTreeLiesUnderUsrLibWithALinkAndADesktopEntry)
         const std::string path = line.substr(at + 1);
         EXPECT_TRUE(path == "./usr/" || path == "./usr/lib/" || path == "./usr/bin/" || path == "./usr/share/" ||
                     path.rfind("./usr/lib/QuorvaneDownloader/", 0) == 0 || path.rfind("./usr/bin/QuorvaneDownloader", 0) == 0 ||
-                    path.rfind("./usr/share/applications/", 0) == 0)
+                    path.rfind("./usr/share/applications/", 0) == 0 || path.rfind("./usr/share/icons/", 0) == 0)
             << path;
     }
 }

@@ -201,6 +201,40 @@ TEST_F(PasswordDialogTest, CancelKeepsWhatTheCallerSet)
     EXPECT_TRUE(p.savePassword);
 }
 
+TEST_F(PasswordDialogTest, ReturnInEitherFieldLogsInAndEscapeCancels)
+{
+    struct Case
+    {
+        const char* what;
+        bool inPasswordField;
+        const char* key;
+        int expected;
+    } cases[] = {
+        {"Return in the user name field", false, "Return", 1},
+        {"Return in the password field", true, "Return", 1},
+        {"Escape in the user name field", false, "Escape", 2},
+        {"Escape in the password field", true, "Escape", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KvPasswordPopupWnd p;
+        p.userName = L"alice";
+        p.password = L"secret";
+        bool okIsDefault = false;
+        const int result = RunShown(p, [&] {
+            okIsDefault = p.okButton->HasDefaultLook() && p.okButton->GetWindowText() == L"OK";
+            const KvWndPtr field = c.inPasswordField ? KvWndPtr(p.passwordEdit) : KvWndPtr(p.userNameEdit);
+            field->SetFocus();
+            EXPECT_TRUE(FocusedOn(field));
+            EXPECT_EQ(0, XdotoolPumping({"key", c.key}));
+        }, 3000);
+        EXPECT_EQ(c.expected, result);
+        EXPECT_TRUE(okIsDefault);
+        EXPECT_TRUE(Boxes().empty());
+    }
+}
+
 TEST_F(PasswordDialogTest, SavePasswordBoxGivesItsStateAfterOK)
 {
     KvPasswordPopupWnd p;

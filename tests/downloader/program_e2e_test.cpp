@@ -170,13 +170,15 @@ protected:
     std::string PublicKey() const { return m_keys.File("uits-public.pem"); }
 
     // The files in the download folder: the delivered ones, or those still
-    // arriving under their temporary name.
+    // arriving under their temporary name (a running worker's hidden claim
+    // file on its names is neither).
     std::vector<std::string> Files(bool partial) const
     {
         std::vector<std::string> files;
         std::error_code error;
         for (fs::recursive_directory_iterator it(m_folder, error), end; it != end; it.increment(error))
-            if (it->is_regular_file() && Contains(it->path().string(), "_qvdownload") == partial)
+            if (it->is_regular_file() && it->path().extension() != ".qvclaim" &&
+                Contains(it->path().string(), "_qvdownload") == partial)
                 files.push_back(it->path().string());
         return files;
     }
@@ -249,8 +251,8 @@ TEST_F(ProgramEndToEnd, TenTracksArriveThreeAtATimeAndAStoppedTrackResumesAtTheN
         << "no question before the downloads stop";
     const std::string box = std::to_string(boxes.front());
     ASSERT_TRUE(WaitUntil([&] { return kvtest::RunOutput({"xdotool", "getwindowfocus"}) == box + "\n"; }, 30));
-    // The box has no default answer: Tab reaches Yes first.
-    ASSERT_EQ(0, RunQuiet({"xdotool", "key", "Tab", "Return"}));
+    // Yes is the box's default answer: Return stops the downloads.
+    ASSERT_EQ(0, RunQuiet({"xdotool", "key", "Return"}));
     EXPECT_EQ(0, program.Wait(60)) << ReadFile(err1);
     program.Stop();
 

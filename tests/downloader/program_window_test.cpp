@@ -30,12 +30,17 @@ TEST_F(ProgramWindowTest, TheIdleWindowShowsAtItsSizeAndACloseRequestEndsWithZer
             usleep(100 * 1000);
     }
     ASSERT_FALSE(ended) << "the program ended before its window showed: " << ReadFile(io.errFile);
-    ASSERT_EQ(1u, windows.size()) << ReadFile(io.errFile);
-
-    int width = 0, height = 0;
-    EXPECT_TRUE(WindowSize(windows[0], width, height));
-    EXPECT_EQ(950, width);
-    EXPECT_EQ(400, height);
+    // On a slow start the credentials dialog it opens may show in the same
+    // look: one window of the program's size, and at most that dialog.
+    ASSERT_GE(2u, windows.size()) << ReadFile(io.errFile);
+    int ofItsSize = 0;
+    for (unsigned long window : windows)
+    {
+        int width = 0, height = 0;
+        EXPECT_TRUE(WindowSize(window, width, height));
+        ofItsSize += width == 950 && height == 400;
+    }
+    EXPECT_EQ(1, ofItsSize);
 
     // The start ran to its end before the window waited for the user.
     const std::string log = LogText();
@@ -47,6 +52,80 @@ TEST_F(ProgramWindowTest, TheIdleWindowShowsAtItsSizeAndACloseRequestEndsWithZer
     // credentials dialog it opens at its start, which is closed too.
     EXPECT_EQ(0, CloseWindowsAndWait(program, 30)) << ReadFile(io.errFile);
     EXPECT_FALSE(Contains(ReadFile(io.errFile), "cannot start")) << ReadFile(io.errFile);
+}
+
+// The stacking position of a top-level window among the root's children
+// (0 at the bottom); -1 when it is not one.
+int StackingIndex(::Display* x, unsigned long window)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+        return -1;
+    int index = -1;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == window)
+            index = int(i);
+    if (children)
+        XFree(children);
+    return index;
+}
+
+TEST_F(ProgramWindowTest, ASecondStartRaisesTheFirstWindowAndEndsWithZero)
+{
+    kvtest::ScopedDisplay scoped(Display());
+    kvtest::ProgramIO io;
+    io.errFile = m_work.File("err.txt");
+    ChildGuard first(kvtest::Spawn({ProgramEnvironment::Get().Program()}, io));
+    ASSERT_GT(first.Pid(), 0);
+    unsigned long window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (unsigned long id : FindWindows())
+            {
+                int width = 0, height = 0;
+                if (WindowSize(id, width, height) && width == 950)
+                    window = id;
+            }
+            return window != 0 || first.Wait(0) != -2;
+        },
+        40))
+        << ReadFile(io.errFile);
+    ASSERT_NE(0u, window) << ReadFile(io.errFile);
+
+    // Another program's window covers it.
+    ::Display* x = XOpenDisplay(Display().c_str());
+    ASSERT_NE(nullptr, x);
+    const ::Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1200, 900, 0, 0, 0);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    ASSERT_GT(StackingIndex(x, cover), StackingIndex(x, window));
+
+    kvtest::ProgramIO secondIO;
+    secondIO.errFile = m_work.File("err2.txt");
+    ChildGuard second(kvtest::Spawn({ProgramEnvironment::Get().Program()}, secondIO));
+    ASSERT_GT(second.Pid(), 0);
+    EXPECT_EQ(0, second.Wait(30)) << "the second start runs on: " << ReadFile(secondIO.errFile);
+    XSync(x, False);
+    EXPECT_TRUE(WaitUntil([&] { return StackingIndex(x, window) > StackingIndex(x, cover); }, 10))
+        << "the first window was not raised";
+    int mainWindows = 0;
+    for (unsigned long id : FindWindows())
+    {
+        int width = 0, height = 0;
+        mainWindows += WindowSize(id, width, height) && width == 950 ? 1 : 0;
+    }
+    EXPECT_EQ(1, mainWindows);
+    EXPECT_TRUE(Contains(LogText(), "already running as process " + std::to_string(first.Pid())));
+    XDestroyWindow(x, cover);
+    XCloseDisplay(x);
+
+    EXPECT_EQ(0, CloseWindowsAndWait(first, 30)) << ReadFile(io.errFile);
+    // Once it has ended, the next start runs.
+    ChildGuard third(kvtest::Spawn({ProgramEnvironment::Get().Program()}, secondIO));
+    EXPECT_TRUE(WaitUntil([&] { return !FindWindows().empty() || third.Wait(0) != -2; }, 40));
+    EXPECT_EQ(-2, third.Wait(0)) << "the third start ended: " << ReadFile(secondIO.errFile);
+    EXPECT_EQ(0, CloseWindowsAndWait(third, 30));
 }
 
 } // namespace

@@ -115,6 +115,39 @@ TEST_F(ReleasePackageTest, OnlyThisProgramsPackageOfTheAnnouncedVersionOverHttps
     }
 }
 
+TEST_F(ReleasePackageTest, APackageLargerThanTheSizeCapIsRefusedAndDeleted)
+{
+    Serve("/ch/stable/index.xml", "");
+    Serve("/ch/stable/pkg/p.deb", "");
+    StartServer();
+    // The cap is a setting (512 MiB unless set): 2 MiB here.
+    KvOptionsKey(L"Installer").WriteInt(L"Release Channel - Maximum Package MiB", 2);
+    struct Case
+    {
+        const char* what;
+        size_t payload;
+        bool recorded;
+    } cases[] = {
+        {"a small package", 0, true},
+        {"a package under the cap", 1 << 20, true},
+        {"a package over the cap", 3 << 20, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CReleaseChannels::SetPendingInstall(L"", L"");
+        std::filesystem::remove_all(DefaultFolder());
+        Serve("/ch/stable/pkg/p.deb", ReadFile(MakePackage("quorvane-downloader", "1.1.0", c.payload)));
+        Serve("/ch/stable/index.xml", Feed({Entry("1.1.0", "pkg/p.deb")}));
+        ServeBaseAndProduct();
+        CReleaseChannels channels(nullptr);
+        EXPECT_EQ(c.recorded, channels.RunCheck());
+        EXPECT_EQ(c.recorded, CReleaseChannels::GetPendingInstall(nullptr, nullptr));
+        EXPECT_EQ(c.recorded, Exists(DefaultFolder() + kTarget)) << "a refused package leaves no file";
+    }
+    KvOptionsKey(L"Installer").DeleteValue(L"Release Channel - Maximum Package MiB");
+}
+
 TEST_F(ReleasePackageTest, AServerCertificateOfAnotherAuthorityIsRefused)
 {
     Serve("/ch/stable/index.xml", Feed({Entry("1.1.0", "pkg/p.deb")}));

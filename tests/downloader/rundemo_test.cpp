@@ -139,15 +139,9 @@ int RunDemo::s_status = -1;
 TEST_F(RunDemo, TheDemoCatalogueIsDownloadedConvertedAndSigned)
 {
     const int checked = CheckDelivered(s_demo, s_text, *s_work);
-#ifdef KV_HAVE_PLAYER
     EXPECT_EQ(s_status, 0) << s_text;
     EXPECT_EQ(checked, 8) << "two orders of three tracks and the first order's surround album of two";
     EXPECT_NE(s_text.find("run-demo: every payload verified"), std::string::npos) << s_text;
-#else
-    // Without the player library only the tracks kept as they came arrive.
-    EXPECT_EQ(s_status, 1) << s_text;
-    EXPECT_EQ(checked, 2) << s_text;
-#endif
 }
 
 TEST_F(RunDemo, TheRunSaysWhereItsLogIs)
@@ -357,14 +351,9 @@ TEST(RunDemoWithDisplay, TheWindowDownloadsTheCatalogueWithTheTypedAccount)
     EXPECT_TRUE(std::regex_search(settings, std::regex("Signing Key Id=\"[0-9a-f]{40}\""))) << settings;
     EXPECT_EQ("1\nfile://" + demo + "/Downloads/\n", opened);
     const int checked = CheckDelivered(demo, text, work);
-#ifdef KV_HAVE_PLAYER
     EXPECT_EQ(0, status) << text;
     EXPECT_EQ(8, checked) << text;
     EXPECT_NE(text.find("run-demo: every payload verified"), std::string::npos) << text;
-#else
-    EXPECT_EQ(1, status) << text;
-    EXPECT_EQ(2, checked) << text;
-#endif
 }
 
 } // namespace

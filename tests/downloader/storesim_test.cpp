@@ -225,7 +225,6 @@ TEST(StoreCatalogue, GeneratesPlayableFlacWavAndAiffTracks)
     EXPECT_EQ(RunQuiet({"flac", "-s", "-t", dir.File("cat/tracks/o1-t1.flac")}), 0) << "the FLAC file decodes";
 }
 
-#ifdef KV_STORE_CHECK
 TEST_F(StoreSimTest, StoreCheckListsTheAccountsOrders)
 {
     WriteOverride(m_install, Narrow(KvGetStoreSetting(KvStoreOverrideToken)),
@@ -269,4 +268,3 @@ TEST_F(StoreSimTest, StoreCheckNamesALibraryItCannotLoadAndWhereItLooked)
     }
     unsetenv("QUORVANE_STORE_PASSWORD");
 }
-#endif

@@ -11,7 +11,7 @@
 #include "app/IFileTypeSettings.h"
 #include "mp4/KvMP4MediaKind.h"
 
-#include "common/KvInstalledTools.h"
+#include "common/KvInstalledToolkit.h"
 
 using namespace mp4test;
 
@@ -34,11 +34,10 @@ protected:
         MP4Test::SetUp();
         if (!HaveProgram("ffmpeg"))
             GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh)";
-        m_prefix = File("install");
-        ASSERT_EQ(kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", m_prefix}), 0);
-        setenv("QUORVANE_INSTALL_DIR", (m_prefix + "/").c_str(), 1);
+        ASSERT_TRUE(m_toolkit.Install());
+        setenv("QUORVANE_INSTALL_DIR", (m_toolkit.Folder() + "/").c_str(), 1);
     }
-    std::string m_prefix;
+    kvtest::InstalledToolkit m_toolkit{"kvmp4-install"};
 };
 
 TEST_F(KvToolsProbe, AudioOnlyMP4FilesGoToTheAudioEngine)
@@ -89,7 +88,7 @@ TEST_F(KvToolsProbe, AudioOnlyMP4FilesGoToTheAudioEngine)
     probes.getMP4MediaKind = nullptr;
     KvSetPlaybackProbes(probes);
     EXPECT_EQ(KvIsAudioOnlyMP4(kvtest::FromUTF8(paths[0].first)), 3);
-    IKvTools* tools = kvtest::LoadInstalledTools(m_prefix);
+    IKvTools* tools = m_toolkit.LoadTools();
     ASSERT_NE(tools, nullptr);
     IFileTypeSettingsArray* types = tools->GetFileTypeSettings(true);
     ASSERT_NE(types, nullptr);

@@ -226,13 +226,12 @@ private:
     const Browser* m_browser = nullptr;
 };
 
-// The copy of the tool library with a message-box service, loaded once;
-// the message-box hook then records every box. False when it does not load.
+#ifdef KV_BOX_TOOLS_DIR
+// For the programs the build gives the copy of the tool library with a
+// message-box service: loads it once; the message-box hook then records
+// every box. False when it does not load.
 inline bool LoadToolsWithMessageBoxes()
 {
-#ifndef KV_BOX_TOOLS_DIR
-    return false;
-#else
     static const bool loaded = [] {
         KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
         hooks.showMessageBox = &Boxes::Record;
@@ -240,8 +239,8 @@ inline bool LoadToolsWithMessageBoxes()
         return CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(Text(KV_BOX_TOOLS_DIR));
     }();
     return loaded && GetMessageBoxHelper(true) != nullptr;
-#endif
 }
+#endif
 
 // The session values as stored in "Properties" of the user settings.
 struct Saved

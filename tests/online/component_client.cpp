@@ -7,7 +7,7 @@
 #include "settings/CProductInfo.h"
 #include "system/KvSharedTools.h"
 
-#include "common/KvInstalledTools.h"
+#include "common/KvInstalledToolkit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,8 @@
 // once: the second waits on the named lock and finds the first one's record.
 #include "ComponentTestSupport.h"
 
+#include "common/KvInstalledToolkit.h"
+
 #include <chrono>
 #include <thread>
 
@@ -18,14 +20,16 @@ class ComponentProcessTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new TempDir("kvcomponent-install");
-        s_prefix = s_dir->File("install");
-        s_installed = kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", s_prefix}) == 0;
+        s_toolkit = new kvtest::InstalledToolkit("kvcomponent-install");
+        s_dir = &s_toolkit->Dir();
+        s_prefix = s_toolkit->Folder();
+        s_installed = s_toolkit->Install();
         s_ready = kvtest::MakeCertificates(*s_dir, "/CN=Component Test CA");
     }
     static void TearDownTestSuite()
     {
-        delete s_dir;
+        delete s_toolkit;
+        s_toolkit = nullptr;
         s_dir = nullptr;
     }
 
@@ -91,7 +95,8 @@ protected:
     }
     size_t Downloads() const { return m_sim.Count("component", "\"outcome\": \"200\""); }
 
-    static inline TempDir* s_dir = nullptr;
+    static inline kvtest::InstalledToolkit* s_toolkit = nullptr;
+    static inline const TempDir* s_dir = nullptr;
     static inline std::string s_prefix;
     static inline bool s_installed = false;
     static inline bool s_ready = false;

@@ -276,6 +276,38 @@ TEST_F(FileLists, TotalSizesAddUpTheListedFiles)
     EXPECT_EQ(CMediaAggregate().GetTotalSize(false), 0);
 }
 
+TEST_F(FileLists, AStructureFolderBehindALinkIsListedWithTheWholeDisc)
+{
+    // A copy whose structure folder lives elsewhere, as a link in its disc
+    // root: "linked/VIDEO_TS" and "linked/BDMV" point into "store/".
+    Make({"store/dvd/VIDEO_TS.IFO", "store/dvd/VTS_01_0.IFO", "store/dvd/VTS_01_1.VOB", "store/dvd/VTS_01_0.BUP",
+          "store/bd/index.bdmv", "store/bd/STREAM/00000.m2ts", "linked/dvd/cover.jpg", "linked/bd/"});
+    ASSERT_EQ(symlink(Path("store/dvd").c_str(), Path("linked/dvd/VIDEO_TS").c_str()), 0);
+    ASSERT_EQ(symlink(Path("store/bd").c_str(), Path("linked/bd/BDMV").c_str()), 0);
+    Sized("store/dvd/VTS_01_1.VOB", 3000000000LL);
+    Sized("linked/dvd/cover.jpg", 20);
+
+    const std::string dvd = "linked/dvd/VIDEO_TS/";
+    const CMediaAggregate linked = Open("linked/dvd/VIDEO_TS");
+    KvStringArray structure, whole;
+    ASSERT_EQ(linked.GetFiles(structure, true), 4);
+    EXPECT_EQ(Rel(structure),
+              (Names{dvd + "VIDEO_TS.IFO", dvd + "VTS_01_0.IFO", dvd + "VTS_01_1.VOB", dvd + "VTS_01_0.BUP"}));
+    EXPECT_EQ(linked.GetFiles(whole, false), 5);
+    Names got = Rel(whole);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Names{dvd + "VIDEO_TS.IFO", dvd + "VTS_01_0.BUP", dvd + "VTS_01_0.IFO", dvd + "VTS_01_1.VOB",
+                          "linked/dvd/cover.jpg"}));
+    EXPECT_EQ(linked.GetTotalSize(false), 3000000000LL + 20);
+    EXPECT_EQ(linked.GetTotalSize(true), 3000000000LL);
+
+    const CMediaAggregate bluray = Open("linked/bd/BDMV");
+    ASSERT_EQ(bluray.GetFiles(whole, false), 2);
+    got = Rel(whole);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Names{"linked/bd/BDMV/STREAM/00000.m2ts", "linked/bd/BDMV/index.bdmv"}));
+}
+
 TEST_F(FileLists, DVDFilesOfAnyFolder)
 {
     KvStringArray out;

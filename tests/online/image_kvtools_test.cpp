@@ -8,7 +8,7 @@
 #include "core/KvTextConvert.h"
 #include "system/IGetInternetImage.h"
 
-#include "common/KvInstalledTools.h"
+#include "common/KvInstalledToolkit.h"
 
 using namespace onlinetest;
 
@@ -20,19 +20,17 @@ protected:
     static void SetUpTestSuite()
     {
         OnlineSimFixture::SetUpTestSuite();
-        s_dir = new TempDir("kvimage-installed");
-        s_prefix = s_dir->File("install");
-        s_installed = kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", s_prefix}) == 0;
+        s_toolkit = new kvtest::InstalledToolkit("kvimage-installed");
+        s_installed = s_toolkit->Install();
     }
     static void TearDownTestSuite()
     {
-        delete s_dir;
-        s_dir = nullptr;
+        delete s_toolkit;
+        s_toolkit = nullptr;
         OnlineSimFixture::TearDownTestSuite();
     }
 
-    static inline TempDir* s_dir = nullptr;
-    static inline std::string s_prefix;
+    static inline kvtest::InstalledToolkit* s_toolkit = nullptr;
     static inline bool s_installed = false;
 };
 
@@ -41,12 +39,12 @@ protected:
 TEST_F(InstalledImageSearch, AClientMakesTheServiceThroughItsSlotAndCrawlsAPage)
 {
     ASSERT_TRUE(s_installed) << "cmake --install failed";
-    setenv("QUORVANE_INSTALL_DIR", (s_prefix + "/").c_str(), 1);
+    setenv("QUORVANE_INSTALL_DIR", (s_toolkit->Folder() + "/").c_str(), 1);
     ASSERT_TRUE(StartSim(R"json({"sites": {"localhost": {
         "/music/index.html": {"body": "<a href=\"track\">t</a> <img src=\"cover.jpg\" alt=\"c\"> </html>"},
         "/music/track": {"type": "audio/flac", "body": "fLaC"}}}})json"));
 
-    IKvTools* tools = kvtest::LoadInstalledTools(s_prefix);
+    IKvTools* tools = s_toolkit->LoadTools();
     ASSERT_NE(tools, nullptr);
     IGetInternetImage* images = tools->CreateInternetImage();
     ASSERT_NE(images, nullptr);

@@ -11,7 +11,7 @@
 #include "online/CMediaAggregate.h"
 #include "system/KvFilename.h"
 
-#include "common/KvInstalledTools.h"
+#include "common/KvInstalledToolkit.h"
 
 #include <memory>
 
@@ -25,11 +25,10 @@ protected:
     void SetUp() override
     {
         DiscTreeTest::SetUp();
-        m_prefix = Path("install");
-        ASSERT_EQ(kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", m_prefix}), 0);
-        setenv("QUORVANE_INSTALL_DIR", (m_prefix + "/").c_str(), 1);
+        ASSERT_TRUE(m_toolkit.Install());
+        setenv("QUORVANE_INSTALL_DIR", (m_toolkit.Folder() + "/").c_str(), 1);
     }
-    std::string m_prefix;
+    kvtest::InstalledToolkit m_toolkit{"kvdisc-install"};
 };
 
 TEST_F(KvToolsPlayback, DVDFilesAndNamesPlayAsVideo)
@@ -69,7 +68,7 @@ TEST_F(KvToolsPlayback, DVDFilesAndNamesPlayAsVideo)
     // this program's is taken away first.
     probes.isDiscStructureFile = nullptr;
     KvSetPlaybackProbes(probes);
-    IKvTools* tools = kvtest::LoadInstalledTools(m_prefix);
+    IKvTools* tools = m_toolkit.LoadTools();
     ASSERT_NE(tools, nullptr);
     IFileTypeSettingsArray* types = tools->GetFileTypeSettings(true);
     ASSERT_NE(types, nullptr);

@@ -42,14 +42,12 @@ protected:
         PopupCaptureXTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#ifdef KV_TEST_DATA_DIR
         // The logo is drawn into the build's default art.
         std::error_code error;
         const std::string art = ctltest::SharedInstall() + "/Default Art";
         if (!std::filesystem::exists(art))
             std::filesystem::create_symlink(std::string(KV_TEST_DATA_DIR) + "Default Art", art, error);
         ASSERT_FALSE(error) << error.message();
-#endif
         SetRecent({});
     }
     void TearDown() override

@@ -3,6 +3,8 @@
 // never sent or opened, and the list of recent stations the picker keeps.
 #include "LastFMTestSupport.h"
 
+#include "web/KvXMLDocument.h"
+
 using namespace lastfmtest;
 
 namespace {
@@ -78,6 +80,41 @@ TEST(LastFMStations, EveryKindHasItsURL)
     EXPECT_TRUE(CLastFM::GetStationURL(-1, L"Cher").IsEmpty());
     EXPECT_EQ(W(CLastFM::GetPersonalStationName(CLastFM::UserLoved)), L"Your Loved");
     EXPECT_TRUE(CLastFM::GetPersonalStationName(CLastFM::GlobalTag).IsEmpty());
+}
+
+TEST(LastFMPlaylist, APlaylistIsItsOwnElementOrNothing)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    const std::string list = "<playlist version=\"1\"><trackList><track><location>http://play.example/1.mp3"
+                             "</location></track></trackList></playlist>";
+    struct Case
+    {
+        const char* what;
+        std::string reply;
+        std::string playlist;
+    } cases[] = {
+        {"with its declaration", declaration + "\n<lfm status=\"ok\">\n" + list + "\n</lfm>\n",
+         declaration + "\n" + list},
+        {"without one", "<lfm status=\"ok\">" + list + "</lfm>", list},
+        {"what follows it stays out", "<lfm status=\"ok\">" + list + "<lfm status=\"ok\"><x/></lfm></lfm>", list},
+        {"a text of </lfm> inside is its own",
+         "<lfm status=\"ok\"><playlist><title><![CDATA[</lfm>]]></title></playlist></lfm>",
+         "<playlist><title><![CDATA[</lfm>]]></title></playlist>"},
+        {"closed by itself", "<lfm status=\"ok\"><playlist/></lfm>", "<playlist/>"},
+        // A start tag the reader cannot take apart, stray end tags and a
+        // later "</lfm>": the playlist never ends.
+        {"no end tag", "<lfm status=\"ok\">\n<playlist v]roding=k></trackList></playtrack>\n</lfm>\n", ""},
+        {"a stray end tag inside", "<lfm status=\"ok\"><playlist></trackList></playlist></lfm>", ""},
+        {"an element inside not ended", "<lfm status=\"ok\"><playlist><track></playlist></lfm>", ""},
+        {"deeper than the root's child", "<lfm status=\"ok\"><radio>" + list + "</radio></lfm>", ""},
+        {"no playlist", "<lfm status=\"ok\"><station/></lfm>", ""},
+    };
+    for (const Case& c : cases)
+    {
+        KvXMLDocument reply;
+        reply.SetDocument(Text(c.reply));
+        EXPECT_EQ(Narrow(CLastFM::ReadPlaylist(reply)), c.playlist) << c.what;
+    }
 }
 
 TEST_F(LastFMRadioTest, ASubscriberTunesAndGetsXSPFPlaylists)
@@ -176,8 +213,7 @@ TEST_F(LastFMRadioTest, UntunedStationsAndMissingSessionsSendAndOpenNothing)
 
 TEST_F(LastFMRadioTest, WithoutASubscriptionRadioIsRefusedWithAMessage)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartLastFM(State(Stations)));
     CLastFM client;
     client.SetSession(true, Text(BobKey), L"bob", false);

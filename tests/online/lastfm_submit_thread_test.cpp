@@ -278,8 +278,7 @@ TEST_F(SubmitTest, DestroyingTheClientCancelsAStalledTransferAndDropsTheQueue)
 
 TEST_F(SubmitTest, TheAuthorisationAndTheEndRunOnTheMainThread)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartAuthorising(State(), true));
     Browser& browser = *m_browser;
 
@@ -310,8 +309,7 @@ TEST_F(SubmitTest, TheAuthorisationAndTheEndRunOnTheMainThread)
 
 TEST_F(SubmitTest, AnAuthorisationNotCompletedDropsOnlyTheEventAtHand)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartAuthorising(State(), false));
     Browser& browser = *m_browser;
 

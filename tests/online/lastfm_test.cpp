@@ -487,8 +487,7 @@ TEST_F(LastFMTest, NothingIsSentOrOpenedWithoutHTTPS)
 
 TEST_F(LastFMTest, AuthorisationOpensThePageAndWaitsForTheUser)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartAuthorising(State(), true));
     Browser& browser = *m_browser;
 
@@ -544,8 +543,7 @@ TEST_F(LastFMTest, AuthorisationOpensThePageAndWaitsForTheUser)
 
 TEST_F(LastFMTest, AnUnconfirmedTokenGivesNoSession)
 {
-    if (!LoadToolsWithMessageBoxes())
-        GTEST_SKIP() << "no tool library with a message-box service";
+    ASSERT_TRUE(LoadToolsWithMessageBoxes()) << "the tool library with a message-box service did not load";
     ASSERT_TRUE(StartAuthorising(State(), false));
     Browser& browser = *m_browser;
 

@@ -289,6 +289,34 @@ TEST_F(CmdTargetTest, FilterThatDropsRemovesOnAnyThreadAndRunsNothing)
     EXPECT_EQ(Param1s(t.got), std::vector<intptr_t>({2}));
 }
 
+// Flushing one kind of record whose handler cancels another kind queued
+// ahead of it (as a worker's handler may cancel another worker's messages):
+// the flush keeps its place and delivers every record of its kind, in order.
+TEST_F(CmdTargetTest, FilteredPumpKeepsItsPlaceWhenAHandlerTakesRecordsAheadOfIt)
+{
+    const intptr_t kept = 1, cancelled = 2;
+    const int ahead = 300, flushed = 200;
+    Target t;
+    for (int i = 0; i < ahead; ++i)
+        t.PostMessage(1, cancelled, i, 0);
+    for (int i = 0; i < flushed; ++i)
+        t.PostMessage(1, kept, i, 0);
+    t.hook = [&](const KvCmd& c) {
+        if (c.param2 == 0) {
+            Filter drop(cancelled, false);
+            t.PumpPendingMessages(&drop);
+        }
+    };
+    Filter flush(kept, true);
+    t.PumpPendingMessages(&flush);
+    ASSERT_EQ(t.got.size(), size_t(flushed));
+    for (int i = 0; i < flushed; ++i) {
+        EXPECT_EQ(t.got[i].param1, kept);
+        EXPECT_EQ(t.got[i].param2, i);
+    }
+    EXPECT_EQ(t.GetPendingCount(), 0);
+}
+
 TEST_F(CmdTargetTest, RunningPumpOffTheOwnerThreadChangesNothing)
 {
     Target t;

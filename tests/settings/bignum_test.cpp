@@ -1,5 +1,5 @@
 #include "settings/BigNum.h"
-#include "settings/KvRandom.h"
+#include "settings/KvKeyRandom.h"
 
 #include "core/KvBuffer.h"
 #include "core/KvString.h"
@@ -411,25 +411,25 @@ TEST(BigNumRandomNumbers, SizesAndOddness)
     EXPECT_FALSE(source.failed);
 }
 
-TEST(KvRandomSource, KernelWordsAndTestMode)
+TEST(KvKeyRandomSource, KernelWordsAndTestMode)
 {
     unsigned char a[64], b[64];
-    ASSERT_TRUE(KvRandomFill(a, sizeof a));
-    ASSERT_TRUE(KvRandomFill(b, sizeof b));
+    ASSERT_TRUE(KvKeyRandomFill(a, sizeof a));
+    ASSERT_TRUE(KvKeyRandomFill(b, sizeof b));
     EXPECT_NE(0, memcmp(a, b, sizeof a));
 
-    KvRandomSetTestMode(true, 1234);
-    EXPECT_TRUE(KvRandomIsTestMode());
-    const uint32_t first = KvRandomWord(), second = KvRandomWord();
-    KvRandomSetTestMode(true, 1234);
-    EXPECT_EQ(first, KvRandomWord());
-    EXPECT_EQ(second, KvRandomWord());
+    KvKeyRandomSetTestMode(true, 1234);
+    EXPECT_TRUE(KvKeyRandomIsTestMode());
+    const uint32_t first = KvKeyRandomWord(), second = KvKeyRandomWord();
+    KvKeyRandomSetTestMode(true, 1234);
+    EXPECT_EQ(first, KvKeyRandomWord());
+    EXPECT_EQ(second, KvKeyRandomWord());
     // The word is made of two 16-bit halves of 65536 * drand48.
     srand48(1234);
     const uint32_t low = (uint32_t)(65536.0 * drand48()), high = (uint32_t)(65536.0 * drand48());
     EXPECT_EQ(low | (high << 16), first);
-    KvRandomSetTestMode(false);
-    EXPECT_FALSE(KvRandomIsTestMode());
+    KvKeyRandomSetTestMode(false);
+    EXPECT_FALSE(KvKeyRandomIsTestMode());
 }
 
 TEST_F(KeyFixture, SignAndVerify)

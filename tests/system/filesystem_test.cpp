@@ -109,6 +109,15 @@ TEST(FileSystemNames, MakeValidFilenameTable)
         {L"/music/./x", true, L'_', KvFileSystem::ValidOutsideName, L""},
         {L"/music/..x/y", true, L'_', KvFileSystem::ValidOutsideName, L"/music/..x/y"},
         {L"", false, L'_', KvFileSystem::ValidOutsideName, L""},
+        // ... and lose what would make a file manager show another name.
+        {L"Mira\u202Ecod.exe", false, L'_', KvFileSystem::ValidOutsideName, L"Miracod.exe"},
+        {L"\u2066A\u2067B\u2068C\u2069 \u202A\u202B\u202C\u202Dx", false, L'_', KvFileSystem::ValidOutsideName,
+         L"ABC x"},
+        {L"a\tb\x01" L"c\x7f\x85\x9f" L"d", false, L'_', KvFileSystem::ValidOutsideName, L"abcd"},
+        {L"/m/A\u202E/B\u202Eb", true, L'_', KvFileSystem::ValidOutsideName, L"/m/A/Bb"},
+        {L"\u202E", false, L'_', KvFileSystem::ValidOutsideName, L""},
+        {L"\u200FHebrew \u05E9\u05DC\u05D5\u05DD", false, L'_', KvFileSystem::ValidOutsideName,
+         L"\u200FHebrew \u05E9\u05DC\u05D5\u05DD"}, // marks and right-to-left letters stay
         {L"/music/../etc", true, L'_', 0, L"/music/../etc"}, // trusted paths keep their form
     };
     for (const Case& c : cases)

@@ -38,7 +38,7 @@ inline std::string LoaderTestServerScript()
 #ifndef KV_TESTSERVER
 #define KV_TESTSERVER LoaderTestServerScript()
 #endif
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 
 namespace loadertest {
 

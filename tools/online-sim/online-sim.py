@@ -173,14 +173,18 @@ import os
 import re
 import secrets
 import select
-import socketserver
-import ssl
 import sys
 import threading
 import time
 import urllib.parse
 import zipfile
 from xml.sax.saxutils import escape
+
+# The shared server lives in tools/common/; it is imported from the source
+# tree, so no byte-code is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "common"))
+import kvhttps  # noqa: E402
 
 DEFAULT_MODIFIED = 1300000000
 MAX_STALL = 120.0
@@ -1106,39 +1110,11 @@ class LastFMSessions:
             return self.stations.get(key)
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
+class Server(kvhttps.ThreadedServer):
     def __init__(self, address, services, tls_context, verbose, listener=None):
         self.services = services
         self.listener = listener
-        self.tls = tls_context
-        self.verbose = verbose
-        super().__init__(address, Handler)
-
-    def get_request(self):
-        sock, address = self.socket.accept()
-        if self.tls:
-            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
-        return sock, address
-
-    def finish_request(self, request, client_address):
-        if self.tls:
-            try:
-                request.settimeout(10)
-                request.do_handshake()
-                request.settimeout(None)
-            except (ssl.SSLError, OSError):
-                return
-        try:
-            super().finish_request(request, client_address)
-        except (ssl.SSLError, OSError):
-            pass
-
-    def handle_error(self, request, client_address):
-        if self.verbose:
-            super().handle_error(request, client_address)
+        super().__init__(address, Handler, tls_context, verbose)
 
 
 def main():
@@ -1156,12 +1132,7 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
-    context = None
-    if args.cert or args.key:
-        if not (args.cert and args.key):
-            parser.error("--cert and --key go together")
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
+    context = kvhttps.tls_context(parser, args.cert, args.key)
 
     # A test that dies without stopping the server must not leave it
     # behind, holding its port and the test's output.
@@ -1176,27 +1147,11 @@ def main():
 
     services = Services(args.state, args.control, args.log)
     server = Server((args.host, args.port), services, context, args.verbose)
-    port = server.server_address[1]
-
-    def write_port(path, number):
-        temp = path + ".tmp"
-        with open(temp, "w") as f:
-            f.write("%d\n" % number)
-        os.replace(temp, path)
-
     if args.second_port_file:
         second = Server((args.host, 0), services, context, args.verbose, "second")
         threading.Thread(target=second.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
-        write_port(args.second_port_file, second.server_address[1])
-    if args.port_file:
-        write_port(args.port_file, port)
-    print("PORT %d" % port, flush=True)
-    try:
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
-    finally:
-        server.server_close()
+        kvhttps.write_port_file(args.second_port_file, second.server_address[1])
+    kvhttps.serve(server, args.port_file)
 
 
 if __name__ == "__main__":

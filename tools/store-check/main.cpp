@@ -127,7 +127,8 @@ int Download(CQuorvane& client, const std::string& folder, const std::string& ke
         std::printf("No new downloads.\n");
     for (const CHeadlessDownloader::Result& result : downloader.GetResults())
     {
-        std::printf("  %d. %s: %s\n", result.downloadId, Utf8(result.status).c_str(),
+        const std::string reason = result.failureReason.IsEmpty() ? "" : " (" + Utf8(result.failureReason) + ")";
+        std::printf("  %d. %s%s: %s\n", result.downloadId, Utf8(result.status).c_str(), reason.c_str(),
                     result.finalPath.IsEmpty() ? "(no file name)" : Utf8(result.finalPath).c_str());
         allFinished = allFinished && result.status == Translate(L"Finished");
     }

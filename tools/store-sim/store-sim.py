@@ -66,13 +66,17 @@ import http.server
 import json
 import os
 import re
-import socketserver
-import ssl
 import sys
 import threading
 import time
 import urllib.parse
 from xml.sax.saxutils import escape
+
+# The shared server lives in tools/common/; it is imported from the source
+# tree, so no byte-code is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "common"))
+import kvhttps  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SETTINGS_SOURCE = os.path.join(HERE, "..", "..", "downloader", "KvStoreSettings.cpp")
@@ -487,39 +491,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 store.log(dict(transfer, event="end"))
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
+class Server(kvhttps.ThreadedServer):
     def __init__(self, address, store, tls_context, verbose, release_version=None):
         self.store = store
         self.release_version = release_version
-        self.tls = tls_context
-        self.verbose = verbose
-        super().__init__(address, Handler)
-
-    def get_request(self):
-        sock, address = self.socket.accept()
-        if self.tls:
-            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
-        return sock, address
-
-    def finish_request(self, request, client_address):
-        if self.tls:
-            try:
-                request.settimeout(10)
-                request.do_handshake()
-                request.settimeout(None)
-            except (ssl.SSLError, OSError):
-                return
-        try:
-            super().finish_request(request, client_address)
-        except (ssl.SSLError, OSError):
-            pass
-
-    def handle_error(self, request, client_address):
-        if self.verbose:
-            super().handle_error(request, client_address)
+        super().__init__(address, Handler, tls_context, verbose)
 
 
 def main():
@@ -541,28 +517,11 @@ def main():
     if not secret:
         parser.error("no service secret: use --secret or QUORVANE_STORE_SECRET")
 
-    context = None
-    if args.cert or args.key:
-        if not (args.cert and args.key):
-            parser.error("--cert and --key go together")
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
+    context = kvhttps.tls_context(parser, args.cert, args.key)
 
     store = Store(args.state, args.control, args.log, secret)
     server = Server((args.host, args.port), store, context, args.verbose, args.release_version)
-    port = server.server_address[1]
-    if args.port_file:
-        temp = args.port_file + ".tmp"
-        with open(temp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(temp, args.port_file)
-    print("PORT %d" % port, flush=True)
-    try:
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
-    finally:
-        server.server_close()
+    kvhttps.serve(server, args.port_file)
 
 
 if __name__ == "__main__":

@@ -72,12 +72,17 @@ import json
 import os
 import re
 import socket
-import socketserver
 import ssl
 import sys
 import threading
 import time
 import urllib.parse
+
+# The shared server lives in tools/common/; it is imported from the source
+# tree, so no byte-code is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "common"))
+import kvhttps  # noqa: E402
 
 SCRIPT = {}
 STOP = threading.Event()
@@ -404,35 +409,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.handle_one(head_only=True)
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
+class Server(kvhttps.ThreadedServer):
+    # A connection broken mid-request goes to handle_error (printed with
+    # --verbose), as the scripted faults are tried out.
+    quiet_broken_connections = False
 
     def __init__(self, address, tls_context, verbose):
-        self.tls_context = tls_context
-        self.verbose = verbose
-        super().__init__(address, Handler)
-
-    def get_request(self):
-        sock, address = self.socket.accept()
-        if self.tls_context:
-            # The handshake runs on the connection's own thread (finish_request).
-            sock = self.tls_context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
-        return sock, address
-
-    def finish_request(self, request, client_address):
-        if self.tls_context:
-            try:
-                request.settimeout(10)
-                request.do_handshake()
-                request.settimeout(None)
-            except (ssl.SSLError, OSError):
-                return
-        super().finish_request(request, client_address)
-
-    def handle_error(self, request, client_address):
-        if self.verbose:
-            super().handle_error(request, client_address)
+        super().__init__(address, Handler, tls_context, verbose)
 
 
 def main():
@@ -449,28 +432,13 @@ def main():
         with open(args.script, "r", encoding="utf-8") as f:
             SCRIPT.update(json.load(f))
 
-    context = None
-    if args.cert or args.key:
-        if not (args.cert and args.key):
-            parser.error("--cert and --key go together")
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
+    context = kvhttps.tls_context(parser, args.cert, args.key)
 
     server = Server(("127.0.0.1", args.port), context, args.verbose)
-    port = server.server_address[1]
-    if args.port_file:
-        temp = args.port_file + ".tmp"
-        with open(temp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(temp, args.port_file)
-    print("PORT %d" % port, flush=True)
     try:
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
+        kvhttps.serve(server, args.port_file)
     finally:
         STOP.set()
-        server.server_close()
 
 
 if __name__ == "__main__":

@@ -60,6 +60,14 @@ void KvButton::SetSkinSection(const KvString& section)
     SetSkinPart(m_skinSection, section, kDefaultSection);
 }
 
+void KvButton::SetDefaultLook(bool isDefault)
+{
+    if (isDefault == m_defaultLook)
+        return;
+    m_defaultLook = isDefault;
+    InvalidateRect(false, nullptr, 0);
+}
+
 void KvButton::SetStretch(bool stretch)
 {
     if (stretch == m_stretch)
@@ -140,6 +148,18 @@ bool KvButton::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bott
     }
     KvRect caption = GetCaptionRect(rect, state);
     DrawButtonText(buffer, &caption, GetCaption(), GetSkinElement(), true);
+    if (m_standardFrame && m_defaultLook)
+    {
+        KvRect ring = rect;
+        ring.Deflate(Scale(1), Scale(1));
+        DrawControlRing(buffer, ring, Scale(1), KV_DEFAULT_RING_COLOUR);
+    }
+    if (m_standardFrame && IsClickable() && GetVisualState() != KV_BUTTON_DISABLED && HasFocus(false, true))
+    {
+        KvRect ring = rect;
+        ring.Deflate(Scale(3), Scale(3));
+        DrawControlRing(buffer, ring, Scale(1), KV_FOCUS_RING_COLOUR);
+    }
     return true;
 }
 
@@ -210,11 +230,6 @@ void KvButtonArray::RemoveAll()
         m_owner->DeleteControl(&button);
     }
     m_buttons.RemoveAll();
-}
-
-KvButton* KvButtonArray::GetButton(int index) const
-{
-    return index >= 0 && index < m_buttons.GetCount() ? m_buttons.GetWindow(index) : nullptr;
 }
 
 int KvButtonArray::Spacing()

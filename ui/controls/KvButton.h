@@ -44,6 +44,9 @@ public:
     const KvString& GetSkinName() const { return m_skinName; }
     const KvString& GetSkinSection() const { return m_skinSection; }
     bool IsStandardFrame() const { return m_standardFrame; }
+    // The dialog's default button (Return presses it) is framed as such.
+    void SetDefaultLook(bool isDefault);
+    bool HasDefaultLook() const { return m_defaultLook; }
     bool GetStretch() const { return m_stretch; }
     // The skin item; with customOnly null for a button without names of its own.
     IKvSkinningItem* GetSkinItem(bool customOnly);
@@ -71,6 +74,7 @@ private:
     KvString m_skinSection;       // empty: "Frame"
     KvString m_skinName;          // empty: "Button"
     bool m_stretch = true;        // else centred at the item's size
+    bool m_defaultLook = false;   // the dialog's default button
 };
 
 // Push buttons made in one window and laid out as a row.
@@ -91,8 +95,6 @@ public:
     // Takes every button out of the owner (destroyed there) and forgets it.
     void RemoveAll();
     int GetCount() const { return m_buttons.GetCount(); }
-    // Null when the index is out of range or the button is gone.
-    KvButton* GetButton(int index) const;
     // The sum of the ideal widths with the spacing between, and the tallest height.
     KvSize GetIdealSize();
     // In adding order from the left edge, or from the right edge (so the

@@ -68,6 +68,9 @@ bool KvCheckbox::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bo
         DrawSkinCell(item, buffer, boxRect, checkState != KV_CHECK_UNCHECKED ? image + 1 : image);
     }
     m_hitRect = KvRect(0, 0, caption.right - left, bottom - top);
+    if (IsClickable() && GetVisualState() != KV_BUTTON_DISABLED && HasFocus(false, true))
+        DrawCaptionFocusRing(buffer, KvRect(left, top, right, bottom), boxRect, caption, !GetCaption().IsEmpty(),
+                             Scale(2));
     return true;
 }
 

@@ -147,7 +147,10 @@ KvSize KvComboBoxListController::GetIdealSize(const KvSizeRequest* request)
 KvSize KvComboBoxListController::GetChildSize()
 {
     const int comboWidth = combo ? GetWindowRectOf(KvWndPtr(combo)).Width() : 0;
-    const int wanted = GetContentWidth() + GetScrollbarWidth() + WidthExtra;
+    // The check boxes of a multiple-choice list stand before the texts.
+    const int checkBoxes =
+        multipleChoice ? KvReportCtrlLayout::kBoxSize + KvReportCtrlLayout::kCheckBoxMargin : 0;
+    const int wanted = GetContentWidth() + checkBoxes + GetScrollbarWidth() + WidthExtra;
     const int width = std::max(0, std::min(WidthFactor * comboWidth, wanted));
     const int height = list ? std::min(int(list->GetIdealSize(nullptr).cy), int(MaxPopupHeight)) : 0;
     return KvSize(width, height);

@@ -5,6 +5,7 @@
 #include "system/KvSharedTools.h"
 #include "ui/window/CGDIBuffer.h"
 
+#include <algorithm>
 #include <memory>
 
 IKvSkinningItem* GetValidSkinItem(const wchar_t* section, const wchar_t* name)
@@ -30,4 +31,27 @@ bool DrawSkinCell(IKvSkinningItem* item, CGDIBuffer* buffer, const KvRect& rect,
         return false;
     cellImage->SetOpacity(opacity);
     return cellImage->CopyTo(target, at.left, at.top, nullptr);
+}
+
+void DrawControlRing(CGDIBuffer* buffer, const KvRect& rect, int thickness, uint32_t colour)
+{
+    if (!buffer || rect.IsEmpty())
+        return;
+    const int t = std::max(1, std::min(thickness, std::min(rect.Width(), rect.Height()) / 2));
+    buffer->FillSolidRect(KvRect(rect.left, rect.top, rect.right, rect.top + t), colour);
+    buffer->FillSolidRect(KvRect(rect.left, rect.bottom - t, rect.right, rect.bottom), colour);
+    buffer->FillSolidRect(KvRect(rect.left, rect.top + t, rect.left + t, rect.bottom - t), colour);
+    buffer->FillSolidRect(KvRect(rect.right - t, rect.top + t, rect.right, rect.bottom - t), colour);
+}
+
+void DrawCaptionFocusRing(CGDIBuffer* buffer, const KvRect& control, const KvRect& box, const KvRect& caption,
+                          bool hasCaption, int margin)
+{
+    KvRect ring = hasCaption ? caption : box;
+    ring.Inflate(margin, 0);
+    ring.left = std::max(ring.left, control.left);
+    ring.right = std::min(ring.right, control.right);
+    ring.top = std::max(std::min(ring.top, box.top), control.top);
+    ring.bottom = std::min(std::max(ring.bottom, box.bottom), control.bottom);
+    DrawControlRing(buffer, ring, 1, KV_FOCUS_RING_COLOUR);
 }

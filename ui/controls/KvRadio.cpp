@@ -155,6 +155,9 @@ bool KvRadio::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int botto
     // header line and the layout rectangle end with the text.
     KvRect caption = layout.GetRemaining();
     DrawButtonText(buffer, &caption, GetCaption(), KvString(L"Frame::RadioButton"), false);
+    if (IsClickable() && state != KV_BUTTON_DISABLED && HasFocus(false, true))
+        DrawCaptionFocusRing(buffer, KvRect(left, top, right, bottom), boxRect, caption, !GetCaption().IsEmpty(),
+                             Scale(2));
     if (m_headerLine)
     {
         CLayoutHelper whole(left, top, right, bottom);

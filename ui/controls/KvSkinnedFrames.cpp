@@ -30,8 +30,10 @@ enum
 
 const int kArrowWidth = 16;
 const int kArrowBorder = 2;      // the skin's "ComboBox::ArrowBorder" when it has none
-const int kPlainTextFlags = KV_TEXT_VCENTER;
-const int kFieldTextFlags = KV_TEXT_VCENTER | 0x200;
+// A closed field shows its value on one line, ended with "…" when it does
+// not fit: wrapped, the middle of two lines would show.
+const int kPlainTextFlags = KV_TEXT_VCENTER | KV_TEXT_SINGLE_LINE | KV_TEXT_END_ELLIPSIS;
+const int kFieldTextFlags = KV_TEXT_VCENTER | KV_TEXT_SINGLE_LINE | KV_TEXT_END_ELLIPSIS | 0x200;
 
 int ColourOr(int colour, int index, const wchar_t* element)
 {

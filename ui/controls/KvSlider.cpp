@@ -1,6 +1,7 @@
 #include "ui/controls/KvSlider.h"
 
 #include "system/KvSharedTools.h"
+#include "ui/controls/KvControlSkin.h"
 #include "ui/window/CGDIBuffer.h"
 #include "ui/window/CLayoutHelper.h"
 #include "ui/window/KvControlFactory.h"
@@ -142,6 +143,8 @@ bool KvSlider::OnDraw(CGDIBuffer* buffer, int left, int top, int right, int bott
         const KvRect area = buffer->ToImage(KvRect(left, top, right, bottom));
         m_model.Draw(buffer->GetImage(), area.left, area.top, area.right, area.bottom, 255);
     }
+    if (m_focused && IsWindowEnabled(false))
+        DrawControlRing(buffer, KvRect(left, top, right, bottom), 1, KV_FOCUS_RING_COLOUR);
     return true;
 }
 

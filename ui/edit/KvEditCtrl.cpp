@@ -220,7 +220,9 @@ bool KvEditCtrl::WantsKey(int virtualKey)
             return true;
         break;
     case kEscape:
-        if (HasFocus(false, false))
+        // Only an open suggestion list keeps Escape: otherwise it is the
+        // dialog's (Cancel).
+        if (HasSuggestion())
             return true;
         break;
     default:

@@ -128,13 +128,14 @@ bool KvEditCtrlData::InsertText(const KvString& text, bool keepAnchor, int marku
 {
     if (text.IsEmpty() || !IsEnabled() || editMode != Editable)
         return false;
-    KvString inserted = text;
-    NormalizeInput(inserted, markupMode);
     completionToken = -1;
     completionText.Empty();
     const bool replaced = selection.HasSelection();
     if (replaced)
         selection.DeleteSelection(0);
+    // After the selection went: text typed over it may use the room it freed.
+    KvString inserted = text;
+    NormalizeInput(inserted, markupMode);
 
     KvEditCtrlPosition& caret = selection.caret;
     const bool hasToken = caret.IsValid();

@@ -277,14 +277,6 @@ KvEditCtrlTextDrawPiece* KvEditCtrlLayout::GetPiece(int index) const
     return index >= 0 && index < pieces.GetCount() ? pieces[index] : nullptr;
 }
 
-int KvEditCtrlLayout::IndexOfPiece(const KvEditCtrlTextDrawPiece* piece) const
-{
-    for (int i = 0; i < pieces.GetCount(); ++i)
-        if (pieces[i] == piece)
-            return i;
-    return -1;
-}
-
 KvRect KvEditCtrlLayout::GetLineRect(int line, bool scrolled) const
 {
     if (line < 0 || line >= lines.GetCount())

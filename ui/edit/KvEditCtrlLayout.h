@@ -113,7 +113,6 @@ public:
     int GetPieceCount() const { return pieces.GetCount(); }
     // Null out of range.
     KvEditCtrlTextDrawPiece* GetPiece(int index) const;
-    int IndexOfPiece(const KvEditCtrlTextDrawPiece* piece) const;
     // All zero out of range; scrolled moves a non-empty one up by the
     // model's vertical offset.
     KvRect GetLineRect(int line, bool scrolled) const;

@@ -54,12 +54,6 @@ int KvEditCtrlUnitIndex::NextStop(const KvString& text, int offset, bool passFie
     return position;
 }
 
-void KvEditCtrlUnitIndex::Reset()
-{
-    m_text.Empty();
-    m_marks.RemoveAll();
-}
-
 void KvEditCtrlUnitIndex::Sync(const KvString& text)
 {
     if (text.GetString() == m_text.GetString())

@@ -30,8 +30,6 @@ public:
     // The last place before offset that a forward step reaches; 0 when the
     // offset is 0 or less, the end of the text for an offset beyond it.
     int PreviousStop(const KvString& text, int offset, bool passFieldEnd);
-    // Forgets the text and its boundaries.
-    void Reset();
     // The boundaries kept for the text last seen (for tests).
     int GetMarkCount() const { return m_marks.GetCount(); }
 

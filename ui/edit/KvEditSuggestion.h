@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/edit/KvSuggestion.h"
+#include "ui/edit/KvSuggestionMatch.h"
 
 class KvEditCtrl;
 class KvEditSuggestion;
@@ -30,8 +31,24 @@ public:
     bool OnChoose(KvSuggestionResult* result) override;
 
 protected:
+    // Searches, then lets the copy of the candidates go.
+    int Run() override;
+
     KvEditSuggestion* editOwner;
     KvStringArray candidates;
+
+private:
+    enum class Added
+    {
+        Next,
+        Full,  // a cap was reached: the search ends
+    };
+    // Adds candidate i with its score unless it scores nothing or was seen.
+    Added AddCandidate(int i, float score, KvStringCRCUniqueList& seen);
+    bool SearchFolded(KvStringCRCUniqueList& seen, bool* full);
+
+    // The candidates folded for matching, kept while the list stays the same.
+    KvFoldedCandidates folded;
 };
 
 class KvEditSuggestion : public KvSuggestion

@@ -202,12 +202,6 @@ bool KvSuggestionCategory::IsDone()
     return done;
 }
 
-KvString KvSuggestionCategory::GetSearchText()
-{
-    KvMutexLock hold(lock);
-    return searchText;
-}
-
 float KvSuggestionCategory::ScoreText(const wchar_t* text, bool wordStarts)
 {
     if (!text || !*text)
@@ -227,14 +221,24 @@ float KvSuggestionCategory::ScoreText(const wchar_t* text, bool wordStarts)
             return 0;
         first = std::min(first, double(p));
     }
-    const float len = float(std::max<size_t>(wcslen(text), 1));
-    const float slen = float(std::max(searchText.GetLength(), 1));
-    float score = (1.0f - float(first) / len) * (slen / len);
+    int wholeWords = 0;
     for (int i = 0; i < words.GetCount(); ++i)
     {
         if (stringService->Find(text, words.GetAt(i).GetString(), flags | FindWholeWordsOnly) >= 0)
-            score *= 2;
+            ++wholeWords;
     }
+    return ScoreMatch(first, wcslen(text), searchText.GetLength(), wholeWords);
+}
+
+float KvSuggestionCategory::ScoreMatch(double first, size_t textLength, int searchLength, int wholeWords)
+{
+    // An early match in a text not much longer than what was typed scores
+    // best; each word found whole doubles it.
+    const float len = float(std::max<size_t>(textLength, 1));
+    const float slen = float(std::max(searchLength, 1));
+    float score = (1.0f - float(first) / len) * (slen / len);
+    for (int i = 0; i < wholeWords; ++i)
+        score *= 2;
     return score;
 }
 
@@ -380,7 +384,7 @@ bool KvSuggestion::Close()
 
 void KvSuggestion::StopCategories(bool deleteCategories, bool clearCaches, bool reset)
 {
-    CLogScope scope(LogGeneral, L"KvSuggestion::StopCategories");
+    CLogScope scope(KV_LOG_GENERAL, L"KvSuggestion::StopCategories");
     // Every flag first, so that the threads wind down side by side.
     for (int i = 0; i < categories.GetCount(); ++i)
         categories.GetAt(i)->SetStopFlag(true);
@@ -396,7 +400,7 @@ void KvSuggestion::StopCategories(bool deleteCategories, bool clearCaches, bool 
 
 void KvSuggestion::FillAndPositionWindow()
 {
-    CLogScope scope(LogGeneral, L"KvSuggestion::FillAndPositionWindow");
+    CLogScope scope(KV_LOG_GENERAL, L"KvSuggestion::FillAndPositionWindow");
     if (!popup || !popup->IsWindow())
         return;
     bool hasContent = true;

@@ -109,10 +109,12 @@ public:
     void CacheResults();
     // The match score of the text (0 or less: no match).
     float ScoreText(const wchar_t* text, bool wordStarts);
+    // The score of a text whose earliest match of the words is at first,
+    // with wholeWords of the words found as whole words.
+    static float ScoreMatch(double first, size_t textLength, int searchLength, int wholeWords);
     void AddResult(const wchar_t* text, bool wordStarts, KvStringCRCUniqueList* seen, int index);
 
     bool IsDone();
-    KvString GetSearchText();
     KvSuggestion* GetOwner() const { return owner; }
     // How many searches ran on the thread (for the narrowing and cache paths).
     int GetSearchCount() const { return searchCount.load(); }
@@ -150,7 +152,6 @@ public:
         MinHeight = 16,
         MaxHeight = 320,
         KeepOpenMargin = 100,
-        LogGeneral = 1,
     };
 
     KvSuggestion();

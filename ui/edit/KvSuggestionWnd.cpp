@@ -26,7 +26,7 @@ int KvSuggestionReportCtrlHeaderItem::GetHeight()
     return int(std::lround(base * 120 / 100.0));
 }
 
-int KvSuggestionReportCtrlHeaderItem::GetSpaceAfterChildren()
+int KvSuggestionReportCtrlHeaderItem::GetSpaceBeforeItem()
 {
     return SpaceBetweenCategories;
 }

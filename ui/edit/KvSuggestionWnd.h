@@ -22,9 +22,8 @@ public:
 
     // A fifth taller than a plain row.
     int GetHeight() override;
-    // The row holds no space above itself: the gap between two categories
-    // comes after the rows of the first.
-    int GetSpaceAfterChildren() override;
+    // The gap that sets each category apart lies above its header row.
+    int GetSpaceBeforeItem() override;
     // Weight 600, or italic instead.
     bool AdjustFont(KvReportCtrlLayout* control, KvFontDescriptor& font) override;
 

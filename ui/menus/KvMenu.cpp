@@ -78,14 +78,6 @@ KvMenu::~KvMenu()
     m_items.RemoveAll(true);
 }
 
-int KvMenu::IndexOf(const KvMenuItem* item) const
-{
-    for (int i = 0; i < m_items.GetCount(); ++i)
-        if (m_items[i] == item)
-            return i;
-    return -1;
-}
-
 void KvMenu::InsertItem(int index, int id, const wchar_t* text, uint32_t flags, uint32_t data, const wchar_t* value,
                         const wchar_t* tooltip)
 {

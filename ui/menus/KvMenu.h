@@ -176,8 +176,6 @@ public:
     void SetDirection(int direction) { m_direction = direction; }
     bool IsTransparent() const { return m_transparent; }
     bool IsOpened() const { return m_opened; }
-    // The item's index in this menu; -1 when it is not one of it.
-    int IndexOf(const KvMenuItem* item) const;
 
 private:
     KvOwnedPtrArray<KvMenuItem> m_items;

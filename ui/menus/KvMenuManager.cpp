@@ -128,12 +128,6 @@ void KvMenuImage::SetImage(const IKvImage* image)
     m_image->SetDrawMode(KV_IMAGE_DRAW_BLEND);
 }
 
-void KvMenuImage::Clear()
-{
-    m_item = nullptr;
-    m_image.reset();
-}
-
 bool KvMenuImage::IsLoaded() const
 {
     return (m_item && m_item->IsLoaded()) || (m_image && m_image->IsReady());
@@ -625,6 +619,11 @@ void KvMenuManager::KeyDown(int key)
             SetHotItem(hot, ActionChoose, false, 0);
         else
             EndMenu(false);
+        break;
+    case KV_VK_SPACE:
+        // As Enter on a hot item; without one Space is no command.
+        if (hot)
+            SetHotItem(hot, ActionChoose, false, 0);
         break;
     case 27:
     case 37:

@@ -69,7 +69,6 @@ public:
     void SetSkinItem(IKvSkinningItem* item) { m_item = item; }
     // A copy of the image (null: none).
     void SetImage(const IKvImage* image);
-    void Clear();
     bool IsLoaded() const;
     // Cell state over rect of the target.
     bool Draw(IKvImage* target, const KvRect& rect, int state) const;

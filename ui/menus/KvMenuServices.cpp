@@ -128,6 +128,7 @@ IKvWaitMessage* CreateWaitMessageHook(const wchar_t* message, int delayMs, const
 void KvRegisterMenuServices()
 {
     KvSetTooltipWindowFactory(&KvCreateControlTooltipWindow);
+    KvSetTooltipHideAll(&KvTooltipWnd::HideAll);
     KvToolsServiceHooks hooks = KvGetToolsServiceHooks();
     hooks.showMessageBox = &ShowMessageBoxHook;
     hooks.showMessageBoxEx = &ShowMessageBoxExHook;

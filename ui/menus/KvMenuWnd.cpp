@@ -614,15 +614,27 @@ intptr_t KvMenuWnd::OnKeyDown(int virtualKey, int repeat, int flags)
     KvMenuManager* manager = GetManager();
     if (!manager)
         return KvDrawWnd::OnKeyDown(virtualKey, repeat, flags);
-    if (virtualKey == 18)
+    if (virtualKey == KV_VK_MENU)
     {
-        if (!manager->mnemonicMode)
-        {
-            manager->mnemonicMode = true;
-            for (int m = 0; m < manager->GetMenus().GetCount(); ++m)
-                if (KvMenuWnd* w = manager->GetMenus()[m]->GetWindow())
-                    w->Redraw();
-        }
+        EnterMnemonicMode(manager);
+        return 0;
+    }
+    // A letter or digit with Alt held is a mnemonic at once: its character
+    // (a control character while Alt is down) never reaches OnChar as text.
+    const bool letterOrDigit = (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9');
+    if (letterOrDigit && IsKeyDown(KV_VK_MENU))
+    {
+        EnterMnemonicMode(manager);
+        SearchCharacter(wchar_t(virtualKey >= 'A' && virtualKey <= 'Z' ? virtualKey - 'A' + 'a' : virtualKey));
+        return 0;
+    }
+    // Space chooses the hot item, unless it belongs to a type-ahead text.
+    m_spaceChose = false;
+    if (virtualKey == KV_VK_SPACE && HasFocus(false, false) &&
+        (m_typed.IsEmpty() || uint32_t(GetTickCount() - m_lastTypeTime) > uint32_t(TypeAheadMs)))
+    {
+        m_spaceChose = true;
+        manager->KeyDown(virtualKey);
         return 0;
     }
     // A hosted child that has the focus (a drop-down list) takes its keys.
@@ -634,9 +646,25 @@ intptr_t KvMenuWnd::OnKeyDown(int virtualKey, int repeat, int flags)
     return KvDrawWnd::OnKeyDown(virtualKey, repeat, flags);
 }
 
+void KvMenuWnd::EnterMnemonicMode(KvMenuManager* manager)
+{
+    if (manager->mnemonicMode)
+        return;
+    manager->mnemonicMode = true;
+    for (int m = 0; m < manager->GetMenus().GetCount(); ++m)
+        if (KvMenuWnd* w = manager->GetMenus()[m]->GetWindow())
+            w->Redraw();
+}
+
 intptr_t KvMenuWnd::OnChar(int character, int repeat, int flags)
 {
     const wchar_t c = wchar_t(character);
+    // The blank of a Space that chose the hot item is no type-ahead.
+    if (c == L' ' && m_spaceChose)
+    {
+        m_spaceChose = false;
+        return 0;
+    }
     if ((c > 127 || std::iswprint(wint_t(c))) && SearchCharacter(c))
         return 0;
     return KvDrawWnd::OnChar(character, repeat, flags);

@@ -122,6 +122,8 @@ private:
     void PlaceVertically(const KvRect& anchor, const KvRect& monitor, int fullHeight, int* y, int* height);
     void DrawItem(CGDIBuffer* buffer, int index, int clipTop, int clipBottom);
     bool SearchCharacter(wchar_t c);
+    // Mnemonics shown underlined and letters taken as mnemonics.
+    static void EnterMnemonicMode(KvMenuManager* manager);
     bool IsRoot() const;
     // The item of this menu the key names; null for none.
     KvMenuItem* ItemOfKey(const KvTooltipKey& key);
@@ -139,6 +141,7 @@ private:
     bool m_showing = false;
     uint32_t m_lastTypeTime = 0;
     KvString m_typed;
+    bool m_spaceChose = false;  // the last Space key chose the hot item
     int m_textHeight = 0;
     std::unique_ptr<IKvImage> m_decoration;
     KvTooltipWnd m_tooltip;

@@ -41,7 +41,8 @@ KvMessageBox::~KvMessageBox()
         DestroyWindow();
     for (KvWndPtr* handle : {static_cast<KvWndPtr*>(&checkBox), static_cast<KvWndPtr*>(&textStatic),
                              static_cast<KvWndPtr*>(&iconStatic), static_cast<KvWndPtr*>(&separator),
-                             static_cast<KvWndPtr*>(&inputEdit), static_cast<KvWndPtr*>(&choiceList)})
+                             static_cast<KvWndPtr*>(&inputEdit), static_cast<KvWndPtr*>(&choiceList),
+                             &m_defaultButton})
         handle->Release();
     buttons.RemoveAll();
 }
@@ -228,6 +229,12 @@ void KvMessageBox::OnInitialize()
     for (int i = 0; i < buttons.GetCount(); ++i)
     {
         const KvString answer = listMode ? buttons.GetAt(i)->GetWindowText() : Text(info->answers[i]);
+        // In list mode the default answer is a row: OK answers it.
+        if (listMode ? i == 0 : answer == defaultAnswer)
+        {
+            buttons.GetAt(i)->SetDefaultLook(true);
+            m_defaultButton = KvWndPtr(buttons.GetAt(i));
+        }
         if (answer == defaultAnswer)
             buttons.GetAt(i)->SetFocus();
     }
@@ -314,6 +321,13 @@ void KvMessageBox::OnChoiceActivated()
     Answer(GetSelectedChoice());
 }
 
+bool KvMessageBox::OnEscape()
+{
+    if (info)
+        Answer(Text(info->cancelAnswer));
+    return true;
+}
+
 intptr_t KvMessageBox::OnKeyDown(int virtualKey, int repeat, int flags)
 {
     if (virtualKey == KeyEscape && info)
@@ -351,9 +365,9 @@ void KvMessageBox::Answer(const KvString& answer)
             KvMessageBoxInfo notice;
             KvMessageBoxInfo::SetText(notice.text, Translate(L"Please enter a non-empty string."));
             KvMessageBoxInfo::SetText(notice.caption, Translate(L"Information"));
-            notice.AddAnswer(Translate(L"Ok"));
-            KvMessageBoxInfo::SetText(notice.defaultAnswer, Translate(L"Ok"));
-            KvMessageBoxInfo::SetText(notice.cancelAnswer, Translate(L"Ok"));
+            notice.AddAnswer(Translate(L"OK"));
+            KvMessageBoxInfo::SetText(notice.defaultAnswer, Translate(L"OK"));
+            KvMessageBoxInfo::SetText(notice.cancelAnswer, Translate(L"OK"));
             ShowMessageBox(&notice, true);
             return;
         }

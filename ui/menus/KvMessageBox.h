@@ -93,6 +93,10 @@ public:
     void OnClose() override;
     intptr_t OnTimer(unsigned id) override;
     intptr_t OnKeyDown(int virtualKey, int repeat, int flags) override;
+    // The button of the default answer (in list mode OK); Escape answers
+    // the cancel answer.
+    KvWndPtr GetDefaultButton() override { return m_defaultButton; }
+    bool OnEscape() override;
     void OnInitialize() override;
     KvString GetTitle() override;
 
@@ -117,4 +121,5 @@ private:
     void UpdateCountdown();
 
     bool m_answered = false;
+    KvWndPtr m_defaultButton;  // the button Return presses; not owned
 };

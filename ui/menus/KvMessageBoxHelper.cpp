@@ -160,6 +160,12 @@ KvString Text(const wchar_t* text)
     return KvString(KvMessageBoxInfo::Text(text));
 }
 
+// Earlier versions captioned OK "Ok": an answer remembered then still counts.
+KvString CurrentAnswerText(const KvString& answer)
+{
+    return answer == L"Ok" ? KvMessageBoxHelper::ButtonText(KvMessageBoxHelper::IdOk) : answer;
+}
+
 // The button sets of the Win32 message-box types, in button order.
 const int kSets[][3] = {
     {KvMessageBoxHelper::IdOk, 0, 0},
@@ -191,7 +197,7 @@ KvString KvMessageBoxHelper::ButtonText(int id)
     switch (id)
     {
     case IdOk:
-        return Translate(L"Ok");
+        return Translate(L"OK");
     case IdCancel:
         return Translate(L"Cancel");
     case IdRetry:
@@ -214,7 +220,7 @@ wchar_t* KvMessageBoxHelper::GetButtonText(int id)
 
 int KvMessageBoxHelper::GetButtonId(const wchar_t* answer)
 {
-    const KvString text = Text(answer);
+    const KvString text = CurrentAnswerText(Text(answer));
     for (int id : {IdYes, IdNo, IdOk, IdRetry, IdIgnore, IdCancel})
     {
         if (ButtonText(id) == text)
@@ -258,8 +264,8 @@ bool KvMessageBoxHelper::ShowMessageBox(KvMessageBoxInfo* info, bool allowFactor
             confirm.WriteInt(L"Version", ConfirmVersion);
         }
         const int remembered = confirm.ReadInt(key.GetString(), 0);
-        const KvString last =
-            confirm.ReadString((key + L" (Last Value)").GetString(), KvMessageBoxInfo::Text(info->cancelAnswer));
+        const KvString last = CurrentAnswerText(
+            confirm.ReadString((key + L" (Last Value)").GetString(), KvMessageBoxInfo::Text(info->cancelAnswer)));
         if (remembered != 0)
         {
             for (int i = 0; i < info->GetAnswerCount(); ++i)

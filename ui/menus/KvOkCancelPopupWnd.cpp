@@ -44,7 +44,10 @@ void KvOkCancelPopupWnd::OnInitialize()
     ApplyButtonTexts();
     // Enter and Space press the focused button.
     if (okButton.IsValid())
+    {
+        okButton->SetDefaultLook(true);
         okButton->SetFocus();
+    }
 }
 
 KvString KvOkCancelPopupWnd::GetButtonText(int id)
@@ -169,6 +172,12 @@ void KvOkCancelPopupWnd::OnClose()
         OnOK();
     else
         OnCancel();
+}
+
+bool KvOkCancelPopupWnd::OnEscape()
+{
+    OnClose();
+    return true;
 }
 
 intptr_t KvOkCancelPopupWnd::WindowProc(unsigned message, intptr_t wParam, intptr_t lParam)

@@ -73,6 +73,9 @@ public:
     void OnCancel() override;
     // OK-only mode: OnOK; otherwise OnCancel.
     void OnClose() override;
+    // Return presses OK (Done); Escape answers as closing the window does.
+    KvWndPtr GetDefaultButton() override { return okButton; }
+    bool OnEscape() override;
     void OnLayout(CLayoutHelper* layout) override;
     // The content's window size plus the button row, its spacing and the
     // separator.

@@ -4,11 +4,13 @@
 #include "system/IKvImage.h"
 #include "system/KvProcessInfo.h"
 #include "system/KvSharedTools.h"
+#include "ui/controls/KvButtonBase.h"
 #include "ui/window/CLayoutHelper.h"
 #include "ui/window/KvFocusKeeper.h"
 #include "ui/window/KvMonitor.h"
 #include "ui/window/KvUI.h"
 #include "ui/window/KvWndFunctions.h"
+#include "ui/window/KvWndHooks.h"
 #include "ui/window/KvWndTools.h"
 #include "ui/window/KvXProperties.h"
 
@@ -275,6 +277,9 @@ void KvPopupWnd::Place(KvSize size)
     RecalcLayout(false);
     if (probe.IsDeleted() || !IsWindow())
         return;
+    // Tab moves through the dialog as it reads, whatever order the controls
+    // were made in.
+    SetTabOrderFromScreenPosition();
     ShowWindow(show);
     if (probe.IsDeleted() || !IsWindow())
         return;
@@ -308,6 +313,14 @@ int KvPopupWnd::RunModal()
     const volatile uint8_t never = 0;
     const KvWndPtr self(this);
     KvWaitForFlag(&never, &self, -1);
+    // A popup destroyed without EndDialog (closed, or OnCancel's plain
+    // destruction) must not leave its owner without input.
+    if (m_ownerDisabled)
+    {
+        if (parent.IsValid())
+            parent->EnableWindow(true);
+        m_ownerDisabled = false;
+    }
     m_inModalLoop = wasInModalLoop;
     return m_endCode;
 }
@@ -528,7 +541,33 @@ void KvPopupWnd::OnInitialize()
 bool KvPopupWnd::PreTranslateMessage(_XEvent* event)
 {
     PreTranslateHook();
+    const KvWndHooks& hooks = KvGetWndHooks();
+    const int key = hooks.keyOfEvent && event ? hooks.keyOfEvent(event) : 0;
+    if ((key == KV_VK_RETURN || key == KV_VK_ESCAPE) && !IsKeyDown(KV_VK_MENU) && HandleDialogKey(key))
+        return true;
     return KvControlsWnd::PreTranslateMessage(event);
+}
+
+bool KvPopupWnd::HandleDialogKey(int virtualKey)
+{
+    KvWndPtr focus = GetFocusWindow(false);
+    if (focus.IsValid() && focus.Get() != this)
+    {
+        // A check box or radio button toggles with Space; Return is the dialog's.
+        const bool toggle =
+            virtualKey == KV_VK_RETURN && (focus->IsKindOf("KvCheckbox") || focus->IsKindOf("KvRadio"));
+        if (!IsDescendant(focus) || GetNativeAncestor(focus).Get() != this ||
+            (focus->WantsKey(virtualKey) && !toggle))
+            return false;
+    }
+    if (virtualKey == KV_VK_ESCAPE)
+        return OnEscape();
+    KvWndPtr button = GetDefaultButton();
+    if (!button.IsValid() || !button->IsKindOf("KvButton") || !button->IsWindowEnabled(true) ||
+        !button->IsWindowVisible(false, false))
+        return false;
+    static_cast<KvButtonBase*>(button.Get())->Click();
+    return true;
 }
 
 void KvPopupWnd::OnClose()

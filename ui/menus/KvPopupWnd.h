@@ -102,6 +102,12 @@ public:
     virtual void OnOK();
     // Destroys the window; no result is stored (a modal run answers -1).
     virtual void OnCancel();
+    // The button Return presses when the focused control leaves Return to
+    // the dialog; empty (the default): Return is the controls' alone.
+    virtual KvWndPtr GetDefaultButton() { return KvWndPtr(); }
+    // Escape reached the dialog (no control inside took it): true when the
+    // dialog answered it. The default: a plain popup leaves it alone.
+    virtual bool OnEscape() { return false; }
 
     // --- running ------------------------------------------------------------------
     // Creates the X window owned by the owner (resolved: see ResolveOwner) or,
@@ -135,6 +141,11 @@ public:
 
     // --- window operations and events -------------------------------------------------
     bool PreTranslateMessage(_XEvent* event) override;
+    // Return presses the default button and Escape answers the dialog,
+    // unless the focused control claims the key (WantsKey; a check box or
+    // radio button leaves Return to the dialog) or lives in a native window
+    // of its own (an in-place editor, a drop-down).
+    bool HandleDialogKey(int virtualKey);
     // During a modal run the dialog ends with -1; otherwise the window goes.
     void OnClose() override;
     intptr_t OnTimer(unsigned id) override;

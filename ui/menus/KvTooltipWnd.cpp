@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -35,8 +36,24 @@ uint32_t ShiftColour(uint32_t colour, int delta)
 
 }  // namespace
 
+namespace {
+// Every tooltip window alive, for HideAll; touched on the UI thread only.
+std::vector<KvTooltipWnd*> g_tooltips;
+}  // namespace
+
+void KvTooltipWnd::HideAll()
+{
+    const std::vector<KvTooltipWnd*> all = g_tooltips;
+    for (KvTooltipWnd* tooltip : all)
+    {
+        if (std::find(g_tooltips.begin(), g_tooltips.end(), tooltip) != g_tooltips.end() && tooltip->IsShown())
+            tooltip->Hide();
+    }
+}
+
 KvTooltipWnd::KvTooltipWnd()
 {
+    g_tooltips.push_back(this);
     UseProvider(&defaultInfo);
     // The buffer is small and painted rarely; it goes with the window.
     SetReleaseWhenIdle(false);
@@ -44,6 +61,7 @@ KvTooltipWnd::KvTooltipWnd()
 
 KvTooltipWnd::~KvTooltipWnd()
 {
+    g_tooltips.erase(std::remove(g_tooltips.begin(), g_tooltips.end(), this), g_tooltips.end());
     // The fetch still reads the provider: wait for it before anything goes.
     m_fetchThread.reset();
     m_retiredThread.reset();

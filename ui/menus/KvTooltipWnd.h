@@ -103,6 +103,8 @@ public:
     static KvPoint GetTextOffset() { return KvPoint(TextInset, TextInset); }
     // Whether the X window is mapped.
     bool IsShown();
+    // Hides every shown tooltip window of the process (UI thread).
+    static void HideAll();
 
     // The geometry of steps that need no window: the text width limit for
     // the settings and the widths of "A" and of the image (0: none)...

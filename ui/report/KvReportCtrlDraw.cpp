@@ -213,12 +213,6 @@ void KvReportCtrlDraw::StopRedrawThread()
     m_redrawThread.reset();
 }
 
-void KvReportCtrlDraw::BeginScrollAnimation()
-{
-    KvReportCtrlWindowLayout::BeginScrollAnimation();
-    StartRedrawThread();
-}
-
 void KvReportCtrlDraw::OnScrollAnimationDone()
 {
     StopRedrawThread();

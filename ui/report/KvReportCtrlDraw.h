@@ -226,9 +226,6 @@ public:
     // the spares beyond the budget deleted (never during an animation
     // tick), the rest parked.
     void UpdateDrawCache();
-    // An animated scroll begins (the animation's actions are set): the
-    // layout marks it running and the redraw thread paces it.
-    void BeginScrollAnimation();
     // Invalidates the row: its rectangle, reaching left to the view for a
     // row in column 0 that is no tile, cut to the column (not -1), widened
     // by a parent whose rectangle overlaps it (a frame round its children).

@@ -319,8 +319,10 @@ void KvReportCtrlHeader::DrawColumn(IKvImage* image, int column, int l, int t, i
     image->DrawText(c->name.GetString(), &title, colour, titleFont, TitleTextFlags, -1, 255);
     if (storeTextRect)
     {
-        // The laid-out title reaching past its room is a cut title.
-        c->titleTruncated = !c->name.IsEmpty() && (title.right > given.right || title.left < given.left);
+        // The laid-out title reaching past its room (or wrapped below it) is
+        // a cut title.
+        c->titleTruncated = !c->name.IsEmpty() && (title.right > given.right || title.left < given.left ||
+                                                   title.bottom > given.bottom || title.top < given.top);
         c->textRect = given;
     }
 }

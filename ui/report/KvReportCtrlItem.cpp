@@ -137,6 +137,11 @@ int KvReportCtrlItem::GetSpaceAfterItem()
     return 0;
 }
 
+int KvReportCtrlItem::GetSpaceBeforeItem()
+{
+    return 0;
+}
+
 int KvReportCtrlItem::GetTileSpacing()
 {
     return 0;

@@ -199,6 +199,8 @@ public:
     // (never with NoImage); the text what remains.
     virtual void GetImageRect(KvReportCtrlLayout* control, CLayoutHelper& layout, KvRect* image, KvRect* text,
                               KvRect* button);
+    // 35. Extra space above a shown item, before its row [0].
+    virtual int GetSpaceBeforeItem();
 
     // --- tree links (kept by the report data) ----------------------------------
     KvReportCtrlItem* GetParent() const { return m_parent; }

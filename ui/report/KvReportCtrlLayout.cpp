@@ -350,6 +350,7 @@ void KvReportCtrlLayout::PlaceItems()
         const bool hidden = item->HasFlag(KvReportItemFlags::Hidden);
         if (!isRoot && item->column == -1)
         {
+            state.y += item->GetSpaceBeforeItem();
             PlaceRow(item, state);
             state.y += item->rect.Height();
             ++state.row;

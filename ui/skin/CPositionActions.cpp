@@ -1,6 +1,6 @@
 #include "ui/skin/CPositionActions.h"
 
-#include "core/KvRandom.h"
+#include "core/KvEffectRandom.h"
 #include "ui/skin/CAnimatedObject.h"
 
 #include <algorithm>

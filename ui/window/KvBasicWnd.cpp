@@ -163,14 +163,31 @@ void KvBasicWnd::OnTerminate()
     KvCallbackWnd::OnTerminate();
 }
 
+void KvBasicWnd::EnableWindow(bool enable)
+{
+    if (m_inputDisabled == !enable)
+        return;
+    m_inputDisabled = !enable;
+    // Controls draw dimmed while their window is disabled: a drawn window
+    // answers by drawing all of it again, not only what a dialog over it
+    // uncovers.
+    if (IsWindow())
+        SendMessage(KV_WM_ENABLE, enable ? 1 : 0, 0);
+}
+
 bool KvBasicWnd::IsWindowEnabled(bool withAncestors)
 {
-    if (!withAncestors)
+    if (m_inputDisabled)
+        return false;
+    // A top-level window's parent is its owner, whose state is its own.
+    if (!withAncestors || IsTopLevel())
         return true;
     for (KvWndPtr p = GetParent(); p.IsValid(); p = p->GetParent())
     {
         if (!p->IsWindowEnabled(false))
             return false;
+        if (p->IsTopLevel())
+            break;
     }
     return true;
 }

@@ -93,7 +93,9 @@ public:
 
     bool IsMaximized() const override;
     bool IsMinimized() const override;
-    void EnableWindow(bool /*enable*/) override {}
+    // Disabled, the window takes no pointer or key input: the event loop
+    // drops it (a modal dialog's owner, for one).
+    void EnableWindow(bool enable) override;
     bool IsWindowEnabled(bool withAncestors) override;
     bool ShowWindow(int showCommand) override;
     bool IsTopLevel() const override { return !m_hasParent; }
@@ -188,5 +190,6 @@ private:
     KvRect m_invalid;
     bool m_skipTaskbar = false;
     bool m_fullscreen = false;
+    bool m_inputDisabled = false;
     bool m_inSetWindowPos = false;  // re-entry guard
 };

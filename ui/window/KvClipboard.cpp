@@ -365,11 +365,18 @@ bool ContinueTransfer(Display* display, const XPropertyEvent& change)
     return false;
 }
 
-}  // namespace
-
-bool GetClipboardText(KvString& text)
+// Text crosses to and from other programs with LF breaks, as they expect;
+// CR LF and CR read in as LF, the text model's break.
+KvString WithLineFeeds(const KvString& text)
 {
-    text.Empty();
+    KvString result = text;
+    result.ReplaceLineBreaks(false, L"\n");
+    return result;
+}
+
+// The clipboard's text as its owner (or the cut buffer) has it.
+bool ReadClipboardText(KvString& text)
+{
     Display* display = ClipboardDisplay();
     if (!display)
         return false;
@@ -406,6 +413,17 @@ bool GetClipboardText(KvString& text)
     return true;
 }
 
+}  // namespace
+
+bool GetClipboardText(KvString& text)
+{
+    text.Empty();
+    const bool read = ReadClipboardText(text);
+    text = WithLineFeeds(text);
+    return read;
+}
+
+
 bool GetClipboardHTML(KvString& html)
 {
     html.Empty();
@@ -429,7 +447,7 @@ bool SetClipboardText(const KvString& text, bool /*keepExisting*/)
     XSetSelectionOwner(display, clipboard, window, time);
     if (XGetSelectionOwner(display, clipboard) != window)
         return false;
-    KvUTF8Text bytes(text);
+    KvUTF8Text bytes(WithLineFeeds(text));
     g_owner.owned = true;
     g_owner.time = time;
     g_owner.text.assign(bytes.GetText(), size_t(bytes.GetLength()));

@@ -269,10 +269,23 @@ void KvCompositeWnd::SetTabOrderFromScreenPosition()
         placed.push_back({record, record->wnd.IsValid() ? record->wnd->GetRect() : KvRect()});
     }
     // The children keep their places in the table (painting and hit order);
-    // only the tab order follows the screen.
+    // only the tab order follows the screen: rows from the top, each row
+    // from the left. A control joins the row of the one above it in the
+    // sort when it starts above that one's bottom (a label's text, a box and
+    // a field beside each other rarely share their top edge).
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
     });
+    for (size_t start = 0; start < placed.size();)
+    {
+        size_t end = start + 1;
+        const int rowBottom = std::max(placed[start].rect.bottom, placed[start].rect.top + 1);
+        while (end < placed.size() && placed[end].rect.top < rowBottom)
+            ++end;
+        std::stable_sort(placed.begin() + long(start), placed.begin() + long(end),
+                         [](const Placed& a, const Placed& b) { return a.rect.left < b.rect.left; });
+        start = end;
+    }
     for (size_t i = 0; i < placed.size(); ++i)
         placed[i].record->tabIndex = int(i);
     for (const Placed& p : placed)

@@ -102,10 +102,14 @@ bool KvControlWnd::IsWindowEnabled(bool withAncestors)
 {
     if (!m_enabled || !withAncestors)
         return m_enabled;
+    // Up to the top-level window, not past it to its owner: a modal
+    // dialog's controls stay usable while its owner is disabled.
     for (KvWndPtr p = GetParent(); p.IsValid(); p = p->GetParent())
     {
         if (!p->IsWindowEnabled(false))
             return false;
+        if (p->IsTopLevel())
+            break;
     }
     return true;
 }
@@ -287,7 +291,9 @@ void KvControlWnd::KillTimer(unsigned id)
 
 bool KvControlWnd::CanTakeFocus()
 {
-    return m_tabStop && IsWindow() && IsWindowEnabled(false) && IsWindowVisible(false, false) && !m_rect.IsEmpty();
+    // The tab-stop style a control adds for itself counts as the flag.
+    return (m_tabStop || (m_style & KV_WS_TABSTOP)) && IsWindow() && IsWindowEnabled(false) &&
+           IsWindowVisible(false, false) && !m_rect.IsEmpty();
 }
 
 // --- events --------------------------------------------------------------------------------

@@ -2,7 +2,19 @@
 
 namespace {
 KvTooltipWindowFactory g_factory = nullptr;
+KvTooltipHideAll g_hideAll = nullptr;
 }  // namespace
+
+void KvSetTooltipHideAll(KvTooltipHideAll hideAll)
+{
+    g_hideAll = hideAll;
+}
+
+void KvHideAllTooltips()
+{
+    if (g_hideAll)
+        g_hideAll();
+}
 
 void KvSetTooltipWindowFactory(KvTooltipWindowFactory factory)
 {

@@ -27,6 +27,12 @@ typedef IKvTooltipWindow* (*KvTooltipWindowFactory)(KvWnd* control, const KvTool
 // Installs the factory (once at start, on the UI thread); null removes it.
 void KvSetTooltipWindowFactory(KvTooltipWindowFactory factory);
 KvTooltipWindowFactory KvGetTooltipWindowFactory();
+// Hides every shown tooltip of the process: a button press or a key ends
+// them (the event loop calls it). The menus module installs the function
+// with its factory; without one nothing happens.
+typedef void (*KvTooltipHideAll)();
+void KvSetTooltipHideAll(KvTooltipHideAll hideAll);
+void KvHideAllTooltips();
 
 class KvTooltipHelper
 {

@@ -4,6 +4,7 @@
 #include "runtime/KvCommandManager.h"
 #include "ui/window/KvClipboard.h"
 #include "ui/window/KvMsg.h"
+#include "ui/window/KvTooltipHelper.h"
 #include "ui/window/KvWnd.h"
 #include "ui/window/KvWndDeleteProbe.h"
 #include "ui/window/KvWndFunctions.h"
@@ -63,6 +64,28 @@ public:
 private:
     Display* m_display;
 };
+
+bool IsInputEvent(int type)
+{
+    return type == KeyPress || type == KeyRelease || type == ButtonPress || type == ButtonRelease ||
+           type == MotionNotify;
+}
+
+// A disabled window, or a native child of one, takes no input; the owner of
+// a top-level window (a dialog's) does not count.
+bool IsInputDisabled(KvWnd* window)
+{
+    KvWndPtr w(window);
+    for (int depth = 0; depth < kMaxAncestors && w.IsValid(); ++depth)
+    {
+        if (!w->IsWindowEnabled(false))
+            return true;
+        if (w->IsTopLevel())
+            break;
+        w = w->GetParent();
+    }
+    return false;
+}
 
 // The application object runs on the main thread.
 bool OnApplicationThread()
@@ -173,6 +196,19 @@ void KvUIMessageLoop::DispatchMessage(KvMsg* msg)
         if (KvClipboardHandleEvent(event))
             return;
     }
+    const bool input = event && IsInputEvent(event->type);
+    if (input && m_pool)
+    {
+        KvWnd* target = m_pool->Find(event->xany.window, true);
+        if (target && IsInputDisabled(target))
+            return;
+    }
+    // Shift, Ctrl and Alt of a key or a click, also while it is translated,
+    // are those of the event, not of the keyboard when it is handled.
+    KvScopedKeyEvent modifiers(input ? event : KvGetDispatchedKeyEvent());
+    // A press or a key ends the tooltips shown: what they described is acted on.
+    if (event && (event->type == ButtonPress || event->type == KeyPress))
+        KvHideAllTooltips();
     if (PreTranslateMessage(msg, 0, true))
         return;
     if (!display || !m_pool)

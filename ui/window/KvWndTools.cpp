@@ -367,9 +367,9 @@ _XEvent* KvGetDispatchedKeyEvent()
 
 namespace {
 
-// Shift, Ctrl and Alt as the key event saw them: its state holds the
-// modifiers before it, so a press or release of the modifier itself counts
-// too. -1 for other keys (asked of the key map).
+// Shift, Ctrl and Alt as the key or pointer event saw them: its state holds
+// the modifiers before it, so a press or release of the modifier itself
+// counts too. -1 for other keys (asked of the key map).
 int ModifierFromEvent(XEvent* event, int virtualKey)
 {
     unsigned mask = 0;
@@ -387,6 +387,10 @@ int ModifierFromEvent(XEvent* event, int virtualKey)
     default:
         return -1;
     }
+    if (event->type == ButtonPress || event->type == ButtonRelease)
+        return (event->xbutton.state & mask) != 0 ? 1 : 0;
+    if (event->type == MotionNotify)
+        return (event->xmotion.state & mask) != 0 ? 1 : 0;
     int own = -1;
     KvTranslateKeyEvent(event, nullptr, &own, nullptr);
     if (own == virtualKey)

@@ -36,9 +36,10 @@ bool TranslateKeyMessage(KvMsg* msg, int* character, int* virtualKey);
 // The virtual key of a key press; 0 when there is none (the key hook).
 int KvVirtualKeyOfEvent(_XEvent* event);
 
-// While the event loop dispatches a key event, the key-state query answers
-// Shift, Ctrl and Alt from that event's own modifiers (a queued Ctrl+Z read
-// after Ctrl was released is still Ctrl+Z). Nests.
+// While the event loop dispatches a key or pointer event, the key-state
+// query answers Shift, Ctrl and Alt from that event's own modifiers (a
+// queued Ctrl+Z read after Ctrl was released is still Ctrl+Z, a queued
+// shift-click still a shift-click). Nests.
 class KvScopedKeyEvent
 {
 public:
@@ -91,8 +92,8 @@ bool KvWaitForFlag(const volatile uint8_t* flag, const KvWndPtr* guarded, int ti
 // Runs the loop while the native window is a window of the pool.
 void KvRunModalLoop(uint64_t window);
 
-// The key-state query: while a key event is dispatched, Shift, Ctrl and Alt
-// from its modifiers; otherwise (and for Tab and AltGr) the key map of the
+// The key-state query: while a key or pointer event is dispatched, Shift,
+// Ctrl and Alt from its modifiers; otherwise (and for Tab and AltGr) the key map of the
 // display, bit (code mod 8) of byte code / 8 for their key codes; every
 // other virtual key answers false.
 bool KvIsKeyDownNative(int virtualKey);

@@ -83,6 +83,7 @@ enum : uint32_t
     KV_WS_POPUP = 0x80000000,
     KV_WS_CHILD = 0x40000000,
     KV_WS_VISIBLE = 0x10000000,
+    KV_WS_TABSTOP = 0x10000,
     KV_WS_CONTROL_DEFAULT = KV_WS_CHILD | KV_WS_VISIBLE,
 };
 
@@ -94,9 +95,12 @@ enum
     KV_VK_SHIFT = 16,
     KV_VK_CONTROL = 17,
     KV_VK_MENU = 18,     // Alt
+    KV_VK_ESCAPE = 27,
     KV_VK_SPACE = 32,
     KV_VK_LEFT = 37,
+    KV_VK_UP = 38,
     KV_VK_RIGHT = 39,
+    KV_VK_DOWN = 40,
     KV_VK_ALTGR = 48,    // ISO_Level3_Shift, as the key-state query names it
 };
 

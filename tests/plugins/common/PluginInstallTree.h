@@ -33,16 +33,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Set by kv_plugin_test_folder.
-#ifndef KV_BUILD_LIB_DIR
-#define KV_BUILD_LIB_DIR ""
-#endif
-#ifndef KV_BUILD_DATA_DIR
-#define KV_BUILD_DATA_DIR ""
-#endif
-#ifndef KV_TEST_PLUGINS
-#define KV_TEST_PLUGINS ""
-#endif
+// KV_BUILD_LIB_DIR, KV_BUILD_DATA_DIR and KV_TEST_PLUGINS: set by
+// kv_plugin_test_folder (and for the player tests by their folder).
 
 namespace plugintest {
 

@@ -2,19 +2,11 @@
 # programs of a tests/plugins/<name>/ folder (one per *_test.cpp, labelled
 # "plugins") that run in a throw-away install tree (PluginInstallTree.h)
 # holding the named plug-ins, the tool and reader libraries and the data
-# files. Without the plug-in targets the folder builds nothing.
+# files.
 include_guard(GLOBAL)
 
 function(kv_plugin_test_folder)
   cmake_parse_arguments(F "" "" "PLUGINS;LIBS" ${ARGN})
-  foreach(_p ${F_PLUGINS})
-    if(NOT TARGET ${_p})
-      return()
-    endif()
-  endforeach()
-  if(NOT TARGET kvdownloader OR NOT TARGET KvTools)
-    return()
-  endif()
   kv_test_folder(plugins LIBS ${F_LIBS} kvdownloader)
   set(_files "")
   foreach(_p ${F_PLUGINS})
@@ -24,11 +16,7 @@ function(kv_plugin_test_folder)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
-    foreach(_dep ${F_PLUGINS} KvTools KvReader KvImage options-data)
-      if(TARGET ${_dep})
-        add_dependencies(plugins_${_n} ${_dep})
-      endif()
-    endforeach()
+    add_dependencies(plugins_${_n} ${F_PLUGINS} KvTools KvReader KvImage options-data)
     target_compile_definitions(plugins_${_n} PRIVATE
       KV_BUILD_LIB_DIR="${PROJECT_BINARY_DIR}/lib/"
       KV_BUILD_DATA_DIR="${PROJECT_BINARY_DIR}/data/"
@@ -39,8 +27,6 @@ endfunction()
 # kv_plugin_test_uses_check_tool(<test program>): the program runs
 # tools/kvplugin-check, whose path it gets as KV_PLUGIN_CHECK.
 function(kv_plugin_test_uses_check_tool test)
-  if(TARGET ${test} AND TARGET kvplugin-check)
-    add_dependencies(${test} kvplugin-check)
-    target_compile_definitions(${test} PRIVATE KV_PLUGIN_CHECK="$<TARGET_FILE:kvplugin-check>")
-  endif()
+  add_dependencies(${test} kvplugin-check)
+  target_compile_definitions(${test} PRIVATE KV_PLUGIN_CHECK="$<TARGET_FILE:kvplugin-check>")
 endfunction()

@@ -93,6 +93,46 @@ std::vector<uint8_t> Bytes(const KvBuffer& buffer)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
 }
 
+// Threads of this process now.
+int ThreadCount()
+{
+    const std::string status = kvtest::ReadFile("/proc/self/status");
+    const size_t at = status.find("\nThreads:");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
+}
+
+// DST frames of one stream shape and the DSD bytes they decode to.
+struct CodedStream
+{
+    int channels;
+    uint32_t rate;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> bytes;
+};
+
+CodedStream Coded(int channels, uint32_t rate, const char* form, size_t frames)
+{
+    CodedStream stream{channels, rate, {}, {}};
+    const CDsdAudio audio = dsttest::Audio(channels, rate, frames);
+    CDstForm parsed;
+    EXPECT_TRUE(CDstForm::Parse(form, parsed)) << form;
+    for (const CDstEncodedFrame& f : CDstDffWriter(audio, parsed).EncodeFrames())
+        stream.frames.push_back(f.bytes);
+    stream.bytes = dsttest::AllBytes(audio);
+    return stream;
+}
+
+// What a decoder of the stream's shape makes of all its frames.
+std::vector<uint8_t> DecodeStream(const CodedStream& stream)
+{
+    CDstDecoder decoder(stream.channels, int(stream.rate));
+    for (const std::vector<uint8_t>& frame : stream.frames)
+        SubmitBytes(decoder, frame);
+    KvBuffer out;
+    decoder.Collect(out, true);
+    return Bytes(out);
+}
+
 class DstQueue : public DSDSettingsHomeTest
 {
 protected:
@@ -201,6 +241,69 @@ TEST_F(DstQueue, WorkerCountsFromTheProcessorsOrTheSetting)
         CDstDecoder decoder(2, kRate);
         EXPECT_EQ(3, decoder.GetWorkerCount()) << setting;
     }
+}
+
+TEST_F(DstQueue, ALaterDecoderTakesTheIdleWorkersAndDecodesLikeAFreshOne)
+{
+    SetDSTDecodingThreads(3);
+    // Each stream after the first is decoded by workers whose states were
+    // made for the shape before.
+    const CodedStream streams[] = {
+        Coded(2, kDsd64Rate, "segments=2,filter-map=per-channel,half", 3),
+        Coded(3, kDsd64Rate, "orders=128,table-segments=3", 2),
+        Coded(1, kDsd128Rate, "segments=3,orders=16", 2),
+        Coded(2, kDsd64Rate, "orders=40:3", 2),
+    };
+    EXPECT_TRUE(DecodeStream(streams[0]) == streams[0].bytes);
+    const int idle = CDstDecoder::GetIdleWorkerCount();
+    const int threads = ThreadCount();
+    EXPECT_GE(idle, 3);
+    for (const CodedStream& stream : streams)
+    {
+        EXPECT_TRUE(DecodeStream(stream) == stream.bytes) << stream.channels << " channels";
+        EXPECT_EQ(idle, CDstDecoder::GetIdleWorkerCount());
+        EXPECT_EQ(threads, ThreadCount()) << "no thread started for a later decoder";
+    }
+
+    // Two decoders at once run eight workers; once both went, four wait and
+    // the others have ended.
+    SetDSTDecodingThreads(4);
+    {
+        CDstDecoder first(2, kRate);
+        CDstDecoder second(2, kRate);
+        EXPECT_EQ(0, CDstDecoder::GetIdleWorkerCount());
+        EXPECT_EQ(threads - idle + 8, ThreadCount());
+    }
+    EXPECT_EQ(int(CDstDecoder::MaxIdleWorkers), CDstDecoder::GetIdleWorkerCount());
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads - idle + CDstDecoder::MaxIdleWorkers; }))
+        << ThreadCount() - threads << " threads more than after the first decoder";
+    EXPECT_TRUE(DecodeStream(streams[0]) == streams[0].bytes);
+}
+
+TEST_F(DstQueue, DecodersOnSeveralThreadsShareTheIdleWorkers)
+{
+    SetDSTDecodingThreads(2);
+    const CodedStream streams[] = {Coded(2, kDsd64Rate, "segments=2", 2), Coded(3, kDsd64Rate, "orders=64", 2)};
+    const int before = ThreadCount() - CDstDecoder::GetIdleWorkerCount();
+    std::atomic<int> wrong(0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+    {
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round)
+            {
+                const CodedStream& stream = streams[size_t(t + round) % 2];
+                if (DecodeStream(stream) != stream.bytes)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_LE(CDstDecoder::GetIdleWorkerCount(), int(CDstDecoder::MaxIdleWorkers));
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= before + CDstDecoder::MaxIdleWorkers; }))
+        << ThreadCount() - before << " threads left";
 }
 
 TEST_F(DstQueue, CollectWithWaitReturnsEveryFrameInOrderAndACorruptOneAsIdleBytes)

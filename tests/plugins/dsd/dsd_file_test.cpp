@@ -326,6 +326,44 @@ TEST_F(DSDFileTest, CountsDurationsAndByteRanges)
     }
 }
 
+TEST_F(DSDFileTest, ADSTFrameCountTheDataCannotHoldGivesWayToTheFramesPresent)
+{
+    // The FRTE chunk's count as written, replaced by a declared one.
+    auto declaring = [](std::string file, uint32_t frames) {
+        const size_t frte = file.find("FRTE");
+        EXPECT_NE(std::string::npos, frte);
+        return file.replace(frte + 12, 4, BE32(frames));
+    };
+    const std::string one = DstDff(Audio(2, kDsd64Rate, 4704));
+    const std::string three = DstDff(Audio(2, kDsd64Rate, 3 * 4704));
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        int64_t frames;
+    } cases[] = {
+        {"one frame declaring 0xFFFFFFFF", declaring(one, 0xFFFFFFFFu), 1},
+        {"three frames declaring a million", declaring(three, 1000000), 3},
+        {"three frames declaring none", declaring(three, 0), 3},
+        // Within what the data could hold the count is believed.
+        {"three frames declaring two", declaring(three, 2), 2},
+        {"three frames as written", three, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenedFile f(c.file, "d.dff");
+        ASSERT_TRUE(f.opened);
+        EXPECT_EQ(c.frames * 2822400 / 75, f.file.GetTotalSamples());
+        EXPECT_DOUBLE_EQ(double(c.frames) * 1000.0 / 75.0, f.file.GetDuration());
+    }
+    // The count made while opening leaves the sound to be read from its start.
+    const CDsdAudio audio = Audio(2, kDsd64Rate, 3 * 4704);
+    OpenedFile native(declaring(DstDff(audio), 1000000), "d.dff", 1);
+    ASSERT_TRUE(native.opened);
+    EXPECT_TRUE(ReadAll(native.file) == Interleaved(audio));
+}
+
 TEST_F(DSDFileTest, AStoredThreadCountOutsideTheWindowsChoicesStartsTheAutomaticCount)
 {
     const std::string file = DstDff(Audio(2, kDsd64Rate, 3 * 4704));

@@ -7,10 +7,6 @@
 
 #include "core/KvBuffer.h"
 
-#ifndef KV_MP4_BOX_WALK
-#define KV_MP4_BOX_WALK ""
-#endif
-
 using namespace plugintest;
 using namespace mp4sourcetest;
 

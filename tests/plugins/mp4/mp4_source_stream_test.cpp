@@ -4,7 +4,7 @@
 // streams and files that do not open.
 #include "MP4SourceTestFiles.h"
 
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 
 using namespace plugintest;
 using namespace mp4sourcetest;

@@ -9,7 +9,7 @@
 // straight to its files and the built image library (programs built with
 // KV_IMAGE_LIB_DIR). Skins are written at test time, a "main.xml" and
 // pictures of flat colours, and loaded into a skin manager of the test's own;
-// ImageControlsTest skips without the image library.
+// ImageControlsTest names the tests that paint or read pictures with it.
 //
 // SkinnedControlsTest: the controls as a dialog has them: a copy of the tool
 // library (with a message-box service whose boxes reach the hook recorded
@@ -30,6 +30,7 @@
 #include "ui/window/CompositeTestSupport.h"
 
 #include "app/KvApp.h"
+#include "common/KvInstalledToolkit.h"
 #include "common/KvStringTestSupport.h"
 #include "runtime/KvClock.h"
 #include "settings/KvOptionsKey.h"
@@ -464,15 +465,6 @@ protected:
         KvResetDirectOptionsHelpers();
     }
 
-    bool HasImages() const
-    {
-#ifdef KV_IMAGE_LIB_DIR
-        return true;
-#else
-        return false;
-#endif
-    }
-
     std::string Home() const { return m_dir.File("home"); }
     std::string Install() const { return m_dir.File("install") + "/"; }
     std::string SkinFolder() const { return Install() + "Skins/Standard View/Fixture/"; }
@@ -507,44 +499,37 @@ protected:
     CAUIManager skin;
 };
 
-// For tests that paint or read skin pictures: skipped without the built
-// image library. A subclass's SetUp calls this one first and stops when it
-// skipped or failed.
+#ifdef KV_IMAGE_LIB_DIR
+// For tests that paint or read skin pictures, through the built image
+// library that ControlsTest loads. A subclass's SetUp calls this one first
+// and stops when it skipped or failed.
 class ImageControlsTest : public ControlsTest
 {
-protected:
-    void SetUp() override
-    {
-        ControlsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!HasImages())
-            GTEST_SKIP() << "the image library is not built";
-    }
 };
+#endif
 
-// The install folder of the process: the test tool library, the built image
+#if defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR)
+// For the programs that the build gives the copy of the tool library
+// (KV_CONTROLS_TOOLS_DIR), the build's data folder and the image library.
+//
+// The install folder of the process (the program's installed toolkit,
+// removed once its tests have run): the test tool library, the built image
 // library and the product definition, loaded once (each test usually runs
 // in a process of its own; a whole program run shares it).
 inline const std::string& SharedInstall()
 {
-    static kvtest::TempDir dir("kvcontrols-install");
     static bool made = false;
+    kvtest::InstalledToolkit& toolkit = kvtest::InstalledToolkit::Shared("kvcontrols-install");
     if (!made)
     {
         made = true;
-#if defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR)
-        namespace fs = std::filesystem;
-        const std::string install = dir.Path() + "/";
-        fs::create_directories(install + "Default Resources/English");
-        fs::create_symlink(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
-                           install + "Default Resources/English/Options.xml");
-        fs::create_symlink(std::string(KV_CONTROLS_TOOLS_DIR) + "libKvTools.so", install + "libKvTools.so");
-        fs::create_symlink(std::string(KV_IMAGE_LIB_DIR) + "libKvImage.so", install + "libKvImage.so");
-        fs::create_directories(install + "home");
-#endif
+        toolkit.Link(std::string(KV_TEST_DATA_DIR) + "Default Resources/English/Options.xml",
+                     "Default Resources/English/Options.xml");
+        toolkit.Link(std::string(KV_CONTROLS_TOOLS_DIR) + "libKvTools.so", "libKvTools.so");
+        toolkit.Link(std::string(KV_IMAGE_LIB_DIR) + "libKvImage.so", "libKvImage.so");
+        std::filesystem::create_directories(toolkit.File("home"));
     }
-    return dir.Path();
+    return toolkit.Folder();
 }
 
 class SkinnedControlsTest : public ControlsTestBase
@@ -552,9 +537,6 @@ class SkinnedControlsTest : public ControlsTestBase
 protected:
     void SetUp() override
     {
-#if !(defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR))
-        GTEST_SKIP() << "the tool library or the image library is not built";
-#else
         const std::string install = SharedInstall() + "/";
         setenv("HOME", (install + "home").c_str(), 1);
         setenv("QUORVANE_INSTALL_DIR", install.c_str(), 1);
@@ -575,7 +557,6 @@ protected:
         ASSERT_TRUE(LoadTestSkin(SkinOptions()));
         host.rect = KvRect(0, 0, 400, 300);
         host.Create();
-#endif
     }
 
     void TearDown() override
@@ -630,5 +611,7 @@ protected:
         ASSERT_TRUE(LoadTestSkin(options));
     }
 };
+
+#endif
 
 }  // namespace ctltest

@@ -113,12 +113,11 @@ inline bool WaitDone(KvSuggestionCategory* category)
 }
 
 // The process's stand-in tools, loaded once as the tool library; null when
-// the stand-in library is not built.
+// the stand-in library does not load.
 inline StandInTools* LoadStandInTools()
 {
     static StandInTools tools;
     static bool loaded = false;
-#ifdef KV_STANDIN_TOOLS_DIR
     if (!loaded)
     {
         const std::string path = std::string(KV_STANDIN_TOOLS_DIR) + "libKvTools.so";
@@ -129,7 +128,6 @@ inline StandInTools* LoadStandInTools()
         set(static_cast<IKvTools*>(&tools));
         loaded = CKvSharedToolsHelper::GetInstance().LoadToolsLibrary(kvtest::FromUTF8(KV_STANDIN_TOOLS_DIR));
     }
-#endif
     return loaded ? &tools : nullptr;
 }
 
@@ -144,8 +142,7 @@ protected:
         if (HasFatalFailure())
             return;
         tools = LoadStandInTools();
-        if (!tools)
-            GTEST_SKIP() << "the stand-in tool library is not built";
+        ASSERT_NE(nullptr, tools) << "the stand-in tool library did not load";
         tools->choosers.asked.clear();
         tools->choosers.answer.clear();
         tools->choosers.real = false;

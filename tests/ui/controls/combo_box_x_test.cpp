@@ -557,6 +557,26 @@ TEST_F(ComboBoxXTest, ThePopupSizeTheListAsks)
     }
 }
 
+TEST_F(ComboBoxXTest, AMultipleChoiceListIsWideEnoughForItsCheckBoxesAndTexts)
+{
+    if (Stopped())
+        return;
+    IKvFontManager* fonts = GetFontManager();
+    ASSERT_NE(nullptr, fonts);
+    const wchar_t* longest = L"Electronic genre name";
+    KvTypedWndPtr<KvComboBox> combo = Make(2, {L"Rock", longest});
+    ASSERT_TRUE(combo.IsValid());
+    KvRect text;
+    Then([&] {
+        KvComboBoxList* list = ListOf(combo.Get());
+        list->GetItemByIndex(1)->GetRects(list, nullptr, nullptr, nullptr, &text, nullptr, nullptr);
+        Key("Escape");
+    });
+    RunOpened(combo.Get(), [&] { combo->DropDown(true, -1); });
+    // The whole text fits beside the check box: none of it is cut to "…".
+    EXPECT_GE(text.Width(), int(fonts->MeasureText(longest, fonts->GetDefaultFont(), 0, INT_MAX).cx));
+}
+
 TEST_F(ComboBoxXTest, DeleteRemovesAHistoryItemForGood)
 {
     if (Stopped())

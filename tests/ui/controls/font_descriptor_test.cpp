@@ -253,8 +253,6 @@ TEST_F(FontDescriptorTest, ASaveAndLoadAtScaleTwoKeepsTheHeight)
 
 TEST_F(FontDescriptorTest, FontsAreMadeFromADescriptorAndReadBack)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     IKvFontManager* fonts = GetFontManager();
     ASSERT_NE(nullptr, fonts);
     const wchar_t* text = L"The quick brown fox jumps over the lazy dog";

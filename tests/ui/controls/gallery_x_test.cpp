@@ -108,9 +108,6 @@ protected:
         XTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#if !(defined(KV_CONTROLS_GALLERY) && defined(KV_BUILD_LIB_DIR))
-        GTEST_SKIP() << "the gallery is not built";
-#else
         if (kvtest::RunQuiet({"xdotool", "version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         m_display = Connect();
@@ -161,7 +158,6 @@ protected:
             << "no control twice, none unnamed (an empty bar has no filled part)";
         // The pointer away from every control: below the dialog's last row.
         MoveTo(kAwayX, kAwayY);
-#endif
     }
     void TearDown() override
     {

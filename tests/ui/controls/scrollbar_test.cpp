@@ -251,8 +251,6 @@ TEST_F(ScrollbarTest, SetPosLimitsAndNotifiesEveryChange)
 
 TEST_F(ScrollbarTest, TheThumbTakesThePagesShareAndAtLeastSixteenPixels)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     struct Case
     {
         const char* what;
@@ -299,8 +297,6 @@ TEST_F(ScrollbarTest, WheelNotchesMoveThreeLinesOrAPage)
 
 TEST_F(ScrollbarTest, AnArrowPressStepsAndRepeatsWhereverThePointerGoes)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     view->Update(89, 0, 10, 1, false);
     Paint(V());
     Press(95);  // the down arrow
@@ -330,8 +326,6 @@ TEST_F(ScrollbarTest, AnArrowPressStepsAndRepeatsWhereverThePointerGoes)
 
 TEST_F(ScrollbarTest, ATrackPressPagesTowardThePointerAndStopsThere)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     // 0 .. 99, page 10: the thumb is 16 long, 52 pixels of travel for 90
     // positions. A press at 50 aims the thumb's centre there: position 45.
     view->Update(89, 0, 10, 1, false);
@@ -359,8 +353,6 @@ TEST_F(ScrollbarTest, ATrackPressPagesTowardThePointerAndStopsThere)
 
 TEST_F(ScrollbarTest, TheThumbFollowsADragAndJumpsToThePointerWithShift)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     view->Update(89, 0, 10, 1, false);
     Paint(V());
     ASSERT_EQ(Describe(KvRect(0, 16, 16, 32)), Describe(V()->GetThumbRect()));
@@ -443,8 +435,6 @@ TEST_F(ScrollbarTest, ABarNeedsRoomForItsTwoArrows)
 
 TEST_F(ScrollbarTest, AClickLendsTheFocusToTheBarAndGivesItBack)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     view->Update(89, 0, 10, 1, false);
     Paint(V());
     native.focus = KvWndPtr(view);
@@ -461,8 +451,6 @@ TEST_F(ScrollbarTest, AClickLendsTheFocusToTheBarAndGivesItBack)
 
 TEST_F(ScrollbarTest, AHandlerMayDeleteTheOwnerDuringARepeat)
 {
-    if (!HasImages())
-        GTEST_SKIP() << "the image library is not built";
     view->Update(89, 0, 10, 1, false);
     Paint(V());
     Press(95);

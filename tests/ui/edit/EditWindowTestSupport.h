@@ -82,9 +82,6 @@ protected:
         UIXTest::SetUp();
         if (Stopped())
             return;
-#if !(defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR))
-        GTEST_SKIP() << "the tool library or the image library is not built";
-#else
         const std::string install = ctltest::SharedInstall() + "/";
         setenv("HOME", (install + "home").c_str(), 1);
         setenv("QUORVANE_INSTALL_DIR", install.c_str(), 1);
@@ -112,7 +109,6 @@ protected:
         m_window.reset(new Owned<LogWnd>(host));
         w = m_window->get();
         ASSERT_TRUE(PumpUntil([&] { return w->Count("paint") > 0; }));
-#endif
     }
     void TearDown() override
     {

@@ -111,16 +111,17 @@ TEST_F(EditClipboardTest, CopyStoresThePlainTextWhileTheHTMLFormIsDropped)
         EXPECT_EQ("old & i", ReadWithXclip());
     }
 
-    // Without a selection the whole text; multi-line text with CR LF.
+    // Without a selection the whole text; multi-line text leaves with LF
+    // breaks, as terminals and editors expect.
     RecordingModel plain;
     plain.multiLine = true;
     plain.SetText(L"one\ntwo", KvEditCtrlData::ChangeNotify, false);
     plain.Put(L"one\ntwo", 2);
     plain.Copy();
-    EXPECT_EQ("one\r\ntwo", Clipboard());
+    EXPECT_EQ("one\ntwo", Clipboard());
     if (SharesTheClipboard())
     {
-        EXPECT_EQ("one\r\ntwo", ReadWithXclip());
+        EXPECT_EQ("one\ntwo", ReadWithXclip());
     }
 }
 
@@ -218,6 +219,14 @@ TEST_F(EditClipboardTest, PasteInsertsWhatAnotherProgramOffers)
     multi.Put(L"", 0);
     multi.Paste();
     EXPECT_EQ("from xclip \xc3\xa9\nsecond line", multi.Text());
+
+    // CR LF and CR from another program read as the model's break.
+    ASSERT_TRUE(OfferWithXclip("dos\r\nmac\runix\n"));
+    RecordingModel breaks;
+    breaks.multiLine = true;
+    breaks.Put(L"", 0);
+    breaks.Paste();
+    EXPECT_EQ("dos\nmac\nunix\n", breaks.Text());
 }
 
 }  // namespace

@@ -283,6 +283,33 @@ TEST(EditInsertTest, TheLengthLimit)
     }
 }
 
+TEST(EditInsertTest, TypingOverASelectionUsesTheRoomItFrees)
+{
+    struct Case
+    {
+        const char* what;
+        int caret, anchor;
+        const wchar_t* typed;
+        const char* after;
+        int caretAfter;
+    } cases[] = {
+        {"two over two at the limit", 3, 1, L"XY", "aXYde", 3},
+        {"three over two: one is cut", 1, 3, L"XYZ", "aXYde", 3},
+        {"over the whole text", 0, 5, L"vwxyz!", "vwxyz", 5},
+        {"one over one", 4, 5, L"E", "abcdE", 5},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingModel model;
+        model.maxLength = 5;
+        model.Put(L"abcde", c.caret, c.anchor);
+        EXPECT_TRUE(model.InsertText(c.typed, false, KvEditCtrlData::PlainInput, 0)) << c.what;
+        EXPECT_EQ(c.after, model.Text()) << c.what;
+        EXPECT_EQ(c.caretAfter, model.Caret()) << c.what;
+        EXPECT_EQ(c.caretAfter, model.Anchor()) << c.what;
+    }
+}
+
 TEST(EditInsertTest, TheLimitNeverStoresAPartialTag)
 {
     const KvString markup(L"<b>x&lt;y</b>z");

@@ -191,6 +191,46 @@ TEST_F(EditCategoryTest, TheSearchWorksOnACopyTakenOnTheUiThread)
     EXPECT_EQ(std::this_thread::get_id(), field.askers[0]);
 }
 
+// The rows a search publishes are the candidates ScoreText scores above 0,
+// with those scores, in candidate order, whichever way the category matched
+// them (several words, accents, letter case, punctuation, whole words).
+TEST_F(EditCategoryTest, RowsCarryTheScoresOfScoreText)
+{
+    field.items = {L"Café de Flore",  L"cafe flore",        L"(Café) noir",     L"ÉCOLE des cafés",
+                   L"flore café",     L"décaféiné",         L"Flore",           L"_flore_ café",
+                   L"no match here",  L"CAFÉ",              L"café\tflore",     L"cafés flores",
+                   L"Ωmega café",     L"\u0130stanbul cafe", L"cafe\u0301 flore"};
+    const wchar_t* texts[] = {L"cafe",   L"café flore", L"flore cafe", L"(cafe",  L"fé fl",
+                              L"istanb", L"\u0130st",   L"CAFE\u0301", L"cafés",  L"ecole caf"};
+    for (const wchar_t* text : texts)
+    {
+        category->ClearCache();
+        Search(text);
+        std::vector<std::pair<std::string, float>> expected;
+        KvStringCRCUniqueList seen;
+        const wchar_t* only = nullptr;
+        for (const std::wstring& item : field.items)
+        {
+            const float score = category->ScoreText(item.c_str(), false);
+            if (score > 0 && seen.Add(item.c_str()))
+            {
+                expected.emplace_back(Narrow(KvString(item.c_str())), score);
+                only = item.c_str();
+            }
+        }
+        // What was typed in full is no suggestion.
+        if (expected.size() == 1 && KvString(only).CompareNoCase(text) == 0)
+            expected.clear();
+        std::vector<std::pair<std::string, float>> shown;
+        bool searching = false;
+        KvSuggestionResultArray* rows = category->LockResults(&searching);
+        for (int i = 0; rows && i < rows->GetCount(); ++i)
+            shown.emplace_back(Narrow(rows->GetAt(i)->text), rows->GetAt(i)->score);
+        category->UnlockResults();
+        EXPECT_EQ(expected, shown) << Narrow(text);
+    }
+}
+
 // A category whose search runs until it is stopped, after publishing rows
 // once when told to.
 class SlowCategory : public KvSuggestionCategory

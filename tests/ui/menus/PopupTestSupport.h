@@ -140,9 +140,6 @@ protected:
         UIXTest::SetUp();
         if (Stopped())
             return;
-#if !(defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR))
-        GTEST_SKIP() << "the tool library or the image library is not built";
-#else
         const std::string install = ctltest::SharedInstall() + "/";
         setenv("HOME", (install + "home").c_str(), 1);
         setenv("QUORVANE_INSTALL_DIR", install.c_str(), 1);
@@ -164,7 +161,6 @@ protected:
         ASSERT_TRUE(skin && skin->LoadSkinFolder(FromUTF8(folder).GetString()));
         SystemWindowParams params = Params(&m_scheduler, 0, 0, KvRect(0, 0, 10, 10));
         ASSERT_TRUE(CreateSystemWindow(params));
-#endif
     }
     void TearDown() override
     {

@@ -17,7 +17,7 @@
 #include "ui/report/KvReportControls.h"
 #include "ui/window/KvUI.h"
 
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 
 #include <filesystem>
 #include <mutex>

@@ -196,6 +196,39 @@ TEST_F(MenuWindowTest, AfterAltAUniqueMnemonicChoosesAndASharedOneOnlyHighlights
     }
 }
 
+TEST_F(MenuWindowTest, HeldAltWithALetterChoosesOrOpensAndSpaceChoosesTheHotItem)
+{
+    if (Stopped())
+        return;
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> keys;  // one step each
+        int chosen;
+    };
+    const std::vector<Case> cases = {
+        {"Alt+O held chooses Open", {"alt+o"}, 1},
+        {"Alt+F held opens File, then Alt+S chooses Save", {"alt+f", "alt+s"}, 11},
+        {"Space on the hot item chooses it", {"Down", "Down", "space"}, 2},
+        {"Space in the opened sub-menu", {"alt+f", "Down", "space"}, 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KvMenuManager m;
+        KvMenu* root = m.Init(KvWndPtr(), nullptr);
+        root->AppendItem(1, L"&Open", 0, 0, nullptr);
+        root->AppendItem(2, L"&Print", 0, 0, nullptr);
+        KvMenu* sub = root->AddSubMenu(L"&File", 3, false, 0, nullptr);
+        ASSERT_NE(nullptr, sub);
+        sub->AppendItem(11, L"&Save", 0, 0, nullptr);
+        sub->AppendItem(12, L"Save &As", 0, 0, nullptr);
+        for (const char* key : c.keys)
+            Then([this, key] { Key(key); });
+        EXPECT_EQ(c.chosen, Track(m, KvPoint(100, 100), nullptr, false).id);
+    }
+}
+
 TEST_F(MenuWindowTest, TheAcceleratorColumnStartsTwelvePixelsAfterTheWidestText)
 {
     if (Stopped())

@@ -115,8 +115,8 @@ TEST_F(MessageBoxHelperTest, ButtonIdsCaptionsAndSets)
     {
         const wchar_t* text;
         int id;
-    } ids[] = {{L"Ok", 1}, {L"Cancel", 2}, {L"Retry", 4}, {L"Ignore", 5}, {L"Yes", 6},
-               {L"No", 7}, {L"OK", -1}, {L"yes", -1}, {L"", -1}, {L"Maybe", -1}};
+    } ids[] = {{L"OK", 1}, {L"Cancel", 2}, {L"Retry", 4}, {L"Ignore", 5}, {L"Yes", 6},
+               {L"No", 7}, {L"ok", -1}, {L"yes", -1}, {L"", -1}, {L"Maybe", -1}};
     for (const auto& row : ids)
     {
         SCOPED_TRACE(Utf8(row.text));
@@ -135,8 +135,8 @@ TEST_F(MessageBoxHelperTest, ButtonIdsCaptionsAndSets)
         int type;
         std::vector<std::string> answers;
     } sets[] = {
-        {0, {"Ok"}},
-        {1, {"Ok", "Cancel"}},
+        {0, {"OK"}},
+        {1, {"OK", "Cancel"}},
         {2, {"Cancel", "Retry", "Ignore"}},
         {3, {"Yes", "No", "Cancel"}},
         {4, {"Yes", "No"}},
@@ -207,7 +207,7 @@ TEST_F(MessageBoxHelperTest, ASetOfYesNoCancelFocusesYesAndEscapeAnswersCancel)
     });
     EXPECT_TRUE(m_helper.ShowMessageBox(&again, false));
     EXPECT_EQ(0, m_factory.asked);
-    EXPECT_EQ("Ok", Utf8(again.result));
+    EXPECT_EQ("OK", Utf8(again.result));
 }
 
 }  // namespace

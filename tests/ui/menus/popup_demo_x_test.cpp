@@ -33,9 +33,6 @@ protected:
         XTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#if !(defined(KV_POPUP_DEMO) && defined(KV_BUILD_LIB_DIR))
-        GTEST_SKIP() << "the popup demo is not built";
-#else
         if (kvtest::RunQuiet({"xdotool", "version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         m_display = Connect();
@@ -55,7 +52,6 @@ protected:
         ASSERT_GT(m_demo, 0);
         // The pointer away from where the popups open.
         Xdotool({"mousemove", "630", "470"});
-#endif
     }
     void TearDown() override
     {

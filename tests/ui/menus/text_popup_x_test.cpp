@@ -99,8 +99,7 @@ TEST_F(TextPopupTest, TypedTextComesBackAfterOK)
         ClickControl(p.okButton);
     });
     EXPECT_EQ(1, result);
-    if (!typed)
-        GTEST_SKIP() << "the edit field does not take typed characters yet";
+    EXPECT_TRUE(typed) << "the edit field took no typed characters";
     EXPECT_EQ("typed words", Utf8(p.text));
 }
 

@@ -95,6 +95,25 @@ TEST_F(ControlTooltipTest, ItHidesAfterThirtySecondsOfRest)
     EXPECT_FALSE(IsMapped(tip)) << "30 s";
 }
 
+TEST_F(ControlTooltipTest, APressOrAKeyHidesIt)
+{
+    for (const char* what : {"click", "key"})
+    {
+        SCOPED_TRACE(what);
+        MoveTo(OverLabel().x + (what[0] == 'k' ? 4 : 0), OverLabel().y);
+        Advance(750);
+        const Window tip = OnlyTooltip();
+        ASSERT_TRUE(IsMapped(tip));
+        if (what[0] == 'c')
+            ASSERT_EQ(0, Xdotool({"click", "1"}));
+        else
+            ASSERT_EQ(0, Xdotool({"key", "shift"}));
+        Advance(0);
+        EXPECT_FALSE(IsMapped(tip));
+        Advance(1000);
+    }
+}
+
 TEST_F(ControlTooltipTest, LeavingTheControlClosesItAndANewTextShowsAtOnce)
 {
     MoveTo(OverLabel());

@@ -9,7 +9,7 @@
 #include "CaptureFiles.h"
 
 #include "common/KvXvfb.h"
-#include "reader/ReaderTestSupport.h"
+#include "platform/reader/ReaderTestSupport.h"
 #include "ui/menus/KvMessageBoxHelper.h"
 #include "ui/menus/KvWaitMessage.h"
 #include "web/CFileLoader.h"
@@ -306,7 +306,6 @@ TEST_F(WaitWindowTest, DeletingWaitsForTheThreadHoweverLongItTakes)
     owner.DestroyWindow();
 }
 
-#ifdef KV_TESTSERVER
 // The loader's wait window comes from this test's service.
 KvMessageBoxHelper* g_loaderHelper = nullptr;
 
@@ -396,6 +395,5 @@ TEST_F(WaitWindowTest, ABlockedLoadShowsItsWaitWindowWhoseProgressPaintsAndWhose
     EXPECT_FALSE(loaded) << "Cancel ended the load";
     EXPECT_EQ(0, buffer.GetLength());
 }
-#endif
 
 }  // namespace

@@ -39,6 +39,7 @@ public:
     int height = -1;  // -1: the data's row height (0 when Hidden either way)
     int ideal = -1;   // -1: the tree row's estimate from the text
     int spaceBefore = 0;
+    int spaceAboveRow = 0;
     int spaceAfterChildren = 0;
     int spaceAfter = 0;
     int tileSpacing = 0;
@@ -59,6 +60,7 @@ public:
     int GetSpaceBeforeChildren() override { return spaceBefore; }
     int GetSpaceAfterChildren() override { return spaceAfterChildren; }
     int GetSpaceAfterItem() override { return spaceAfter; }
+    int GetSpaceBeforeItem() override { return spaceAboveRow; }
     int GetTileSpacing() override { return tileSpacing; }
 };
 

@@ -45,9 +45,6 @@ protected:
         UIXTest::SetUp();
         if (Stopped())
             return;
-#if !(defined(KV_CONTROLS_TOOLS_DIR) && defined(KV_TEST_DATA_DIR) && defined(KV_IMAGE_LIB_DIR))
-        GTEST_SKIP() << "the tool library or the image library is not built";
-#else
         if (!HaveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
         const std::string install = ctltest::SharedInstall() + "/";
@@ -75,7 +72,6 @@ protected:
         w = m_window->get();
         ASSERT_TRUE(PumpUntil([&] { return w->Count("paint") > 0; }));
         m_scopedClock.reset(new KvScopedClock(&clock));
-#endif
     }
     void TearDown() override
     {

@@ -32,9 +32,6 @@ protected:
         XTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#if !(defined(KV_REPORT_DEMO) && defined(KV_BUILD_LIB_DIR))
-        GTEST_SKIP() << "the demo is not built";
-#else
         if (kvtest::RunQuiet({"xdotool", "version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         m_display = Connect();
@@ -74,7 +71,6 @@ protected:
             m_rects[name] = r;
         }
         ASSERT_NE(0ul, m_window);
-#endif
     }
     void TearDown() override
     {

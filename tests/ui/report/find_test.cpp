@@ -125,6 +125,18 @@ TEST(ReportFind, TypeAheadCyclesAndPrefersTheStartLevel)
     }
 }
 
+TEST(ReportFind, TypeAheadFoldsUnicodeLetters)
+{
+    TestData data;
+    KvReportCtrlItem* rock = data.InsertItem(nullptr, L"Rock", -1, 0, KvReportCtrlData::InsertLast);
+    KvReportCtrlItem* genre = data.InsertItem(nullptr, L"\u0416\u0430\u043D\u0440", -1, 0, KvReportCtrlData::InsertLast);
+    KvReportCtrlItem* summer = data.InsertItem(nullptr, L"\u00C9t\u00E9", -1, 0, KvReportCtrlData::InsertLast);
+    EXPECT_EQ(genre, data.FindItemByPrefix(L"\u0436", rock));      // Жанр by ж
+    EXPECT_EQ(genre, data.FindItemByPrefix(L"\u0436\u0430", rock));
+    EXPECT_EQ(summer, data.FindItemByPrefix(L"\u00E9", rock));     // Été by é
+    EXPECT_EQ(nullptr, data.FindItemByPrefix(L"e", rock));
+}
+
 TEST(ReportFind, TypeAheadEntersCollapsedItemsOnlyWhenAsked)
 {
     TestData data;

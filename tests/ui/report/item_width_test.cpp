@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__) && defined(KV_IMAGE_LIB_DIR)
+#if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps its caches behind offsets the leak checker cannot follow.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
@@ -24,13 +24,9 @@ class ReportWidth : public ::testing::Test
 protected:
     void SetUp() override
     {
-#ifdef KV_IMAGE_LIB_DIR
         setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
         fonts = GetFontManager();
         ASSERT_NE(nullptr, fonts) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#else
-        GTEST_SKIP() << "the image library is not built";
-#endif
     }
     int Measure(const wchar_t* text, IKvFont* font) { return fonts->MeasureText(text, font, 0, KV_TEXT_NO_LIMIT).cx; }
 

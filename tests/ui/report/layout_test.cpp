@@ -3,6 +3,8 @@
 // as tiles and in grids; order numbers, content size and display indexes.
 #include "LayoutTestSupport.h"
 
+#include "ui/edit/KvSuggestionWnd.h"
+
 #include <gtest/gtest.h>
 
 using namespace kvtest;
@@ -210,6 +212,13 @@ TEST(ReportLayout, RowsAreIndentedSpacedAndSkipped)
              Row(l, "a")->spaceAfter = 3;
          },
          {{"a", "(0,0,200,19)"}, {"a/b", "(14,24,200,43)"}, {"c", "(0,53,200,72)"}}, 72},
+        {"space above a row (a suggestion category's header)", "a b(c) d",
+         [](TestLayout& l) {
+             l.ExpandAll(1);
+             Row(l, "a")->spaceAboveRow = 4;
+             Row(l, "b")->spaceAboveRow = 4;
+         },
+         {{"a", "(0,4,200,23)"}, {"b", "(0,27,200,46)"}, {"b/c", "(14,46,200,65)"}, {"d", "(0,65,200,84)"}}, 84},
         {"a collapsed item keeps only its space after", "a(b) c",
          [](TestLayout& l) {
              Row(l, "a")->spaceBefore = 5;
@@ -396,4 +405,12 @@ TEST(ReportLayout, ContentSizeWithAndWithoutTheFooter)
     At(layout, "c")->ModifyFlags(0, KvReportItemFlags::Hidden);
     layout.SetLayoutOption(true, false);
     EXPECT_EQ(38, layout.GetContentSize(false).cy);
+}
+
+TEST(ReportLayout, SuggestionCategoriesKeepTheirGapAboveTheirHeaders)
+{
+    TestLayout layout;
+    KvSuggestionReportCtrlHeaderItem header(&layout, false);
+    EXPECT_EQ(int(KvSuggestionReportCtrlHeaderItem::SpaceBetweenCategories), header.GetSpaceBeforeItem());
+    EXPECT_EQ(0, header.GetSpaceAfterChildren());
 }

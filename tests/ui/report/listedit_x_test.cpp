@@ -200,10 +200,11 @@ TEST_F(ListEditXTest, CopyAndPasteGoThroughTheClipboard)
     RightClick(RowCentre(0), [&] { Choose("Copy All To Clipboard"); });
     KvString text;
     ASSERT_TRUE(GetClipboardText(text));
-    EXPECT_EQ(Narrow(text), "Rock\r\nJazz");
+    // Other programs get LF breaks.
+    EXPECT_EQ(Narrow(text), "Rock\nJazz");
     if (HaveXclip())
     {
-        EXPECT_EQ(ReadWithXclip(), "Rock\r\nJazz");
+        EXPECT_EQ(ReadWithXclip(), "Rock\nJazz");
     }
 
     if (!HaveXclip())

@@ -1,5 +1,5 @@
 // The animated object and its position actions, stepped by hand.
-#include "core/KvRandom.h"
+#include "core/KvEffectRandom.h"
 #include "ui/skin/CAnimatedObject.h"
 #include "ui/skin/CPositionActions.h"
 

@@ -2,7 +2,7 @@
 // kvtools-check, which loads the installed libKvTools.so as a client does and
 // has its skin manager load the configured skin (for a fresh HOME, the
 // default one) from the install tree.
-#include "common/KvTestSupport.h"
+#include "common/KvInstalledToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@ class SkinInstallTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_prefix = m_dir.File("install");
-        ASSERT_EQ(0, kvtest::RunQuiet({KV_CMAKE_COMMAND, "--install", KV_BUILD_DIR, "--prefix", m_prefix}));
+        ASSERT_TRUE(m_toolkit.Install());
         std::filesystem::create_directories(m_dir.File("home"));
         setenv("HOME", m_dir.File("home").c_str(), 1);
         // kvtools-check closes the library at its end, as a client does; the
@@ -29,8 +28,9 @@ protected:
                1);
     }
 
-    kvtest::TempDir m_dir{"kvskin-install"};
-    std::string m_prefix;
+    kvtest::InstalledToolkit m_toolkit{"kvskin-install"};
+    const kvtest::TempDir& m_dir = m_toolkit.Dir();
+    const std::string& m_prefix = m_toolkit.Folder();
 };
 
 TEST_F(SkinInstallTest, TheInstalledLibraryLoadsTheInstalledDefaultSkin)

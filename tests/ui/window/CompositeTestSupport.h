@@ -57,19 +57,15 @@ private:
 };
 inline ::testing::Environment* const g_windowEnv = ::testing::AddGlobalTestEnvironment(new WindowEnv);
 
-// A test that paints or measures text with the built image library (the
-// build defines KV_IMAGE_LIB_DIR for such programs); skipped when the
-// library is not built. A subclass's SetUp calls this one first and stops
-// when it skipped or failed.
-// Loads it from the build (the caller's test skips when it is not built).
+#ifdef KV_IMAGE_LIB_DIR
+// For the programs that paint or measure text with the built image library
+// (the build defines KV_IMAGE_LIB_DIR for them): loads it from the build. A
+// subclass's SetUp calls ImageLibraryTest's first and stops when it skipped
+// or failed.
 inline void LoadBuiltImageLibrary()
 {
-#ifdef KV_IMAGE_LIB_DIR
     setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
     ASSERT_NE(nullptr, GetImageApp()) << "libKvImage.so did not load from " << KV_IMAGE_LIB_DIR;
-#else
-    GTEST_SKIP() << "the image library is not built";
-#endif
 }
 
 class ImageLibraryTest : public ::testing::Test
@@ -78,6 +74,7 @@ protected:
     void SetUp() override { LoadBuiltImageLibrary(); }
     bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
 };
+#endif
 
 // Skin colours 0x00BBGGRR, the pixels (0xAARRGGBB) they fill with, and the
 // image colour (0x00RRGGBB) of any skin colour.

@@ -19,6 +19,8 @@ namespace {
 
 // "Grüße 😀 𝄞 日本" and a line break, as UTF-8.
 const char kMixedUTF8[] = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80 \xf0\x9d\x84\x9e \xe6\x97\xa5\xe6\x9c\xac\r\n";
+// The same as other programs get it and as it is pasted: an LF break.
+const char kMixedLF[] = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80 \xf0\x9d\x84\x9e \xe6\x97\xa5\xe6\x9c\xac\n";
 
 KvString FromUTF8(const std::string& bytes)
 {
@@ -116,19 +118,19 @@ TEST_F(ClipboardTest, OtherProgramsReadWhatWasCopied)
     EXPECT_TRUE(KvClipboardIsOwner());
     KvString back(L"old");
     ASSERT_TRUE(GetClipboardText(back));
-    EXPECT_TRUE(back == text);
-    EXPECT_EQ(kMixedUTF8, FetchFromOtherClient());  // cut buffer 0 as well
+    EXPECT_TRUE(back == FromUTF8(kMixedLF));
+    EXPECT_EQ(kMixedLF, FetchFromOtherClient());  // cut buffer 0 as well
     if (Have("xclip"))
     {
-        EXPECT_EQ(kMixedUTF8, ReadWith({"xclip", "-o", "-selection", "clipboard"}));
+        EXPECT_EQ(kMixedLF, ReadWith({"xclip", "-o", "-selection", "clipboard"}));
         EXPECT_EQ("TARGETS\nTIMESTAMP\nUTF8_STRING\nSTRING\n",
                   ReadWith({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}));
         // STRING is Latin-1: what it cannot hold becomes "?".
-        EXPECT_EQ("Gr\xfc\xdf" "e ? ? ??\r\n", ReadWith({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}));
+        EXPECT_EQ("Gr\xfc\xdf" "e ? ? ??\n", ReadWith({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}));
     }
     if (Have("xsel"))
     {
-        EXPECT_EQ(kMixedUTF8, ReadWith({"xsel", "--clipboard", "--output"}));
+        EXPECT_EQ(kMixedLF, ReadWith({"xsel", "--clipboard", "--output"}));
     }
 }
 
@@ -144,7 +146,8 @@ TEST_F(ClipboardTest, WhatOtherProgramsCopiedIsPasted)
     ASSERT_TRUE(PumpUntil([] { return !KvClipboardIsOwner(); }));
     KvString text;
     ASSERT_TRUE(GetClipboardText(text));
-    EXPECT_EQ(kMixedUTF8, ToUTF8(text));
+    // CR LF from another program reads as LF.
+    EXPECT_EQ(kMixedLF, ToUTF8(text));
     EXPECT_EQ("ours", FetchFromOtherClient());
 
     CopyWith({"xsel", "--nodetach", "--clipboard", "--input"}, "from xsel");

@@ -60,7 +60,6 @@ protected:
         DrawXTest::SetUp();
         if (Stopped())
             return;
-#if defined(KV_TOOLS_LIB_DIR) && defined(KV_TEST_DATA_DIR)
         namespace fs = std::filesystem;
         const std::string data = KV_TEST_DATA_DIR;
         const std::string install = Install();
@@ -80,9 +79,6 @@ protected:
         // Without a skin the skin manager tells the user it falls back to
         // the default one; nobody answers here.
         ASSERT_TRUE(m_boxes.Install());
-#else
-        GTEST_SKIP() << "the tool library is not built";
-#endif
     }
     void TearDown() override
     {
@@ -100,15 +96,12 @@ protected:
     // The project's default skin in the install folder, as the program has it.
     void InstallDefaultSkin()
     {
-#ifdef KV_TEST_DATA_DIR
         LinkDefaultSkin(KV_TEST_DATA_DIR, Install());
-#endif
     }
 
     // Writes the capture as a PNG beside the test program.
     static void SavePicture(const XCapture& shot, const std::string& name)
     {
-#ifdef KV_TEST_OUTPUT_DIR
         TempDir dir("kvcapture");
         const std::string ppm = dir.File("shot.ppm");
         std::string bytes = "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
@@ -123,10 +116,6 @@ protected:
         WriteFile(ppm, bytes);
         const std::string png = std::string(KV_TEST_OUTPUT_DIR) + "/" + name + ".png";
         EXPECT_EQ(0, RunQuiet({"convert", ppm, png})) << png;
-#else
-        (void)shot;
-        (void)name;
-#endif
     }
 
     // Paints the dialog through an Expose-like paint of its whole client

@@ -63,6 +63,25 @@ TEST_F(DrawWndTest, APaintDrawsTheWholeClientAreaAndCopiesTheExposedRectangle)
     EXPECT_EQ(150, w->FindBuffer()->GetImage()->GetHeight());
 }
 
+TEST_F(DrawWndTest, EnablingOrDisablingTheWindowDrawsAllOfItAgain)
+{
+    // Controls draw dimmed in a disabled window (a modal dialog's owner):
+    // what the dialog leaves uncovered must match the rest.
+    std::unique_ptr<PaintWnd> w(Shown());
+    ASSERT_FALSE(Stopped());
+    w->OnPaint(m_display, w->GetHandle(), Gc(), 0, 0, 200, 150);
+    ASSERT_TRUE(w->GetInvalidRect().IsEmpty());
+    const std::string whole = kvtest::Describe(KvRect(0, 0, 200, 150));
+    for (bool enable : {false, true})
+    {
+        w->EnableWindow(enable);
+        EXPECT_EQ(whole, kvtest::Describe(w->GetInvalidRect())) << enable;
+        w->OnPaint(m_display, w->GetHandle(), Gc(), 0, 0, 200, 150);
+        w->EnableWindow(enable);
+        EXPECT_TRUE(w->GetInvalidRect().IsEmpty()) << "no change, nothing to draw";
+    }
+}
+
 TEST_F(DrawWndTest, AnExposeBeforeTheWindowIsCreatedPaintsNothing)
 {
     std::unique_ptr<PaintWnd> w(Shown());

@@ -144,14 +144,10 @@ TEST_F(SystemWndTest, AChildGetsNoHintsAndAnEmptyRectangleOneByOne)
 
 TEST_F(SystemWndTest, NamesAreUTF8AndTheIconComesFromTheLogo)
 {
-#if defined(KV_IMAGE_LIB_DIR) && defined(KV_ART_DIR)
     setenv("QUORVANE_INSTALL_DIR", KV_IMAGE_LIB_DIR, 1);
     ASSERT_NE(nullptr, GetImageApp());
     // The library is loaded; the install folder now serves the default art.
     setenv("QUORVANE_INSTALL_DIR", KV_ART_DIR, 1);
-#else
-    GTEST_SKIP() << "the image library or the default art is not built";
-#endif
     const KvString title(L"Gr\u00fc\u00dfe \u2713 \U0001D11E");
     const std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9d\x84\x9e";
     Owned<LogWnd> w(MakeWindow(0, KV_WS_CAPTION, KvRect(0, 0, 0, 0), title));

@@ -106,9 +106,6 @@ TEST_F(UISeamsTest, MainFrameActivationAndNoticeReachTheRecordedWindow)
 
 TEST_F(UISeamsTest, TheBuiltToolLibraryAnswersSlot19)
 {
-#ifndef KV_TOOLS_LIB_DIR
-    GTEST_SKIP() << "libKvTools.so is not built";
-#else
     CKvSharedToolsHelper& loader = CKvSharedToolsHelper::GetInstance();
     ASSERT_TRUE(loader.LoadToolsLibrary(kvtest::Wide(KV_TOOLS_LIB_DIR).c_str()));
     IKvTools* tools = loader.GetTools();
@@ -131,7 +128,6 @@ TEST_F(UISeamsTest, TheBuiltToolLibraryAnswersSlot19)
     EXPECT_EQ(0, theirs->CloseDisplay());  // XCloseDisplay's success
     EXPECT_EQ(nullptr, theirs->GetDisplay(false));
     // Kept loaded to the end, as a program keeps it.
-#endif
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/window/KvWndFunctions.h"
 #include "ui/window/KvWndPool.h"
 #include "ui/window/KvWndTrace.h"
+#include "app/CKvToolsApp.h"
 #include "app/KvApp.h"
 #include "runtime/KvCommandManager.h"
 
@@ -288,6 +289,35 @@ TEST_F(UIServiceTest, TheFocusedControlLiesInsideTheWindow)
     EXPECT_FALSE(focus->GetNativeFocus().IsValid());  // no display
     EXPECT_FALSE(focus->SyncWithNativeFocus());
     host.Destroy();
+}
+
+TEST_F(UIServiceTest, TheToolLibraryReleasesTheServiceAfterTheTimersInIt)
+{
+    // The main-thread messages keep their timers in the UI service's command
+    // table: released after the service, they would make a second one on
+    // their way out, which nothing ever frees.
+    static int made = 0;
+    static int destroyed = 0;
+    const KvToolsFactories before = KvGetToolsFactories();
+    KvToolsFactories counted = before;
+    counted.ui = {[]() -> void* {
+                      ++made;
+                      return KvCreateUIService();
+                  },
+                  [](void* service) {
+                      ++destroyed;
+                      KvDestroyUIService(service);
+                  }};
+    KvSetToolsFactories(counted);
+    KvInstallUIHooks();
+    {
+        CKvToolsApp app;
+        ASSERT_NE(nullptr, app.GetUI(true));
+        ASSERT_NE(nullptr, app.GetMainThreadMessageManager(true));
+    }
+    KvSetToolsFactories(before);
+    EXPECT_EQ(1, made);
+    EXPECT_EQ(1, destroyed);
 }
 
 }  // namespace
