@@ -533,8 +533,14 @@ void CParseJSON::Reset()
 bool CParseJSON::Parse(const KvString& text)
 {
     Reset();
-    CReader reader(text, *m_pool.Get());
-    if (reader.Run(m_root.Get()))
+    bool parsed;
+    {
+        // The reader's table of shared texts holds strings of the pool: it
+        // goes before the pool can.
+        CReader reader(text, *m_pool.Get());
+        parsed = reader.Run(m_root.Get());
+    }
+    if (parsed)
         return true;
     Reset();
     return false;
