@@ -1,8 +1,8 @@
 // Writing a 500 MB MP4 file whose boxes were read from another: the media
-// data goes through CGeneralReader::CopyFrom and the write-behind bufferer
-// into a new file, against "cp" of the same file in the same run. Reports
-// both throughputs and their ratio throughput_ratio (cp time / copy time,
-// > 1 faster; aim: 0.9 or more).
+// data goes through CGeneralReader::CopyFrom into a new file, against "cp"
+// of the same file, the two taking turns in the same run. Prints the min and
+// median of each and their ratio (cp time / our time: above 1 means ours is
+// faster).
 #include "mp4/CAtom.h"
 #include "mp4/CGeneralReader.h"
 #include "mp4/MP4Exception.h"
@@ -10,7 +10,7 @@
 #include "tests/common/KvStringTestSupport.h"
 #include "tests/common/KvTestSupport.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/KvBenchRounds.h"
 
 #include <chrono>
 #include <cstdio>
@@ -95,52 +95,61 @@ bool CopyBoxes(const std::string& source, const std::string& target)
     return out.GetWriteResult();
 }
 
-void BM_CopyFromAgainstCp(benchmark::State& state)
+// One copy into target, timed; -1 when it failed or the file came out with
+// another size. The target is gone before and after.
+double TimeOne(bool ours, const Fixture& f, const std::string& target, int64_t size)
+{
+    unlink(target.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = ours ? CopyBoxes(f.source, target) : kvtest::RunQuiet({"cp", f.source, target}) == 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool complete = done && f.SizeOf(target) == size;
+    unlink(target.c_str());
+    return complete ? seconds : -1;
+}
+
+} // namespace
+
+int main()
 {
     Fixture& f = GetFixture();
     if (!f.ok)
     {
-        state.SkipWithError("no source file");
-        return;
+        std::fprintf(stderr, "mp4copy_bench: no source file\n");
+        return 1;
     }
-    const std::string ours = f.dir.File("copy.m4a");
-    const std::string theirs = f.dir.File("cp.m4a");
     const int64_t size = f.SizeOf(f.source);
+    const std::string target = f.dir.File("copy.m4a");
     // Both start from a warm page cache.
     kvtest::RunQuiet({"cat", f.source});
-    double copySeconds = 0;
-    double cpSeconds = 0;
-    for (auto _ : state)
+    std::printf("MP4 copy of %.0f MB, CGeneralReader::CopyFrom against cp; ratio = cp time / our time (> 1 faster)\n",
+                double(size) / (1024.0 * 1024.0));
+    const int rounds = 7;
+    std::vector<double> ours, cp;
+    for (int round = 0; round < rounds; ++round)
     {
-        auto start = std::chrono::steady_clock::now();
-        const bool copied = CopyBoxes(f.source, ours);
-        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!copied || f.SizeOf(ours) != size)
+        // The order turns every round, so neither side always meets the
+        // other's dirty pages.
+        for (int k = 0; k < 2; ++k)
         {
-            state.SkipWithError("box copy failed");
-            return;
+            const bool mine = (k + round) % 2 == 0;
+            const double t = TimeOne(mine, f, target, size);
+            if (t < 0)
+            {
+                std::fprintf(stderr, "mp4copy_bench: %s failed\n", mine ? "the box copy" : "cp");
+                return 1;
+            }
+            (mine ? ours : cp).push_back(t);
         }
-        state.PauseTiming();
-        unlink(ours.c_str());
-        start = std::chrono::steady_clock::now();
-        const int status = kvtest::RunQuiet({"cp", f.source, theirs});
-        cpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        unlink(theirs.c_str());
-        if (status != 0)
-        {
-            state.SkipWithError("cp failed");
-            return;
-        }
-        state.ResumeTiming();
     }
-    const double mb = (double)size / (1024.0 * 1024.0) * (double)state.iterations();
-    state.SetBytesProcessed(size * state.iterations());
-    state.counters["copyfrom_MBps"] = mb / copySeconds;
-    state.counters["cp_MBps"] = mb / cpSeconds;
-    state.counters["throughput_ratio"] = cpSeconds / copySeconds;
+    const KvBenchFigures a = KvBenchSummary(ours);
+    const KvBenchFigures b = KvBenchSummary(cp);
+    const double mb = double(size) / (1024.0 * 1024.0);
+    std::printf("  %-22s min %10s  median %10s  (%.0f MB/s at the median)\n", "CopyFrom", KvBenchTime(a.min).c_str(),
+                KvBenchTime(a.median).c_str(), mb / a.median);
+    std::printf("  %-22s min %10s  median %10s  (%.0f MB/s at the median)\n", "cp", KvBenchTime(b.min).c_str(),
+                KvBenchTime(b.median).c_str(), mb / b.median);
+    std::printf("  ratio cp / CopyFrom: %.2f (min)  %.2f (median)  over %d rounds\n", b.min / a.min, b.median / a.median,
+                rounds);
+    return 0;
 }
-BENCHMARK(BM_CopyFromAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-} // namespace
-
-BENCHMARK_MAIN();

@@ -139,8 +139,8 @@ void KvString::Release()
 {
     KvStringHeader* h = GetHeader();
     intptr_t r = h->refs.load(std::memory_order_acquire);
-    if (r == KvStringStaticRefs) {
-        // never freed
+    if (r == KvStringStaticRefs || r == KvStringArenaRefs) {
+        // never freed by a string
     } else if (r == KvStringLockedRefs) {
         h->manager->FreeBlock(h);
     } else if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -166,8 +166,9 @@ void KvString::Assign(const KvString& source)
         m_pch = source.m_pch;
         return;
     }
-    if (r == KvStringLockedRefs || h->manager != KvStringGlobals::GetInstance()) {
-        // A block being written, or one from another manager: take a copy.
+    if (r == KvStringLockedRefs || r == KvStringArenaRefs || h->manager != KvStringGlobals::GetInstance()) {
+        // A block being written, an arena's or one from another manager:
+        // take a copy.
         AssignChars(source.m_pch, source.GetLength());
         return;
     }

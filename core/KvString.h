@@ -28,6 +28,10 @@ const intptr_t KvStringStaticRefs = 0x7ffffc17;
 // Reference count of a block handed out for writing by GetBuffer; such a
 // block is never shared, copies take their own text.
 const intptr_t KvStringLockedRefs = -1;
+// Reference count of a block that lives in a KvStringArena: no string frees
+// it (it goes with its arena) and copies take their own text, so a copy
+// outlives the arena.
+const intptr_t KvStringArenaRefs = -2;
 
 // A 16-byte GUID in its usual field layout.
 struct KvGUID
@@ -297,7 +301,212 @@ public:
     // Unsigned digits in base 2..36, at least width of them; flag 1 lower-case.
     bool SetUInt(uint64_t value, int width = 0, int base = 10, int flags = 0);
 
-#include "core/KvStringText.inc"
+    // --- text algorithms ---------------------------------------------------------
+    // Formatting, numbers, escapes, URL and HTML forms, length-prefixed
+    // tokens, word splitting and regular expressions, in the sections below.
+
+    // --- printf-like formatting from typed argument records ---------------
+    // Conversions: %s (text, KvString, 8-bit text, or a four-character code
+    // from an integer), %S (8-bit text), %c, %d %i %u %x %X %o (with h l ll
+    // I32 I64 q j z t), %p (FormatPointer form), %f %F %e %E %g %G, %%.
+    // Flags - + space 0 #, width and precision (numbers or *). A conversion
+    // past the record count takes no record and writes nothing; a null text
+    // writes "(null)". %n is never honoured.
+    void Format(const wchar_t* format, const KvFormatArg& a1 = KvFormatArg(),
+                const KvFormatArg& a2 = KvFormatArg(), const KvFormatArg& a3 = KvFormatArg(),
+                const KvFormatArg& a4 = KvFormatArg());
+    void AppendFormat(const wchar_t* format, const KvFormatArg& a1 = KvFormatArg(),
+                      const KvFormatArg& a2 = KvFormatArg(), const KvFormatArg& a3 = KvFormatArg(),
+                      const KvFormatArg& a4 = KvFormatArg());
+    static KvString MakeFormatted(const wchar_t* format, const KvFormatArg& a1 = KvFormatArg(),
+                                  const KvFormatArg& a2 = KvFormatArg(),
+                                  const KvFormatArg& a3 = KvFormatArg(),
+                                  const KvFormatArg& a4 = KvFormatArg());
+    // Up to twenty records. Records of type None end the list.
+    void FormatMany(const wchar_t* format, const KvFormatArg& a1 = KvFormatArg(),
+                    const KvFormatArg& a2 = KvFormatArg(), const KvFormatArg& a3 = KvFormatArg(),
+                    const KvFormatArg& a4 = KvFormatArg(), const KvFormatArg& a5 = KvFormatArg(),
+                    const KvFormatArg& a6 = KvFormatArg(), const KvFormatArg& a7 = KvFormatArg(),
+                    const KvFormatArg& a8 = KvFormatArg(), const KvFormatArg& a9 = KvFormatArg(),
+                    const KvFormatArg& a10 = KvFormatArg(), const KvFormatArg& a11 = KvFormatArg(),
+                    const KvFormatArg& a12 = KvFormatArg(), const KvFormatArg& a13 = KvFormatArg(),
+                    const KvFormatArg& a14 = KvFormatArg(), const KvFormatArg& a15 = KvFormatArg(),
+                    const KvFormatArg& a16 = KvFormatArg(), const KvFormatArg& a17 = KvFormatArg(),
+                    const KvFormatArg& a18 = KvFormatArg(), const KvFormatArg& a19 = KvFormatArg(),
+                    const KvFormatArg& a20 = KvFormatArg());
+    static KvString MakeFormattedMany(
+        const wchar_t* format, const KvFormatArg& a1 = KvFormatArg(),
+        const KvFormatArg& a2 = KvFormatArg(), const KvFormatArg& a3 = KvFormatArg(),
+        const KvFormatArg& a4 = KvFormatArg(), const KvFormatArg& a5 = KvFormatArg(),
+        const KvFormatArg& a6 = KvFormatArg(), const KvFormatArg& a7 = KvFormatArg(),
+        const KvFormatArg& a8 = KvFormatArg(), const KvFormatArg& a9 = KvFormatArg(),
+        const KvFormatArg& a10 = KvFormatArg(), const KvFormatArg& a11 = KvFormatArg(),
+        const KvFormatArg& a12 = KvFormatArg(), const KvFormatArg& a13 = KvFormatArg(),
+        const KvFormatArg& a14 = KvFormatArg(), const KvFormatArg& a15 = KvFormatArg(),
+        const KvFormatArg& a16 = KvFormatArg(), const KvFormatArg& a17 = KvFormatArg(),
+        const KvFormatArg& a18 = KvFormatArg(), const KvFormatArg& a19 = KvFormatArg(),
+        const KvFormatArg& a20 = KvFormatArg());
+    // Replaces the string by the format filled from count records (null
+    // entries write nothing); never reads a record beyond count.
+    void FormatArgs(const wchar_t* format, const KvFormatArg* const* args, int count);
+    void AppendFormatArgs(const wchar_t* format, const KvFormatArg* const* args, int count);
+
+    // --- integers -----------------------------------------------------------
+    enum
+    {
+        IntLowerCase = 0x1,     // letters above 9 in lower case
+        IntForcePlus = 0x2,     // "+" before values above 0
+        IntHexPrefix = 0x4,     // "0x" in base 16
+        IntThousands = 0x8,     // group separator every three digits
+        IntOrdinal = 0x10       // English ordinal suffix by the last digit
+    };
+    // Writes the value at *position in buffer (not terminated): "-" for
+    // negatives, then the digits zero-padded to minDigits. Writes nothing and
+    // returns false unless at least 8 cells are free and the whole text fits
+    // in the capacity; base must be 2..36. Flags: IntLowerCase, IntForcePlus,
+    // IntHexPrefix.
+    static bool FormatIntDigits(wchar_t* buffer, int capacity, int* position, int64_t value,
+                                int minDigits, int base, int flags);
+    // The "%p" text: upper-case hexadecimal, 16 digits, no prefix.
+    void FormatPointer(const void* pointer);
+    // Integer text in radix 2..36 with at least minDigits digits; see the Int*
+    // flags. An unusable radix empties the string and gives false.
+    bool SetInt(int value, int minDigits = 0, int radix = 10, int flags = 0);
+    bool SetInt64(int64_t value, int minDigits = 0, int radix = 10, int flags = 0);
+
+    // --- doubles ------------------------------------------------------------
+    enum
+    {
+        DoublePointMark = 0x1   // always "." instead of the locale's mark
+    };
+    // decimals -1 (or above 16): as many as the value needs, at most 16.
+    // Otherwise rounded to that many; fixed pads with zeros to exactly that
+    // many, else trailing zeros are dropped (no mark for a whole number).
+    void SetDouble(double value, int decimals = -1, bool fixed = false, int minIntDigits = 0,
+                   int flags = 0);
+    void SetNumber(double value, int decimals = -1, bool fixed = false, int flags = 0);
+    // The number at the start of text: blanks and "+" skipped, "-" (or
+    // U+2012) negates, digits with one decimal mark ("." or, with
+    // acceptComma, "," too), an exponent after "e"/"E". Reads at most length
+    // characters (-1: to the end). *end receives the index after the number
+    // (0 when there is none). 0 when there is no number.
+    static double ParseDouble(const wchar_t* text, int* end = nullptr, bool acceptComma = false,
+                              int length = -1);
+    // Leading decimal integer (white space and a sign allowed); saturates at
+    // the 32-bit range.
+    int ToInt() const;
+    // The same in 64 bits.
+    int64_t ToInt64() const;
+    // Hexadecimal digits after white space, a sign and an optional "0x";
+    // 0 when there are none; saturates when too long.
+    uint32_t HexToUInt() const;
+    uint64_t HexToUInt64() const;
+    static uint32_t HexToUInt(const wchar_t* text);
+    static uint64_t HexToUInt64(const wchar_t* text);
+
+    // --- escapes ------------------------------------------------------------
+    enum
+    {
+        XmlApostrophe = 0x4,     // ' as &apos;
+        XmlQuote = 0x8,          // " as &quot;
+        XmlControls = 0x10,      // controls below 32 but tab, LF, CR as &#xNN;
+        XmlControlsAsQuery = 0x20 // ... as "?" (character 1 still as &#x1;)
+    };
+    // & < > always; the rest by the mode bits above.
+    void EscapeXML(int mode);
+    // Each character of set becomes esc + a letter (CR r, LF n, TAB t, NUL 0)
+    // or esc + itself; esc itself is doubled.
+    void EscapeChars(const wchar_t* set, wchar_t esc);
+    // esc + next character become one (r, n, t, 0 decoded, others as they
+    // are); an esc at the very end stays.
+    void UnescapeChars(wchar_t esc);
+    // First index at or after start holding ch not directly preceded by esc;
+    // the last character is never considered; -1 when none.
+    int FindUnescapedChar(wchar_t ch, wchar_t esc, int start = 0) const;
+    static int FindUnescapedChar(const wchar_t* text, wchar_t ch, wchar_t esc, int start = 0);
+
+    // --- URL and HTML forms -------------------------------------------------
+    // Percent-encodes everything but A-Z a-z 0-9 - . _ ~ as the UTF-8 bytes of
+    // the character, each esc + two upper-case hexadecimal digits.
+    void EncodeURL(wchar_t esc = L'%');
+    // esc + two hexadecimal digits become that byte; protect copies up to
+    // three hexadecimal digits after a decoded esc unchanged (else the decoded
+    // esc may start a further escape); plusAsBlank turns "+" into " ". When a
+    // decoded byte is 0x80 or above, the result is read again as UTF-8.
+    void DecodeURL(wchar_t esc = L'%', bool protect = false, bool plusAsBlank = false);
+    // Named entities of the built-in table and &#decimal; / &#xhex; references.
+    // A reference outside Unicode, a surrogate or 0 gives U+FFFD.
+    void DecodeHTMLEntities();
+
+    // --- length-prefixed tokens "(n:text)" -------------------------------------
+    static void AppendToken(KvString& target, const wchar_t* text);
+    static void AppendTokenInt(KvString& target, int value);
+    // Reads the token at *position; on success stores its text, moves
+    // *position past it and gives true. Otherwise stores def (null: empty),
+    // leaves *position and gives false.
+    static bool ReadToken(const wchar_t* text, int* position, KvString& out,
+                          const wchar_t* def = nullptr);
+    static int ReadTokenInt(const wchar_t* text, int* position, int def);
+    // Starts with "(", one or more digits and ":".
+    static bool IsTokenText(const wchar_t* text);
+    // The first token of the string (def when it starts with none); remove
+    // drops it from the string.
+    KvString TakeToken(const wchar_t* def, bool remove);
+    int TakeTokenInt(int def, bool remove);
+
+    // --- token replacement ----------------------------------------------------
+    class IKvStringTokenReplaceCallback
+    {
+    public:
+        virtual ~IKvStringTokenReplaceCallback() {}
+        // replacement arrives preset to the whole token as written.
+        virtual void ReplaceToken(const KvString& name, KvString& replacement,
+                                  intptr_t userValue) = 0;
+    };
+    // Replaces every open + name + close token by what the callback leaves;
+    // tokens nest and the innermost goes first; an open text directly after
+    // esc (when not 0) is plain text; an unclosed open text stays. False only
+    // without a callback.
+    bool ReplaceTokens(const wchar_t* open, const wchar_t* close,
+                       IKvStringTokenReplaceCallback* callback, wchar_t esc = 0,
+                       intptr_t userValue = 0);
+
+    // --- words ------------------------------------------------------------------
+    enum
+    {
+        WordKindSpace = 1,
+        WordKindWord = 2,
+        WordKindDigits = 3,
+        WordKindOther = 4
+    };
+    enum
+    {
+        WordReaderLetters = 0,  // letters only
+        WordReaderWords = 1     // letters, and apostrophes between letters
+    };
+    // Cuts text into runs from left to right: white space (WordKindSpace,
+    // left out with dropWhiteSpace), the reader's word characters
+    // (WordKindWord), decimal digits (WordKindDigits), else one character
+    // alone (WordKindOther). Both arrays are emptied first.
+    static void SplitIntoWords(const wchar_t* text, KvStringArray& words, KvNumberArray<int>& kinds,
+                               bool dropWhiteSpace, int reader = WordReaderLetters);
+    // The whole run around position of the reader's word characters
+    // (*kind WordKindWord), else of digits (WordKindDigits), else empty with
+    // *kind 0; *start receives the run's first index.
+    static KvString ReadLeadingRun(const wchar_t* text, int position, int* kind, int* start,
+                                   int reader = WordReaderWords);
+
+    // --- regular expressions (ECMAScript-style syntax) --------------------------
+    // True when the whole string matches; false also for a bad pattern.
+    bool RegexMatch(const wchar_t* pattern, bool caseSensitive = true) const;
+    // Index of the first match at or after start (its length in *length);
+    // -1 when none, -2 for a bad pattern.
+    int RegexSearch(const wchar_t* pattern, int start = 0, int* length = nullptr,
+                    bool caseSensitive = true) const;
+    // Replaces every match ("$&", "$1".. in the replacement); the number of
+    // replacements, -1 for a bad pattern (the string then is unchanged).
+    int RegexReplace(const wchar_t* pattern, const wchar_t* replacement,
+                     bool caseSensitive = true);
 
 private:
     KvStringHeader* GetHeader() const { return reinterpret_cast<KvStringHeader*>(m_pch) - 1; }
@@ -317,6 +526,7 @@ private:
     wchar_t* m_pch;
 
     friend class KvStringGlobals;
+    friend class KvStringArena;
 };
 
 static_assert(sizeof(KvString) == sizeof(void*), "a string is one pointer");
@@ -363,3 +573,6 @@ KvString KvStringFromInt(int value, int minDigits = 0, int radix = 10, int flags
 // subsystem: replaces bytes by the resource's contents and answers whether
 // that worked. While empty, KvBuffer::LoadFile reads local files.
 extern bool (*g_pfnKvLoadTextResource)(const KvString& path, KvBuffer& bytes);
+// Reads the bytes of a file or URL as KvString::LoadFromFile does, through
+// that loader when one is installed.
+bool KvLoadTextBytes(const KvString& path, KvBuffer& bytes);

@@ -1046,15 +1046,18 @@ bool KvString::ToGUID(KvGUID* guid) const
 
 // --- files ----------------------------------------------------------------------------------------------
 
+bool KvLoadTextBytes(const KvString& path, KvBuffer& bytes)
+{
+    return g_pfnKvLoadTextResource ? g_pfnKvLoadTextResource(path, bytes) : bytes.LoadFile(path);
+}
+
 bool KvString::LoadFromFile(const KvString& path, int encoding, int)
 {
     Empty();
     if (path.IsEmpty())
         return true;
     KvBuffer bytes;
-    bool ok = g_pfnKvLoadTextResource ? g_pfnKvLoadTextResource(path, bytes)
-                                      : bytes.LoadFile(path);
-    if (!ok)
+    if (!KvLoadTextBytes(path, bytes))
         return false;
     if (!SetFromBuffer(bytes, encoding)) {
         Empty();

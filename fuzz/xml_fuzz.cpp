@@ -1,11 +1,15 @@
 // libFuzzer target over the XML parser and the reading operations. The
 // first byte chooses how the rest becomes text: as UTF-8, or one character
-// per byte (which reaches every tokenizer state cheaply). Index invariants
-// are checked after every parse; a violation aborts.
+// per byte (which reaches every tokenizer state cheaply); UTF-8 is also
+// taken in as bytes and must give the same document. Index invariants are
+// checked after every parse; a violation aborts.
 #include "web/KvXMLDocument.h"
+
+#include "core/KvBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 static void Check(bool ok)
@@ -31,6 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KvXMLDocument doc;
     bool wellFormed = doc.SetDocument(text);
     Check(wellFormed == doc.IsWellFormed());
+    if (data[0] & 1)
+    {
+        // The same bytes taken as they are give the same document.
+        KvBuffer bytes;
+        bytes.SetData(data + 1, (int64_t)size - 1);
+        KvXMLDocument fromBytes;
+        Check(fromBytes.SetDocumentBytes(bytes) == wellFormed);
+        Check(fromBytes.GetDocumentText() == text && fromBytes.GetErrorText() == doc.GetErrorText());
+        Check(fromBytes.GetNextFreshId() == doc.GetNextFreshId());
+        for (uint32_t id = 0; id < doc.GetNextFreshId(); ++id)
+            Check(memcmp(&fromBytes.Node(id), &doc.Node(id), sizeof(KvXMLNode)) == 0);
+    }
     Check(wellFormed || !doc.GetErrorText().IsEmpty() || text.Find(L"<!") >= 0);
     const int length = text.GetLength();
     Check(doc.Node(0).length == length);

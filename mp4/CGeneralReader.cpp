@@ -2,7 +2,9 @@
 
 #include "mp4/MP4Exception.h"
 #include "runtime/CFileBufferer.h"
+#include "core/KvWriteAll.h"
 #include "system/IKvReader.h"
+#include "system/KvReaderIO.h"
 #include "system/KvSharedTools.h"
 
 #include <algorithm>
@@ -296,6 +298,10 @@ void CGeneralReader::CopyFrom(CGeneralReader& source, uint64_t start, uint64_t e
     IKvReader* reader = source.m_reader;
     if (!reader || start > uint64_t(INT64_MAX) || end > uint64_t(INT64_MAX))
         throw new Exception(kMP4CopySeekFailed);
+    if (end <= start)
+        return;
+    if (CopyBetweenFiles(source, start, end))
+        return;
     const uint64_t saved = source.m_position;
     if (reader->Seek(int64_t(start), 0) != int64_t(start))
         throw new Exception(kMP4CopySeekFailed);
@@ -328,6 +334,48 @@ void CGeneralReader::CopyFrom(CGeneralReader& source, uint64_t start, uint64_t e
     }
     if (!restore())
         throw new Exception(kMP4CopySeekFailed);
+}
+
+namespace {
+
+// The descriptor of a local file reader, -1 for any other reader.
+int FileDescriptorOf(IKvReader* reader)
+{
+    if (!reader)
+        return -1;
+    const KvString value = KvTakeReaderProperty(*reader, L"FILE_DESCRIPTOR");
+    const int fd = value.ToInt();
+    return value.IsEmpty() || fd < 0 ? -1 : fd;
+}
+
+} // namespace
+
+bool CGeneralReader::CopyBetweenFiles(CGeneralReader& source, uint64_t start, uint64_t end)
+{
+    const int from = FileDescriptorOf(source.m_reader);
+    const int to = FileDescriptorOf(m_reader);
+    if (from < 0 || to < 0)
+        return false;
+    // What was handed to the bufferer goes first; the reader then stands at
+    // its end, where the copy appends.
+    if (!m_bufferer->Flush())
+    {
+        m_writeResult = false;
+        return true;
+    }
+    // The source's descriptor is read at the offsets given, so its position
+    // and the read-ahead stay as they are.
+    const int64_t count = int64_t(end - start);
+    const int64_t copied = KvCopyFileRange(to, from, int64_t(start), count);
+    if (copied < 0)
+    {
+        // The new file misses bytes: the write as a whole has failed.
+        m_writeResult = false;
+        return true;
+    }
+    if (copied < count)
+        throw new Exception(kMP4ShortCopyRead);
+    return true;
 }
 
 bool CGeneralReader::FinishWrites()

@@ -90,9 +90,11 @@ public:
     // The low n bytes of the value (1 to 4, or 1 to 8), most significant first.
     void WriteValue(uint32_t value, int n);
     void WriteValue64(uint64_t value, int n);
-    // Copies the source's bytes [start, end) to this stream's bufferer in
-    // chunks of 64 KiB, straight from the source's reader, and puts the
-    // source back where it was. The position of this stream is not moved.
+    // Copies the source's bytes [start, end) to this stream and leaves the
+    // source where it was. Between two local files the kernel copies (after
+    // the bytes already handed to the bufferer); otherwise they go in chunks
+    // of 64 KiB from the source's reader to the bufferer. The position of
+    // this stream is not moved.
     void CopyFrom(CGeneralReader& source, uint64_t start, uint64_t end);
 
     // Waits until the bufferer has handed every byte to the reader and
@@ -110,6 +112,9 @@ private:
     void ReleaseReader();
     void DropReadAhead();
     void HandToBufferer(const void* bytes, int64_t count);
+    // CopyFrom between two local files; false (nothing done) when either
+    // reader is not one.
+    bool CopyBetweenFiles(CGeneralReader& source, uint64_t start, uint64_t end);
 
     IKvReader* m_reader;
     bool m_ownsReader;

@@ -292,7 +292,8 @@ void KvCircleBuffer::Skip(int n)
 // CBuffererBase
 
 CBuffererBase::CBuffererBase(int hold)
-    : KvThread(false, false), m_hold(hold), m_ring(RingBytes, true), m_wakeEvent(true, false)
+    : KvThread(false, false), m_hold(hold), m_ring(RingBytes, true), m_wakeEvent(true, false),
+      m_flushedEvent(true, false), m_flushWanted(false), m_sinkFailed(false)
 {
 }
 
@@ -340,22 +341,37 @@ void CBuffererBase::Write(const void* bytes, int count)
     }
 }
 
+bool CBuffererBase::Flush()
+{
+    m_flushWanted.store(true);
+    Wake();
+    while (m_flushWanted.load())
+    {
+        if (!IsRunning())
+            return false;
+        m_flushedEvent.Wait(10);
+    }
+    return !m_sinkFailed.load();
+}
+
 int CBuffererBase::Run()
 {
     if (!IsSinkOpen())
         return 0;
     KvBuffer scratch;
-    bool failed = false;
     for (;;)
     {
         Wait(-1, &m_wakeEvent);
         m_wakeEvent.Reset();
         bool stopping = GetStopFlag();
+        // Taken before the ring is measured: every byte written before the
+        // request is then moved below.
+        const bool flushing = m_flushWanted.load();
         // A held bufferer still drains when it is stopped, so a stop always ends.
-        if (m_hold && !stopping)
+        if (m_hold && !stopping && !flushing)
             continue;
         int waiting = m_ring.GetWaiting();
-        if (waiting <= WakeThreshold && !stopping)
+        if (waiting <= WakeThreshold && !stopping && !flushing)
             continue;
         if (waiting > 0)
         {
@@ -363,19 +379,24 @@ int CBuffererBase::Run()
             {
                 // No memory for the block: it is lost.
                 m_ring.AdvanceRead(waiting);
-                failed = true;
+                m_sinkFailed.store(true);
             }
             else
             {
                 m_ring.Read(scratch.GetData(), waiting, true);
                 if (WriteToSink(scratch.GetData(), waiting) != waiting)
-                    failed = true;
+                    m_sinkFailed.store(true);
             }
+        }
+        if (flushing)
+        {
+            m_flushWanted.store(false);
+            m_flushedEvent.Set();
         }
         if (stopping)
             break;
     }
-    return failed ? 0 : 1;
+    return m_sinkFailed.load() ? 0 : 1;
 }
 
 bool FinishBufferer(CBuffererBase* bufferer)

@@ -130,6 +130,11 @@ public:
     // waiting for room while the thread runs. When the thread has ended the
     // bytes are dropped and the result becomes false.
     void Write(const void* bytes, int count);
+    // Called by the producer: waits until every byte written so far has
+    // reached the sink, and the thread goes on (a held bufferer moves them
+    // too: it was asked to). False when the thread has ended or a write to
+    // the sink has failed.
+    bool Flush();
 
     virtual bool IsSinkOpen() = 0;
     // The bytes written.
@@ -145,6 +150,10 @@ private:
     int m_hold;
     KvMemoryCircleBuffer m_ring;
     KvEvent m_wakeEvent;
+    // Set by the thread when it has moved what waited at a flush request.
+    KvEvent m_flushedEvent;
+    std::atomic<bool> m_flushWanted;
+    std::atomic<bool> m_sinkFailed;
 };
 
 class CReaderBufferer : public CBuffererBase

@@ -1,59 +1,26 @@
 #include "web/CParseJSON.h"
 
+#include "core/KvStringArena.h"
 #include "core/KvStringArray.h"
 #include "core/KvStringGlobals.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
-// Nodes are bumped out of 64 KB blocks and never freed one by one; the
-// blocks are freed with the pool, after the tree.
-class CParseJSON::CNodePool
+// The nodes, texts and child slots of a parse, freed at once with the tree.
+// Once a caller has added nodes of its own the tree is deleted node by node
+// instead (those nodes and their slots are the heap's).
+class CParseJSON::CNodePool : public KvStringArena
 {
 public:
-    CNodePool() : m_last(nullptr), m_next(nullptr), m_left(0) {}
-    ~CNodePool()
-    {
-        while (m_last)
-        {
-            Block* previous = m_last->previous;
-            std::free(m_last);
-            m_last = previous;
-        }
-    }
-    CNodePool(const CNodePool&) = delete;
-    CNodePool& operator=(const CNodePool&) = delete;
-
-    void* Allocate(size_t bytes)
-    {
-        bytes = (bytes + 15) & ~size_t(15);
-        if (m_left < bytes)
-        {
-            const size_t size = bytes > BlockBytes ? bytes : BlockBytes;
-            Block* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-            if (!block)
-                throw std::bad_alloc();
-            block->previous = m_last;
-            m_last = block;
-            m_next = reinterpret_cast<char*>(block + 1);
-            m_left = size;
-        }
-        void* p = m_next;
-        m_next += bytes;
-        m_left -= bytes;
-        return p;
-    }
+    CNodePool() : m_callerNodes(false) {}
+    void MarkCallerNodes() { m_callerNodes = true; }
+    bool HasCallerNodes() const { return m_callerNodes; }
 
 private:
-    static const size_t BlockBytes = 65536;
-    struct alignas(16) Block
-    {
-        Block* previous;
-    };
-
-    Block* m_last;
-    char* m_next;
-    size_t m_left;
+    bool m_callerNodes;
 };
 
 namespace
@@ -61,16 +28,20 @@ namespace
 
 typedef CParseJSON::CNode CNode;
 
-// Every node is preceded by 16 bytes that say where its memory came from.
-enum : uint64_t
+// Every node is preceded by a word that says where its memory came from.
+struct NodeTag
 {
-    NodeFromHeap = 0x6865617021ULL,
-    NodeFromPool = 0x706F6F6C21ULL
+    CParseJSON::CNodePool* pool;   // null for a heap node
 };
-const size_t kNodeTag = 16;
+static_assert(sizeof(NodeTag) == 8 && alignof(CParseJSON::CNode) <= 8, "the tag keeps nodes aligned");
+
+inline NodeTag* TagOf(const void* node)
+{
+    return reinterpret_cast<NodeTag*>(const_cast<char*>(static_cast<const char*>(node)) - sizeof(NodeTag));
+}
 
 // Repeated short texts (keys above all, and values such as true, false or a
-// common word) share one string block instead of a new one each time: a
+// common word) share one arena block instead of a new one each time: a
 // table keeps the last text seen for each hash.
 class CSharedTexts
 {
@@ -78,43 +49,61 @@ public:
     static const int Slots = 1024;
     static const int MaxLength = 24;
 
-    KvString Get(const wchar_t* text, int length)
+    explicit CSharedTexts(KvStringArena& arena) : m_arena(arena) {}
+
+    // target, still empty, takes the text.
+    void Get(KvString& target, const wchar_t* text, int length)
     {
         if (length <= 0)
-            return KvString();
+            return;
         if (length > MaxLength)
-            return KvString(text, length);
+        {
+            m_arena.MakeString(target, text, length);
+            return;
+        }
         uint32_t hash = 2166136261u;
         for (int i = 0; i < length; ++i)
             hash = (hash ^ static_cast<uint32_t>(text[i])) * 16777619u;
-        KvString& slot = m_slots[hash & (Slots - 1)];
-        if (slot.GetLength() != length || wmemcmp(slot.GetString(), text, static_cast<size_t>(length)) != 0)
-            slot.AssignChars(text, length);
-        return slot;
+        const uint32_t at = hash & (Slots - 1);
+        KvString& slot = m_slots[at];
+        // The whole hash first: most texts that differ differ in it.
+        if (m_hashes[at] != hash || slot.GetLength() != length ||
+            wmemcmp(slot.GetString(), text, static_cast<size_t>(length)) != 0)
+        {
+            m_arena.MakeString(slot, text, length);
+            m_hashes[at] = hash;
+        }
+        KvStringArena::Share(target, slot);
     }
 
 private:
+    KvStringArena& m_arena;
     KvString m_slots[Slots];
+    uint32_t m_hashes[Slots] = {};
 };
+
+} // namespace
 
 // One pass over the text; every level of the recursion moves the same
 // position forward, so the scan never goes back. A level's children wait on
-// one shared stack and join their parent together when the level ends.
-class CJSONReader
+// one shared stack and move into slots of the pool together when the level
+// ends.
+class CParseJSON::CReader
 {
 public:
-    CJSONReader(const KvString& text, CParseJSON::CNodePool& pool)
-        : m_p(text.GetString()), m_n(text.GetLength()), m_pos(0), m_depth(0), m_bTooDeep(false), m_pool(pool)
+    CReader(const KvString& text, CParseJSON::CNodePool& pool)
+        : m_p(text.GetString()), m_n(text.GetLength()), m_pos(0), m_depth(0), m_bTooDeep(false), m_pool(pool),
+          m_texts(pool), m_globals(KvStringGlobals::GetInstance())
     {
     }
-    ~CJSONReader()
+    ~CReader()
     {
-        // Only after a failure to grow a child array.
+        // Only when the pool ran out of memory half way.
         for (int i = 0; i < m_pending.GetCount(); ++i)
             delete m_pending[i];
     }
-    CJSONReader(const CJSONReader&) = delete;
-    CJSONReader& operator=(const CJSONReader&) = delete;
+    CReader(const CReader&) = delete;
+    CReader& operator=(const CReader&) = delete;
 
     bool Run(CNode* root)
     {
@@ -130,7 +119,7 @@ private:
     wchar_t At(int i) const { return i < m_n ? m_p[i] : 0; }
     void SkipSpace()
     {
-        while (m_pos < m_n && KvIsSpaceChar(m_p[m_pos]))
+        while (m_pos < m_n && m_globals->IsSpace(m_p[m_pos]))
             ++m_pos;
     }
     void Step()
@@ -138,22 +127,39 @@ private:
         if (m_pos < m_n)
             ++m_pos;
     }
+    // What is looked for is mostly a few characters on: those are tried
+    // before the search of the rest.
     int FindChar(wchar_t c, int from) const
     {
-        if (from >= m_n)
+        const int near = from + 16 < m_n ? from + 16 : m_n;
+        for (int i = from; i < near; ++i)
+        {
+            if (m_p[i] == c)
+                return i;
+        }
+        if (near >= m_n)
             return -1;
-        const wchar_t* hit = wmemchr(m_p + from, c, static_cast<size_t>(m_n - from));
+        const wchar_t* hit = wmemchr(m_p + near, c, static_cast<size_t>(m_n - near));
         return hit ? static_cast<int>(hit - m_p) : -1;
     }
 
-    void Push(CNode* child) { m_pending.Add(child); }
-    // Hands the children pushed since base to the node.
+    void Push(CNode* child)
+    {
+        if (m_pending.Add(child) < 0)
+        {
+            delete child;
+            throw std::bad_alloc();
+        }
+    }
+    // Hands the children pushed since base to the node, in slots of the pool.
     void Attach(CNode* node, int base)
     {
         const int count = m_pending.GetCount() - base;
         if (count <= 0)
             return;
-        node->AddChildren(m_pending.GetData() + base, count);
+        CNode** slots = static_cast<CNode**>(m_pool.Allocate(size_t(count) * sizeof(CNode*)));
+        std::memcpy(slots, m_pending.GetData() + base, size_t(count) * sizeof(CNode*));
+        node->SetChildSlots(slots, count);
         m_pending.SetSize(base);
     }
 
@@ -179,28 +185,25 @@ private:
             const int close = FindChar(L'"', open + 1);
             if (close < 0)
                 break;
-            KvString key = m_texts.Get(m_p + open + 1, close - open - 1);
+            CNode* child = new (m_pool) CNode();
+            Push(child);
+            m_texts.Get(child->m_name, m_p + open + 1, close - open - 1);
             const int colon = FindChar(L':', close + 1);
             m_pos = colon < 0 ? m_n : colon + 1;
             SkipSpace();
             const wchar_t c = At(m_pos);
             if (c == L'{' && m_pos < m_n)
             {
-                CNode* child = new (m_pool) CNode(static_cast<KvString&&>(key), KvString());
-                Push(child);
                 ParseObject(child);
             }
             else if (c == L'[' && m_pos < m_n)
             {
                 Step();
-                CNode* child = new (m_pool) CNode(static_cast<KvString&&>(key), KvString());
-                Push(child);
                 ParseArray(child);
             }
             else
             {
-                KvString value = ParseValue(L'}');
-                Push(new (m_pool) CNode(static_cast<KvString&&>(key), static_cast<KvString&&>(value)));
+                ParseValue(child->m_value, L'}');
             }
             if (m_bTooDeep)
                 break;
@@ -220,10 +223,11 @@ private:
         while (m_pos < m_n && m_p[m_pos] != L']')
         {
             SkipSpace();
+            CNode* child = new (m_pool) CNode();
+            child->m_index = index;
+            Push(child);
             if (m_pos < m_n && m_p[m_pos] == L'{')
             {
-                CNode* child = new (m_pool) CNode(index, KvString());
-                Push(child);
                 ParseObject(child);
                 if (m_bTooDeep)
                 {
@@ -236,8 +240,7 @@ private:
             }
             else
             {
-                KvString value = ParseValue(L']');
-                Push(new (m_pool) CNode(index, static_cast<KvString&&>(value)));
+                ParseValue(child->m_value, L']');
             }
             ++index;
         }
@@ -249,15 +252,17 @@ private:
     // The quoted text between two positions with backslash escapes resolved:
     // "r", "n", "t" and "0" give CR, LF, tab and NUL, any other character
     // itself; a backslash that is the last character stays.
-    KvString QuotedText(int from, int length)
+    void QuotedText(KvString& into, int from, int length, bool escaped)
     {
         const wchar_t* text = m_p + from;
-        if (!wmemchr(text, L'\\', static_cast<size_t>(length)))
-            return m_texts.Get(text, length);
-        KvString value;
-        wchar_t* out = value.GetBuffer(length, true, false);
-        if (!out)
-            return value;
+        if (!escaped)
+        {
+            m_texts.Get(into, text, length);
+            return;
+        }
+        if (m_unescaped.size() < size_t(length))
+            m_unescaped.resize(size_t(length));
+        wchar_t* out = m_unescaped.data();
         int n = 0;
         for (int i = 0; i < length; ++i)
         {
@@ -276,46 +281,66 @@ private:
             default: out[n++] = next; break;
             }
         }
-        value.ReleaseBuffer(n);
-        return value;
+        m_texts.Get(into, out, n);
     }
 
     // The closing quote: the first one not directly after a backslash; the
-    // last character of the text never counts.
-    int ClosingQuote(int from) const
+    // last character of the text never counts. escaped tells whether a
+    // backslash comes before it.
+    int ClosingQuote(int from, bool& escaped) const
     {
-        for (int i = from; i < m_n - 1; ++i)
+        const int last = m_n - 1;
+        int i = from;
+        for (const int near = from + 32 < last ? from + 32 : last; i < near; ++i)
         {
-            const wchar_t* hit = wmemchr(m_p + i, L'"', static_cast<size_t>(m_n - 1 - i));
+            const wchar_t c = m_p[i];
+            if (c == L'"' && (i == 0 || m_p[i - 1] != L'\\'))
+                return i;
+            if (c == L'\\')
+                escaped = true;
+        }
+        // A long text: quote by quote, then the backslashes before it.
+        const int searched = i;
+        for (; i < last; ++i)
+        {
+            const wchar_t* hit = wmemchr(m_p + i, L'"', static_cast<size_t>(last - i));
             if (!hit)
                 return -1;
             i = static_cast<int>(hit - m_p);
             if (i == 0 || m_p[i - 1] != L'\\')
+            {
+                if (!escaped && wmemchr(m_p + searched, L'\\', static_cast<size_t>(i - searched)))
+                    escaped = true;
                 return i;
+            }
         }
         return -1;
     }
 
-    KvString ParseValue(wchar_t bracket)
+    // into, still empty, takes the value.
+    void ParseValue(KvString& into, wchar_t bracket)
     {
         SkipSpace();
         if (m_pos >= m_n)
-            return KvString();
+            return;
         if (m_p[m_pos] == L'"')
         {
             const int open = m_pos;
-            const int close = ClosingQuote(open + 1);
+            bool escaped = false;
+            const int close = ClosingQuote(open + 1, escaped);
             if (close < 0)
             {
                 // An unterminated string ends the parse with the rest as value.
                 m_pos = m_n;
-                return QuotedText(open + 1, m_n - open - 1);
+                QuotedText(into, open + 1, m_n - open - 1, true);
+                return;
             }
             m_pos = close + 1;
             SkipSpace();
             if (m_pos < m_n && m_p[m_pos] == L',')
                 ++m_pos;
-            return QuotedText(open + 1, close - open - 1);
+            QuotedText(into, open + 1, close - open - 1, escaped);
+            return;
         }
         // Unquoted: up to the first comma or the container's bracket after
         // the first character; white space before it stays in the value.
@@ -334,8 +359,8 @@ private:
         m_pos = end < m_n && !atBracket ? end + 1 : end;
         const int length = end - start;
         if (length == 4 && KvStringGlobals::CompareNoCaseN(m_p + start, L"null", 4) == 0)
-            return KvString();
-        return m_texts.Get(m_p + start, length);
+            return;
+        m_texts.Get(into, m_p + start, length);
     }
 
     const wchar_t* m_p;
@@ -346,7 +371,12 @@ private:
     CParseJSON::CNodePool& m_pool;
     KvPointerArray<CNode> m_pending;
     CSharedTexts m_texts;
+    const KvStringGlobals* m_globals;
+    std::vector<wchar_t> m_unescaped;
 };
+
+namespace
+{
 
 // Path pieces at "\", a trailing empty piece dropped.
 void SplitPath(const wchar_t* path, KvStringArray& pieces)
@@ -358,27 +388,28 @@ void SplitPath(const wchar_t* path, KvStringArray& pieces)
 
 void* CParseJSON::CNode::operator new(size_t size)
 {
-    void* p = std::malloc(size + kNodeTag);
+    void* p = std::malloc(size + sizeof(NodeTag));
     if (!p)
         throw std::bad_alloc();
-    *static_cast<uint64_t*>(p) = NodeFromHeap;
-    return static_cast<char*>(p) + kNodeTag;
+    NodeTag* tag = static_cast<NodeTag*>(p);
+    tag->pool = nullptr;
+    return tag + 1;
 }
 
 void* CParseJSON::CNode::operator new(size_t size, CNodePool& pool)
 {
-    void* p = pool.Allocate(size + kNodeTag);
-    *static_cast<uint64_t*>(p) = NodeFromPool;
-    return static_cast<char*>(p) + kNodeTag;
+    NodeTag* tag = static_cast<NodeTag*>(pool.Allocate(size + sizeof(NodeTag)));
+    tag->pool = &pool;
+    return tag + 1;
 }
 
 void CParseJSON::CNode::operator delete(void* p)
 {
     if (!p)
         return;
-    char* start = static_cast<char*>(p) - kNodeTag;
-    if (*reinterpret_cast<uint64_t*>(start) == NodeFromHeap)
-        std::free(start);
+    NodeTag* tag = TagOf(p);
+    if (!tag->pool)
+        std::free(tag);
 }
 
 void CParseJSON::CNode::operator delete(void*, CNodePool&)
@@ -386,10 +417,40 @@ void CParseJSON::CNode::operator delete(void*, CNodePool&)
     // A pooled node whose constructor threw: its memory goes with the pool.
 }
 
+CParseJSON::CNodePool* CParseJSON::CNode::GetPool() const
+{
+    return TagOf(this)->pool;
+}
+
+void CParseJSON::CNode::OnChildrenAdded()
+{
+    if (CNodePool* pool = GetPool())
+        pool->MarkCallerNodes();
+}
+
 const KvString& CParseJSON::CNode::GetName() const
 {
     if (m_index >= 0 && m_name.IsEmpty())
-        m_name.SetInt(m_index);
+    {
+        CNodePool* pool = GetPool();
+        if (!pool)
+        {
+            m_name.SetInt(m_index);
+            return m_name;
+        }
+        // A node of the pool keeps nothing of the heap.
+        wchar_t digits[16];
+        int count = 0;
+        for (unsigned v = static_cast<unsigned>(m_index); count == 0 || v != 0; v /= 10)
+            digits[count++] = static_cast<wchar_t>(L'0' + v % 10);
+        for (int i = 0; i < count / 2; ++i)
+        {
+            const wchar_t c = digits[i];
+            digits[i] = digits[count - 1 - i];
+            digits[count - 1 - i] = c;
+        }
+        pool->MakeString(m_name, digits, count);
+    }
     return m_name;
 }
 
@@ -450,13 +511,21 @@ CParseJSON::CParseJSON() {}
 
 CParseJSON::~CParseJSON()
 {
+    FreeTree();
+}
+
+void CParseJSON::FreeTree()
+{
+    // Every node, text and slot of a parse's own tree lives in the pool.
+    if (m_pool.Get() && !m_pool->HasCallerNodes())
+        m_root.Detach();
     m_root.Reset();
     m_pool.Reset();
 }
 
 void CParseJSON::Reset()
 {
-    m_root.Reset();
+    FreeTree();
     m_pool.Set(new CNodePool());
     m_root.Set(new (*m_pool.Get()) CNode());
 }
@@ -464,8 +533,14 @@ void CParseJSON::Reset()
 bool CParseJSON::Parse(const KvString& text)
 {
     Reset();
-    CJSONReader reader(text, *m_pool.Get());
-    if (reader.Run(m_root.Get()))
+    bool parsed;
+    {
+        // The reader's table of shared texts holds strings of the pool: it
+        // goes before the pool can.
+        CReader reader(text, *m_pool.Get());
+        parsed = reader.Run(m_root.Get());
+    }
+    if (parsed)
         return true;
     Reset();
     return false;

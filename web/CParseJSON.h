@@ -15,7 +15,8 @@ public:
     // the stack.
     static constexpr int MaxDepth = 512;
 
-    // The blocks a parse takes its nodes from; they go with the tree.
+    // The arena a parse takes its nodes, texts and child slots from; it goes
+    // with the tree.
     class CNodePool;
 
     class CNode : public KvOwnedChildren<CNode>
@@ -52,8 +53,16 @@ public:
         // the last names a child, the last one the value read.
         KvString GetValueAtPath(const wchar_t* path) const;
 
+    protected:
+        // A caller's children joined a node of a parse: the tree no longer
+        // goes with its pool alone.
+        void OnChildrenAdded() override;
+
     private:
+        friend class CParseJSON;
         bool NameEquals(const wchar_t* name) const;
+        // The pool of a node made by a parse, null for a heap node.
+        CNodePool* GetPool() const;
 
         mutable KvString m_name;
         KvString m_value;
@@ -81,6 +90,10 @@ public:
 private:
     CParseJSON(const CParseJSON&) = delete;
     CParseJSON& operator=(const CParseJSON&) = delete;
+
+    class CReader;
+    // Deletes the tree; one made by a parse alone goes with its pool at once.
+    void FreeTree();
 
     // The pool outlives the tree whose nodes it holds.
     KvOwnedPtr<CNodePool> m_pool;

@@ -1,9 +1,11 @@
-// The XML document: the document as one wide text plus a compact index of
-// its elements, a three-level cursor, a path language and saved positions.
+// The XML document: the document's text (kept as its UTF-8 bytes, offsets
+// counting its characters) plus a compact index of its elements, a
+// three-level cursor, a path language and saved positions.
 #pragma once
 
 #include "core/KvString.h"
 #include "core/KvTypes.h"
+#include "web/KvXMLText.h"
 
 #include <cstdint>
 
@@ -140,6 +142,8 @@ private:
     int Scan(KvXMLTagRecord& record, bool copyName);
 };
 
+class KvXMLTextTokenizer;
+
 // A named saved position.
 struct KvXMLSavedPosition
 {
@@ -176,6 +180,9 @@ public:
     // Each replaces the text, parses it and gives IsWellFormed.
     bool SetDocument(const KvString& text);
     bool SetDocumentText(const wchar_t* text);   // null: empty text
+    // The same with the text as UTF-8 bytes (decoded as KvString::SetUTF8
+    // would); well-formed bytes are taken over and the buffer left empty.
+    bool SetDocumentBytes(KvBuffer& bytes);
     // Reads a local file or URL as UTF-8 (a mark becomes U+FEFF); false and
     // no change when it cannot be read, else the result of SetDocument.
     // Defined with the parser.
@@ -184,7 +191,8 @@ public:
     // a complete new one.
     bool SaveFile(const KvString& path) const;
     bool IsWellFormed() const;
-    const KvString& GetDocumentText() const { return m_text; }
+    // Made from the bytes on the first call, then kept in step with edits.
+    const KvString& GetDocumentText() const { return m_text.Wide(); }
     // Empty, or the first problem of the last parse with its offset.
     const KvString& GetErrorText() const { return m_errorText; }
 
@@ -263,9 +271,137 @@ public:
     // Entries of one bucket's array (0 when it has none); for diagnostics.
     int GetSavedPositionSlots(int bucket) const;
 
-#include "web/KvXMLEdit.inc"
+    // --- writing and editing ------------------------------------------------------
+    enum KvXMLAddFlags
+    {
+        CData = 0x1,             // a value is written as CDATA sections
+        NoLineBreak = 0x2,       // no CR LF after the new node
+        SpaceBeforeSlash = 0x4,  // an element without value as "<name />"
+        NoEndTag = 0x10,         // an element without value as its start tag alone
+        EscapeQuotes = 0x100,    // quotes in a value escaped as well
+        ReplaceContent = 0x1000, // the new text replaces the whole content
+        Before = 0x2000,         // before the current node instead of after it
+        AsChild = 0x4000         // as a child of the current element, after the current child
+    };
+
+    // "&", "<", ">" as entities, controls below 32 (but tab, LF, CR) as "?"
+    // and the character 1 as "&#x1;"; quotes too with EscapeQuotes.
+    static KvString EscapeText(const wchar_t* value, int flags);
+    // The value in CDATA sections; a "]]>" inside is split over two sections.
+    static KvString MakeCData(const wchar_t* value);
+    // Markup of a new node of the kind; false for a lone end tag, a CDATA text
+    // holding "]]>", a comment holding "-->", a processing instruction holding
+    // "?>" and an element name that would not read back.
+    static bool BuildNodeText(int kind, const wchar_t* text, KvString& markup);
+    // A name that is written into a tag and reads back as the same name.
+    static bool IsWritableName(const wchar_t* name, bool elementName);
+
+    // After the current element, or with AsChild inside it after the current
+    // child. False without change for AsChild with nothing current, NoEndTag
+    // with a value, or a name that would not read back.
+    bool AddElement(const wchar_t* name, const wchar_t* value, int flags = 0);
+    bool AddElement(const wchar_t* name, int value, int flags = 0);
+    // A node of any kind after the current position.
+    bool AddNode(int kind, const wchar_t* text, int flags = 0);
+    // Parses the fragment and inserts it (after the current element, or with
+    // AsChild as a child after the current child). A fragment with errors is
+    // still inserted, whole and without line break, and gives false.
+    bool AddSubDoc(const wchar_t* fragment, int flags = 0);
+    // Replaces the whole content of the current element by the fragment.
+    bool SetSubDoc(const wchar_t* fragment);
+
+    // The current non-element node's markup (id = current), or the content of
+    // an element without child elements.
+    bool SetData(uint32_t id, const wchar_t* text, int flags = 0);
+    bool SetData(uint32_t id, int value, int flags = 0);
+    bool SetElementData(const wchar_t* path, const wchar_t* text, int flags = 0);
+    // Sets or adds an attribute of the element's start tag (or of the current
+    // processing instruction when id is current and the position is on one).
+    bool SetAttribute(uint32_t id, const wchar_t* name, const wchar_t* value);
+    bool SetAttribute(uint32_t id, const wchar_t* name, int value);
+    bool RemoveAttribute(uint32_t id, const wchar_t* name);
+
+    // The current element; its previous sibling becomes current.
+    bool RemoveElement();
+    // The current child; its previous sibling becomes the child.
+    bool RemoveChildElement();
+    // The current node, element or not; the position moves to the node before it.
+    bool RemoveNode();
+
+    // --- UTF-8 and UTF-16 conversions ------------------------------------------
+    // The UTF-16 forms put one 16-bit unit into each 32-bit cell.
+
+    // Next code point at *cursor; the cursor moves past it. A high surrogate
+    // is joined with a low one after it; a high surrogate right before the
+    // terminating 0 gives -1 and the cursor stays on the 0. Any other lone
+    // surrogate, and a value above U+10FFFF, gives U+FFFD.
+    static int ReadCodePoint(const KvChar** cursor);
+    // Appends the UTF-8 bytes of the code point at *position (only counts
+    // with a null buffer). Surrogates and values above U+10FFFF are written
+    // as U+FFFD.
+    static void EncodeUTF8(uint32_t codePoint, char* buffer, int* position);
+    // The zero-terminated text as UTF-8 into at most bufferSize bytes; stops
+    // before a character that does not fit and adds a zero byte when there is
+    // room for it. Gives the bytes written without the zero; with a null
+    // buffer the bytes the whole text needs.
+    static int WideToUTF8(char* buffer, const KvChar* text, int bufferSize);
+    // One UTF-8 sequence at *cursor; the cursor moves past the bytes used.
+    // Bytes below 0x80 come back as they are (0 too). -1 for an invalid
+    // sequence (stray continuation byte, bad lead byte, overlong form,
+    // surrogate, above U+10FFFF); a missing continuation byte leaves the
+    // cursor on the byte that broke the sequence.
+    static int DecodeUTF8Char(const char** cursor);
+    // Appends one cell (below 0x10000) or a surrogate pair at *position (only
+    // counts with a null array). Surrogates and values above U+10FFFF are
+    // written as U+FFFD.
+    static void EncodeUTF16(uint32_t codePoint, KvChar* cells, int* position);
+    // Decodes byteCount bytes of UTF-8 (up to a zero byte) into UTF-16 cells;
+    // invalid sequences become U+FFFD and a sequence cut off by the count ends
+    // the conversion. With cells, at most cellCapacity cells are written (a
+    // pair only whole) and a 0 cell follows when room is left; gives the
+    // bytes consumed. With null cells, gives the cells needed without the 0.
+    static int UTF8ToWide(KvChar* cells, const char* bytes, int byteCount, int cellCapacity);
+    // The "encoding" attribute of the text's leading <?...?> declaration, or
+    // empty text.
+    static KvString GetDeclaredEncoding(const KvChar* text);
 
 private:
+    // Where and what InsertNodeText writes.
+    struct InsertRequest
+    {
+        int kind = 0;        // kind of the current non-element node
+        int offset = 0;      // its offset; afterwards the new node's offset
+        int length = 0;      // its length (0: none); afterwards the markup's length
+        int flags = 0;       // KvXMLAddFlags
+        KvString markup;     // may be extended by the insertion
+        uint32_t prevSibling = 0;  // out: the element the new node follows
+        int written = 0;     // out: characters inserted into the text
+    };
+
+    void ReplaceText(int offset, int count, const wchar_t* text);
+    // Writes the request's markup under parent after (or before) reference;
+    // gives the old characters replaced, -1 when nothing could be written.
+    int InsertNodeText(uint32_t parent, uint32_t reference, InsertRequest& request);
+    // Where an insertion goes: under the current element after the current
+    // child with AsChild, else beside the current node, whose non-element
+    // text (when the position is on one) the request then replaces.
+    void ChooseInsertPlace(int flags, uint32_t& parent, uint32_t& reference, InsertRequest& request) const;
+    void ShiftOffsets(uint32_t id, int delta, bool skipSubtree);
+    void ShiftSubtree(uint32_t id, int delta);
+    void AdjustLengths(uint32_t parent, uint32_t id, int delta);
+    void LinkNode(uint32_t parent, uint32_t after, uint32_t id);
+    uint32_t UnlinkNode(uint32_t id);
+    uint32_t FreeSubtree(uint32_t id);
+    void FreeNode(uint32_t id);
+    uint32_t RemoveElementAt(uint32_t id);
+    bool RemoveNodeAt();
+    // The start tag or processing instruction SetAttribute and
+    // RemoveAttribute work on: scan start and whether it is the current
+    // processing instruction.
+    bool AttributeTarget(uint32_t id, const wchar_t* name, int* scanStart, bool* onInstruction) const;
+    bool DepthAllowsElement(uint32_t parent) const;
+    uint32_t InsertFragment(const wchar_t* fragment, uint32_t depth, bool* ok);
+
     struct SavedBucket
     {
         int count = 0;
@@ -273,14 +409,21 @@ private:
     };
 
     void Init();
+    // Parse after the text was replaced; stored false: it could not be held.
+    bool ParseNewText(bool stored);
+    // The parse of the elements under one node (ParseElements), over the
+    // wide tokenizer or the one over the document's bytes.
+    template <class Tok>
+    class ElementParser;
     void FreeBlocks();
     void FreeSavedPositions();
     void SetFirstError(const KvString& message);
     bool TagNameMatches(uint32_t id, const wchar_t* pattern) const;
+    // Where the tag name lies, in bytes of the text.
     void TagNameExtent(uint32_t id, int* start, int* length) const;
     uint32_t LastChild(uint32_t parent) const;
     uint32_t PrevSibling(uint32_t id) const;
-    bool ReadAttribute(uint32_t id, KvXMLTokenizer& tokenizer, const wchar_t* name,
+    bool ReadAttribute(uint32_t id, KvXMLTextTokenizer& tokenizer, const wchar_t* name,
                        int index) const;
     void ClearNonElement()
     {
@@ -289,7 +432,7 @@ private:
     }
 
     // Fields in the order of the design.
-    KvString m_text;
+    KvXMLText m_text;
     KvString m_errorText;
     uint32_t m_parent;
     uint32_t m_current;

@@ -2,8 +2,11 @@
 // attributes, content, entity decoding and saved positions.
 #include "web/KvXMLDocument.h"
 
+#include "web/KvXMLScan.h"
+
 #include "core/KvStringGlobals.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -37,9 +40,10 @@ void KvXMLDocument::ResetPosition()
     ClearNonElement();
 }
 
+// Start and length of the tag name, in bytes of the text.
 void KvXMLDocument::TagNameExtent(uint32_t id, int* start, int* length) const
 {
-    KvXMLTokenizer tokenizer(m_text.GetString(), Node(id).offset + 1, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(Node(id).offset + 1), m_flags);
     tokenizer.NextName();
     *start = tokenizer.tokenStart;
     *length = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
@@ -51,7 +55,7 @@ bool KvXMLDocument::TagNameMatches(uint32_t id, const wchar_t* pattern) const
         return true;
     int start, length;
     TagNameExtent(id, &start, &length);
-    return KvXMLTokenizer::NameMatches(m_text.GetString() + start, length, pattern, -1, m_flags);
+    return KvXMLNameMatchesBytes(m_text.Bytes() + start, length, pattern, -1, m_flags);
 }
 
 uint32_t KvXMLDocument::LastChild(uint32_t parent) const
@@ -67,13 +71,9 @@ uint32_t KvXMLDocument::PrevSibling(uint32_t id) const
 }
 
 // Text of [offset, offset + count) clamped to the document; empty for no count.
-static KvString TextRange(const KvString& text, int offset, int count)
+static KvString TextRange(const KvXMLText& text, int offset, int count)
 {
-    if (count <= 0 || offset < 0 || offset >= text.GetLength())
-        return KvString();
-    if (count > text.GetLength() - offset)
-        count = text.GetLength() - offset;
-    return KvString(text.GetString() + offset, count);
+    return text.Range(offset, count);
 }
 
 // --- moving ---------------------------------------------------------------------------------------------
@@ -190,15 +190,15 @@ int KvXMLDocument::FindNextNode(int mask)
         start = 0;
     if (m_parent && !Node(m_parent).HasContent())
         return 0;
-    if (start < 0 || start > m_text.GetLength())
+    if (start < 0 || start > m_text.Length())
         return 0;
-    int parentEndTag = -1;
+    int parentEndTag = -1;   // in bytes, as the tokenizer counts
     if (m_parent)
     {
         const KvXMLNode& p = Node(m_parent);
-        parentEndTag = p.offset + p.length - p.endTagLength;
+        parentEndTag = m_text.ByteOf(p.offset + p.length - p.endTagLength);
     }
-    KvXMLTokenizer tokenizer(m_text.GetString(), start, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(start), m_flags);
     KvXMLTagRecord record;
     uint32_t remembered = m_current;
     for (;;)
@@ -221,7 +221,7 @@ int KvXMLDocument::FindNextNode(int mask)
                 return 0;
             if (mask != 0 && !(mask & KvXMLNodeElement))
             {
-                tokenizer.position = Node(next).offset + Node(next).length;
+                tokenizer.position = m_text.ByteOf(Node(next).offset + Node(next).length);
                 remembered = next;
                 continue;
             }
@@ -234,8 +234,8 @@ int KvXMLDocument::FindNextNode(int mask)
         if (mask == 0 || (mask & kind))
         {
             m_kind = kind;
-            m_nodeOffset = record.offset;
-            m_nodeLength = record.length;
+            m_nodeOffset = m_text.CharOf(record.offset);
+            m_nodeLength = m_text.CharsIn(record.offset, record.length);
             m_current = remembered;
             m_child = 0;
             return kind;
@@ -337,7 +337,7 @@ uint32_t KvXMLDocument::FindPath(uint32_t parent, uint32_t start, const wchar_t*
                 return false;
             if (predicate == PredAttribute)
             {
-                KvXMLTokenizer tokenizer(m_text.GetString(), Node(c).offset + 1, m_flags);
+                KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(Node(c).offset + 1), m_flags);
                 return tokenizer.FindAttribute(predicateName, -1);
             }
             if (predicate == PredChild)
@@ -421,14 +421,14 @@ KvString KvXMLDocument::GetTagName(uint32_t id) const
         return KvString();
     int start, length;
     TagNameExtent(id, &start, &length);
-    return TextRange(m_text, start, length);
+    return m_text.DecodeBytes(start, length);
 }
 
 KvString KvXMLDocument::GetNodeName() const
 {
     if (m_nodeLength)
     {
-        KvXMLTokenizer tokenizer(m_text.GetString(), m_nodeOffset + 2, m_flags);
+        KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(m_nodeOffset + 2), m_flags);
         switch (m_kind)
         {
         case KvXMLNodeText:
@@ -457,13 +457,13 @@ KvString KvXMLDocument::GetNodeName() const
 
 // Sets the tokenizer on the start tag of id, or on the current processing
 // instruction, following the rule of GetAttribute.
-bool KvXMLDocument::ReadAttribute(uint32_t id, KvXMLTokenizer& tokenizer, const wchar_t* name,
+bool KvXMLDocument::ReadAttribute(uint32_t id, KvXMLTextTokenizer& tokenizer, const wchar_t* name,
                                   int index) const
 {
     if (m_nodeLength && id == m_current && m_kind == KvXMLNodeProcessingInstruction)
-        tokenizer.position = m_nodeOffset + 2;
+        tokenizer.position = m_text.ByteOf(m_nodeOffset + 2);
     else if (id != 0 && m_kind == KvXMLNodeElement && IsElement(id))
-        tokenizer.position = Node(id).offset + 1;
+        tokenizer.position = m_text.ByteOf(Node(id).offset + 1);
     else
         return false;
     return tokenizer.FindAttribute(name, index);
@@ -473,20 +473,20 @@ KvString KvXMLDocument::GetAttribute(uint32_t id, const wchar_t* name) const
 {
     if (!name)
         return KvString();
-    KvXMLTokenizer tokenizer(m_text.GetString(), 0, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, 0, m_flags);
     if (!ReadAttribute(id, tokenizer, name, -1))
         return KvString();
-    int count = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
-    if (count <= 0)
+    const KvString value = tokenizer.GetToken();
+    if (value.IsEmpty())
         return KvString();
-    return DecodeEntities(m_text.GetString() + tokenizer.tokenStart, count);
+    return DecodeEntities(value.GetString(), value.GetLength());
 }
 
 KvString KvXMLDocument::GetAttributeName(int index) const
 {
     if (index < 0)
         return KvString();
-    KvXMLTokenizer tokenizer(m_text.GetString(), 0, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, 0, m_flags);
     const uint32_t id = m_current;
     if (!id && !(m_nodeLength && m_kind == KvXMLNodeProcessingInstruction))
         return KvString();
@@ -508,17 +508,19 @@ bool KvXMLDocument::GetAttributeRange(const wchar_t* name, int* nameStart, int* 
 {
     if (!name || !IsElement(m_current))
         return false;
-    KvXMLTokenizer tokenizer(m_text.GetString(), Node(m_current).offset + 1, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(Node(m_current).offset + 1), m_flags);
     if (!tokenizer.FindAttribute(name, -1))
         return false;
+    const int attributeStart = m_text.CharOf(tokenizer.attrNameStart);
+    const int valueFirst = m_text.CharOf(tokenizer.tokenStart);
     if (nameStart)
-        *nameStart = tokenizer.attrNameStart;
+        *nameStart = attributeStart;
     if (nameToValueLength)
-        *nameToValueLength = tokenizer.valueEnd - tokenizer.attrNameStart;
+        *nameToValueLength = m_text.CharOf(tokenizer.valueEnd) - attributeStart;
     if (valueStart)
-        *valueStart = tokenizer.tokenStart;
+        *valueStart = valueFirst;
     if (valueLength)
-        *valueLength = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
+        *valueLength = m_text.CharOf(tokenizer.tokenEnd + 1) - valueFirst;
     return true;
 }
 
@@ -526,7 +528,6 @@ bool KvXMLDocument::GetAttributeRange(const wchar_t* name, int* nameStart, int* 
 
 KvString KvXMLDocument::GetData(uint32_t id) const
 {
-    const wchar_t* text = m_text.GetString();
     if (id == m_current && m_nodeLength)
     {
         const int off = m_nodeOffset;
@@ -534,9 +535,12 @@ KvString KvXMLDocument::GetData(uint32_t id) const
         switch (m_kind)
         {
         case KvXMLNodeText:
-            if (off < 0 || off + len > m_text.GetLength())
+        {
+            if (off < 0 || off + len > m_text.Length())
                 return KvString();
-            return DecodeEntities(text + off, len);
+            const KvString raw = m_text.Range(off, len);
+            return DecodeEntities(raw.GetString(), raw.GetLength());
+        }
         case KvXMLNodeCData:
             return TextRange(m_text, off + 9, len - 12);
         case KvXMLNodeProcessingInstruction:
@@ -556,32 +560,39 @@ KvString KvXMLDocument::GetData(uint32_t id) const
         return KvString();
     const int begin = n.ContentOffset();
     int end = begin + n.ContentLength();
-    if (begin < 0 || end > m_text.GetLength() || end <= begin)
+    if (begin < 0 || end > m_text.Length() || end <= begin)
         return KvString();
-    bool hasTag = false;
-    for (int i = begin; i < end; ++i)
-        if (text[i] == L'<')
-        {
-            hasTag = true;
-            break;
-        }
-    if (!hasTag)
-        return DecodeEntities(text + begin, end - begin);
+    // The tokenizer counts bytes.
+    const int beginByte = m_text.ByteOf(begin);
+    const int endByte = m_text.ByteOf(end);
+    const unsigned char* bytes = m_text.Bytes();
+    if (!memchr(bytes + beginByte, '<', (size_t)(endByte - beginByte)))
+    {
+        const KvString raw = m_text.DecodeBytes(beginByte, endByte - beginByte);
+        return DecodeEntities(raw.GetString(), raw.GetLength());
+    }
     KvString result;
-    KvXMLTokenizer tokenizer(text, begin, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, beginByte, m_flags);
     KvXMLTagRecord record;
-    while (tokenizer.position < end)
+    while (tokenizer.position < endByte)
     {
         int kind = tokenizer.NextNodeFast(record);
         if (kind == KvXMLTokenEndOfText)
             break;
         int length = record.length;
-        if (record.offset + length > end)
-            length = end - record.offset;
+        if (record.offset + length > endByte)
+            length = endByte - record.offset;
         if (kind == KvXMLNodeText)
-            result += DecodeEntities(text + record.offset, length);
-        else if (kind == KvXMLNodeCData && length > 12)
-            result.AppendChars(text + record.offset + 9, length - 12);
+        {
+            const KvString raw = m_text.DecodeBytes(record.offset, length);
+            result += DecodeEntities(raw.GetString(), raw.GetLength());
+        }
+        else if (kind == KvXMLNodeCData)
+        {
+            const KvString raw = m_text.DecodeBytes(record.offset, length);
+            if (raw.GetLength() > 12)
+                result.AppendChars(raw.GetString() + 9, raw.GetLength() - 12);
+        }
     }
     return result;
 }
@@ -619,14 +630,16 @@ KvString KvXMLDocument::GetElementMarkup(uint32_t id) const
         return KvString();
     const KvXMLNode& n = Node(id);
     int end = n.offset + n.length;
-    int j = end;
-    const wchar_t* text = m_text.GetString();
-    if (j >= 0 && j <= m_text.GetLength())
+    if (end >= 0 && end <= m_text.Length())
     {
+        // White space is one byte a character.
+        const unsigned char* text = m_text.Bytes();
+        const int from = m_text.ByteOf(end);
+        int j = from;
         while (IsXmlSpace(text[j]))
             ++j;
-        if (text[j] == L'<' || text[j] == 0)
-            end = j;
+        if (text[j] == '<' || text[j] == 0)
+            end += j - from;
     }
     return TextRange(m_text, n.offset, end - n.offset);
 }

@@ -1,18 +1,26 @@
 // Node store, tokenizer and the tolerant parser of KvXMLDocument.
 #include "web/KvXMLDocument.h"
 
+#include "web/KvXMLScan.h"
+
 #include "core/KvStringGlobals.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 const uint32_t kBlockSize = 65536;
 
-inline bool IsXmlSpace(wchar_t c)
+inline bool IsXmlSpace(uint32_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
@@ -34,7 +42,98 @@ KvString Message2(const wchar_t* format, const KvString& s, int d)
     return m;
 }
 
+// --- characters of names -----------------------------------------------------------------------
+
+// Readers of the two sides of a name match: a count of wide characters, wide
+// text up to its NUL, or a range of a document's bytes.
+struct WideCount
+{
+    const wchar_t* p;
+    int left;
+    bool AtEnd() const { return left == 0; }
+    wchar_t Next()
+    {
+        --left;
+        return *p++;
+    }
+    wchar_t Peek() const { return *p; }
+    static const bool Terminated = false;
+};
+
+struct WideTerminated
+{
+    const wchar_t* p;
+    bool AtEnd() const { return false; }
+    wchar_t Next() { return *p++; }
+    wchar_t Peek() const { return *p; }
+    static const bool Terminated = true;
+};
+
+struct ByteRange
+{
+    const unsigned char* p;
+    const unsigned char* end;
+    bool AtEnd() const { return p >= end; }
+    wchar_t Next()
+    {
+        if (*p < 0x80)
+            return (wchar_t)*p++;
+        int n;
+        const wchar_t c = KvXMLText::DecodeOne(p, &n);
+        p += n;
+        return c;
+    }
+    wchar_t Peek() const
+    {
+        int n;
+        return KvXMLText::DecodeOne(p, &n);
+    }
+    static const bool Terminated = false;
+};
+
+// The name-match rule: every character of the name equals the pattern's at
+// the same place, and the pattern goes on with NUL or one of space = / [ ].
+template <class Name, class Pattern>
+bool NameMatchesWith(Name name, Pattern pattern, uint32_t flags)
+{
+    const bool fold = (flags & KvXMLDocument::IgnoreCase) != 0;
+    while (!name.AtEnd())
+    {
+        if (pattern.AtEnd())
+            return false;
+        const wchar_t p = pattern.Next();
+        if (Pattern::Terminated && p == 0)
+            return false;
+        const wchar_t c = name.Next();
+        if (c != p && (!fold || Fold(c) != Fold(p)))
+            return false;
+    }
+    return IsPatternEnd(pattern.AtEnd() ? 0 : pattern.Peek());
+}
+
+template <class Name>
+bool NameMatchesPattern(Name name, const wchar_t* pattern, int patternLength, uint32_t flags)
+{
+    if (!pattern)
+        return false;
+    if (patternLength < 0)
+        return NameMatchesWith(name, WideTerminated{pattern}, flags);
+    return NameMatchesWith(name, WideCount{pattern, patternLength}, flags);
+}
+
 }  // namespace
+
+bool KvXMLNameMatchesBytes(const unsigned char* name, int nameBytes, const wchar_t* pattern, int patternLength,
+                           uint32_t flags)
+{
+    return NameMatchesPattern(ByteRange{name, name + nameBytes}, pattern, patternLength, flags);
+}
+
+bool KvXMLNameMatchesBytes(const unsigned char* name, int nameBytes, const unsigned char* pattern, int patternBytes,
+                           uint32_t flags)
+{
+    return NameMatchesWith(ByteRange{name, name + nameBytes}, ByteRange{pattern, pattern + patternBytes}, flags);
+}
 
 // --- tokenizer ------------------------------------------------------------------------------------
 
@@ -45,50 +144,127 @@ bool KvXMLTokenizer::NameMatches(const wchar_t* name, int k, const wchar_t* patt
         return false;
     if (patternLength >= 0 && k > patternLength)
         return false;
-    const bool fold = (flags & KvXMLDocument::IgnoreCase) != 0;
-    for (int i = 0; i < k; ++i)
-    {
-        wchar_t p = pattern[i];
-        if (patternLength < 0 && p == 0)
-            return false;
-        wchar_t c = name[i];
-        if (c != p && (!fold || Fold(c) != Fold(p)))
-            return false;
-    }
-    wchar_t after = (patternLength >= 0 && k == patternLength) ? 0 : pattern[k];
-    return IsPatternEnd(after);
+    return NameMatchesPattern(WideCount{name, k}, pattern, patternLength, flags);
 }
 
 bool KvXMLTokenizer::SkipWhitespace(const wchar_t* text, int& index)
 {
-    while (IsXmlSpace(text[index]))
+    while (IsXmlSpace((uint32_t)text[index]))
         ++index;
     return text[index] != 0;
 }
 
-bool KvXMLTokenizer::NextName()
+namespace {
+
+// What differs between the tokenizer over wide text and the one over a
+// document's bytes: how a name is copied out, the character offset a
+// message gives, and how a plain run is skipped.
+inline void CopyName(const KvXMLTokenizer& tok, KvString& name, int start, int count)
 {
-    SkipWhitespace(text, position);
+    name.AssignChars(tok.text + start, count);
+}
+
+inline void CopyName(const KvXMLTextTokenizer& tok, KvString& name, int start, int count)
+{
+    name = tok.store.DecodeBytes(start, count);
+}
+
+inline int MessageOffset(const KvXMLTokenizer&, int position)
+{
+    return position;
+}
+
+inline int MessageOffset(const KvXMLTextTokenizer& tok, int position)
+{
+    return tok.store.CharOf(position);
+}
+
+// The last index before the next NUL, "<" or ">" after i.
+inline int SkipPlain(const KvXMLTokenizer& tok, int i)
+{
+    const wchar_t* t = tok.text;
+    while (t[i + 1] != 0 && t[i + 1] != L'<' && t[i + 1] != L'>')
+        ++i;
+    return i;
+}
+
+inline int SkipPlain(const KvXMLTextTokenizer& tok, int i)
+{
+    const unsigned char* t = tok.text;
+    int j = i + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none can matter; the text ends with a
+    // zero byte, so no block reads past the buffer's last byte and a half.
+    const int end = tok.store.ByteLength();
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i zero = _mm_setzero_si128();
+    while (j + 16 <= end)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                         _mm_cmpeq_epi8(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return j + __builtin_ctz((unsigned)mask) - 1;
+        j += 16;
+    }
+#endif
+    while (t[j] != 0 && t[j] != '<' && t[j] != '>')
+        ++j;
+    return j - 1;
+}
+
+inline bool TokenNameMatches(const KvXMLTokenizer& tok, int start, int count, const wchar_t* pattern)
+{
+    return KvXMLTokenizer::NameMatches(tok.text + start, count, pattern, -1, tok.flags);
+}
+
+inline bool TokenNameMatches(const KvXMLTextTokenizer& tok, int start, int count, const wchar_t* pattern)
+{
+    return KvXMLNameMatchesBytes(tok.text + start, count, pattern, -1, tok.flags);
+}
+
+template <class Tok>
+bool NextNameOf(Tok& tok)
+{
+    const auto* text = tok.text;
+    int position = tok.position;
+    while (IsXmlSpace((uint32_t)text[position]))
+        ++position;
+    tok.position = position;
     if (text[position] == 0)
     {
-        tokenStart = position;
-        tokenEnd = position - 1;
+        tok.tokenStart = position;
+        tok.tokenEnd = position - 1;
         return false;
     }
-    tokenStart = position;
+    tok.tokenStart = position;
     int i = position;
-    auto isDelimiter = [](wchar_t c) {
+    auto isDelimiter = [](uint32_t c) {
         return IsXmlSpace(c) || c == L'<' || c == L'>' || c == L'=' || c == L'\\' || c == L'/' ||
                c == L'?' || c == L'!';
     };
-    if (isDelimiter(text[i]))
+    if (isDelimiter((uint32_t)text[i]))
         ++i;
     else
-        while (text[i] != 0 && !isDelimiter(text[i]))
+        while (text[i] != 0 && !isDelimiter((uint32_t)text[i]))
             ++i;
-    tokenEnd = i - 1;
-    position = i;
+    tok.tokenEnd = i - 1;
+    tok.position = i;
     return true;
+}
+
+}  // namespace
+
+bool KvXMLTokenizer::NextName()
+{
+    return NextNameOf(*this);
+}
+
+bool KvXMLTextTokenizer::NextName()
+{
+    return NextNameOf(*this);
 }
 
 KvString KvXMLTokenizer::GetToken() const
@@ -98,14 +274,11 @@ KvString KvXMLTokenizer::GetToken() const
     return KvString(text + tokenStart, tokenEnd - tokenStart + 1);
 }
 
-int KvXMLTokenizer::NextNode(KvXMLTagRecord& record)
+KvString KvXMLTextTokenizer::GetToken() const
 {
-    return Scan(record, true);
-}
-
-int KvXMLTokenizer::NextNodeFast(KvXMLTagRecord& record)
-{
-    return Scan(record, false);
+    if (tokenEnd < tokenStart)
+        return KvString();
+    return store.DecodeBytes(tokenStart, tokenEnd - tokenStart + 1);
 }
 
 namespace {
@@ -131,283 +304,402 @@ enum Marker
     MarkerPI         // "?>"
 };
 
-void SetIncorrect(KvXMLTagRecord& record, const wchar_t* what)
+// One token's scan: the rules of NextNode applied to the characters from the
+// tokenizer's position, one step per rule. Each step either lets the scan go
+// on with the next character or ends the token with last set.
+template <class Tok>
+class TokenScan
 {
-    record.name = Message2(L"Incorrect %s at offset %d", KvString(what), record.offset);
-    record.flags |= KvXMLTagHasMessage;
-}
-
-}  // namespace
-
-int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
-{
-    const wchar_t* t = text;
-    const int p = position;
-    record.offset = p;
-    record.flags = 0;
-    if (t[p] == 0)
+public:
+    TokenScan(Tok& tok, KvXMLTagRecord& record, bool copyName)
+        : m_tok(tok), m_record(record), m_text(tok.text), m_copyName(copyName), m_last(tok.position)
     {
-        record.kind = 0;
-        record.length = 0;
-        return KvXMLTokenEndOfText;
     }
-    int kind = -1;
-    Mode mode = ModeNone;
-    Marker marker = MarkerGt;
-    bool collecting = false;
-    int nameStart = 0;
-    bool inDoctype = false;
-    wchar_t quote = 0;
-    int last = p;
-    int i = p;
-    for (;; ++i)
+
+    int Run()
     {
-        wchar_t c = t[i];
-        if (c == 0)
+        const int p = m_tok.position;
+        m_record.offset = p;
+        m_record.flags = 0;
+        if (m_text[p] == 0)
         {
-            last = i - 1;
-            if (kind != KvXMLNodeText && kind != KvXMLNodeWhitespace)
-            {
-                const wchar_t* what;
-                if (inDoctype || kind == KvXMLNodeDocType)
-                    what = L"Doctype";
-                else if (kind == KvXMLNodeElement)
-                    what = L"Element tag";
-                else if (kind == KvXMLTokenEndTag)
-                    what = L"Element end tag";
-                else if (kind == KvXMLNodeCData)
-                    what = L"CDATA Section";
-                else if (kind == KvXMLNodeProcessingInstruction)
-                    what = L"Processing instruction";
-                else if (kind == KvXMLNodeComment)
-                    what = L"Comment";
-                else
-                    what = L"tag";
-                record.name = Message2(L"%s at offset %d unterminated", KvString(what), record.offset);
-                record.flags |= KvXMLTagHasMessage;
-                kind = KvXMLTokenError;
-            }
-            break;
+            m_record.kind = 0;
+            m_record.length = 0;
+            return KvXMLTokenEndOfText;
         }
-        if (collecting)
+        for (int i = p;; ++i)
         {
-            if (!(IsXmlSpace(c) || c == L'/' || c == L'>'))
-                continue;
-            collecting = false;
-            record.nameOffset = nameStart;
-            record.nameLength = i - nameStart;
-            if (kind == KvXMLTokenEndTag)
+            const uint32_t c = (uint32_t)m_text[i];
+            if (c == 0)
             {
-                tokenStart = nameStart;
-                tokenEnd = i - 1;
-            }
-            else if (copyName)
-            {
-                record.name.AssignChars(t + nameStart, i - nameStart);
-            }
-            // c goes on to the marker rules
-        }
-        if (mode == ModeBody)
-        {
-            if (c == L'>')
-            {
-                if (kind == KvXMLNodeElement && quote)
-                    continue;
-                bool ends;
-                if (marker == MarkerGt || marker == MarkerLt)
-                {
-                    ends = true;
-                    if (kind == KvXMLNodeElement && t[i - 1] == L'/')
-                        record.flags |= KvXMLTagSelfClosed;
-                }
-                else if (marker == MarkerPI)
-                {
-                    ends = i > 2 && t[i - 1] == L'?';
-                }
-                else
-                {
-                    wchar_t m = marker == MarkerComment ? L'-' : L']';
-                    ends = i > 3 && t[i - 1] == m && t[i - 2] == m;
-                }
-                if (!ends)
-                    continue;
-                if (inDoctype)
-                {
-                    mode = ModeDoctype;
-                    quote = 0;
-                    continue;
-                }
-                last = i;
+                EndOfText(i);
                 break;
             }
-            if (c == L'<')
-            {
-                if (kind == KvXMLTokenError || kind == KvXMLNodeText)
-                {
-                    last = i - 1;
-                    break;
-                }
+            if (m_collecting && NameGoesOn(c, i))
                 continue;
+            if (m_mode == ModeBody ? InConstruct(c, i) : ByMode(c, i))
+                break;
+        }
+        m_tok.position = m_last + 1;
+        m_record.length = m_last + 1 - m_record.offset;
+        m_record.kind = m_kind;
+        return m_kind;
+    }
+
+private:
+    // Rule 1: the text ends. Text and white space end normally; anything
+    // else is an error token naming the construct left open.
+    void EndOfText(int i)
+    {
+        m_last = i - 1;
+        if (m_kind == KvXMLNodeText || m_kind == KvXMLNodeWhitespace)
+            return;
+        const wchar_t* what;
+        if (m_inDoctype || m_kind == KvXMLNodeDocType)
+            what = L"Doctype";
+        else if (m_kind == KvXMLNodeElement)
+            what = L"Element tag";
+        else if (m_kind == KvXMLTokenEndTag)
+            what = L"Element end tag";
+        else if (m_kind == KvXMLNodeCData)
+            what = L"CDATA Section";
+        else if (m_kind == KvXMLNodeProcessingInstruction)
+            what = L"Processing instruction";
+        else if (m_kind == KvXMLNodeComment)
+            what = L"Comment";
+        else
+            what = L"tag";
+        m_record.name = Message2(L"%s at offset %d unterminated", KvString(what),
+                                 MessageOffset(m_tok, m_record.offset));
+        m_record.flags |= KvXMLTagHasMessage;
+        m_kind = KvXMLTokenError;
+    }
+
+    // Rule 2: a name being collected takes every character up to white
+    // space, "/" or ">" (i moves to its last one, true); at one of those it
+    // ends, and that character goes on to the marker rules (false).
+    bool NameGoesOn(uint32_t c, int& i)
+    {
+        if (!IsNameEnd(c))
+        {
+            while (m_text[i + 1] != 0 && !IsNameEnd((uint32_t)m_text[i + 1]))
+                ++i;
+            return true;
+        }
+        m_collecting = false;
+        m_record.nameOffset = m_nameStart;
+        m_record.nameLength = i - m_nameStart;
+        if (m_kind == KvXMLTokenEndTag)
+        {
+            m_tok.tokenStart = m_nameStart;
+            m_tok.tokenEnd = i - 1;
+        }
+        else if (m_copyName)
+        {
+            CopyName(m_tok, m_record.name, m_nameStart, i - m_nameStart);
+        }
+        return false;
+    }
+
+    // Rule 3: inside a construct whose end marker is set. True when the
+    // token ends here.
+    bool InConstruct(uint32_t c, int& i)
+    {
+        if (c == L'>')
+            return AtGreaterThan(i);
+        if (c == L'<')
+        {
+            // Text and error tokens end before a "<"; in other constructs it
+            // is ordinary.
+            if (m_kind == KvXMLTokenError || m_kind == KvXMLNodeText)
+            {
+                m_last = i - 1;
+                return true;
             }
-            if (kind == KvXMLNodeElement)
+            return false;
+        }
+        if (m_kind == KvXMLNodeElement)
+        {
+            // A start tag's quotes, up to the next ">" (a "<" is ordinary here).
+            uint32_t quote = m_quote;
+            for (;;)
             {
                 if (c == L'"' && quote != L'\'')
                     quote = quote ? 0 : L'"';
                 else if (c == L'\'' && quote != L'"')
                     quote = quote ? 0 : L'\'';
-                continue;
-            }
-            // Plain bodies: run to the next character that can matter.
-            while (t[i + 1] != 0 && t[i + 1] != L'<' && t[i + 1] != L'>')
+                const uint32_t next = (uint32_t)m_text[i + 1];
+                if (next == 0 || next == L'>')
+                    break;
+                c = next;
                 ++i;
-            continue;
+            }
+            m_quote = quote;
+            return false;
         }
-        switch (mode)
+        // Plain bodies: run to the next character that can matter.
+        i = SkipPlain(m_tok, i);
+        return false;
+    }
+
+    // A ">" inside a construct: it ends the construct when it completes the
+    // marker (and is not inside a quoted value of a start tag). The end of a
+    // construct nested in a document type declaration goes back to it.
+    bool AtGreaterThan(int i)
+    {
+        if (m_kind == KvXMLNodeElement && m_quote)
+            return false;
+        bool ends;
+        if (m_marker == MarkerGt || m_marker == MarkerLt)
+        {
+            ends = true;
+            if (m_kind == KvXMLNodeElement && m_text[i - 1] == L'/')
+                m_record.flags |= KvXMLTagSelfClosed;
+        }
+        else if (m_marker == MarkerPI)
+        {
+            ends = i > 2 && m_text[i - 1] == L'?';
+        }
+        else
+        {
+            const uint32_t m = m_marker == MarkerComment ? L'-' : L']';
+            ends = i > 3 && (uint32_t)m_text[i - 1] == m && (uint32_t)m_text[i - 2] == m;
+        }
+        if (!ends)
+            return false;
+        if (m_inDoctype)
+        {
+            m_mode = ModeDoctype;
+            m_quote = 0;
+            return false;
+        }
+        m_last = i;
+        return true;
+    }
+
+    // Rules 4 to 10, by the mode the scan is in. True when the token ends.
+    bool ByMode(uint32_t c, int i)
+    {
+        switch (m_mode)
         {
         case ModeNone:
-            if (c == L'<')
-                mode = ModeTagStart;
-            else if (IsXmlSpace(c))
-            {
-                kind = KvXMLNodeWhitespace;
-                mode = ModeSpace;
-            }
-            else
-            {
-                kind = KvXMLNodeText;
-                marker = MarkerLt;
-                mode = ModeBody;
-            }
-            break;
+            FirstCharacter(c);
+            return false;
         case ModeSpace:
-            if (c == L'<')
-            {
-                last = i - 1;
-                goto finish;
-            }
-            if (!IsXmlSpace(c))
-            {
-                kind = KvXMLNodeText;
-                marker = MarkerLt;
-                mode = ModeBody;
-            }
-            break;
+            return InWhitespace(c, i);
         case ModeTagStart:
-            if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || (uint32_t)c > (uint32_t)L'`')
-            {
-                kind = KvXMLNodeElement;
-                marker = MarkerGt;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i;
-            }
-            else if (c == L'/')
-            {
-                kind = KvXMLTokenEndTag;
-                marker = MarkerGt;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i + 1;
-            }
-            else if (c == L'!')
-                mode = ModeBang;
-            else if (c == L'?')
-            {
-                kind = KvXMLNodeProcessingInstruction;
-                marker = MarkerPI;
-                mode = ModeBody;
-                collecting = true;
-                nameStart = i + 1;
-            }
-            else
-            {
-                SetIncorrect(record, L"tag name character");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            break;
+            AfterLessThan(c, i);
+            return false;
         case ModeBang:
-            if (c == L'-')
-                mode = ModeCommentStart;
-            else if (c == L'[' && !inDoctype)
-                mode = ModeBracket;
-            else if (c == L'D' && !inDoctype)
-            {
-                kind = KvXMLNodeDocType;
-                inDoctype = true;
-                mode = ModeDoctype;
-            }
-            else if (c == L'E' || c == L'A' || c == L'N')
-            {
-                // A markup declaration: not well-formed here, but no message.
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            else
-            {
-                SetIncorrect(record, L"! tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-                mode = ModeBody;
-            }
-            break;
+            AfterBang(c);
+            return false;
         case ModeCommentStart:
-            if (c == L'-')
-            {
-                kind = KvXMLNodeComment;
-                marker = MarkerComment;
-            }
-            else
-            {
-                SetIncorrect(record, L"comment tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-            }
-            mode = ModeBody;
-            break;
+            AfterBangDash(c);
+            return false;
         case ModeBracket:
-            if (c == L'C')
-            {
-                kind = KvXMLNodeCData;
-                marker = MarkerCData;
-            }
-            else
-            {
-                SetIncorrect(record, L"tag");
-                kind = KvXMLTokenError;
-                marker = MarkerGt;
-            }
-            mode = ModeBody;
-            break;
+            AfterBangBracket(c);
+            return false;
         case ModeDoctype:
-            if (c == L'<')
-                mode = ModeTagStart;
-            else if (c == L'>')
-            {
-                kind = KvXMLNodeDocType;
-                last = i;
-                goto finish;
-            }
-            break;
+            return InDoctype(c, i);
         case ModeBody:
             break;
         }
+        return false;
     }
-finish:
-    position = last + 1;
-    record.length = last + 1 - record.offset;
-    record.kind = kind;
-    return kind;
+
+    // Rule 4: the first character chooses a tag, white space or text.
+    void FirstCharacter(uint32_t c)
+    {
+        if (c == L'<')
+            m_mode = ModeTagStart;
+        else if (IsXmlSpace(c))
+        {
+            m_kind = KvXMLNodeWhitespace;
+            m_mode = ModeSpace;
+        }
+        else
+            StartText();
+    }
+
+    // Rule 5: white space goes on, "<" ends it, anything else makes it text.
+    bool InWhitespace(uint32_t c, int i)
+    {
+        if (c == L'<')
+        {
+            m_last = i - 1;
+            return true;
+        }
+        if (!IsXmlSpace(c))
+            StartText();
+        return false;
+    }
+
+    // Rule 6: the character after "<".
+    void AfterLessThan(uint32_t c, int i)
+    {
+        if ((c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || c > (uint32_t)L'`')
+            StartConstruct(KvXMLNodeElement, MarkerGt, i);
+        else if (c == L'/')
+            StartConstruct(KvXMLTokenEndTag, MarkerGt, i + 1);
+        else if (c == L'!')
+            m_mode = ModeBang;
+        else if (c == L'?')
+            StartConstruct(KvXMLNodeProcessingInstruction, MarkerPI, i + 1);
+        else
+            Incorrect(L"tag name character");
+    }
+
+    // Rule 7: the character after "<!".
+    void AfterBang(uint32_t c)
+    {
+        if (c == L'-')
+            m_mode = ModeCommentStart;
+        else if (c == L'[' && !m_inDoctype)
+            m_mode = ModeBracket;
+        else if (c == L'D' && !m_inDoctype)
+        {
+            m_kind = KvXMLNodeDocType;
+            m_inDoctype = true;
+            m_mode = ModeDoctype;
+        }
+        else if (c == L'E' || c == L'A' || c == L'N')
+        {
+            // A markup declaration: not well-formed here, but no message.
+            m_kind = KvXMLTokenError;
+            m_marker = MarkerGt;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"! tag");
+    }
+
+    // Rule 8: the character after "<!-".
+    void AfterBangDash(uint32_t c)
+    {
+        if (c == L'-')
+        {
+            m_kind = KvXMLNodeComment;
+            m_marker = MarkerComment;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"comment tag");
+    }
+
+    // Rule 9: the character after "<![".
+    void AfterBangBracket(uint32_t c)
+    {
+        if (c == L'C')
+        {
+            m_kind = KvXMLNodeCData;
+            m_marker = MarkerCData;
+            m_mode = ModeBody;
+        }
+        else
+            Incorrect(L"tag");
+    }
+
+    // Rule 10: inside a document type declaration, between its constructs.
+    bool InDoctype(uint32_t c, int i)
+    {
+        if (c == L'<')
+            m_mode = ModeTagStart;
+        else if (c == L'>')
+        {
+            m_kind = KvXMLNodeDocType;
+            m_last = i;
+            return true;
+        }
+        return false;
+    }
+
+    static bool IsNameEnd(uint32_t c) { return IsXmlSpace(c) || c == L'/' || c == L'>'; }
+
+    void StartText()
+    {
+        m_kind = KvXMLNodeText;
+        m_marker = MarkerLt;
+        m_mode = ModeBody;
+    }
+
+    // A construct whose name is collected from nameStart.
+    void StartConstruct(int kind, Marker marker, int nameStart)
+    {
+        m_kind = kind;
+        m_marker = marker;
+        m_mode = ModeBody;
+        m_collecting = true;
+        m_nameStart = nameStart;
+    }
+
+    // An error token with its message; it runs to the next ">" or stops
+    // before the next "<".
+    void Incorrect(const wchar_t* what)
+    {
+        m_record.name =
+            Message2(L"Incorrect %s at offset %d", KvString(what), MessageOffset(m_tok, m_record.offset));
+        m_record.flags |= KvXMLTagHasMessage;
+        m_kind = KvXMLTokenError;
+        m_marker = MarkerGt;
+        m_mode = ModeBody;
+    }
+
+    Tok& m_tok;
+    KvXMLTagRecord& m_record;
+    const decltype(Tok::text) m_text;
+    const bool m_copyName;
+    int m_kind = KvXMLTokenError;
+    Mode m_mode = ModeNone;
+    Marker m_marker = MarkerGt;
+    bool m_collecting = false;   // a name is being collected
+    int m_nameStart = 0;
+    bool m_inDoctype = false;
+    uint32_t m_quote = 0;        // the open quote of a start tag's value
+    int m_last;                  // the token's last character
+};
+
+template <class Tok>
+int ScanToken(Tok& tok, KvXMLTagRecord& record, bool copyName)
+{
+    return TokenScan<Tok>(tok, record, copyName).Run();
+}
+
+}  // namespace
+
+int KvXMLTokenizer::NextNode(KvXMLTagRecord& record)
+{
+    return Scan(record, true);
+}
+
+int KvXMLTokenizer::NextNodeFast(KvXMLTagRecord& record)
+{
+    return Scan(record, false);
+}
+
+int KvXMLTokenizer::Scan(KvXMLTagRecord& record, bool copyName)
+{
+    return ScanToken(*this, record, copyName);
+}
+
+int KvXMLTextTokenizer::NextNode(KvXMLTagRecord& record)
+{
+    return ScanToken(*this, record, true);
+}
+
+int KvXMLTextTokenizer::NextNodeFast(KvXMLTagRecord& record)
+{
+    return ScanToken(*this, record, false);
 }
 
 // --- attribute search -------------------------------------------------------------------------------
 
-bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
+namespace {
+
+template <class Tok>
+bool FindAttributeOf(Tok& tok, const wchar_t* name, int index)
 {
-    const wchar_t* t = text;
-    int pos = position;
+    const auto* t = tok.text;
+    int pos = tok.position;
     bool first = true;        // the tag name or target comes first
     bool afterEquals = false;
     int pendingName = -1;     // start of the attribute name waiting for "=" and value
@@ -416,28 +708,28 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
     bool pendingMatched = false;
     int attrIndex = 0;
     int prevEnd = pos;        // end of the previous token
-    attrNameStart = -1;
-    attrPrevEnd = -1;
-    valueEnd = -1;
-    valueQuoted = false;
-    scanEnd = pos;
+    tok.attrNameStart = -1;
+    tok.attrPrevEnd = -1;
+    tok.valueEnd = -1;
+    tok.valueQuoted = false;
+    tok.scanEnd = pos;
 
     auto takeBareName = [&]() {
         // The matched attribute had no "=": its own name is the result.
-        tokenStart = pendingName;
-        tokenEnd = pendingNameEnd - 1;
-        attrNameStart = pendingName;
-        attrPrevEnd = pendingPrevEnd;
-        valueEnd = pendingNameEnd;
-        valueQuoted = false;
-        position = pendingNameEnd;
+        tok.tokenStart = pendingName;
+        tok.tokenEnd = pendingNameEnd - 1;
+        tok.attrNameStart = pendingName;
+        tok.attrPrevEnd = pendingPrevEnd;
+        tok.valueEnd = pendingNameEnd;
+        tok.valueQuoted = false;
+        tok.position = pendingNameEnd;
     };
 
     for (;;)
     {
-        while (IsXmlSpace(t[pos]))
+        while (IsXmlSpace((uint32_t)t[pos]))
             ++pos;
-        wchar_t c = t[pos];
+        const uint32_t c = (uint32_t)t[pos];
         if (c == 0)
             break;
         int start = pos;
@@ -448,7 +740,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         {
             quoted = true;
             int q = pos + 1;
-            while (t[q] != 0 && t[q] != c)
+            while (t[q] != 0 && (uint32_t)t[q] != c)
                 ++q;
             start = pos + 1;
             end = q;
@@ -457,7 +749,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         else if (afterEquals)
         {
             int q = pos;
-            while (t[q] != 0 && !IsXmlSpace(t[q]) && t[q] != L'>')
+            while (t[q] != 0 && !IsXmlSpace((uint32_t)t[q]) && t[q] != L'>')
                 ++q;
             end = q;
             after = q;
@@ -468,7 +760,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
             if (c == L'=' || c == L'>' || c == L'/' || c == L'?')
                 ++q;
             else
-                while (t[q] != 0 && t[q] != L'=' && !IsXmlSpace(t[q]) && t[q] != L'>' &&
+                while (t[q] != 0 && t[q] != L'=' && !IsXmlSpace((uint32_t)t[q]) && t[q] != L'>' &&
                        t[q] != L'/' && t[q] != L'?')
                     ++q;
             end = q;
@@ -497,17 +789,17 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
             afterEquals = false;
             if (pendingMatched)
             {
-                tokenStart = start;
-                tokenEnd = end - 1;
-                attrNameStart = pendingName;
-                attrPrevEnd = pendingPrevEnd;
-                valueEnd = after;
-                valueQuoted = quoted;
-                position = after;
+                tok.tokenStart = start;
+                tok.tokenEnd = end - 1;
+                tok.attrNameStart = pendingName;
+                tok.attrPrevEnd = pendingPrevEnd;
+                tok.valueEnd = after;
+                tok.valueQuoted = quoted;
+                tok.position = after;
                 return true;
             }
             pendingName = -1;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -521,7 +813,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
                 return true;
             }
             pendingName = -1;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -530,7 +822,7 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         if (first)
         {
             first = false;
-            scanEnd = after;
+            tok.scanEnd = after;
             prevEnd = after;
             pos = after;
             continue;
@@ -544,19 +836,19 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         pendingNameEnd = end;
         pendingPrevEnd = prevEnd;
         if (name)
-            pendingMatched = NameMatches(t + start, end - start, name, -1, flags);
+            pendingMatched = TokenNameMatches(tok, start, end - start, name);
         else if (attrIndex == index)
         {
-            tokenStart = start;
-            tokenEnd = end - 1;
-            attrNameStart = start;
-            attrPrevEnd = prevEnd;
-            valueEnd = end;
-            position = after;
+            tok.tokenStart = start;
+            tok.tokenEnd = end - 1;
+            tok.attrNameStart = start;
+            tok.attrPrevEnd = prevEnd;
+            tok.valueEnd = end;
+            tok.position = after;
             return true;
         }
         ++attrIndex;
-        scanEnd = after;
+        tok.scanEnd = after;
         prevEnd = after;
         pos = after;
     }
@@ -565,8 +857,20 @@ bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
         takeBareName();
         return true;
     }
-    position = pos;
+    tok.position = pos;
     return false;
+}
+
+}  // namespace
+
+bool KvXMLTokenizer::FindAttribute(const wchar_t* name, int index)
+{
+    return FindAttributeOf(*this, name, index);
+}
+
+bool KvXMLTextTokenizer::FindAttribute(const wchar_t* name, int index)
+{
+    return FindAttributeOf(*this, name, index);
 }
 
 // --- construction and copying ------------------------------------------------------------------------
@@ -644,6 +948,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     if (&other == this)
         return;
     m_text = other.m_text;
+    const bool textCopied = m_text.Length() == other.m_text.Length();
     m_errorText = other.m_errorText;
     m_parent = other.m_parent;
     m_current = other.m_current;
@@ -659,7 +964,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     uint32_t n = other.m_nextFresh < 8 ? 8 : other.m_nextFresh;
     uint32_t blocks = ((n - 1) >> 16) + 1;
     m_blocks = static_cast<KvXMLNode**>(calloc(blocks, sizeof(KvXMLNode*)));
-    bool ok = m_blocks != nullptr;
+    bool ok = m_blocks != nullptr && textCopied;
     if (ok)
     {
         m_blockTableCapacity = blocks;
@@ -684,7 +989,7 @@ void KvXMLDocument::CopyFrom(const KvXMLDocument& other)
     {
         // Out of memory: keep a usable empty document rather than a broken index.
         FreeBlocks();
-        m_text.Empty();
+        m_text.Clear();
         Parse();
         m_errorText = L"Out of memory";
         return;
@@ -798,6 +1103,340 @@ uint32_t KvXMLDocument::AllocNode()
 
 // --- parsing -------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the parser needs of its tokenizer's text: names as text and compared,
+// and the character offset of a position.
+inline KvString NameText(const KvXMLTokenizer& tok, int start, int count)
+{
+    return KvString(tok.text + start, count);
+}
+
+inline KvString NameText(const KvXMLTextTokenizer& tok, int start, int count)
+{
+    return tok.store.DecodeBytes(start, count);
+}
+
+inline bool EndTagMatches(const KvXMLTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLTokenizer::NameMatches(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline bool EndTagMatches(const KvXMLTextTokenizer& tok, int start, int count, int nameStart, int nameCount,
+                          uint32_t flags)
+{
+    return KvXMLNameMatchesBytes(tok.text + start, count, tok.text + nameStart, nameCount, flags);
+}
+
+inline int CharOffset(const KvXMLTokenizer&, int position)
+{
+    return position;
+}
+
+inline int CharOffset(const KvXMLTextTokenizer& tok, int position)
+{
+    return tok.store.CharOf(position);
+}
+
+}  // namespace
+
+// The parse of the elements under one node: the open elements on a stack,
+// one step per kind of token, and the repairs of elements left open.
+template <class Tok>
+class KvXMLDocument::ElementParser
+{
+public:
+    ElementParser(KvXMLDocument& doc, uint32_t parent, Tok& tokenizer)
+        : m_doc(doc), m_tokenizer(tokenizer), m_top(parent), m_baseDepth(doc.Node(parent).depth), m_open(parent)
+    {
+        m_stack.reserve(16);
+    }
+
+    // The id of the first element made directly under the node, 0 for none.
+    uint32_t Run()
+    {
+        m_doc.m_errorText.Empty();
+        for (;;)
+        {
+            const int kind = m_tokenizer.NextNodeFast(m_record);
+            if (kind == KvXMLNodeElement)
+            {
+                if (!OpenElement())
+                    break;
+            }
+            else if (kind == KvXMLTokenEndTag)
+                CloseByEndTag();
+            else if (kind == KvXMLTokenError)
+                ErrorToken();
+            else if (kind == KvXMLTokenEndOfText)
+            {
+                CloseNotEnded(-1, nullptr);
+                break;
+            }
+            // Text, white space, CDATA, comments, processing instructions and
+            // document types are found again by scanning when asked for.
+        }
+        if (m_moved)
+            RedoDepths();
+        return m_first;
+    }
+
+private:
+    struct OpenLevel
+    {
+        uint32_t node;
+        int nameOffset;   // of the start tag's name, in the tokenizer's text
+        int nameLength;
+    };
+
+    KvXMLNode& Node(uint32_t id) { return m_doc.Node(id); }
+
+    // The node the parse runs under found a problem; the open element holds it.
+    void MarkProblem()
+    {
+        Node(m_top).flags |= KvXMLNodeFlagParseError;
+        Node(m_open).flags |= KvXMLNodeFlagErrorInside;
+    }
+
+    void SetFirstError(const KvString& message) { m_doc.SetFirstError(message); }
+
+    // A start tag: a new last child of the open element, which it becomes
+    // itself unless it is self-closed or too deep. False when no record is
+    // left (the parse ends there).
+    bool OpenElement()
+    {
+        const uint32_t n = m_doc.AllocNode();
+        if (!n)
+        {
+            Node(m_top).flags |= KvXMLNodeFlagParseError;
+            m_doc.m_errorText.Format(L"Out of memory at offset %d", CharOffset(m_tokenizer, m_record.offset));
+            CloseNotEnded(-1, nullptr);
+            return false;
+        }
+        AppendToOpen(n);
+        KvXMLNode& N = Node(n);
+        const int d = (int)m_stack.size();
+        N.depth = m_baseDepth + d;
+        N.offset = CharOffset(m_tokenizer, m_record.offset);
+        N.startTagLength = CharOffset(m_tokenizer, m_record.offset + m_record.length) - N.offset;
+        N.endTagLength = 0;
+        N.length = N.startTagLength;
+        if (m_open == m_top && !m_first)
+            m_first = n;
+        if (m_record.flags & KvXMLTagSelfClosed)
+            return true;
+        if (m_baseDepth + d + 1 >= KvXMLMaxDepth)
+        {
+            // Too deep to open another level: kept as an element without end.
+            N.flags |= KvXMLNodeFlagNotEnded;
+            MarkProblem();
+            if (m_doc.m_errorText.IsEmpty())
+                m_doc.m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
+                                             NameText(m_tokenizer, m_record.nameOffset, m_record.nameLength),
+                                             N.offset);
+            return true;
+        }
+        m_stack.push_back(OpenLevel{n, m_record.nameOffset, m_record.nameLength});
+        m_open = n;
+        return true;
+    }
+
+    // Links n as the last child of the open element.
+    void AppendToOpen(uint32_t n)
+    {
+        KvXMLNode& N = Node(n);
+        KvXMLNode& O = Node(m_open);
+        N.parent = m_open;
+        N.next = 0;
+        N.firstChild = 0;
+        if (O.firstChild)
+        {
+            KvXMLNode& firstOfOpen = Node(O.firstChild);
+            const uint32_t lastChild = firstOfOpen.prev;
+            Node(lastChild).next = n;
+            N.prev = lastChild;
+            firstOfOpen.prev = n;
+            N.flags = 0;
+        }
+        else
+        {
+            O.firstChild = n;
+            N.prev = n;
+            N.flags = KvXMLNodeFlagFirstChild;
+        }
+    }
+
+    // An end tag closes the innermost open element of its name, and the
+    // ones inside it as not ended; one that closes none is a lone end tag.
+    void CloseByEndTag()
+    {
+        const int nameStart = m_tokenizer.tokenStart;
+        const int nameLength = m_tokenizer.tokenEnd - m_tokenizer.tokenStart + 1;
+        const int match = LevelClosedBy(nameStart, nameLength);
+        if (match < 0)
+        {
+            LoneEndTag(nameStart, nameLength);
+            return;
+        }
+        KvXMLNode& E = Node(m_stack[(size_t)match].node);
+        const int endTagStart = CharOffset(m_tokenizer, m_record.offset);
+        const int endTagEnd = CharOffset(m_tokenizer, m_record.offset + m_record.length);
+        E.length = endTagEnd - E.offset;
+        E.endTagLength = endTagEnd - endTagStart;
+        CloseNotEnded(match, &m_record);
+        // CloseNotEnded left E open on the stack; close it properly.
+        m_stack.pop_back();
+        m_open = E.parent;
+    }
+
+    // The stack index of the innermost open element the end tag's name
+    // matches (name-match rule, the stored name as the pattern); -1 for none.
+    int LevelClosedBy(int nameStart, int nameLength) const
+    {
+        for (int s = (int)m_stack.size() - 1; s >= 0; --s)
+        {
+            const OpenLevel& level = m_stack[(size_t)s];
+            if (EndTagMatches(m_tokenizer, nameStart, nameLength, level.nameOffset, level.nameLength,
+                              m_doc.m_flags))
+                return s;
+        }
+        return -1;
+    }
+
+    // The tag stays in the text; navigation shows it as a lone end tag.
+    void LoneEndTag(int nameStart, int nameLength)
+    {
+        MarkProblem();
+        if (m_doc.m_errorText.IsEmpty())
+            m_doc.m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
+                                         NameText(m_tokenizer, nameStart, nameLength),
+                                         CharOffset(m_tokenizer, m_record.offset));
+    }
+
+    // A markup declaration carries no message and leaves the error text as it is.
+    void ErrorToken()
+    {
+        MarkProblem();
+        if (m_record.flags & KvXMLTagHasMessage)
+            SetFirstError(m_record.name);
+    }
+
+    // Closes the open levels from the innermost down to (not including)
+    // stack index keep as not ended; their children move up to the element
+    // at index keep (or to the node the parse runs under). endTag: the end
+    // tag that closed an outer level, null at the end of the text.
+    void CloseNotEnded(int keep, const KvXMLTagRecord* endTag)
+    {
+        for (int s = (int)m_stack.size() - 1; s > keep; --s)
+            MarkNotEnded(s, endTag);
+        MoveChildrenUp(keep);
+        m_stack.resize((size_t)(keep + 1));
+    }
+
+    // The element at stack index s ends at its start tag; a problem found
+    // inside it goes to its parent.
+    void MarkNotEnded(int s, const KvXMLTagRecord* endTag)
+    {
+        const OpenLevel& level = m_stack[(size_t)s];
+        KvXMLNode& X = Node(level.node);
+        Node(m_top).flags |= KvXMLNodeFlagParseError;
+        X.length = X.startTagLength;
+        X.endTagLength = 0;
+        X.flags |= KvXMLNodeFlagNotEnded;
+        if (X.flags & KvXMLNodeFlagErrorInside)
+        {
+            X.flags &= ~(uint32_t)KvXMLNodeFlagErrorInside;
+            Node(X.parent).flags |= KvXMLNodeFlagErrorInside;
+        }
+        if (!m_doc.m_errorText.IsEmpty())
+            return;
+        const KvString name = NameText(m_tokenizer, level.nameOffset, level.nameLength);
+        if (endTag)
+        {
+            const KvString endName =
+                NameText(m_tokenizer, m_tokenizer.tokenStart, m_tokenizer.tokenEnd - m_tokenizer.tokenStart + 1);
+            m_doc.m_errorText.Format(L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
+                                     endName, CharOffset(m_tokenizer, endTag->offset) + 1, name, X.offset);
+        }
+        else
+        {
+            m_doc.m_errorText = Message2(L"Element '%s' at offset %d not ended", name, X.offset);
+        }
+    }
+
+    // Relinks outermost first: each closed element's children follow it
+    // among its parent's children; every one is moved once. The element at
+    // index keep (or the node the parse runs under) is open again.
+    void MoveChildrenUp(int keep)
+    {
+        const uint32_t target = keep >= 0 ? m_stack[(size_t)keep].node : m_top;
+        for (int s = keep + 1; s < (int)m_stack.size(); ++s)
+        {
+            const uint32_t x = m_stack[(size_t)s].node;
+            KvXMLNode& X = Node(x);
+            const uint32_t f = X.firstChild;
+            if (!f)
+                continue;
+            m_moved = true;
+            const uint32_t lastMoved = Node(f).prev;
+            for (uint32_t c = f; c; c = Node(c).next)
+                Node(c).parent = target;
+            Node(f).flags &= ~(uint32_t)KvXMLNodeFlagFirstChild;
+            Node(f).prev = x;
+            X.next = f;
+            X.firstChild = 0;
+            Node(Node(target).firstChild).prev = lastMoved;
+        }
+        m_open = target;
+    }
+
+    // Repairs moved elements up: every element of this parse gets its depth again.
+    void RedoDepths()
+    {
+        uint32_t n = Node(m_top).firstChild;
+        int depth = m_baseDepth;
+        while (n)
+        {
+            KvXMLNode& N = Node(n);
+            N.depth = depth;
+            if (N.firstChild)
+            {
+                n = N.firstChild;
+                ++depth;
+                continue;
+            }
+            while (n && !Node(n).next)
+            {
+                n = Node(n).parent;
+                --depth;
+                if (n == m_top)
+                {
+                    n = 0;
+                    break;
+                }
+            }
+            if (n)
+                n = Node(n).next;
+        }
+    }
+
+    KvXMLDocument& m_doc;
+    Tok& m_tokenizer;
+    const uint32_t m_top;       // the node the parse runs under
+    const int m_baseDepth;
+    std::vector<OpenLevel> m_stack;
+    uint32_t m_open;            // the innermost open element (m_top when none)
+    uint32_t m_first = 0;
+    bool m_moved = false;       // children of an element left open moved up
+    KvXMLTagRecord m_record;
+};
+
+uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
+{
+    return ElementParser<KvXMLTokenizer>(*this, parent, tokenizer).Run();
+}
+
 void KvXMLDocument::SetFirstError(const KvString& message)
 {
     if (m_errorText.IsEmpty())
@@ -810,7 +1449,7 @@ bool KvXMLDocument::Parse()
     FreeSavedPositions();
     m_nextFresh = 1;
     m_freeHead = 0;
-    const int length = m_text.GetLength();
+    const int length = m_text.Length();
     if (!ReserveNodes((uint32_t)(length / 64) + 8))
     {
         // Keep at least the document node.
@@ -824,8 +1463,8 @@ bool KvXMLDocument::Parse()
     }
     else
     {
-        KvXMLTokenizer tokenizer(m_text.GetString(), 0, m_flags);
-        uint32_t first = ParseElements(0, tokenizer);
+        KvXMLTextTokenizer tokenizer(m_text, 0, m_flags);
+        uint32_t first = ElementParser<KvXMLTextTokenizer>(*this, 0, tokenizer).Run();
         Node(0).length = length;
         if (!first)
             m_errorText = L"No root element";
@@ -850,258 +1489,45 @@ bool KvXMLDocument::IsWellFormed() const
     return Node(doc.firstChild).next == 0;
 }
 
+bool KvXMLDocument::ParseNewText(bool stored)
+{
+    m_errorText.Empty();
+    if (!stored)
+    {
+        // Too large to hold: an empty document that says so.
+        m_text.Clear();
+        Parse();
+        m_errorText = L"Out of memory";
+        return false;
+    }
+    return Parse();
+}
+
 bool KvXMLDocument::SetDocument(const KvString& text)
 {
-    m_text = text;
-    m_errorText.Empty();
-    return Parse();
+    return ParseNewText(m_text.Assign(text.GetString(), text.GetLength()));
 }
 
 bool KvXMLDocument::SetDocumentText(const wchar_t* text)
 {
-    if (text)
-        m_text.SetWideText(text);
-    else
-        m_text.Empty();
-    m_errorText.Empty();
-    return Parse();
+    const size_t length = text ? wcslen(text) : 0;
+    return ParseNewText(m_text.Assign(text, length > (size_t)(INT_MAX / 2) ? INT_MAX / 2 : (int)length));
+}
+
+bool KvXMLDocument::SetDocumentBytes(KvBuffer& bytes)
+{
+    return ParseNewText(m_text.AssignBytes(bytes));
 }
 
 bool KvXMLDocument::LoadFile(const KvString& path)
 {
-    KvString text;
-    if (path.IsEmpty() || !text.LoadFromFile(path, 2))
+    KvBuffer bytes;
+    if (path.IsEmpty() || !KvLoadTextBytes(path, bytes))
         return false;
-    return SetDocument(text);
+    return SetDocumentBytes(bytes);
 }
 
 bool KvXMLDocument::SaveFile(const KvString& path) const
 {
-    return m_text.SaveToFile(path, 2);
-}
-
-namespace {
-
-struct OpenLevel
-{
-    uint32_t node;
-    int nameOffset;
-    int nameLength;
-};
-
-}  // namespace
-
-uint32_t KvXMLDocument::ParseElements(uint32_t parent, KvXMLTokenizer& tokenizer)
-{
-    m_errorText.Empty();
-    const wchar_t* const text = tokenizer.text;
-    const uint32_t P = parent;
-    const int baseDepth = Node(P).depth;
-    std::vector<OpenLevel> stack;
-    stack.reserve(16);
-    uint32_t C = P;
-    uint32_t first = 0;
-    bool moved = false;
-    KvXMLTagRecord rec;
-
-    // Closes the open levels from the innermost down to (not including)
-    // stack index keep as not ended; their children move up to the element
-    // at index keep (or P). mismatch: the end tag that closed an outer level.
-    auto closeNotEnded = [&](int keep, const KvXMLTagRecord* endTag) {
-        int d = (int)stack.size();
-        for (int s = d - 1; s > keep; --s)
-        {
-            uint32_t x = stack[(size_t)s].node;
-            KvXMLNode& X = Node(x);
-            Node(P).flags |= KvXMLNodeFlagParseError;
-            X.length = X.startTagLength;
-            X.endTagLength = 0;
-            X.flags |= KvXMLNodeFlagNotEnded;
-            if (X.flags & KvXMLNodeFlagErrorInside)
-            {
-                X.flags &= ~(uint32_t)KvXMLNodeFlagErrorInside;
-                Node(X.parent).flags |= KvXMLNodeFlagErrorInside;
-            }
-            if (m_errorText.IsEmpty())
-            {
-                KvString xName(text + stack[(size_t)s].nameOffset, stack[(size_t)s].nameLength);
-                if (endTag)
-                {
-                    KvString endName(text + tokenizer.tokenStart,
-                                     tokenizer.tokenEnd - tokenizer.tokenStart + 1);
-                    m_errorText.Format(
-                        L"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                        endName, endTag->offset + 1, xName, X.offset);
-                }
-                else
-                {
-                    m_errorText = Message2(L"Element '%s' at offset %d not ended", xName, X.offset);
-                }
-            }
-        }
-        // Relink, outermost first: each closed element's children follow it
-        // among its parent's children; every one is moved once.
-        uint32_t target = keep >= 0 ? stack[(size_t)keep].node : P;
-        for (int s = keep + 1; s < d; ++s)
-        {
-            uint32_t x = stack[(size_t)s].node;
-            KvXMLNode& X = Node(x);
-            uint32_t f = X.firstChild;
-            if (!f)
-                continue;
-            moved = true;
-            uint32_t lastMoved = Node(f).prev;
-            for (uint32_t c = f; c; c = Node(c).next)
-                Node(c).parent = target;
-            Node(f).flags &= ~(uint32_t)KvXMLNodeFlagFirstChild;
-            Node(f).prev = x;
-            X.next = f;
-            X.firstChild = 0;
-            Node(Node(target).firstChild).prev = lastMoved;
-        }
-        stack.resize((size_t)(keep + 1));
-        C = target;
-    };
-
-    for (;;)
-    {
-        int kind = tokenizer.NextNodeFast(rec);
-        if (kind == KvXMLNodeElement)
-        {
-            uint32_t n = AllocNode();
-            if (!n)
-            {
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                m_errorText.Format(L"Out of memory at offset %d", rec.offset);
-                closeNotEnded(-1, nullptr);
-                break;
-            }
-            KvXMLNode& N = Node(n);
-            KvXMLNode& CN = Node(C);
-            N.parent = C;
-            N.next = 0;
-            N.firstChild = 0;
-            if (CN.firstChild)
-            {
-                KvXMLNode& firstOfC = Node(CN.firstChild);
-                uint32_t lastChild = firstOfC.prev;
-                Node(lastChild).next = n;
-                N.prev = lastChild;
-                firstOfC.prev = n;
-                N.flags = 0;
-            }
-            else
-            {
-                CN.firstChild = n;
-                N.prev = n;
-                N.flags = KvXMLNodeFlagFirstChild;
-            }
-            const int d = (int)stack.size();
-            N.depth = baseDepth + d;
-            N.offset = rec.offset;
-            N.startTagLength = rec.length;
-            N.endTagLength = 0;
-            if (C == P && !first)
-                first = n;
-            if (rec.flags & KvXMLTagSelfClosed)
-            {
-                N.length = rec.length;
-            }
-            else if (baseDepth + d + 1 >= KvXMLMaxDepth)
-            {
-                // Too deep to open another level: kept as an element without end.
-                N.length = rec.length;
-                N.flags |= KvXMLNodeFlagNotEnded;
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                Node(C).flags |= KvXMLNodeFlagErrorInside;
-                if (m_errorText.IsEmpty())
-                    m_errorText = Message2(L"Element '%s' at offset %d nested too deeply",
-                                           KvString(text + rec.nameOffset, rec.nameLength),
-                                           rec.offset);
-            }
-            else
-            {
-                N.length = rec.length;
-                stack.push_back(OpenLevel{n, rec.nameOffset, rec.nameLength});
-                C = n;
-            }
-        }
-        else if (kind == KvXMLTokenEndTag)
-        {
-            const wchar_t* endName = text + tokenizer.tokenStart;
-            int k = tokenizer.tokenEnd - tokenizer.tokenStart + 1;
-            int match = -1;
-            for (int s = (int)stack.size() - 1; s >= 0; --s)
-            {
-                const OpenLevel& level = stack[(size_t)s];
-                if (KvXMLTokenizer::NameMatches(endName, k, text + level.nameOffset, level.nameLength,
-                                                m_flags))
-                {
-                    match = s;
-                    break;
-                }
-            }
-            if (match < 0)
-            {
-                Node(P).flags |= KvXMLNodeFlagParseError;
-                Node(C).flags |= KvXMLNodeFlagErrorInside;
-                if (m_errorText.IsEmpty())
-                    m_errorText = Message2(L"No start tag for end tag '%s' at offset %d",
-                                           KvString(endName, k), rec.offset);
-                continue;
-            }
-            KvXMLNode& E = Node(stack[(size_t)match].node);
-            E.length = rec.offset + rec.length - E.offset;
-            E.endTagLength = rec.length;
-            closeNotEnded(match, &rec);
-            // closeNotEnded left E open on the stack; close it properly.
-            stack.pop_back();
-            C = E.parent;
-        }
-        else if (kind == KvXMLTokenError)
-        {
-            Node(P).flags |= KvXMLNodeFlagParseError;
-            Node(C).flags |= KvXMLNodeFlagErrorInside;
-            if ((rec.flags & KvXMLTagHasMessage) && m_errorText.IsEmpty())
-                m_errorText = rec.name;
-        }
-        else if (kind == KvXMLTokenEndOfText)
-        {
-            closeNotEnded(-1, nullptr);
-            break;
-        }
-        // Text, white space, CDATA, comments, processing instructions and
-        // document types are found again by scanning when asked for.
-    }
-
-    if (moved)
-    {
-        // Repairs moved elements up; give every element of this parse its depth again.
-        uint32_t n = Node(P).firstChild;
-        int depth = baseDepth;
-        while (n)
-        {
-            KvXMLNode& N = Node(n);
-            N.depth = depth;
-            if (N.firstChild)
-            {
-                n = N.firstChild;
-                ++depth;
-                continue;
-            }
-            while (n && !Node(n).next)
-            {
-                n = Node(n).parent;
-                --depth;
-                if (n == P)
-                {
-                    n = 0;
-                    break;
-                }
-            }
-            if (n)
-                n = Node(n).next;
-        }
-    }
-    return first;
+    return m_text.Save(path);
 }

@@ -2,6 +2,9 @@
 // corrects the element index by walking only the nodes after the change.
 #include "web/KvXMLDocument.h"
 
+#include "web/KvXMLScan.h"
+
+#include <climits>
 #include <cwchar>
 #include <vector>
 
@@ -16,10 +19,10 @@ inline bool IsSpace(wchar_t c)
 }
 
 // An unquoted value is read up to the '>', so it takes the "/" of "/>" (or
-// the "?" of "?>"); edits leave that character with the tag.
-int UnquotedValueEnd(const KvString& text, int start, int end)
+// the "?" of "?>"); edits leave that character with the tag. Byte offsets.
+int UnquotedValueEnd(const unsigned char* text, int start, int end)
 {
-    if (end > start && (text[end - 1] == L'/' || text[end - 1] == L'?') && text[end] == L'>')
+    if (end > start && (text[end - 1] == '/' || text[end - 1] == '?') && text[end] == '>')
         return end - 1;
     return end;
 }
@@ -112,10 +115,30 @@ bool KvXMLDocument::BuildNodeText(int kind, const wchar_t* text, KvString& marku
 
 void KvXMLDocument::ReplaceText(int offset, int count, const wchar_t* text)
 {
-    if (count > 0)
-        m_text.Delete(offset, count);
-    if (text && *text)
-        m_text.InsertText(offset, text);
+    // As KvString's Delete and then InsertText would change the text.
+    const int length = m_text.Length();
+    const int inserted = text ? (int)wcsnlen(text, (size_t)(INT_MAX / 2)) : 0;
+    int at = offset;
+    int removed = count;
+    if (at < 0)
+    {
+        removed += at;
+        at = 0;
+    }
+    if (at >= length || removed <= 0)
+        removed = 0;
+    else if (removed > length - at)
+        removed = length - at;
+    int insertAt = offset < 0 ? 0 : offset;
+    if (insertAt > length - removed)
+        insertAt = length - removed;
+    if (insertAt == at)
+    {
+        m_text.Replace(at, removed, text, inserted);
+        return;
+    }
+    m_text.Replace(at, removed, nullptr, 0);
+    m_text.Replace(insertAt, 0, text, inserted);
 }
 
 void KvXMLDocument::ShiftSubtree(uint32_t id, int delta)
@@ -325,13 +348,15 @@ int KvXMLDocument::InsertNodeText(uint32_t P, uint32_t R, InsertRequest& request
 
     if (!(flags & (ReplaceContent | NoLineBreak)) && !noEndTag)
     {
-        int i = offset;
-        const wchar_t* t = m_text.GetString();
-        const int textLength = m_text.GetLength();
+        // White space is one byte a character.
+        const unsigned char* t = m_text.Bytes();
+        const int textLength = m_text.ByteLength();
+        const int from = m_text.ByteOf(offset);
+        int i = from;
         while (i < textLength && IsSpace(t[i]))
             ++i;
-        if (i >= textLength || t[i] == L'<')
-            offset = i;
+        if (i >= textLength || t[i] == '<')
+            offset += i - from;
     }
 
     uint32_t prevSibling;
@@ -755,37 +780,37 @@ bool KvXMLDocument::SetAttribute(uint32_t id, const wchar_t* name, const wchar_t
     bool onInstruction;
     if (!AttributeTarget(id, name, &scanStart, &onInstruction) || !IsWritableName(name, false))
         return false;
-    KvXMLTokenizer tokenizer(m_text.GetString(), scanStart, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(scanStart), m_flags);
     const bool found = tokenizer.FindAttribute(name, 0);
 
     KvString quoted(L"\"");
     quoted += EscapeText(value, EscapeQuotes);
     quoted += L'"';
-    int at;
-    int count;
+    // The tokenizer counts bytes; the text is changed in characters.
+    int atByte;
+    int endByte;
     KvString replacement;
     if (found && tokenizer.attrNameStart == tokenizer.tokenStart)
     {
         // A bare name: it keeps its name and gets the value.
-        at = tokenizer.valueEnd;
-        count = 0;
+        atByte = endByte = tokenizer.valueEnd;
         replacement = L"=";
         replacement += quoted;
     }
     else if (found)
     {
-        at = tokenizer.valueQuoted ? tokenizer.tokenStart - 1 : tokenizer.tokenStart;
-        const int end = tokenizer.valueQuoted ? tokenizer.valueEnd
-                                              : UnquotedValueEnd(m_text, at, tokenizer.valueEnd);
-        count = end - at;
+        atByte = tokenizer.valueQuoted ? tokenizer.tokenStart - 1 : tokenizer.tokenStart;
+        endByte = tokenizer.valueQuoted ? tokenizer.valueEnd
+                                        : UnquotedValueEnd(m_text.Bytes(), atByte, tokenizer.valueEnd);
         replacement = quoted;
     }
     else
     {
-        at = tokenizer.scanEnd;
-        count = 0;
+        atByte = endByte = tokenizer.scanEnd;
         replacement.AppendPieces(L" ", name, L"=", quoted);
     }
+    const int at = m_text.CharOf(atByte);
+    const int count = m_text.CharOf(endByte) - at;
     ReplaceText(at, count, replacement);
     const int delta = replacement.GetLength() - count;
     if (onInstruction)
@@ -813,13 +838,14 @@ bool KvXMLDocument::RemoveAttribute(uint32_t id, const wchar_t* name)
     bool onInstruction;
     if (!AttributeTarget(id, name, &scanStart, &onInstruction))
         return false;
-    KvXMLTokenizer tokenizer(m_text.GetString(), scanStart, m_flags);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(scanStart), m_flags);
     if (!tokenizer.FindAttribute(name, 0))
         return false;
-    const int at = tokenizer.attrPrevEnd;
-    const int end = tokenizer.valueQuoted ? tokenizer.valueEnd
-                                          : UnquotedValueEnd(m_text, tokenizer.tokenStart, tokenizer.valueEnd);
-    const int count = end - at;
+    const int endByte = tokenizer.valueQuoted
+                            ? tokenizer.valueEnd
+                            : UnquotedValueEnd(m_text.Bytes(), tokenizer.tokenStart, tokenizer.valueEnd);
+    const int at = m_text.CharOf(tokenizer.attrPrevEnd);
+    const int count = m_text.CharOf(endByte) - at;
     ReplaceText(at, count, nullptr);
     if (onInstruction)
     {
@@ -841,13 +867,15 @@ uint32_t KvXMLDocument::RemoveElementAt(uint32_t id)
 {
     const int offset = Node(id).offset;
     int count = Node(id).length;
-    int i = offset + count;
-    const wchar_t* t = m_text.GetString();
-    const int textLength = m_text.GetLength();
+    // White space is one byte a character.
+    const unsigned char* t = m_text.Bytes();
+    const int textLength = m_text.ByteLength();
+    const int from = m_text.ByteOf(offset + count);
+    int i = from;
     while (i < textLength && IsSpace(t[i]))
         ++i;
-    if (i >= textLength || t[i] == L'<')
-        count = i - offset;
+    if (i >= textLength || t[i] == '<')
+        count += i - from;
     ReplaceText(offset, count, nullptr);
     ShiftOffsets(id, -count, true);
     const uint32_t prev = UnlinkNode(id);
@@ -908,13 +936,14 @@ bool KvXMLDocument::RemoveNodeAt()
     int scan = reference ? Node(reference).offset + Node(reference).length
                          : (P ? Node(P).ContentOffset() : 0);
     int foundKind = 0;
-    int foundOffset = 0;
-    KvXMLTokenizer tokenizer(m_text.GetString(), scan, m_flags);
+    int foundOffset = 0;   // bytes, as the tokenizer counts
+    const int rangeStartByte = m_text.ByteOf(rangeStart);
+    KvXMLTextTokenizer tokenizer(m_text, m_text.ByteOf(scan), m_flags);
     KvXMLTagRecord record;
-    while (tokenizer.position < rangeStart)
+    while (tokenizer.position < rangeStartByte)
     {
         const int kind = tokenizer.NextNodeFast(record);
-        if (kind == KvXMLTokenEndOfText || kind == KvXMLNodeElement || record.offset >= rangeStart)
+        if (kind == KvXMLTokenEndOfText || kind == KvXMLNodeElement || record.offset >= rangeStartByte)
             break;
         foundKind = kind == KvXMLTokenEndTag ? KvXMLNodeLoneEndTag
                     : kind == KvXMLTokenError ? KvXMLNodeErrorToken
@@ -924,8 +953,8 @@ bool KvXMLDocument::RemoveNodeAt()
     if (foundKind)
     {
         m_kind = foundKind;
-        m_nodeOffset = foundOffset;
-        m_nodeLength = rangeStart - foundOffset;
+        m_nodeOffset = m_text.CharOf(foundOffset);
+        m_nodeLength = rangeStart - m_nodeOffset;
     }
     else
     {
@@ -944,8 +973,8 @@ bool KvXMLDocument::RemoveNodeAt()
         // something that is not an element, text or the like.
         const KvXMLNode& PN = Node(P);
         const int contentStart = P ? PN.ContentOffset() : 0;
-        const int contentEnd = P ? PN.offset + PN.length - PN.endTagLength : m_text.GetLength();
-        KvXMLTokenizer content(m_text.GetString(), contentStart, m_flags);
+        const int contentEnd = m_text.ByteOf(P ? PN.offset + PN.length - PN.endTagLength : m_text.Length());
+        KvXMLTextTokenizer content(m_text, m_text.ByteOf(contentStart), m_flags);
         uint32_t nextChild = PN.firstChild;
         for (;;)
         {
@@ -954,7 +983,7 @@ bool KvXMLDocument::RemoveNodeAt()
             {
                 if (nextChild)
                 {
-                    content.position = Node(nextChild).offset + Node(nextChild).length;
+                    content.position = m_text.ByteOf(Node(nextChild).offset + Node(nextChild).length);
                     nextChild = Node(nextChild).next;
                 }
                 continue;

@@ -85,9 +85,20 @@ bool KvLocalReader::OpenForWrite()
     if (m_path.empty())
         return false;
     CreateParentFolders(m_path);
-    // Read-write, so that a writer can also read back what it wrote.
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return m_fd >= 0;
+    // Read-write, so that a writer can also read back what it wrote. A file
+    // that is empty already (one made beside its target to replace it) is
+    // not truncated: a truncated file makes some file systems write all of
+    // its new content out when it is closed.
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_size != 0 && ftruncate(m_fd, 0) != 0))
+    {
+        CloseLocked();
+        return false;
+    }
+    return true;
 }
 
 bool KvLocalReader::Open()
@@ -236,6 +247,15 @@ bool KvLocalReader::IsOpen()
 
 wchar_t* KvLocalReader::GetProperty(const wchar_t* name)
 {
+    if (name && KvReaderLower(name) == L"file_descriptor")
+    {
+        // The open file, for a caller that copies between files in the
+        // kernel; nothing while closed.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_fd < 0)
+            return nullptr;
+        return KvReaderAllocText(std::to_wstring(m_fd));
+    }
     std::wstring value;
     if (!name || !FindProperty(name, value))
         return nullptr;

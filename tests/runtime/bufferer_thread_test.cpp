@@ -215,6 +215,53 @@ TEST(BuffererTest, OwnedReaderIsDeletedOnce)
     EXPECT_FALSE(FinishBufferer(nullptr));
 }
 
+// A flush puts every byte written so far into the sink and the thread goes
+// on taking more; held bufferers and small amounts (below the wake
+// threshold) flush too. Its answer tells a failed sink write and a thread
+// that has ended.
+TEST(BuffererTest, FlushDeliversEverythingWrittenAndTheThreadGoesOn)
+{
+    for (int hold : {0, 1})
+    {
+        // A held bufferer moves nothing by itself: no more than the ring.
+        const std::vector<KvByte> bytes = Pattern(hold ? 500000 : 3 * 1048576 + 99, 10);
+        MemorySink sink;
+        sink.delayMs = 1;
+        CReaderBufferer bufferer(hold, &sink, false);
+        bufferer.Write(bytes.data(), 10);
+        EXPECT_TRUE(bufferer.Flush()) << hold;
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            EXPECT_EQ(sink.data.size(), 10u) << hold;
+        }
+        bufferer.Write(bytes.data() + 10, int(bytes.size()) - 10);
+        EXPECT_TRUE(bufferer.Flush()) << hold;
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            EXPECT_TRUE(sink.data == bytes) << hold;
+        }
+        EXPECT_TRUE(bufferer.Flush()) << "nothing waiting";
+        bufferer.Write("x", 1);
+        EXPECT_TRUE(FinishBufferer(&bufferer));
+        EXPECT_EQ(sink.data.size(), bytes.size() + 1);
+    }
+
+    const std::vector<KvByte> bytes = Pattern(100, 11);
+    MemorySink shortSink;
+    shortSink.shortOnCall = 0;
+    CReaderBufferer failing(0, &shortSink, false);
+    failing.Write(bytes.data(), 100);
+    EXPECT_FALSE(failing.Flush()) << "the sink took a byte less";
+    EXPECT_FALSE(FinishBufferer(&failing));
+
+    MemorySink closedSink;
+    closedSink.open = false;
+    CReaderBufferer ended(0, &closedSink, false);
+    ended.Write(bytes.data(), 100);
+    EXPECT_FALSE(ended.Flush()) << "no thread takes the bytes";
+    EXPECT_FALSE(FinishBufferer(&ended));
+}
+
 class FileBuffererTest : public ::testing::Test
 {
 protected:

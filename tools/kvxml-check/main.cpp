@@ -5,6 +5,8 @@
 #include "web/CFileLoader.h"
 #include "web/KvXMLDocument.h"
 
+#include "core/KvBuffer.h"
+
 #include "common/KvToolLibraries.h"
 
 #include <cstdio>
@@ -25,13 +27,14 @@ int main(int argc, char** argv)
         return 2;
     KvXMLDocument doc;
     KvString path = KvString::FromUTF8(argv[1]);
-    KvString probe;
-    if (!probe.LoadFromFile(path, 2))
+    // The bytes go into the document as they are, never through a wide copy.
+    KvBuffer bytes;
+    if (!KvLoadTextBytes(path, bytes))
     {
         fprintf(stderr, "kvxml-check: cannot read %s\n", argv[1]);
         return 2;
     }
-    if (doc.SetDocument(probe))
+    if (doc.SetDocumentBytes(bytes))
     {
         printf("well-formed\n");
         return 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace readertest;
 
@@ -118,6 +119,33 @@ TEST_F(LocalReaderTest, OpenedFileTakesWritesAtItsPositionAndCanBeCut)
     EXPECT_EQ(WriteText(*reader, "XYZ"), 3);
     reader->Close();
     EXPECT_EQ(ReadFile(path), "01234abXYZ");
+}
+
+// A local reader names its open file for copies in the kernel; a closed one
+// and a network reader name none, and setting the name changes nothing.
+TEST_F(LocalReaderTest, FileDescriptorOnlyWhileOpen)
+{
+    const std::string path = m_dir.File("fd.bin");
+    WriteFile(path, "abc");
+    ReaderPtr reader = MakeReader(Wide(path));
+    bool present = true;
+    Prop(*reader, L"FILE_DESCRIPTOR", &present);
+    EXPECT_FALSE(present) << "not open yet";
+    ASSERT_TRUE(reader->Open());
+    const std::wstring fd = Prop(*reader, L"file_descriptor", &present);
+    ASSERT_TRUE(present);
+    char third = 0;
+    EXPECT_EQ(pread(std::stoi(fd), &third, 1, 2), 1) << "the descriptor reads the file";
+    EXPECT_EQ(third, 'c');
+    reader->SetProperty(L"FILE_DESCRIPTOR", L"99");
+    EXPECT_EQ(Prop(*reader, L"FILE_DESCRIPTOR"), fd);
+    reader->Close();
+    Prop(*reader, L"FILE_DESCRIPTOR", &present);
+    EXPECT_FALSE(present) << "closed";
+
+    ReaderPtr web = MakeReader(L"https://example.invalid/x");
+    Prop(*web, L"FILE_DESCRIPTOR", &present);
+    EXPECT_FALSE(present);
 }
 
 TEST_F(LocalReaderTest, ReadOnlyReaderNeverWrites)
