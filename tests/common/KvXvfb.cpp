@@ -80,6 +80,11 @@ void XvfbServer::Start()
                                std::to_string(m_options.depth);
     std::vector<std::string> args = {xvfb, "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
                                      screen};
+    if (!m_options.sharedMemory)
+    {
+        args.push_back("-extension");
+        args.push_back("MIT-SHM");
+    }
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(&arg[0]);
