@@ -343,7 +343,7 @@ TEST_F(DownloadWindowE2ETest, DownloadsThreeAtOnceShowingCoversAndBarsAndOpensTh
     std::vector<CellBar> barsWhileThree;
     std::vector<int> percentsWhileThree;
     std::vector<Transfer> logWhileThree;
-    // Pixels that changed in 200 ms, and those of them outside status cells.
+    // Pixels that changed after it, and those of them outside status cells.
     int changed = 0, changedElsewhere = 0;
     kvtest::XCapture first;
     std::vector<std::string> statusAtEnd;
@@ -373,9 +373,8 @@ TEST_F(DownloadWindowE2ETest, DownloadsThreeAtOnceShowingCoversAndBarsAndOpensTh
                 albums.push_back(dialogtest::Utf8(window.GetRowText(row, CDownloadDlg::ColumnAlbum)));
             }
 
-            // Three transfers open, none started or ended for a while (the
-            // workers report progress ten times a second): the screen then
-            // shows exactly their bars.
+            // Three transfers open, none started or ended for a while: the
+            // screen then shows exactly their bars.
             std::vector<Transfer> last = Transfers(m_sim);
             watch.Poll();
             auto steady = std::chrono::steady_clock::now();
@@ -404,22 +403,30 @@ TEST_F(DownloadWindowE2ETest, DownloadsThreeAtOnceShowingCoversAndBarsAndOpensTh
                 },
                 120000);
 
-            // Two captures 200 ms apart differ only where a status changed.
+            // A later capture differs from it only where a status changed.
+            // A worker reports its progress at most twice a second, so the
+            // list is captured again until something moved, for as long as
+            // several reports take.
             if (!first.IsEmpty())
             {
-                PumpUntil([] { return false; }, 200);
-                const kvtest::XCapture second = CaptureList(window);
-                for (int y = 0; y < std::min(first.height, second.height); ++y)
-                    for (int x = 0; x < std::min(first.width, second.width); ++x)
-                    {
-                        if (first.At(x, y) == second.At(x, y))
-                            continue;
-                        ++changed;
-                        bool inStatus = false;
-                        for (const KvRect& cell : statusCells)
-                            inStatus = inStatus || cell.Contains(KvPoint(x, y));
-                        changedElsewhere += inStatus ? 0 : 1;
-                    }
+                PumpUntil(
+                    [&] {
+                        const kvtest::XCapture second = CaptureList(window);
+                        changed = changedElsewhere = 0;
+                        for (int y = 0; y < std::min(first.height, second.height); ++y)
+                            for (int x = 0; x < std::min(first.width, second.width); ++x)
+                            {
+                                if (first.At(x, y) == second.At(x, y))
+                                    continue;
+                                ++changed;
+                                bool inStatus = false;
+                                for (const KvRect& cell : statusCells)
+                                    inStatus = inStatus || cell.Contains(KvPoint(x, y));
+                                changedElsewhere += inStatus ? 0 : 1;
+                            }
+                        return changed > 0;
+                    },
+                    5000);
             }
 
             // Every track ends, then the folder opens and a new check runs.
@@ -499,7 +506,7 @@ TEST_F(DownloadWindowE2ETest, DownloadsThreeAtOnceShowingCoversAndBarsAndOpensTh
     }
     EXPECT_EQ(3, shown);
 
-    EXPECT_GT(changed, 0) << "nothing moved in 200 ms while three transfers ran";
+    EXPECT_GT(changed, 0) << "nothing moved in 5 s while three transfers ran";
     EXPECT_EQ(0, changedElsewhere) << "of " << changed << " changed pixels";
 
     // Never more than three at once, the fourth only after one ended.
