@@ -9,6 +9,7 @@
 #include "ui/skin/KvSkinSupport.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -151,7 +152,18 @@ int CAUIManager::DetachThread(KvThreadId /*thread*/)
 
 IKvSkinningItem* CAUIManager::GetItem(const wchar_t* section, const wchar_t* name, bool useDefault)
 {
-    return GetItemByName(JoinSkinKey(section, name), useDefault);
+    // Paints and hit tests ask by the two parts many times over: a key of
+    // ordinary length is joined on the stack, not in a new string.
+    const size_t sectionLength = section ? wcslen(section) : 0;
+    const size_t nameLength = name ? wcslen(name) : 0;
+    wchar_t key[128];
+    if (sectionLength + nameLength + 3 > sizeof(key) / sizeof(key[0]))
+        return GetItemByName(JoinSkinKey(section, name), useDefault);
+    wmemcpy(key, section ? section : L"", sectionLength);
+    wmemcpy(key + sectionLength, L"::", 2);
+    wmemcpy(key + sectionLength + 2, name ? name : L"", nameLength);
+    key[sectionLength + 2 + nameLength] = L'\0';
+    return GetItemByName(key, useDefault);
 }
 
 IKvSkinningItem* CAUIManager::GetItemByName(const wchar_t* element, bool useDefault)
