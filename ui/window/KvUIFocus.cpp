@@ -9,10 +9,7 @@
 KvWndPtr KvUIFocus::GetFocus(bool activeOnly)
 {
     if (m_focus.IsValid() && (m_focus->IsDestroyed(true) || !m_focus->IsWindow()))
-    {
         m_focus.Release();
-        NoteChange();
-    }
     KvWndPtr focus(m_focus);
     if (activeOnly && focus.IsValid() && !focus->IsActive())
     {
@@ -90,7 +87,6 @@ void KvUIFocus::SetFocus(const KvWndPtr& window)
     m_busy = true;
     KvWndPtr previous(m_focus);
     m_focus = window;
-    NoteChange();
     SetNativeFocus(window);
     // Either handler may delete windows: the handles follow.
     KvWndPtr next(window);

@@ -4,7 +4,6 @@
 #include "runtime/KvCommandManager.h"
 #include "ui/window/KvBasicWnd.h"
 #include "ui/window/KvUI.h"
-#include "ui/window/KvUIFocus.h"
 #include "ui/window/KvWndHooks.h"
 #include "ui/window/KvWndTools.h"
 
@@ -61,37 +60,7 @@ void HookSetFocus(KvWnd* window)
 
 bool HookIsFocus(KvWnd* window, bool includeDescendants, bool activeOnly)
 {
-    KvUI* ui = KvGetUI(true);
-    if (!ui)
-        return false;
-    // Every control asks on every pointer move and paint. While no focus
-    // changes, the service's first answer holds: with no focus, or a weak
-    // handle on another window object, the window has no focus.
-    struct Seen
-    {
-        const KvUI* ui = nullptr;
-        uint64_t changes = 0;
-        bool known = false;         // the service is the UI's own kind
-        bool any = false;           // a focus is stored
-        const KvWnd* holder = nullptr;
-    };
-    thread_local Seen seen;
-    const uint64_t changes = KvUIFocus::GetChangeCount();
-    IKvUI::CFocus* focus = nullptr;
-    if (seen.ui != ui || seen.changes != changes)
-    {
-        focus = ui->GetFocus(true);
-        const auto* own = dynamic_cast<const KvUIFocus*>(focus);
-        seen.ui = ui;
-        seen.changes = changes;
-        seen.known = own != nullptr;
-        seen.any = own && own->HasStoredFocus();
-        seen.holder = own ? own->GetWeakFocusObject() : nullptr;
-    }
-    if (seen.known && !includeDescendants && (!seen.any || (seen.holder && seen.holder != window)))
-        return false;
-    if (!focus)
-        focus = ui->GetFocus(true);
+    IKvUI::CFocus* focus = KvGetUIFocus();
     return focus && focus->IsFocusWindow(window, includeDescendants, activeOnly);
 }
 

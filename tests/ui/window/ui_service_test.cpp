@@ -263,46 +263,6 @@ TEST_F(UIServiceTest, FocusMovesWithItsHandlers)
     KvSetGraphicsHooks(KvGraphicsHooks());
 }
 
-TEST_F(UIServiceTest, EveryWindowsAnswerFollowsTheFocusAndTheService)
-{
-    std::vector<std::string> log;
-    FocusWnd a, b, c;
-    for (auto* w : {&a, &b, &c})
-    {
-        w->log = &log;
-        w->Create();
-    }
-    auto holders = [&] {
-        return std::string(a.HasFocus(false, false) ? "a" : "") + (b.HasFocus(false, false) ? "b" : "") +
-               (c.HasFocus(false, false) ? "c" : "");
-    };
-    {
-        KvUI ui;
-        KvScopedUI scoped(&ui);
-        KvInstallUIHooks();
-        EXPECT_EQ("", holders());
-        a.SetFocus();
-        EXPECT_EQ("a", holders());
-        b.SetFocus();
-        EXPECT_EQ("b", holders());
-        b.Destroy();
-        EXPECT_EQ("", holders());
-        c.SetFocus();
-        EXPECT_EQ("c", holders());
-    }
-    {
-        // Another service starts without a focus of its own.
-        KvUI other;
-        KvScopedUI scoped(&other);
-        EXPECT_EQ("", holders());
-        a.SetFocus();
-        EXPECT_EQ("a", holders());
-    }
-    KvSetWndHooks(KvWndHooks());
-    KvSetCmdManagerSource(nullptr);
-    KvSetGraphicsHooks(KvGraphicsHooks());
-}
-
 TEST_F(UIServiceTest, TheFocusedControlLiesInsideTheWindow)
 {
     KvUI ui;
