@@ -10,7 +10,14 @@ public:
         KV_LOAD_LAZY = 1,     // lazy binding only
         // Added to either: the library stays mapped after its last unload,
         // for modules whose objects or threads may outlive the handle.
-        KV_LOAD_KEEP = 2
+        KV_LOAD_KEEP = 2,
+        // Added by a load only to register or examine a library: nothing, so
+        // it is unmapped again, except in sanitizer builds (see CMakeLists).
+#ifdef KV_SANITIZER_KEEPS_LIBRARIES
+        KV_LOAD_EXAMINE = KV_LOAD_KEEP
+#else
+        KV_LOAD_EXAMINE = 0
+#endif
     };
 
     KvLibrary();

@@ -102,6 +102,7 @@ TEST_F(InstallHelperTest, ACleanSystemRegistersBothLists)
         Narrow(KvOptionsKey(L"Plugins\\Input\\FLAC", true).ReadString(L"Path", L""));
     EXPECT_EQ(std::string(KV_READER_LIB_DIR) + "Plugins/flacsource.so", flacPath);
 
+#ifndef KV_SANITIZER_KEEPS_LIBRARIES
     // Loaded only to be registered, none of them stays resident.
     for (const KvStringArray* list : {&m_encoders, &m_inputs})
         for (int i = 0; i < list->GetCount(); ++i)
@@ -111,6 +112,7 @@ TEST_F(InstallHelperTest, ACleanSystemRegistersBothLists)
             if (handle)
                 dlclose(handle);
         }
+#endif
 }
 
 TEST_F(InstallHelperTest, TheSameVersionWritesNothing)
