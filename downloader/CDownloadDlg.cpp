@@ -671,7 +671,7 @@ bool CDownloadDlg::CheckForNewDownloads()
 
 void CDownloadDlg::RunWorkBeforeFirstCheck()
 {
-    // Taken first: what it runs may pump messages that check again.
+    // Taken first, so that it runs once even when its work checks again.
     std::function<void()> work = std::move(m_beforeFirstCheck);
     m_beforeFirstCheck = nullptr;
     if (work)
