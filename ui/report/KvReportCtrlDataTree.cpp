@@ -511,8 +511,13 @@ bool KvReportCtrlData::DeleteAllItems()
     m_itemCount = 0;
     m_unselectableCount = 0;
     m_focusItem = m_currentItem = m_anchorItem = m_rangeEndItem = nullptr;
+    ReleaseTexts();
     m_liveItems.RemoveAll();
-    m_nodePool.RemoveAll();
+    // Rows made but not linked yet keep their memory and their texts.
+    if (m_textRecords == 0)
+        m_nodePool.RemoveAll();
+    if (m_storedItems == 0)
+        m_itemStore.RemoveAll();
     m_textPool.RemoveAll();
     m_deletingAll = false;
     MarkChanged(KvReportChangeFlags::ItemsRemoved);
