@@ -23,6 +23,7 @@
 #include "common/KvXvfb.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace programtest {
 
@@ -80,6 +81,21 @@ inline bool WindowSize(unsigned long id, int& width, int& height)
     width = field("WIDTH");
     height = field("HEIGHT");
     return width > 0 && height > 0;
+}
+
+// Whether the window is owned by another (WM_TRANSIENT_FOR): a dialog of
+// the program carries the download window's title too, and may be listed
+// before it.
+inline bool IsOwnedWindow(unsigned long id)
+{
+    const char* name = getenv("DISPLAY");
+    Display* d = name ? XOpenDisplay(name) : nullptr;
+    if (!d)
+        return false;
+    Window owner = 0;
+    const bool owned = XGetTransientForHint(d, Window(id), &owner) && owner;
+    XCloseDisplay(d);
+    return owned;
 }
 
 // Sends the window the close request a window manager sends.
@@ -272,6 +288,8 @@ inline ::testing::AssertionResult LogInThroughTheDialog(ChildGuard& program, con
         windows.size() != 2)
         return ::testing::AssertionFailure() << "no credentials dialog over the window (" << windows.size()
                                              << " windows)";
+    if (IsOwnedWindow(windows.front()))
+        std::swap(windows.front(), windows.back());
     *window = windows.front();
     const std::string dialog = std::to_string(windows.back());
     // Keys go where the X focus is: the dialog's first field.
@@ -317,8 +335,11 @@ inline int WaitForExitOrWindow(pid_t pid, int seconds, WindowSeen* seen)
         const int status = guard.Wait(0);
         if (status != -2)
             return status;
-        const std::vector<unsigned long> windows = FindWindows();
-        if (!windows.empty() && WindowSize(windows.front(), seen->width, seen->height))
+        unsigned long shown = 0;
+        for (unsigned long id : FindWindows())
+            if (!IsOwnedWindow(id))
+                shown = id;
+        if (shown && WindowSize(shown, seen->width, seen->height))
         {
             seen->shown = true;
             const int closed = CloseWindowsAndWait(guard, seconds - i / 10);
