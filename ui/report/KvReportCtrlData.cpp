@@ -29,7 +29,7 @@ KvReportTextEntry* Entries(KvReportTextRecord* record)
 {
     return reinterpret_cast<KvReportTextEntry*>(record + 1);
 }
-size_t RecordBytes(int capacity)
+constexpr size_t RecordBytes(int capacity)
 {
     return sizeof(KvReportTextRecord) + size_t(capacity) * sizeof(KvReportTextEntry);
 }
@@ -43,6 +43,12 @@ KvReportTextEntry* FindEntry(KvReportTextRecord* record, int column)
     }
     return nullptr;
 }
+
+// A stored row and the room for its first text after it.
+constexpr size_t kInlineTextBytes = RecordBytes(1);
+constexpr size_t kStoredItemBytes = sizeof(KvTreeReportCtrlItem) + kInlineTextBytes;
+static_assert(sizeof(KvTreeReportCtrlItem) % alignof(KvReportTextEntry) == 0, "the room is aligned");
+static_assert(kInlineTextBytes >= sizeof(KvString), "the room holds a single text too");
 
 }  // namespace
 
@@ -167,7 +173,7 @@ KvReportCtrlItem* KvReportCtrlData::CreateItem(KvReportCtrlItem* parent)
     (void)parent;
     // The rows side by side in the store: deleting many of them walks
     // memory in order instead of freeing scattered heap blocks.
-    void* memory = m_itemStore.Allocate(sizeof(KvTreeReportCtrlItem));
+    void* memory = m_itemStore.Allocate(kStoredItemBytes);
     if (!memory)
         return nullptr;
     KvTreeReportCtrlItem* item = new (memory) KvTreeReportCtrlItem(this);
@@ -178,8 +184,32 @@ KvReportCtrlItem* KvReportCtrlData::CreateItem(KvReportCtrlItem* parent)
 
 void KvReportCtrlData::FreeStoredItem(void* memory)
 {
-    m_itemStore.Free(memory, sizeof(KvTreeReportCtrlItem));
+    m_itemStore.Free(memory, kStoredItemBytes);
     --m_storedItems;
+}
+
+void* KvReportCtrlData::AllocateText(KvReportCtrlItem* item, size_t bytes)
+{
+    // A stored row's first texts sit right after it, so that deleting it
+    // finds them on the lines it reads anyway.
+    if (item->m_inItemStore && bytes <= kInlineTextBytes)
+    {
+        void* room = reinterpret_cast<char*>(item) + sizeof(KvTreeReportCtrlItem);
+        if (item->m_textStorage != reinterpret_cast<uintptr_t>(room))
+            return room;
+    }
+    void* memory = m_nodePool.Allocate(bytes);
+    if (memory)
+        ++m_textRecords;
+    return memory;
+}
+
+void KvReportCtrlData::FreeText(KvReportCtrlItem* item, void* memory, size_t bytes)
+{
+    if (item->m_inItemStore && memory == reinterpret_cast<char*>(item) + sizeof(KvTreeReportCtrlItem))
+        return;
+    m_nodePool.Free(memory, bytes);
+    --m_textRecords;
 }
 
 bool KvReportCtrlData::OnItemExpanding(KvReportCtrlItem* item, bool expand)
@@ -376,12 +406,10 @@ void KvReportCtrlData::SetItemText(KvReportCtrlItem* item, int column, const wch
         if (!record || record->count == record->capacity)
         {
             const int capacity = record ? record->capacity * 2 : 1;
-            void* memory = m_nodePool.Allocate(RecordBytes(capacity));
+            void* memory = AllocateText(item, RecordBytes(capacity));
             if (!memory)
                 return;
             KvReportTextRecord* grown = new (memory) KvReportTextRecord{0, capacity};
-            if (!record)
-                ++m_textRecords;
             if (record)
             {
                 for (int i = 0; i < record->count; ++i)
@@ -391,7 +419,7 @@ void KvReportCtrlData::SetItemText(KvReportCtrlItem* item, int column, const wch
                     from.~KvReportTextEntry();
                 }
                 grown->count = record->count;
-                m_nodePool.Free(record, RecordBytes(record->capacity));
+                FreeText(item, record, RecordBytes(record->capacity));
             }
             record = grown;
             item->m_textStorage = reinterpret_cast<uintptr_t>(record);
@@ -412,11 +440,10 @@ void KvReportCtrlData::SetItemText(KvReportCtrlItem* item, int column, const wch
         KvString* own = reinterpret_cast<KvString*>(item->m_textStorage);
         if (!own)
         {
-            void* memory = m_nodePool.Allocate(sizeof(KvString));
+            void* memory = AllocateText(item, sizeof(KvString));
             if (!memory)
                 return;
             own = new (memory) KvString();
-            ++m_textRecords;
             item->m_textStorage = reinterpret_cast<uintptr_t>(own);
         }
         *own = text;
@@ -455,8 +482,7 @@ void KvReportCtrlData::FreeItemText(KvReportCtrlItem* item)
             ReleaseText(Entries(record)[i].text);
             Entries(record)[i].~KvReportTextEntry();
         }
-        m_nodePool.Free(record, RecordBytes(record->capacity));
-        --m_textRecords;
+        FreeText(item, record, RecordBytes(record->capacity));
         break;
     }
     case TextSingle:
@@ -464,8 +490,7 @@ void KvReportCtrlData::FreeItemText(KvReportCtrlItem* item)
         KvString* own = reinterpret_cast<KvString*>(item->m_textStorage);
         ReleaseText(*own);
         own->~KvString();
-        m_nodePool.Free(own, sizeof(KvString));
-        --m_textRecords;
+        FreeText(item, own, sizeof(KvString));
         break;
     }
     default:

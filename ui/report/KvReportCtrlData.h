@@ -82,6 +82,8 @@ public:
     // The node pool of the text storage.
     static constexpr int kNodeBlockSize = 65536;
     static constexpr int kNodeRetireBelow = 136;
+    // The bytes of a row fetched at once as it is deleted.
+    static constexpr size_t kStoredItemPrefetch = 192;
 
     // The root (Expanded), empty pools, the option defaults.
     KvReportCtrlData();
@@ -466,6 +468,9 @@ private:
 
     // Gives a row of the item store back after its destructor ran.
     void FreeStoredItem(void* memory);
+    // Memory for a row's text storage, and back.
+    void* AllocateText(KvReportCtrlItem* item, size_t bytes);
+    void FreeText(KvReportCtrlItem* item, void* memory, size_t bytes);
 
     // Links item at index of parent's (existing) children array and sets
     // the sibling links of it and its new neighbours.

@@ -454,6 +454,11 @@ bool KvReportCtrlData::MoveItemBy(KvReportCtrlItem* item, int delta, bool ensure
 
 bool KvReportCtrlData::DeleteItem(KvReportCtrlItem*& item)
 {
+    // The row spans a few cache lines, each read at a different step below:
+    // fetched together they cost one wait, not one each (a prefetch of a
+    // deleted row's address is harmless).
+    for (size_t offset = 0; offset < kStoredItemPrefetch; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(item) + offset, 1);
     if (!IsItemValid(item))
         return false;
     KvReportCtrlItem* target = item;
