@@ -4,7 +4,8 @@
 // share a few cache lines and a run of look-ups walks memory in order,
 // where a hash of the addresses would touch a random line for every one.
 // Membership never reads the memory an address points to, so deleted
-// items can be asked about.
+// items can be asked about. One thread at a time, look-ups included (they
+// remember the last window).
 #pragma once
 
 #include <cstddef>
