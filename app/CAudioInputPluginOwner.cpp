@@ -136,7 +136,8 @@ bool LoadPluginLibrary(KvLibrary& handle, const wchar_t* path)
         KvSysLog(L"LoadPluginLibrary", L"Refused to load %ls", path ? path : L"");
         return false;
     }
-    return handle.Load(checked, KvLibrary::KV_LOAD_DEEPBIND);
+    // Its objects and threads may outlive the handle: it stays mapped.
+    return handle.Load(checked, KvLibrary::KV_LOAD_DEEPBIND | KvLibrary::KV_LOAD_KEEP);
 }
 
 int UnloadPluginLibrary(KvLibrary& handle)

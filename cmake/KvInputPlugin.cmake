@@ -14,9 +14,10 @@ function(kv_input_plugin name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${P_LIBS} Threads::Threads ${CMAKE_DL_LIBS})
   # The compiled-in copies of the lower libraries keep process-wide
-  # singletons, so the plug-in stays mapped once loaded (-z nodelete) rather
-  # than leaving them behind on unload.
-  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined" "LINKER:-z,nodelete"
+  # singletons, so a host that uses the plug-in keeps it mapped once loaded
+  # (KvLibrary::KV_LOAD_KEEP); a load only to register it is given back, so
+  # the first start of a version does not keep every plug-in resident.
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined"
                       "LINKER:--version-script=${KV_INPUT_PLUGIN_MAP}")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${KV_INPUT_PLUGIN_MAP}")
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name} PREFIX ""

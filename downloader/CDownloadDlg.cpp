@@ -556,8 +556,9 @@ void CDownloadDlg::OnInitialize()
     const KvSize window = CalcWindowSize(&client, false, true);
     SetFixedIdealSize(window.cx, window.cy);
 
+    // Its background check is asked for at the first check's tick: started
+    // here, its thread loads the network libraries beside the first paint.
     m_releaseChannels.reset(new CReleaseChannels(nullptr));
-    m_releaseChannels->CheckForUpdates(CReleaseChannels::CheckInBackground);
 
     if (CProcessInfo* process = CProcessInfo::GetInstance(true))
     {
@@ -577,6 +578,9 @@ intptr_t CDownloadDlg::OnTimer(unsigned id)
     if (id != TimerFirstCheck && id != TimerRetry)
         return KvPopupWnd::OnTimer(id);
     KillTimer(id);
+    RunWorkBeforeFirstCheck();
+    if (id == TimerFirstCheck && m_releaseChannels)
+        m_releaseChannels->CheckForUpdates(CReleaseChannels::CheckInBackground);
     CheckForNewDownloads();
     return 0;
 }
@@ -665,8 +669,18 @@ bool CDownloadDlg::CheckForNewDownloads()
     return RunCheck(true);
 }
 
+void CDownloadDlg::RunWorkBeforeFirstCheck()
+{
+    // Taken first, so that it runs once even when its work checks again.
+    std::function<void()> work = std::move(m_beforeFirstCheck);
+    m_beforeFirstCheck = nullptr;
+    if (work)
+        work();
+}
+
 bool CDownloadDlg::RunCheck(bool retryFailed)
 {
+    RunWorkBeforeFirstCheck();
     if (m_closing)
         return false;
     if (m_quiet > 0)
@@ -838,6 +852,7 @@ int CDownloadDlg::RunOptionsDialog()
 
 void CDownloadDlg::OnSettings()
 {
+    RunWorkBeforeFirstCheck();
     RunOptionsDialog();
     // The dialog saved the options itself; a new folder is for the next
     // workers, a new limit for the next start.

@@ -14,6 +14,7 @@
 #include "ui/menus/KvPopupWnd.h"
 #include "ui/window/KvWndPtr.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,11 @@ public:
     KvSize GetMinimumClientSize();
     // Asks before stopping running downloads; No keeps the window open.
     void OnClose() override;
+
+    // Work the first check for downloads (or the settings) needs done, run
+    // once on the UI thread before either; the first check's timer runs it
+    // after the window's first paint.
+    void SetWorkBeforeFirstCheck(std::function<void()> work) { m_beforeFirstCheck = std::move(work); }
 
     // One check: the store's new downloads, and those that failed before,
     // become rows with workers, then the waiting ones start. True when the
@@ -159,6 +165,8 @@ protected:
     virtual int RetryDelayMs(int round) { return GetRetryDelayMs(round); }
 
 private:
+    void RunWorkBeforeFirstCheck();
+
     struct Row
     {
         int id;
@@ -203,6 +211,7 @@ private:
     std::map<int, std::wstring> m_artworkOfRow;
     std::unique_ptr<IKvImage> m_logo;
     std::unique_ptr<CReleaseChannels> m_releaseChannels;
+    std::function<void()> m_beforeFirstCheck;
     std::vector<Row> m_rows;
     // The end of all downloads was followed up (folder, new check) since
     // the last worker was added.

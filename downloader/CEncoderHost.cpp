@@ -167,7 +167,7 @@ bool CEncoderPlugin::Load(IKvEncoderCallback* owner, bool force)
         return false;
     Unload();
     m_owner = owner;
-    if (!m_path.IsEmpty() && m_library.Load(m_path, KvLibrary::KV_LOAD_LAZY))
+    if (!m_path.IsEmpty() && m_library.Load(m_path, KvLibrary::KV_LOAD_LAZY | KvLibrary::KV_LOAD_KEEP))
     {
         KvCreateEncoderProc create = reinterpret_cast<KvCreateEncoderProc>(m_library.GetProcAddress("CreateEncoder"));
         if (create)

@@ -20,14 +20,25 @@ const wchar_t kPropertiesKey[] = L"Properties";
 
 CInstallHelper::~CInstallHelper() {}
 
+namespace {
+
+KvString StoredVersion()
+{
+    KvOptionsKey key(kInstallerKey);
+    return key.ReadString(L"Install Version", L"");
+}
+
+} // namespace
+
+bool CInstallHelper::IsRegistrationDue()
+{
+    return StoredVersion().CompareNoCase(releasechannels::GetProductVersion()) != 0;
+}
+
 bool CInstallHelper::CheckInstall(const KvStringArray& encoderPlugins, const KvStringArray& inputPlugins)
 {
     const KvString version = releasechannels::GetProductVersion();
-    KvString stored;
-    {
-        KvOptionsKey key(kInstallerKey);
-        stored = key.ReadString(L"Install Version", L"");
-    }
+    const KvString stored = StoredVersion();
     if (stored.CompareNoCase(version) == 0)
         return false;
 

@@ -11,6 +11,9 @@ class CInstallHelper
 public:
     virtual ~CInstallHelper();
 
+    // Whether the running version differs from the stored one (ignoring
+    // case), so that CheckInstall would register.
+    bool IsRegistrationDue();
     // True when it registered (the version differed from the stored one).
     // A library that fails to register is logged and stops nothing.
     bool CheckInstall(const KvStringArray& encoderPlugins, const KvStringArray& inputPlugins);

@@ -200,8 +200,8 @@ bool CInstallWAPlugin::Install(const wchar_t* path, bool silent)
     const wchar_t* libraryPath = path ? path : L"";
     KvLibrary plugin;
     KvLibrary module;
-    plugin.Load(libraryPath, KvLibrary::KV_LOAD_DEEPBIND);
-    module.Load(libraryPath, KvLibrary::KV_LOAD_DEEPBIND);
+    plugin.Load(libraryPath, KvLibrary::KV_LOAD_DEEPBIND | KvLibrary::KV_LOAD_EXAMINE);
+    module.Load(libraryPath, KvLibrary::KV_LOAD_DEEPBIND | KvLibrary::KV_LOAD_EXAMINE);
     void* visHeader = module.GetProcAddress("winampVisGetHeader");
     KvWinampDSPGetHeaderProc dspHeader =
         reinterpret_cast<KvWinampDSPGetHeaderProc>(module.GetProcAddress("winampDSPGetHeader2"));

@@ -242,9 +242,13 @@ bool CQuorvaneDownloader::InitInstance()
     // 7.
     CLogScope scope(KV_LOG_GENERAL, kInitFunction);
     // 8. Once per product version; what fails is logged and stops nothing.
-    KvStringArray encoders, inputs;
-    GetPluginLists(encoders, inputs);
-    CInstallHelper().CheckInstall(encoders, inputs);
+    // Loading every plug-in would hold up the window's first paint, so the
+    // registration runs before the window's first check for downloads (or
+    // at the end, without one); the waiting self-update it forgets is
+    // forgotten now, before step 10 looks for it.
+    m_registrationDue = CInstallHelper().IsRegistrationDue();
+    if (m_registrationDue)
+        CReleaseChannels::SetPendingInstall(L"", L"");
 
     // 9.
     IKvSkinning* skin = GetSkinning(true);
@@ -306,9 +310,21 @@ bool CQuorvaneDownloader::CanClose()
     return true;
 }
 
+void CQuorvaneDownloader::RunPendingRegistration()
+{
+    if (!m_registrationDue)
+        return;
+    m_registrationDue = false;
+    KvStringArray encoders, inputs;
+    GetPluginLists(encoders, inputs);
+    CInstallHelper().CheckInstall(encoders, inputs);
+}
+
 bool CQuorvaneDownloader::ExitInstance()
 {
     DestroyDownloadWindow();
+    // A start that ended before the window's first check still registers.
+    RunPendingRegistration();
     m_messages.reset();
     if (m_instanceLocked)
         if (GlobalLockManager* locks = KvGetProcessLockManager())

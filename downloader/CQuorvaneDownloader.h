@@ -63,10 +63,14 @@ private:
     // Takes the lock of the one running program of this home; false when
     // another holds it (its window is raised first).
     bool TakeInstanceLock();
+    // The install bookkeeping with the plug-in registration, when the start
+    // found it due and it has not run yet.
+    void RunPendingRegistration();
 
     KvPopupWnd* m_window;
     std::unique_ptr<CMainThreadMessageManager> m_messages;
     KvString m_failedStep;
     bool m_graphicsFailed;
     bool m_instanceLocked = false;
+    bool m_registrationDue = false;
 };

@@ -9,6 +9,7 @@ bool CQuorvaneDownloader::RunDownloadWindow()
 {
     CDownloadDlg* window = new CDownloadDlg();
     m_window = window;
+    window->SetWorkBeforeFirstCheck([this] { RunPendingRegistration(); });
     // No owner: a native id of 0, of any application.
     KvWndPtr owner;
     owner.AttachHandle(0, true);

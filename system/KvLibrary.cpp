@@ -36,11 +36,11 @@ bool KvLibrary::Load(const wchar_t* path, int mode)
         return false;
     }
     int flags = RTLD_LAZY;
+    if (mode & KV_LOAD_KEEP)
+        flags |= RTLD_NODELETE;
 #ifndef KV_NO_DEEPBIND
-    if (mode != KV_LOAD_LAZY)
+    if (!(mode & KV_LOAD_LAZY))
         flags |= RTLD_DEEPBIND;
-#else
-    (void)mode;
 #endif
     const std::string narrow = KvSysToUtf8(path);
     dlerror();

@@ -7,15 +7,26 @@ public:
     enum
     {
         KV_LOAD_DEEPBIND = 0, // lazy binding, the library's own symbols first
-        KV_LOAD_LAZY = 1      // lazy binding only
+        KV_LOAD_LAZY = 1,     // lazy binding only
+        // Added to either: the library stays mapped after its last unload,
+        // for modules whose objects or threads may outlive the handle.
+        KV_LOAD_KEEP = 2,
+        // Added by a load only to register or examine a library: nothing, so
+        // it is unmapped again, except in sanitizer builds (see CMakeLists).
+#ifdef KV_SANITIZER_KEEPS_LIBRARIES
+        KV_LOAD_EXAMINE = KV_LOAD_KEEP
+#else
+        KV_LOAD_EXAMINE = 0
+#endif
     };
 
     KvLibrary();
     // Unloads the library (Detach first).
     ~KvLibrary();
 
-    // Unloads what the handle held, then opens path (mode 1: lazy; any other
-    // mode: lazy with deep binding, unless the build defines KV_NO_DEEPBIND).
+    // Unloads what the handle held, then opens path (with KV_LOAD_LAZY: lazy;
+    // else lazy with deep binding, unless the build defines KV_NO_DEEPBIND;
+    // with KV_LOAD_KEEP never unmapped again).
     // On failure the loader's error text is logged and the handle stays empty.
     // When loaded, calls the library's "Attach" export (if any) with the next
     // attach serial of the process. Returns whether the handle is set.

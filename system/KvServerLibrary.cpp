@@ -48,7 +48,7 @@ bool RegisterServerLibrary(const wchar_t* path, bool registerIt)
     if (!keeper.IsKept() || chdir(folder.c_str()) != 0)
         return false;
     KvLibrary library;
-    if (!library.Load(path, KvLibrary::KV_LOAD_LAZY))
+    if (!library.Load(path, KvLibrary::KV_LOAD_LAZY | KvLibrary::KV_LOAD_EXAMINE))
         return false;
     ServerRegistrationProc proc = reinterpret_cast<ServerRegistrationProc>(
         library.GetProcAddress(registerIt ? "DllRegisterServer" : "DllUnregisterServer"));

@@ -216,7 +216,7 @@ protected:
         EncoderTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
+        ASSERT_TRUE(m_library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY | KvLibrary::KV_LOAD_EXAMINE));
         auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(m_library.GetProcAddress("DllRegisterServer"));
         ASSERT_NE(nullptr, registerServer);
         ASSERT_EQ(0, registerServer());

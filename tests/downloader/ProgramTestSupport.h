@@ -398,10 +398,11 @@ protected:
         WriteFile(ProgramEnvironment::Get().OpenerExitFile(), std::to_string(code) + "\n");
     }
 
-    // Writes what the program finds at its next start: this version's first
-    // start done, and a package of a newer version (made with dpkg-deb)
-    // pending, in the settings file's own text form.
-    void PreparePendingUpdate(const std::string& version = "1.0.1")
+    // Writes what the program finds at its next start: the first start of
+    // the installed version (this one unless told) done, and a package of a
+    // newer version (made with dpkg-deb) pending, in the settings file's own
+    // text form.
+    void PreparePendingUpdate(const std::string& version = "1.0.1", const std::string& installed = "1.0.0")
     {
         const std::string root = m_work.File("pkg");
         fs::create_directories(root + "/DEBIAN");
@@ -412,7 +413,7 @@ protected:
         ASSERT_EQ(0, RunQuiet({"dpkg-deb", "--build", "--root-owner-group", root, m_package}));
         const std::string settings = m_home + "/.tavrin/Quorvane Downloader/Settings/";
         fs::create_directories(settings);
-        WriteFile(settings + "User Settings.ini", "\xEF\xBB\xBF[Installer]\nInstall Version=\"1.0.0\"\n"
+        WriteFile(settings + "User Settings.ini", "\xEF\xBB\xBF[Installer]\nInstall Version=\"" + installed + "\"\n"
                                                   "Release Channel - Pending Install=\"" + m_package + "\"\n"
                                                   "Release Channel - Pending Install Version=\"" + version + "\"\n");
         chmod((settings + "User Settings.ini").c_str(), 0600);

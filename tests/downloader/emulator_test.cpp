@@ -319,7 +319,7 @@ TEST_F(EmulatorTest, AnEncoderIsNotFreedWhileTheThreadStillWrites)
 TEST_F(EmulatorTest, UncompressedWaveOutputIsByteIdentical)
 {
     KvLibrary library;
-    ASSERT_TRUE(library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY));
+    ASSERT_TRUE(library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY | KvLibrary::KV_LOAD_EXAMINE));
     auto registerServer = reinterpret_cast<KvDllRegisterServerProc>(library.GetProcAddress("DllRegisterServer"));
     ASSERT_EQ(0, registerServer());
     struct Case

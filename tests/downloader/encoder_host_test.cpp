@@ -35,7 +35,7 @@ protected:
     static int RegisterEncoderMain()
     {
         KvLibrary library;
-        if (!library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY))
+        if (!library.Load(Wide(EncoderMainPath()), KvLibrary::KV_LOAD_LAZY | KvLibrary::KV_LOAD_EXAMINE))
             return -100;
         KvDllRegisterServerProc proc =
             reinterpret_cast<KvDllRegisterServerProc>(library.GetProcAddress("DllRegisterServer"));

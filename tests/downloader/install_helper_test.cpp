@@ -6,6 +6,8 @@
 
 #include "downloader/CInstallHelper.h"
 
+#include <dlfcn.h>
+
 #include <regex>
 
 using namespace releasetest;
@@ -99,6 +101,18 @@ TEST_F(InstallHelperTest, ACleanSystemRegistersBothLists)
     const std::string flacPath =
         Narrow(KvOptionsKey(L"Plugins\\Input\\FLAC", true).ReadString(L"Path", L""));
     EXPECT_EQ(std::string(KV_READER_LIB_DIR) + "Plugins/flacsource.so", flacPath);
+
+#ifndef KV_SANITIZER_KEEPS_LIBRARIES
+    // Loaded only to be registered, none of them stays resident.
+    for (const KvStringArray* list : {&m_encoders, &m_inputs})
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            void* handle = dlopen(Narrow((*list)[i]).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            EXPECT_EQ(nullptr, handle) << Narrow((*list)[i]);
+            if (handle)
+                dlclose(handle);
+        }
+#endif
 }
 
 TEST_F(InstallHelperTest, TheSameVersionWritesNothing)

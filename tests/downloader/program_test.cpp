@@ -119,6 +119,42 @@ TEST_F(ProgramStartTest, AnInstallerThatFailsLeavesTheStartGoingOn)
     EXPECT_FALSE(Contains(log, "the pending update is being installed")) << log;
 }
 
+TEST_F(ProgramStartTest, AnUpgradeStartForgetsTheWaitingUpdateAndRegistersBeforeItEnds)
+{
+    // The window is closed as soon as it shows, so the run may end before
+    // the window's first check; without a skin manager it ends before the
+    // window.
+    for (const bool skinManager : {true, false})
+    {
+        SCOPED_TRACE(skinManager ? "with the window" : "without a skin manager");
+        fs::remove_all(m_home + "/.tavrin");
+        PreparePendingUpdate("1.0.1", "0.9.0");
+        SetOpenerExit(0);
+        if (skinManager)
+            unsetenv("KV_TOOLS_NO_SKIN_MANAGER");
+        else
+            setenv("KV_TOOLS_NO_SKIN_MANAGER", "1", 1);
+        kvtest::ScopedDisplay scoped(Display());
+        const pid_t pid = kvtest::Spawn({ProgramEnvironment::Get().Program()}, kvtest::ProgramIO());
+        ASSERT_GT(pid, 0);
+        WindowSeen seen;
+        EXPECT_EQ(skinManager ? 0 : 1, WaitForExitOrWindow(pid, 40, &seen));
+        EXPECT_EQ(skinManager, seen.shown);
+        // The package was of the version before: it never reaches the
+        // installer, and its record is gone.
+        EXPECT_EQ("", OpenerLog());
+        const std::string settings = m_home + "/.tavrin/Quorvane Downloader/Settings/";
+        const std::string user = ReadFile(settings + "User Settings.ini");
+        EXPECT_TRUE(Contains(user, "Install Version=\"1.0.0\"")) << user;
+        EXPECT_FALSE(Contains(user, m_package)) << user;
+        const std::string machine = ReadFile(settings + "Machine Settings.ini");
+        // Backslashes of key names are written doubled.
+        EXPECT_TRUE(Contains(machine, "[Plugins\\\\Encoders\\\\FLAC Encoder]")) << machine;
+        EXPECT_TRUE(Contains(machine, "Plugins/flacsource.so")) << machine;
+    }
+    unsetenv("KV_TOOLS_NO_SKIN_MANAGER");
+}
+
 } // namespace
 
 namespace {

@@ -147,6 +147,32 @@ TEST_F(LoaderTest, LibraryWithoutAttachOrDetach)
     EXPECT_TRUE(Trace().empty());
 }
 
+// Whether the loader still has the library mapped, without loading it.
+bool IsMapped(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(LoaderTest, OnlyAKeptLibraryStaysMappedAfterItsLastUnload)
+{
+    const std::string path = kLibDir + "libNoAttach.so";
+    for (int mode : {KvLibrary::KV_LOAD_DEEPBIND, KvLibrary::KV_LOAD_LAZY})
+    {
+        KvLibrary library;
+        ASSERT_TRUE(library.Load(Wide(path).c_str(), mode));
+        EXPECT_TRUE(IsMapped(path));
+        library.Unload();
+        EXPECT_FALSE(IsMapped(path)) << mode;
+    }
+    KvLibrary library;
+    ASSERT_TRUE(library.Load(Wide(path).c_str(), KvLibrary::KV_LOAD_DEEPBIND | KvLibrary::KV_LOAD_KEEP));
+    library.Unload();
+    EXPECT_TRUE(IsMapped(path));
+}
+
 TEST_F(LoaderTest, LoadReplacesThePreviousLibraryAndDestructorUnloads)
 {
     {
