@@ -6,11 +6,49 @@
 #include "ui/report/KvTreeReportCtrlItem.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
-// Text mode 0: the texts of one item by column.
-typedef KvMap<int, int, KvString, const KvString&> KvReportTextMap;
+// Text mode 0: the texts of one item by column, in one record of the node
+// pool (no heap block of its own to free when the row goes): a header and
+// `capacity` entries, `count` of them in use, in no particular order.
+struct KvReportTextRecord
+{
+    int count;
+    int capacity;
+};
+struct KvReportTextEntry
+{
+    int column;
+    KvString text;
+};
+static_assert(sizeof(KvReportTextRecord) % alignof(KvReportTextEntry) == 0, "entries follow the header");
+
+KvReportTextEntry* Entries(KvReportTextRecord* record)
+{
+    return reinterpret_cast<KvReportTextEntry*>(record + 1);
+}
+constexpr size_t RecordBytes(int capacity)
+{
+    return sizeof(KvReportTextRecord) + size_t(capacity) * sizeof(KvReportTextEntry);
+}
+KvReportTextEntry* FindEntry(KvReportTextRecord* record, int column)
+{
+    KvReportTextEntry* entries = Entries(record);
+    for (int i = 0; i < record->count; ++i)
+    {
+        if (entries[i].column == column)
+            return &entries[i];
+    }
+    return nullptr;
+}
+
+// A stored row and the room for its first text after it.
+constexpr size_t kInlineTextBytes = RecordBytes(1);
+constexpr size_t kStoredItemBytes = sizeof(KvTreeReportCtrlItem) + kInlineTextBytes;
+static_assert(sizeof(KvTreeReportCtrlItem) % alignof(KvReportTextEntry) == 0, "the room is aligned");
+static_assert(kInlineTextBytes >= sizeof(KvString), "the room holds a single text too");
 
 }  // namespace
 
@@ -25,6 +63,7 @@ KvReportCtrlData::~KvReportCtrlData()
     m_deletingAll = true;
     delete m_root;
     m_root = nullptr;
+    ReleaseTexts();
     m_liveItems.RemoveAll();
     m_textPool.RemoveAll();
     m_nodePool.RemoveAll();
@@ -132,7 +171,45 @@ KvWnd* KvReportCtrlData::GetOwnerWindow()
 KvReportCtrlItem* KvReportCtrlData::CreateItem(KvReportCtrlItem* parent)
 {
     (void)parent;
-    return new KvTreeReportCtrlItem(this);
+    // The rows side by side in the store: deleting many of them walks
+    // memory in order instead of freeing scattered heap blocks.
+    void* memory = m_itemStore.Allocate(kStoredItemBytes);
+    if (!memory)
+        return nullptr;
+    KvTreeReportCtrlItem* item = new (memory) KvTreeReportCtrlItem(this);
+    item->m_inItemStore = true;
+    ++m_storedItems;
+    return item;
+}
+
+void KvReportCtrlData::FreeStoredItem(void* memory)
+{
+    m_itemStore.Free(memory, kStoredItemBytes);
+    --m_storedItems;
+}
+
+void* KvReportCtrlData::AllocateText(KvReportCtrlItem* item, size_t bytes)
+{
+    // A stored row's first texts sit right after it, so that deleting it
+    // finds them on the lines it reads anyway.
+    if (item->m_inItemStore && bytes <= kInlineTextBytes)
+    {
+        void* room = reinterpret_cast<char*>(item) + sizeof(KvTreeReportCtrlItem);
+        if (item->m_textStorage != reinterpret_cast<uintptr_t>(room))
+            return room;
+    }
+    void* memory = m_nodePool.Allocate(bytes);
+    if (memory)
+        ++m_textRecords;
+    return memory;
+}
+
+void KvReportCtrlData::FreeText(KvReportCtrlItem* item, void* memory, size_t bytes)
+{
+    if (item->m_inItemStore && memory == reinterpret_cast<char*>(item) + sizeof(KvTreeReportCtrlItem))
+        return;
+    m_nodePool.Free(memory, bytes);
+    --m_textRecords;
 }
 
 bool KvReportCtrlData::OnItemExpanding(KvReportCtrlItem* item, bool expand)
@@ -277,8 +354,9 @@ bool KvReportCtrlData::GetItemText(KvReportCtrlItem* item, int column, KvString&
     switch (m_textMode)
     {
     case TextMap:
-        if (const KvString* found = reinterpret_cast<const KvReportTextMap*>(item->m_textStorage)->Find(column))
-            text = *found;
+        if (const KvReportTextEntry* found =
+                FindEntry(reinterpret_cast<KvReportTextRecord*>(item->m_textStorage), column))
+            text = found->text;
         break;
     case TextSingle:
         if (column == 0)
@@ -301,25 +379,53 @@ void KvReportCtrlData::SetItemText(KvReportCtrlItem* item, int column, const wch
     {
     case TextMap:
     {
-        KvReportTextMap* map = reinterpret_cast<KvReportTextMap*>(item->m_textStorage);
+        KvReportTextRecord* record = reinterpret_cast<KvReportTextRecord*>(item->m_textStorage);
+        KvReportTextEntry* entry = record ? FindEntry(record, column) : nullptr;
         if (empty)
         {
-            if (!map)
+            if (!entry)
                 return;
-            map->RemoveKey(column);
-            if (map->IsEmpty())
+            // The last entry takes the removed one's place.
+            KvReportTextEntry* last = Entries(record) + record->count - 1;
+            ReleaseText(entry->text);
+            if (entry != last)
+            {
+                entry->column = last->column;
+                entry->text = std::move(last->text);
+            }
+            last->~KvReportTextEntry();
+            if (--record->count == 0)
                 FreeItemText(item);
             break;
         }
-        if (!map)
+        if (entry)
         {
-            void* memory = m_nodePool.Allocate(sizeof(KvReportTextMap));
+            entry->text = text;
+            break;
+        }
+        if (!record || record->count == record->capacity)
+        {
+            const int capacity = record ? record->capacity * 2 : 1;
+            void* memory = AllocateText(item, RecordBytes(capacity));
             if (!memory)
                 return;
-            map = new (memory) KvReportTextMap();
-            item->m_textStorage = reinterpret_cast<uintptr_t>(map);
+            KvReportTextRecord* grown = new (memory) KvReportTextRecord{0, capacity};
+            if (record)
+            {
+                for (int i = 0; i < record->count; ++i)
+                {
+                    KvReportTextEntry& from = Entries(record)[i];
+                    new (Entries(grown) + i) KvReportTextEntry{from.column, std::move(from.text)};
+                    from.~KvReportTextEntry();
+                }
+                grown->count = record->count;
+                FreeText(item, record, RecordBytes(record->capacity));
+            }
+            record = grown;
+            item->m_textStorage = reinterpret_cast<uintptr_t>(record);
         }
-        map->SetAt(column, KvString(text));
+        new (Entries(record) + record->count) KvReportTextEntry{column, KvString(text)};
+        ++record->count;
         break;
     }
     case TextSingle:
@@ -334,7 +440,7 @@ void KvReportCtrlData::SetItemText(KvReportCtrlItem* item, int column, const wch
         KvString* own = reinterpret_cast<KvString*>(item->m_textStorage);
         if (!own)
         {
-            void* memory = m_nodePool.Allocate(sizeof(KvString));
+            void* memory = AllocateText(item, sizeof(KvString));
             if (!memory)
                 return;
             own = new (memory) KvString();
@@ -370,16 +476,21 @@ void KvReportCtrlData::FreeItemText(KvReportCtrlItem* item)
     {
     case TextMap:
     {
-        KvReportTextMap* map = reinterpret_cast<KvReportTextMap*>(item->m_textStorage);
-        map->~KvReportTextMap();
-        m_nodePool.Free(map, sizeof(KvReportTextMap));
+        KvReportTextRecord* record = reinterpret_cast<KvReportTextRecord*>(item->m_textStorage);
+        for (int i = 0; i < record->count; ++i)
+        {
+            ReleaseText(Entries(record)[i].text);
+            Entries(record)[i].~KvReportTextEntry();
+        }
+        FreeText(item, record, RecordBytes(record->capacity));
         break;
     }
     case TextSingle:
     {
         KvString* own = reinterpret_cast<KvString*>(item->m_textStorage);
+        ReleaseText(*own);
         own->~KvString();
-        m_nodePool.Free(own, sizeof(KvString));
+        FreeText(item, own, sizeof(KvString));
         break;
     }
     default:
@@ -387,6 +498,32 @@ void KvReportCtrlData::FreeItemText(KvReportCtrlItem* item)
         break;
     }
     item->m_textStorage = 0;
+}
+
+void KvReportCtrlData::ReleaseText(KvString& text)
+{
+    // The text block's header is cold when many rows go one after another:
+    // it is fetched now and the block freed with a batch of others, so that
+    // the fetches overlap instead of each deletion waiting for its own.
+    const char* header = reinterpret_cast<const char*>(text.GetString()) - sizeof(KvStringHeader);
+    __builtin_prefetch(header, 1);
+    if (m_releasingCount == kReleaseBatch)
+        ReleaseTexts();
+    m_releasing[m_releasingCount++] = std::move(text);
+}
+
+void KvReportCtrlData::ReleaseTexts()
+{
+    // The headers were fetched as the texts came; the block ends (where
+    // the heap looks at the next block) are fetched for all before any is freed.
+    for (int i = 0; i < m_releasingCount; ++i)
+    {
+        const KvStringHeader* header = reinterpret_cast<const KvStringHeader*>(m_releasing[i].GetString()) - 1;
+        __builtin_prefetch(reinterpret_cast<const char*>(header + 1) + (header->capacity + 1) * sizeof(wchar_t) + 8, 1);
+    }
+    for (int i = 0; i < m_releasingCount; ++i)
+        m_releasing[i].Empty();
+    m_releasingCount = 0;
 }
 
 KvString KvReportCtrlData::GetItemTextString(KvReportCtrlItem* item, int column)

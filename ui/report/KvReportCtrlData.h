@@ -26,6 +26,7 @@
 #include "core/KvString.h"
 #include "core/KvStringArray.h"
 #include "ui/report/KvReportCtrlItem.h"
+#include "ui/report/KvReportItemSet.h"
 
 #include <cstdint>
 
@@ -81,6 +82,8 @@ public:
     // The node pool of the text storage.
     static constexpr int kNodeBlockSize = 65536;
     static constexpr int kNodeRetireBelow = 136;
+    // The bytes of a row fetched at once as it is deleted.
+    static constexpr size_t kStoredItemPrefetch = 192;
 
     // The root (Expanded), empty pools, the option defaults.
     KvReportCtrlData();
@@ -459,8 +462,15 @@ protected:
     static CStringHelper* Helper();
 
 private:
+    friend class KvReportCtrlItem;
     struct SortKey;
     class SortKeyCompare;
+
+    // Gives a row of the item store back after its destructor ran.
+    void FreeStoredItem(void* memory);
+    // Memory for a row's text storage, and back.
+    void* AllocateText(KvReportCtrlItem* item, size_t bytes);
+    void FreeText(KvReportCtrlItem* item, void* memory, size_t bytes);
 
     // Links item at index of parent's (existing) children array and sets
     // the sibling links of it and its new neighbours.
@@ -478,12 +488,19 @@ private:
     void BeginExpandBatch(KvSize* before);
     void EndExpandBatch(const KvSize& before);
     void CollectAllItems(KvReportItemArray& items);
+    // Takes a row's text for the next batch of releases (the text becomes empty).
+    void ReleaseText(KvString& text);
+    // Frees the texts waiting for release.
+    void ReleaseTexts();
 
     int m_itemCount = 0;
     int m_unselectableCount = 0;
     uint32_t m_changeFlags = 0;
     KvReportCtrlItem* m_root = nullptr;  // owned
     CBlockDataContainer m_nodePool{kNodeBlockSize, kNodeRetireBelow};  // text storage of modes 0 and 1
+    int m_textRecords = 0;                                              // of it, in use
+    CBlockDataContainer m_itemStore{kNodeBlockSize, kNodeRetireBelow};  // the rows CreateItem makes
+    int m_storedItems = 0;                                              // of them, not yet deleted
     KvReportCtrlItem* m_focusItem = nullptr;     // not owned
     KvReportCtrlItem* m_currentItem = nullptr;   // not owned: the item a selection request works on
     KvReportCtrlItem* m_anchorItem = nullptr;    // not owned
@@ -509,11 +526,15 @@ private:
     bool m_sortAscending = true;
     // Every linked item, so validity checks need no tree walk and never
     // touch a deleted item.
-    KvUniqueList<KvReportCtrlItem*, KvReportCtrlItem*> m_liveItems;
+    KvReportItemSet m_liveItems;
     // Nesting of the expansions that report one content-size change for
     // all their items.
     int m_expandBatch = 0;
     // Where GetSiblingIndex found the last item it was asked about.
     mutable int m_siblingIndexHint = 0;
     int m_deleteSlotHint = 0;  // where the last deleted row's place was (TakeOutChild)
+    // Texts of deleted rows, freed together (ReleaseText).
+    static constexpr int kReleaseBatch = 64;
+    KvString m_releasing[kReleaseBatch];
+    int m_releasingCount = 0;
 };

@@ -454,6 +454,11 @@ bool KvReportCtrlData::MoveItemBy(KvReportCtrlItem* item, int delta, bool ensure
 
 bool KvReportCtrlData::DeleteItem(KvReportCtrlItem*& item)
 {
+    // The row spans a few cache lines, each read at a different step below:
+    // fetched together they cost one wait, not one each (a prefetch of a
+    // deleted row's address is harmless).
+    for (size_t offset = 0; offset < kStoredItemPrefetch; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(item) + offset, 1);
     if (!IsItemValid(item))
         return false;
     KvReportCtrlItem* target = item;
@@ -511,8 +516,13 @@ bool KvReportCtrlData::DeleteAllItems()
     m_itemCount = 0;
     m_unselectableCount = 0;
     m_focusItem = m_currentItem = m_anchorItem = m_rangeEndItem = nullptr;
+    ReleaseTexts();
     m_liveItems.RemoveAll();
-    m_nodePool.RemoveAll();
+    // Rows made but not linked yet keep their memory and their texts.
+    if (m_textRecords == 0)
+        m_nodePool.RemoveAll();
+    if (m_storedItems == 0)
+        m_itemStore.RemoveAll();
     m_textPool.RemoveAll();
     m_deletingAll = false;
     MarkChanged(KvReportChangeFlags::ItemsRemoved);

@@ -22,6 +22,13 @@ KvReportCtrlItem::~KvReportCtrlItem()
 
 void KvReportCtrlItem::Delete()
 {
+    if (m_inItemStore)
+    {
+        KvReportCtrlData* data = m_data;
+        this->~KvReportCtrlItem();
+        data->FreeStoredItem(this);
+        return;
+    }
     delete this;
 }
 

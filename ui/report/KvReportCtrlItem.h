@@ -279,6 +279,7 @@ private:
     intptr_t m_itemData = 0;                    // the caller's value, never interpreted
     uint32_t m_flags = 0;                       // KvReportItemFlags
     bool m_countedUnselectable = false;         // counted apart by the data when linked
+    bool m_inItemStore = false;                 // made in the data's item store, which takes it back
 };
 
 // The invisible root every report data owns; its children are the

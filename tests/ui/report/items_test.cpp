@@ -6,6 +6,10 @@
 
 #include "ui/controls/KvFontDescriptor.h"
 
+#include <cstring>
+#include <map>
+#include <vector>
+
 using kvtest::At;
 using kvtest::Build;
 using kvtest::Consistent;
@@ -245,6 +249,106 @@ TEST(ReportItems, TextModesStoreWhatTheyHold)
         EXPECT_EQ("again b", Dump(data)) << c.mode;
         EXPECT_EQ("", kvtest::Narrow(data.GetItemTextString(a, 7))) << c.mode;
     }
+}
+
+TEST(ReportItems, ARowKeepsEveryColumnItIsGiven)
+{
+    // Columns set out of order, replaced, removed from the middle and the
+    // end, and set again: each column keeps its own text throughout.
+    TestData data;
+    Build(data, "a");
+    KvReportCtrlItem* a = At(data, "a");
+    std::map<int, std::string> expected{{0, "a"}};
+    struct Step
+    {
+        int column;
+        const char* text;  // "" removes the column
+    } steps[] = {{5, "five"}, {1, "one"}, {9, "nine"}, {-3, "minus"}, {2, "two"}, {1, "uno"},
+                 {5, ""},     {-3, ""},   {9, ""},     {7, "seven"},  {0, ""},  {0, "back"},
+                 {5, "cinq"}, {2, ""},    {1, ""},     {7, ""},       {5, ""},  {3, "three"}};
+    for (const Step& step : steps)
+    {
+        KvString text;
+        text.SetUTF8(step.text, int(strlen(step.text)));
+        a->SetText(text, step.column);
+        if (*step.text)
+            expected[step.column] = step.text;
+        else
+            expected.erase(step.column);
+        for (int column = -4; column < 11; ++column)
+        {
+            const auto found = expected.find(column);
+            EXPECT_EQ(found == expected.end() ? "" : found->second,
+                      kvtest::Narrow(data.GetItemTextString(a, column)))
+                << "after column " << step.column << " = \"" << step.text << "\", column " << column;
+        }
+    }
+    EXPECT_TRUE(data.DeleteItem(a));
+    EXPECT_EQ(0, data.GetItemCount());
+}
+
+TEST(ReportItems, RowsMadeButNotLinkedOutliveDeleteAllItems)
+{
+    // An owner refilling the report makes its rows, with their texts,
+    // before it empties the report and links them.
+    for (int mode : {int(KvReportCtrlData::TextMap), int(KvReportCtrlData::TextSingle)})
+    {
+        TestData data;
+        ASSERT_TRUE(data.SetTextMode(mode));
+        Build(data, "a b c");
+        KvReportItemArray fresh;
+        for (const wchar_t* text : {L"x", L"y"})
+        {
+            KvReportCtrlItem* item = data.CreateItem(nullptr);
+            item->SetText(text, 0);
+            fresh.Add(item);
+        }
+        EXPECT_TRUE(data.DeleteAllItems());
+        fresh.GetAt(1)->SetText(L"z", 0);
+        EXPECT_TRUE(data.AppendItems(fresh, nullptr));
+        EXPECT_EQ("x z", Dump(data)) << mode;
+        EXPECT_TRUE(Consistent(data));
+        // Emptied again with nothing left outside, the pools start over.
+        EXPECT_TRUE(data.DeleteAllItems());
+        Build(data, "p q");
+        EXPECT_EQ("p q", Dump(data)) << mode;
+    }
+}
+
+TEST(ReportItems, DeletedRowsAreNoLongerInTheTree)
+{
+    // Rows deleted one by one, in order and out of it; the deleted ones are
+    // asked about by their old addresses.
+    TestData data;
+    Build(data, "r0 r1 r2 r3 r4 r5 r6 r7 r8 r9");
+    std::vector<KvReportCtrlItem*> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(data.GetChild(nullptr, i));
+    for (int i : {0, 3, 4, 9, 6})
+    {
+        KvReportCtrlItem* doomed = rows[size_t(i)];
+        EXPECT_TRUE(data.DeleteItem(doomed));
+        EXPECT_EQ(nullptr, doomed);
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        const bool deleted = i == 0 || i == 3 || i == 4 || i == 9 || i == 6;
+        EXPECT_EQ(!deleted, data.IsInTree(rows[size_t(i)])) << i;
+        KvReportCtrlItem* again = rows[size_t(i)];
+        if (deleted)
+        {
+            EXPECT_FALSE(data.DeleteItem(again)) << i;
+        }
+    }
+    EXPECT_EQ("r1 r2 r5 r7 r8", Dump(data));
+    KvReportItemArray mixed;
+    for (KvReportCtrlItem* row : rows)
+        mixed.Add(row);
+    data.PruneItemArray(mixed);
+    ASSERT_EQ(5, mixed.GetCount());
+    EXPECT_EQ(rows[1], mixed.GetAt(0));
+    EXPECT_EQ(rows[8], mixed.GetAt(4));
+    EXPECT_TRUE(Consistent(data));
 }
 
 TEST(ReportItems, SetTextModeDeletesEveryItem)
