@@ -192,12 +192,14 @@ bool KvButton::HitTest(KvPoint* point, int kind)
     IKvSkinningItem* item = GetSkinItem(false);
     if (!item || !item->IsLoaded() || item->GetNumberImages() <= MaskImage)
         return true;
+    // Only the pixel under the point is drawn: the mask image laid over the
+    // client area so that the point lands on the one pixel of the target.
     const KvRect client = GetClientRect();
     std::unique_ptr<IKvImage> mask(CreateImage());
-    if (!mask || !mask->Create(client.Width(), client.Height(), nullptr, 0, nullptr, true) ||
-        !item->Draw(mask.get(), client, MaskImage))
+    if (!mask || !mask->Create(1, 1, nullptr, 0, nullptr, true) ||
+        !item->Draw(mask.get(), client.Translated(-point->x, -point->y), MaskImage))
         return true;
-    return (mask->GetPixel(point->x, point->y) >> 24) >= MaskAlpha;
+    return (mask->GetPixel(0, 0) >> 24) >= MaskAlpha;
 }
 
 void KvButton::AutoRepeatStep()

@@ -108,6 +108,13 @@ void KvButtonBase::Click()
 
 // --- hit tests and the visual state -----------------------------------------------------
 
+bool KvButtonBase::IsUnderPoint(KvPoint point)
+{
+    // Every control asks on every pointer move; hit tests only narrow the
+    // client area, so the controls away from the point stop here.
+    return GetClientRect().Contains(point) && HitTest(&point, KV_INPUT_PRESS);
+}
+
 void KvButtonBase::UpdateVisualState(KvPoint* cursor)
 {
     int state = KV_BUTTON_NORMAL;
@@ -119,7 +126,7 @@ void KvButtonBase::UpdateVisualState(KvPoint* cursor)
     {
         if (m_pressedLook || m_mousePressed)
             state = KV_BUTTON_PRESSED;
-        else if (m_hotLook || HasFocus(false, true) || (cursor && HitTest(cursor, KV_INPUT_PRESS)))
+        else if (m_hotLook || HasFocus(false, true) || (cursor && IsUnderPoint(*cursor)))
             state = KV_BUTTON_HOT;
     }
     if (state == m_visualState)

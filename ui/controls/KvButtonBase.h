@@ -126,6 +126,9 @@ public:
     bool IsMultiClick(KvPoint* point, int button, bool checkTime) override;
 
 private:
+    // The hit test of the hot state.
+    bool IsUnderPoint(KvPoint point);
+
     KvString m_caption;
     int m_visualState = KV_BUTTON_NORMAL;
     bool m_mousePressed = false;

@@ -1,5 +1,6 @@
 #include "ui/skin/CAUIManager.h"
 
+#include "core/KvStringGlobals.h"
 #include "system/IKvImage.h"
 #include "system/KvFileSystem.h"
 #include "system/KvSharedTools.h"
@@ -9,6 +10,7 @@
 #include "ui/skin/KvSkinSupport.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -16,14 +18,16 @@ const wchar_t* const kFrame = L"Frame";
 const uint32_t kTransparentColour = 0xFF00FF;
 
 // "TextColor", "BackColor": the last five characters are "Color" (exact case).
+// These run for every value a paint asks for: no strings are made.
 bool IsColourKey(const wchar_t* key)
 {
-    return key && KvString(key).EndsWith(L"Color");
+    const size_t length = key ? wcslen(key) : 0;
+    return length >= 5 && wcscmp(key + length - 5, L"Color") == 0;
 }
 
 bool IsTheFontKey(const wchar_t* key)
 {
-    return key && KvString(key) == L"Font";
+    return key && wcscmp(key, L"Font") == 0;
 }
 
 } // namespace
@@ -151,7 +155,8 @@ int CAUIManager::DetachThread(KvThreadId /*thread*/)
 
 IKvSkinningItem* CAUIManager::GetItem(const wchar_t* section, const wchar_t* name, bool useDefault)
 {
-    return GetItemByName(JoinSkinKey(section, name), useDefault);
+    const KvSkinLookupKey key(section, name);
+    return GetItemByName(key.Get(), useDefault);
 }
 
 IKvSkinningItem* CAUIManager::GetItemByName(const wchar_t* element, bool useDefault)
@@ -181,7 +186,7 @@ bool CAUIManager::FindSkinValue(const wchar_t* element, const wchar_t* key, int&
     KvString text;
     if (!m_parser.FindValue(element, key, text))
         return false;
-    if (KvString(key).CompareNoCase(L"Font") == 0)
+    if (KvStringGlobals::CompareNoCase(key ? key : L"", L"Font") == 0)
     {
         // Only a handle of the parser's own table is a font; anything else a
         // skin file wrote there reads as the default font.
@@ -211,7 +216,7 @@ int CAUIManager::GetValue(const wchar_t* element, const wchar_t* key, int defaul
         return colourKey ? Colour(value) : value;
     if (IsTheFontKey(key))
         return KV_SKIN_DEFAULT_FONT;
-    if (colourKey && frameFallback && KvString(element ? element : L"").CompareNoCase(kFrame) != 0)
+    if (colourKey && frameFallback && KvStringGlobals::CompareNoCase(element ? element : L"", kFrame) != 0)
         return GetValue(kFrame, key, defaultValue, false, colourDefault);
     return colourKey && colourDefault ? Colour(defaultValue) : defaultValue;
 }

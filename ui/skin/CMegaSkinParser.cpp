@@ -411,7 +411,8 @@ bool CMegaSkinParser::FindValue(const wchar_t* key, KvString& value) const
 
 bool CMegaSkinParser::FindValue(const wchar_t* section, const wchar_t* name, KvString& value) const
 {
-    return FindValue(JoinSkinKey(section, name), value);
+    const KvSkinLookupKey key(section, name);
+    return FindValue(key.Get(), value);
 }
 
 CMegaSkinItems* CMegaSkinParser::FindItem(const wchar_t* key) const

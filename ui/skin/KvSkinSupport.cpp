@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 uint32_t ParseSkinColour(const wchar_t* text)
 {
@@ -28,6 +29,21 @@ KvString JoinSkinKey(const wchar_t* section, const wchar_t* name)
     key += L"::";
     key += name ? name : L"";
     return key;
+}
+
+KvSkinLookupKey::KvSkinLookupKey(const wchar_t* section, const wchar_t* name)
+{
+    const size_t sectionLength = section ? wcslen(section) : 0;
+    const size_t nameLength = name ? wcslen(name) : 0;
+    if (sectionLength + nameLength + 3 > sizeof(m_short) / sizeof(m_short[0]))
+    {
+        m_long = JoinSkinKey(section, name);
+        return;
+    }
+    wmemcpy(m_short, section ? section : L"", sectionLength);
+    wmemcpy(m_short + sectionLength, L"::", 2);
+    wmemcpy(m_short + sectionLength + 2, name ? name : L"", nameLength);
+    m_short[sectionLength + 2 + nameLength] = L'\0';
 }
 
 int ParseSkinInts(const wchar_t* text, int* values, int count)

@@ -21,6 +21,23 @@ KvString SkinNumberText(int value);
 // section + "::" + name, as the value and item tables key them.
 KvString JoinSkinKey(const wchar_t* section, const wchar_t* name);
 
+// The same key for one lookup: paints and hit tests look up by the two
+// parts many times over, and a key of ordinary length is joined on the
+// stack instead of in a new string.
+class KvSkinLookupKey
+{
+public:
+    KvSkinLookupKey(const wchar_t* section, const wchar_t* name);
+    KvSkinLookupKey(const KvSkinLookupKey&) = delete;
+    KvSkinLookupKey& operator=(const KvSkinLookupKey&) = delete;
+
+    const wchar_t* Get() const { return m_long.IsEmpty() ? m_short : m_long.GetString(); }
+
+private:
+    wchar_t m_short[128];
+    KvString m_long;
+};
+
 // Up to count integers of a comma-separated text (leading blanks and a sign
 // allowed); missing ones are 0. Gives how many pieces the text has.
 int ParseSkinInts(const wchar_t* text, int* values, int count);

@@ -23,6 +23,10 @@ KvControlWnd* KvCompositeWnd::ChildFromPoint(const KvPoint& point, int check, bo
         if (!window || !record->isControl)
             continue;
         auto* child = static_cast<KvControlWnd*>(window);
+        // Hit tests only narrow a control's rectangle: most children are
+        // passed over without their virtual test.
+        if (!child->GetRect().Contains(point))
+            continue;
         KvPoint p = point;
         if (!child->HitTestParentPoint(&p, check))
             continue;

@@ -69,13 +69,15 @@ void KvCoreWnd::OnMouseMove(KvPoint* point)
         SetTimer(KV_TIMER_LEAVE_POLL, LeavePollMs);
     }
     KvHoverItem item = GetHoverItem(point);
+    // Most moves are over no hover item: they need no screen position.
+    if (!item)
+        return;
     KvPoint screen = *point;
     ClientToScreen(&screen);
     // The pointer has not moved since the last hover action or left press.
     if (screen == GetMenuGlobalState().hoverAnchor)
         return;
-    if (item)
-        SetHoverCandidate(item, HoverDelayMs);
+    SetHoverCandidate(item, HoverDelayMs);
 }
 
 void KvCoreWnd::OnLeavePoll()

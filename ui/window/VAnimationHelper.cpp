@@ -77,18 +77,53 @@ bool VAnimationHelper::AddSnapshot(CGDIBuffer* buffer, const KvRect& rect, int d
     if (!buffer || !buffer->IsReady() || rect.IsEmpty())
         return false;
     IKvImage* source = buffer->GetImage();
-    IKvImage* copy = NewImage(rect.Size());
+    const KvPoint origin = buffer->GetOrigin();
+    const KvRect inImage = rect.Translated(origin.x, origin.y);
+    IKvImage* copy = nullptr;
+    if (m_window.IsWindow() && durationMs > 0)
+        copy = TakeImageOf(rect);
+    if (copy)
+    {
+        // The copy below replaces every pixel only from inside the buffer
+        // at full opacity; else the rest starts transparent, as in a new image.
+        KvRect inside;
+        if (source->GetOpacity() < 255 || !inside.Intersect(inImage, source->GetRect()) || inside != inImage)
+            copy->Clear(nullptr);
+    }
+    else
+    {
+        copy = NewImage(rect.Size());
+    }
     if (copy)
     {
         // The pixels as they are, alpha included.
         const int mode = source->GetDrawMode();
         source->SetDrawMode(KV_IMAGE_DRAW_COPY);
-        const KvPoint origin = buffer->GetOrigin();
-        const KvRect inImage = rect.Translated(origin.x, origin.y);
         source->CopyTo(copy, 0, 0, &inImage);
         source->SetDrawMode(mode);
     }
     return AddImage(rect, copy, durationMs);
+}
+
+IKvImage* VAnimationHelper::TakeImageOf(const KvRect& rect)
+{
+    // A control going in and out of a state fades over the same rectangle
+    // again and again: its entry's image is reused for the next snapshot.
+    for (int i = 0; i < m_entries.GetCount(); ++i)
+    {
+        VAnimationHelperInfo* entry = m_entries.GetAt(i);
+        IKvImage* image = entry->image;
+        // Only a plain picture like the ones NewImage makes.
+        if (entry->rect != rect || !image || image->HasAlpha() || image->GetWidth() != rect.Width() ||
+            image->GetHeight() != rect.Height())
+            continue;
+        entry->image = nullptr;
+        image->SetOpacity(255);
+        image->SetDrawMode(KV_IMAGE_DRAW_BLEND);
+        image->ResetClipRect();
+        return image;
+    }
+    return nullptr;
 }
 
 bool VAnimationHelper::AddSolid(const KvRect& rect, uint32_t colour, int durationMs)

@@ -84,6 +84,10 @@ public:
     }
 
 private:
+    // The image of the entry of exactly rect when it has rect's size, taken
+    // out of the entry and reset to a plain target; else null.
+    IKvImage* TakeImageOf(const KvRect& rect);
+
     KvWndPtr m_window;  // weak
     unsigned m_timerId;
     KvOwnedPtrArray<VAnimationHelperInfo> m_entries;

@@ -32,8 +32,15 @@ protected:
     <Entry Name="Right" Alignment="2" OffsetX="-1"/>
     <Entry Name="Plain"/>
   </Frame>
-  <Entry Name="Back" TextColor="000001"/>)"));
+  <Entry Name="Back" TextColor="000001"/>)" + LongEntries()));
         ASSERT_TRUE(m_manager.LoadSkinFolder(K(folder)));
+    }
+
+    // Entries whose "Frame::" keys are 127 and 128 characters long.
+    static std::string LongEntries()
+    {
+        return "\n  <Frame><Entry Name=\"" + std::string(120, 'n') + "\"/><Entry Name=\"" + std::string(121, 'm') +
+               "\"/></Frame>";
     }
 
     CAUIManager m_manager;
@@ -138,6 +145,14 @@ TEST_F(SkinManagerTest, UnknownItemsGiveTheDefaultItemOnlyWhenAsked)
     EXPECT_NE(nullptr, m_manager.GetItem(L"Frame", L"Plain", false));
     EXPECT_FALSE(m_manager.HasItem(L"Frame", L"Plain"));
     EXPECT_FALSE(m_manager.HasItem(L"Frame", L"Nothing"));
+    // Keys of any length.
+    for (const std::wstring& name : {std::wstring(120, L'n'), std::wstring(121, L'm')})
+    {
+        IKvSkinningItem* item = m_manager.GetItem(L"Frame", name.c_str(), false);
+        EXPECT_NE(nullptr, item) << name.size();
+        EXPECT_EQ(item, m_manager.GetItemByName((L"Frame::" + name).c_str(), false)) << name.size();
+        EXPECT_EQ(nullptr, m_manager.GetItem(L"Frame", (name + L"x").c_str(), false)) << name.size();
+    }
 }
 
 TEST_F(SkinManagerTest, OptionsAndFlags)

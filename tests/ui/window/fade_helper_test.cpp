@@ -133,6 +133,29 @@ TEST_F(FadeTest, ASnapshotCopiesTheBuffersRectangleAsItIs)
     EXPECT_EQ(Describe(KvRect(0, 0, 8, 6)), Describe(fade.GetEntry(0)->rect));
 }
 
+TEST_F(FadeTest, ASnapshotOfARectangleFadingAlreadyHoldsOnlyTheNewPixels)
+{
+    const KvRect rect(30, 30, 40, 40);
+    buffer.FillSolidRect(rect, kSkinRed);
+    ASSERT_TRUE(fade.AddSnapshot(&buffer, rect, 400));
+    clock.Advance(100);
+    fade.Draw(&buffer);  // leaves the entry's image at opacity 127
+
+    // Shifted, the rectangle reaches past the buffer: that part is transparent.
+    buffer.Erase(kSkinBlue, 255);
+    buffer.SetOrigin(KvPoint(5, 5));
+    ASSERT_TRUE(fade.AddSnapshot(&buffer, rect, 400));
+    ASSERT_EQ(1, fade.GetCount());
+    const IKvImage* image = fade.GetEntry(0)->image;
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(255, image->GetOpacity());
+    EXPECT_EQ(kBluePixel, image->GetPixel(0, 0));
+    EXPECT_EQ(kBluePixel, image->GetPixel(4, 4));
+    EXPECT_EQ(0u, image->GetPixel(5, 5));
+    EXPECT_EQ(0u, image->GetPixel(9, 2));
+    EXPECT_DOUBLE_EQ(0.0, VAnimationHelper::GetProgress(*fade.GetEntry(0))) << "the fade starts again";
+}
+
 TEST_F(FadeTest, TheFrameIsLaidOverAtTheOpacityOfNowWithinTheClip)
 {
     ASSERT_TRUE(fade.AddSolid(KvRect(0, 0, 10, 10), kSkinRed, 400));
