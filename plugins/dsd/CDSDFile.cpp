@@ -355,6 +355,8 @@ bool CDSDFile::SourceIsUsable() const
         return false;
     if (f.sampleRate / 8 < MinPCMRate)
         return false;
+    if (m_blockSize > MaxBlockSizePerChannel)
+        return false;
     // Every count and duration divides by these.
     if (GetSourceBitsPerFrame() <= 0 || f.avgBytesPerSec == 0)
         return false;

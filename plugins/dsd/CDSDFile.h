@@ -46,7 +46,10 @@ public:
         MaxPropertyChunk = 1 << 20,
         // PCM frames converted at a time for a read smaller than one frame of
         // a DSDIFF source.
-        SmallReadFrames = 4096
+        SmallReadFrames = 4096,
+        // The DSF format fixes 4096 bytes per channel block; a declared block
+        // far beyond it is refused rather than reserved for every read.
+        MaxBlockSizePerChannel = 1 << 16
     };
 
     // The output sub-formats of this reader (format tag 0xFFFE): the DSD

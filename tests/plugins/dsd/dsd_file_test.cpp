@@ -151,6 +151,16 @@ TEST_F(DSDFileTest, HandShapedFilesAndTheirEdges)
         ASSERT_TRUE(f.opened);
         EXPECT_EQ(1, f.file.GetBlockSize());
     }
+    for (const uint32_t block : {65536u, 65537u, 0x7FFFFFFFu})
+    {
+        // A block far beyond the format's 4096 would be reserved by every
+        // small read (2 GiB frames here): refused at the open.
+        SCOPED_TRACE(block);
+        DsfShape shape;
+        shape.blockSize = block;
+        OpenedFile f(HandDsf(shape, sound), "big.dsf", 1);
+        EXPECT_EQ(block <= 65536u, f.opened);
+    }
     {
         // A DSF file named as a DSDIFF one: only "dsf" tries DSF.
         OpenedFile f(HandDsf(DsfShape(), sound), "named.dff");
