@@ -86,7 +86,7 @@ function(kv_late_library target define pkgtarget name)
     message(FATAL_ERROR "kv_late_library: no soname of lib${name} in ${pkgtarget} (${_libs})")
   endif()
   set(_soname "${CMAKE_MATCH_1}")
-  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${pkgtarget},INTERFACE_COMPILE_OPTIONS>)
   target_compile_definitions(${target} PRIVATE ${define}="${_soname}")
   # dpkg-shlibdeps sees only linked libraries: the Debian package names the

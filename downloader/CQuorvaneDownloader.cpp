@@ -218,6 +218,10 @@ bool CQuorvaneDownloader::InitInstance()
         info->SetInstallPath(KvFileSystem::GetDirectoryProgram(), false, false);
     // 3. and 4. Their results show in step 5.
     CKvSharedToolsHelper::GetInstance().LoadStartupLibraries(L"");
+    // Making the font manager now starts the font library's set-up (several
+    // milliseconds on a thread of its own) while the rest of the start runs;
+    // made later, the window's first text waits for it.
+    GetFontManager();
     LoadProductDefinition();
     // 5.
     if (!KvExecutableApp::InitInstance())

@@ -17,16 +17,32 @@ Display* AsDisplay(void* display)
 } // namespace
 
 CSystemPowerManager::CSystemPowerManager()
-    : m_display(nullptr), m_hasScreenSaver(false), m_hasDpms(false), m_keepingOn(false), m_disabledDpms(false)
+    : m_display(nullptr), m_connected(false), m_hasScreenSaver(false), m_hasDpms(false), m_keepingOn(false),
+      m_disabledDpms(false)
 {
+}
+
+bool CSystemPowerManager::HasDisplay()
+{
+    return Connect() != nullptr;
+}
+
+void* CSystemPowerManager::Connect()
+{
+    // Opened at the first need, not when the tool library starts: the
+    // connection and its extension queries are round trips to the server
+    // that a program's first window would otherwise wait behind.
+    if (m_connected)
+        return m_display;
+    m_connected = true;
     const char* name = getenv("DISPLAY");
     if (!name || !*name)
-        return;
+        return nullptr;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
     {
-        KvSysLog(L"CSystemPowerManager::CSystemPowerManager", L"Cannot open display %s", name);
-        return;
+        KvSysLog(L"CSystemPowerManager::Connect", L"Cannot open display %s", name);
+        return nullptr;
     }
     m_display = display;
     int event = 0, error = 0, major = 0, minor = 0;
@@ -34,6 +50,7 @@ CSystemPowerManager::CSystemPowerManager()
                        XScreenSaverQueryVersion(display, &major, &minor) &&
                        (major > 1 || (major == 1 && minor >= 1)); // suspend came with 1.1
     m_hasDpms = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
+    return m_display;
 }
 
 CSystemPowerManager::~CSystemPowerManager()
@@ -48,7 +65,7 @@ CSystemPowerManager::~CSystemPowerManager()
 
 bool CSystemPowerManager::SetKeepDisplayOn(bool on)
 {
-    Display* display = AsDisplay(m_display);
+    Display* display = AsDisplay(Connect());
     if (!display)
         return false;
     if (on == m_keepingOn)

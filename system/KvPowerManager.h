@@ -6,12 +6,13 @@
 class CSystemPowerManager
 {
 public:
-    // Opens its own connection to the display named by DISPLAY, when there is one.
+    // Its own connection to the display named by DISPLAY, when there is one,
+    // is opened at the first call that needs it.
     CSystemPowerManager();
     // Gives back what it turned off and closes the connection.
     virtual ~CSystemPowerManager();
 
-    bool HasDisplay() const { return m_display != nullptr; }
+    bool HasDisplay();
 
     // on: suspend the screen saver and, when DPMS was enabled, disable it.
     // off: resume the screen saver and enable DPMS again if this object
@@ -23,7 +24,11 @@ private:
     CSystemPowerManager(const CSystemPowerManager&) = delete;
     CSystemPowerManager& operator=(const CSystemPowerManager&) = delete;
 
+    // The display once connected (null without one); the first call tries.
+    void* Connect();
+
     void* m_display; // Display*, kept out of this header
+    bool m_connected;
     bool m_hasScreenSaver;
     bool m_hasDpms;
     bool m_keepingOn;

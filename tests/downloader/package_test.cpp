@@ -63,9 +63,11 @@ TEST_F(PackageTest, ControlFieldsNameTheProgramItsVersionAndItsLibraries)
     EXPECT_EQ("quorvane-downloader", Field("Package"));
     ASSERT_FALSE(ProductVersion().empty());
     EXPECT_EQ(ProductVersion(), Field("Version"));
-    // dpkg-shlibdeps found the packages of the libraries the tree links.
+    // dpkg-shlibdeps found the packages of the libraries the tree links; the
+    // ones opened at first use (libcurl, GTK) the build names itself.
     const std::string depends = Field("Depends");
-    for (const char* package : {"libc6", "libcurl4", "libcairo2", "libpango-1.0-0", "libx11-6", "libflac", "xdg-utils"})
+    for (const char* package :
+         {"libc6", "libcurl4", "libcairo2", "libpango-1.0-0", "libx11-6", "libflac", "libgtk2.0-0", "xdg-utils"})
         EXPECT_TRUE(Contains(depends, package)) << package << " in " << depends;
 }
 

@@ -1,9 +1,11 @@
 #include "ui/menus/KvMessageBoxHelper.h"
 
+#include "core/KvLateLibrary.h"
 #include "core/KvTextConvert.h"
 #include "settings/KvOptionsKey.h"
 #include "system/KvFilename.h"
 #include "system/KvSharedTools.h"
+#include "system/KvSysLog.h"
 #include "system/KvSysUtf8.h"
 #include "ui/menus/KvMessageBox.h"
 #include "ui/menus/KvWaitMessage.h"
@@ -19,66 +21,108 @@ namespace {
 
 // ---- the GTK calls ----
 
+// GTK is opened by the first chooser; g_free comes from GLib, which GTK
+// brings along.
+struct CGtkApi
+{
+    gboolean (*gtk_init_check)(int*, char***);
+    GtkWidget* (*gtk_file_chooser_dialog_new)(const gchar*, GtkWindow*, GtkFileChooserAction, const gchar*, ...);
+    gboolean (*gtk_file_chooser_set_current_folder)(GtkFileChooser*, const gchar*);
+    void (*gtk_file_chooser_set_current_name)(GtkFileChooser*, const gchar*);
+    void (*gtk_file_chooser_set_select_multiple)(GtkFileChooser*, gboolean);
+    void (*gtk_file_chooser_set_create_folders)(GtkFileChooser*, gboolean);
+    gint (*gtk_dialog_run)(GtkDialog*);
+    gchar* (*gtk_file_chooser_get_filename)(GtkFileChooser*);
+    void (*g_free)(gpointer);
+    void (*gtk_widget_destroy)(GtkWidget*);
+    gboolean (*gtk_events_pending)();
+    void (*gtk_main_iteration)();
+};
+
+KvLateLibrary g_gtkLibrary(KV_GTK2_SONAME);
+CGtkApi g_gtk;
+
+bool LoadGtk()
+{
+    return g_gtkLibrary.Load([](KvLateLibrary& l) {
+        return KV_LATE_RESOLVE(l, g_gtk, gtk_init_check) && KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_dialog_new) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_set_current_folder) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_set_current_name) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_set_select_multiple) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_set_create_folders) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_dialog_run) && KV_LATE_RESOLVE(l, g_gtk, gtk_file_chooser_get_filename) &&
+               KV_LATE_RESOLVE(l, g_gtk, g_free) && KV_LATE_RESOLVE(l, g_gtk, gtk_widget_destroy) &&
+               KV_LATE_RESOLVE(l, g_gtk, gtk_events_pending) && KV_LATE_RESOLVE(l, g_gtk, gtk_main_iteration);
+    });
+}
+
+// The dialogs are made by gtk_file_chooser_dialog_new, so the plain casts
+// hold (the checking cast macros would call GTK's type functions).
+GtkFileChooser* Chooser(void* dialog)
+{
+    return static_cast<GtkFileChooser*>(dialog);
+}
+
 bool GtkInitCheck()
 {
-    return gtk_init_check(nullptr, nullptr) != FALSE;
+    if (!LoadGtk())
+    {
+        KvSysLog(L"KvMessageBoxHelper", L"GTK cannot be loaded: %s", g_gtkLibrary.GetError().c_str());
+        return false;
+    }
+    return g_gtk.gtk_init_check(nullptr, nullptr) != FALSE;
 }
 
 void* GtkNewDialog(const char* title, int action, const char* acceptButton)
 {
-    return gtk_file_chooser_dialog_new(title, nullptr, GtkFileChooserAction(action), "gtk-cancel",
-                                       GTK_RESPONSE_CANCEL, acceptButton, GTK_RESPONSE_ACCEPT, nullptr);
-}
-
-GtkFileChooser* Chooser(void* dialog)
-{
-    return GTK_FILE_CHOOSER(dialog);
+    return g_gtk.gtk_file_chooser_dialog_new(title, nullptr, GtkFileChooserAction(action), "gtk-cancel",
+                                             GTK_RESPONSE_CANCEL, acceptButton, GTK_RESPONSE_ACCEPT, nullptr);
 }
 
 void GtkSetCurrentFolder(void* dialog, const char* folder)
 {
-    gtk_file_chooser_set_current_folder(Chooser(dialog), folder);
+    g_gtk.gtk_file_chooser_set_current_folder(Chooser(dialog), folder);
 }
 
 void GtkSetCurrentName(void* dialog, const char* name)
 {
-    gtk_file_chooser_set_current_name(Chooser(dialog), name);
+    g_gtk.gtk_file_chooser_set_current_name(Chooser(dialog), name);
 }
 
 void GtkSetSelectMultiple(void* dialog, bool multiple)
 {
-    gtk_file_chooser_set_select_multiple(Chooser(dialog), multiple ? TRUE : FALSE);
+    g_gtk.gtk_file_chooser_set_select_multiple(Chooser(dialog), multiple ? TRUE : FALSE);
 }
 
 void GtkSetCreateFolders(void* dialog, bool create)
 {
-    gtk_file_chooser_set_create_folders(Chooser(dialog), create ? TRUE : FALSE);
+    g_gtk.gtk_file_chooser_set_create_folders(Chooser(dialog), create ? TRUE : FALSE);
 }
 
 int GtkRun(void* dialog)
 {
-    return gtk_dialog_run(GTK_DIALOG(dialog));
+    return g_gtk.gtk_dialog_run(static_cast<GtkDialog*>(dialog));
 }
 
 char* GtkGetFilename(void* dialog)
 {
-    return gtk_file_chooser_get_filename(Chooser(dialog));
+    return g_gtk.gtk_file_chooser_get_filename(Chooser(dialog));
 }
 
 void GtkFreeText(char* text)
 {
-    g_free(text);
+    g_gtk.g_free(text);
 }
 
 void GtkDestroy(void* dialog)
 {
-    gtk_widget_destroy(GTK_WIDGET(dialog));
+    g_gtk.gtk_widget_destroy(static_cast<GtkWidget*>(dialog));
 }
 
 void GtkFlushEvents()
 {
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    while (g_gtk.gtk_events_pending())
+        g_gtk.gtk_main_iteration();
 }
 
 const KvFileChooserCalls kGtkCalls = {&GtkInitCheck,        &GtkNewDialog,         &GtkSetCurrentFolder,

@@ -43,15 +43,7 @@ const unsigned kShapes[KvSystemWnd::CursorCount] = {XC_hand2,  XC_arrow,  XC_sb_
 
 }  // namespace
 
-KvSystemWnd::KvSystemWnd()
-{
-    KvUI* ui = KvGetUI(true);
-    Display* display = ui ? ui->GetDisplay(true) : nullptr;
-    if (!display)
-        return;
-    for (int i = 0; i < CursorCount; ++i)
-        m_cursors[i] = XCreateFontCursor(display, kShapes[i]);
-}
+KvSystemWnd::KvSystemWnd() {}
 
 KvSystemWnd::~KvSystemWnd()
 {
@@ -95,8 +87,13 @@ void KvSystemWnd::SetCursorById(int id)
     Cursor cursor = 0;
     for (const CursorRow& row : kCursorIds)
     {
-        if (row.id == id)
-            cursor = m_cursors[row.index];
+        if (row.id != id)
+            continue;
+        // Made when first shown: each cursor is a search through the cursor
+        // themes' folders, which a window's start need not wait for.
+        if (!m_cursors[row.index])
+            m_cursors[row.index] = XCreateFontCursor(display, kShapes[row.index]);
+        cursor = m_cursors[row.index];
     }
     if (cursor)
         XDefineCursor(display, GetHandle(), cursor);

@@ -92,7 +92,7 @@ public:
         CursorCount,
     };
 
-    // Makes the cursors (the display is opened when needed).
+    // The cursors are made when SetCursorById first needs them.
     KvSystemWnd();
     // Destroys an X window that is still there, frees the cursors.
     ~KvSystemWnd() override;
@@ -119,6 +119,7 @@ public:
 
     void SetNextClipboardViewer(const KvWndPtr& next) { m_nextViewer = next; }
     const KvWndPtr& GetNextClipboardViewer() const { return m_nextViewer; }
+    // The X cursor made for the index; 0 until SetCursorById has needed it.
     unsigned long GetXCursor(int index) const { return index >= 0 && index < CursorCount ? m_cursors[index] : 0; }
 
 private:

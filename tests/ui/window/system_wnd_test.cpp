@@ -224,6 +224,8 @@ TEST_F(SystemWndTest, CursorIdsGiveTheirShapes)
     EXPECT_EQ(-1, KvSystemWnd::GetCursorShape(1));
 
     Owned<LogWnd> w(MakeShownWindow(KvRect(0, 0, 200, 200)));
+    // Cursors are made when first shown, then kept.
+    EXPECT_EQ(0u, w->GetXCursor(KvSystemWnd::CursorHand));
     const Window reference = kvtest::CreateTestWindow(other, 100, 100);
     XMoveWindow(other, reference, 300, 300);
     XSync(other, False);
@@ -267,7 +269,10 @@ TEST_F(SystemWndTest, CursorIdsGiveTheirShapes)
         EXPECT_EQ(ofShape(KvSystemWnd::GetCursorShape(id)), got) << id;
     }
     // The hand is the pointing hand, not the four-way arrow.
+    const unsigned long hand = w->GetXCursor(KvSystemWnd::CursorHand);
+    EXPECT_NE(0u, hand);
     w->SetCursorById(KV_CURSOR_HAND);
+    EXPECT_EQ(hand, w->GetXCursor(KvSystemWnd::CursorHand));
     EXPECT_NE(ofShape(52), shown(50, 50));
 }
 
