@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 namespace kvimage {
 
@@ -121,15 +120,6 @@ KvFontManager::KvFontManager()
     pango_context_set_round_glyph_positions(m_context, FALSE);
     PangoFontDescription* description = DefaultDescription();
     m_defaultFont = new CKvFont(*this, description, RecordOf(description));
-    // The default face's first use waits for the font library's set-up and
-    // a sort of the installed fonts (some milliseconds); a thread of its own
-    // does that at once, so the first text measured finds it done. The
-    // manager and its library are never let go, so the thread cannot outlive
-    // what it uses.
-    std::thread([this] {
-        std::lock_guard<std::mutex> guard(m_lock);
-        MeasureLocked("A", m_defaultFont->Description(), true, KV_TEXT_NO_LIMIT);
-    }).detach();
 }
 
 KvFontManager::~KvFontManager()
