@@ -42,6 +42,13 @@ TEST_F(ProgramWindowTest, TheIdleWindowShowsAtItsSizeAndACloseRequestEndsWithZer
     }
     EXPECT_EQ(1, ofItsSize);
 
+    // GTK (for the file choosers) and the codecs are opened when first
+    // needed: an idle window has none of them mapped.
+    const std::string maps = ReadFile("/proc/" + std::to_string(program.Pid()) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    for (const char* library : {"libgtk-x11-2.0.so", "libgdk-x11-2.0.so", "libavcodec.so", "libfaad.so"})
+        EXPECT_FALSE(Contains(maps, library)) << library;
+
     // The start ran to its end before the window waited for the user.
     const std::string log = LogText();
     EXPECT_TRUE(Contains(log, "CQuorvaneDownloader::InitInstance: Start")) << log;
