@@ -13,6 +13,25 @@ KvReportItemSet::~KvReportItemSet()
     RemoveAll();
 }
 
+bool KvReportItemSet::Locate(const void* p, uintptr_t& key, size_t& bit)
+{
+    // Items are 8-byte aligned: any other address holds none.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (!p || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
+        return false;
+    key = (address >> kWindowShift) + 1;
+    bit = (address >> kGranuleShift) & ((size_t(1) << (kWindowShift - kGranuleShift)) - 1);
+    return true;
+}
+
+void KvReportItemSet::Place(const Slot& slot)
+{
+    size_t at = SlotOf(slot.key);
+    while (m_slots[at].key != 0)
+        at = (at + 1) & (m_capacity - 1);
+    m_slots[at] = slot;
+}
+
 size_t KvReportItemSet::SlotOf(uintptr_t key) const
 {
     // Neighbouring windows land apart; the capacity is a power of two.
@@ -51,12 +70,8 @@ bool KvReportItemSet::Grow()
     m_capacity = capacity;
     for (size_t i = 0; i < oldCapacity; ++i)
     {
-        if (old[i].key == 0)
-            continue;
-        size_t at = SlotOf(old[i].key);
-        while (m_slots[at].key != 0)
-            at = (at + 1) & (m_capacity - 1);
-        m_slots[at] = old[i];
+        if (old[i].key != 0)
+            Place(old[i]);
     }
     std::free(old);
     return true;
@@ -64,10 +79,10 @@ bool KvReportItemSet::Grow()
 
 bool KvReportItemSet::Add(const void* p)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    if (!p || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
+    uintptr_t key;
+    size_t bit;
+    if (!Locate(p, key, bit))
         return false;
-    const uintptr_t key = (address >> kWindowShift) + 1;
     Window* window = FindWindow(key);
     if (!window)
     {
@@ -77,15 +92,11 @@ bool KvReportItemSet::Add(const void* p)
         window = static_cast<Window*>(std::calloc(1, sizeof(Window)));
         if (!window)
             return false;
-        size_t at = SlotOf(key);
-        while (m_slots[at].key != 0)
-            at = (at + 1) & (m_capacity - 1);
-        m_slots[at] = Slot{key, window};
+        Place(Slot{key, window});
         ++m_windows;
         m_lastKey = key;
         m_lastWindow = window;
     }
-    const size_t bit = (address >> kGranuleShift) & ((size_t(1) << (kWindowShift - kGranuleShift)) - 1);
     uint64_t& word = window->bits[bit / 64];
     const uint64_t mask = uint64_t(1) << (bit % 64);
     if (word & mask)
@@ -98,26 +109,25 @@ bool KvReportItemSet::Add(const void* p)
 
 bool KvReportItemSet::Contains(const void* p) const
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    if (!p || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
+    uintptr_t key;
+    size_t bit;
+    if (!Locate(p, key, bit))
         return false;
-    const Window* window = FindWindow((address >> kWindowShift) + 1);
+    const Window* window = FindWindow(key);
     if (!window)
         return false;
-    const size_t bit = (address >> kGranuleShift) & ((size_t(1) << (kWindowShift - kGranuleShift)) - 1);
     return (window->bits[bit / 64] >> (bit % 64)) & 1;
 }
 
 bool KvReportItemSet::Remove(const void* p)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    if (!p || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
+    uintptr_t key;
+    size_t bit;
+    if (!Locate(p, key, bit))
         return false;
-    const uintptr_t key = (address >> kWindowShift) + 1;
     Window* window = FindWindow(key);
     if (!window)
         return false;
-    const size_t bit = (address >> kGranuleShift) & ((size_t(1) << (kWindowShift - kGranuleShift)) - 1);
     uint64_t& word = window->bits[bit / 64];
     const uint64_t mask = uint64_t(1) << (bit % 64);
     if (!(word & mask))

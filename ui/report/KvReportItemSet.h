@@ -45,6 +45,11 @@ private:
         Window* window;
     };
 
+    // The window key and the bit inside it of an item's address; false for
+    // null or an address no item can have.
+    static bool Locate(const void* p, uintptr_t& key, size_t& bit);
+    // Puts slot at the first free place of its probe run (one is free).
+    void Place(const Slot& slot);
     Window* FindWindow(uintptr_t key) const;
     size_t SlotOf(uintptr_t key) const;
     bool Grow();
