@@ -2,7 +2,10 @@
  * the same work.
  *
  *   gtk_report_peer ROWS ROUNDS [VIEW-ROUNDS]
+ *   gtk_report_peer --remove ROWS ROUNDS
  *
+ * With --remove only the removal below is timed (the report's cost against
+ * the row count: the bench gives it files of several sizes).
  * ROWS is a file of one row text a line. Each round fills a one-column
  * store with the rows in file order and times:
  *  - sort: the sortable store sorted by its text column (the store's own
@@ -90,6 +93,33 @@ static GtkListStore* Fill(char** rows, int count)
     for (i = 0; i < count; ++i)
         gtk_list_store_insert_with_values(store, &iter, -1, 0, rows[i], -1);
     return store;
+}
+
+/* Removes every 10th row one by one, in file order like the report's rows
+ * (the iterators are taken first); the milliseconds of the removals. */
+static double RemoveEveryTenth(GtkListStore* store, int count)
+{
+    GtkTreeIter* doomed = g_new(GtkTreeIter, (gsize)(count / kRemoveEvery + 1));
+    int removing = 0;
+    int i;
+    double start;
+    double took;
+    for (i = 0; i < count; i += kRemoveEvery)
+        gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &doomed[removing++], NULL, i);
+    start = KvBenchNowMs();
+    for (i = 0; i < removing; ++i)
+        gtk_list_store_remove(store, &doomed[i]);
+    took = KvBenchNowMs() - start;
+    g_free(doomed);
+    return took;
+}
+
+static double TimeRemoval(char** rows, int count)
+{
+    GtkListStore* store = Fill(rows, count);
+    const double took = RemoveEveryTenth(store, count);
+    g_object_unref(store);
+    return took;
 }
 
 /* Runs the main loop until the last row lies inside the visible area, or
@@ -350,11 +380,18 @@ int main(int argc, char** argv)
     double layoutMs[kMaxRounds];
     int layoutRounds = 0;
     gboolean display;
+    gboolean removeOnly = FALSE;
     guintptr sink = 0;
 
+    if (argc == 4 && strcmp(argv[1], "--remove") == 0)
+    {
+        removeOnly = TRUE;
+        ++argv;
+        --argc;
+    }
     if (argc != 3 && argc != 4)
     {
-        fprintf(stderr, "usage: gtk_report_peer ROWS ROUNDS [VIEW-ROUNDS]\n");
+        fprintf(stderr, "usage: gtk_report_peer ROWS ROUNDS [VIEW-ROUNDS] | --remove ROWS ROUNDS\n");
         return 2;
     }
     if (!g_file_get_contents(argv[1], &text, NULL, NULL))
@@ -377,30 +414,29 @@ int main(int argc, char** argv)
         fprintf(stderr, "gtk_report_peer: no rows in %s\n", argv[1]);
         return 1;
     }
+    if (removeOnly)
+    {
+        for (round = 0; round < rounds; ++round)
+            removeMs[round] = TimeRemoval(rows, count);
+        printf("remove %.3f\n", KvBenchMedian(removeMs, rounds));
+        g_strfreev(rows);
+        g_free(text);
+        return 0;
+    }
     /* The store needs no display; the view does. */
     display = gtk_init_check(&argc, &argv);
 
     for (round = 0; round < rounds; ++round)
     {
         GtkListStore* store = Fill(rows, count);
-        GtkTreeIter* doomed = g_new(GtkTreeIter, (gsize)(count / kRemoveEvery + 1));
-        int removing = 0;
         int i;
         double start = KvBenchNowMs();
         gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
         sortMs[round] = KvBenchNowMs() - start;
         g_object_unref(store);
 
-        /* Removal in file order, like the report's rows. */
         store = Fill(rows, count);
-        for (i = 0; i < count; i += kRemoveEvery)
-            gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &doomed[removing++], NULL, i);
-        start = KvBenchNowMs();
-        for (i = 0; i < removing; ++i)
-            gtk_list_store_remove(store, &doomed[i]);
-        removeMs[round] = KvBenchNowMs() - start;
-        g_free(doomed);
-
+        removeMs[round] = RemoveEveryTenth(store, count);
         start = KvBenchNowMs();
         gtk_list_store_clear(store);
         clearMs[round] = KvBenchNowMs() - start;

@@ -17,7 +17,7 @@
 //    selected) against a gtk_tree_model_foreach walk of the store testing
 //    the case-folded prefix (g_utf8_casefold).
 // With the tool and image libraries built, the view as well: the report
-// control over the rows in a 400 x 300 dialog against the tree view in a
+// control, 400 x 300, over the rows in a dialog against the tree view in a
 // 400 x 300 window, both on one private Xvfb, each step ended with the
 // window painted and its pixels on the server (UpdateWindow and XSync;
 // gdk_window_process_updates and gdk_flush):
@@ -27,9 +27,13 @@
 //  - one full redraw.
 // How the cost follows the row count, at 25,000, 100,000 and 400,000 rows
 // (the growth from the first to the last is printed; 16 times the rows):
-//  - every 10th row deleted one by one (the data alone);
+//  - every 10th row deleted one by one (the data alone), and the same in
+//    the GtkListStore (the peer's own growth, the same rows);
 //  - paging from the first row to the last in the 400 x 300 view;
-//  - one full redraw of that view (a fixed window: the rows in view only).
+//  - one full redraw of that view (a fixed window: the rows in view only);
+//    the three views stay open side by side and take turns, so that a
+//    change in the machine's pace (the CPU the server runs on, its clock)
+//    falls on every row count alike.
 // And the download window's list (QuorvaneDownloadListCtrl) of 1,000 rows of
 // 48 pixels in four columns (a 48 x 48 cover; title; the status column's
 // parameter bag, read again at every paint, giving its text and, on the
@@ -108,6 +112,7 @@ struct ScaleFigures
 {
     int rows = 0;
     double remove = -1;  // ms, -1: not measured
+    double peerRemove = -1;
     double page = -1;
     double redraw = -1;
 };
@@ -447,49 +452,70 @@ ViewFigures RunView(KvControlsWnd& dialog, const std::vector<KvString>& texts)
     return f;
 }
 
-// Paging from the first row to the last and one full redraw (median of
-// kScaleRedraws, at the last page) of the report over the first rows texts.
-void RunViewScale(KvControlsWnd& dialog, const std::vector<KvString>& texts, ScaleFigures* f)
+// A report over the first rows texts at (x, y), paged from its first row to
+// its last, every page painted; null when it could not be made.
+KvReportCtrl* OpenScaleView(KvControlsWnd& dialog, const std::vector<KvString>& texts, int x, int y,
+                            ScaleFigures* f)
 {
     Display* display = KvGetUIDisplay();
     KvReportCtrl* report = new KvReportCtrl();
-    if (!report->Create(KvWndPtr(&dialog), 0, 0, kViewWidth, kViewHeight))
+    if (!report->Create(KvWndPtr(&dialog), x, y, x + kViewWidth, y + kViewHeight))
     {
         delete report;
-        return;
+        return nullptr;
     }
     dialog.AddControl(report, true);
     report->SetNoScrollAnimation(true);
-    auto paint = [&] {
-        report->UpdateWindow();
-        XSync(display, False);
-    };
     Fill(*report, std::vector<KvString>(texts.begin(), texts.begin() + f->rows));
     report->SetScrollPosition(-1, 0, false);
     report->InvalidateRect(false, nullptr, 0);
-    paint();
+    report->UpdateWindow();
+    XSync(display, False);
     const int page = report->GetItemArea(true).Height();
-    double start = KvBenchNowMs();
+    const double start = KvBenchNowMs();
     for (;;)
     {
         const int y = report->GetScrollY(), last = report->GetMaxScrollY();
         if (y >= last)
             break;
         report->SetScrollPosition(-1, std::min(y + page, last), false);
-        paint();
+        report->UpdateWindow();
+        XSync(display, False);
     }
     f->page = KvBenchNowMs() - start;
-    std::vector<double> redraws;
-    for (int i = 0; i < kScaleRedraws; ++i)
+    return report;
+}
+
+// Paging at every row count, then kScaleRedraws full redraws of each view at
+// its last page (medians), the views taking turns.
+void RunViewScale(KvControlsWnd& dialog, const std::vector<KvString>& texts, std::vector<ScaleFigures>& figures)
+{
+    Display* display = KvGetUIDisplay();
+    std::vector<KvReportCtrl*> reports;
+    for (size_t i = 0; i < figures.size(); ++i)
+        reports.push_back(OpenScaleView(dialog, texts, int(i % 2) * kViewWidth, int(i / 2) * kViewHeight, &figures[i]));
+    std::vector<std::vector<double>> redraws(figures.size());
+    for (int round = 0; round < kScaleRedraws; ++round)
     {
-        start = KvBenchNowMs();
-        report->InvalidateRect(false, nullptr, 0);
-        paint();
-        redraws.push_back(KvBenchNowMs() - start);
+        for (size_t i = 0; i < reports.size(); ++i)
+        {
+            if (!reports[i])
+                continue;
+            const double start = KvBenchNowMs();
+            reports[i]->InvalidateRect(false, nullptr, 0);
+            reports[i]->UpdateWindow();
+            XSync(display, False);
+            redraws[i].push_back(KvBenchNowMs() - start);
+        }
     }
-    f->redraw = KvBenchMedian(redraws);
-    KvWndPtr handle(report);
-    dialog.DeleteControl(&handle, true);
+    for (size_t i = 0; i < reports.size(); ++i)
+    {
+        if (!reports[i])
+            continue;
+        figures[i].redraw = KvBenchMedian(redraws[i]);
+        KvWndPtr handle(reports[i]);
+        dialog.DeleteControl(&handle, true);
+    }
 }
 
 // The deletions at every row count, medians of kRounds.
@@ -505,6 +531,23 @@ void RunDataScale(const std::vector<KvString>& texts, std::vector<ScaleFigures>&
         }
         f.remove = KvBenchMedian(removes);
     }
+}
+
+// The peer's deletions at every row count, from the rows files of each.
+void RunPeerScale(const std::vector<std::string>& rowsFiles, std::vector<ScaleFigures>& figures)
+{
+#ifdef KV_REPORT_PEER
+    for (size_t i = 0; i < figures.size() && i < rowsFiles.size(); ++i)
+    {
+        std::map<std::string, double> peer = KvBenchPeerFigures(
+            kvtest::RunOutput({KV_REPORT_PEER, "--remove", rowsFiles[i], std::to_string(kRounds)}));
+        if (peer.count("remove"))
+            figures[i].peerRemove = peer["remove"];
+    }
+#else
+    (void)rowsFiles;
+    (void)figures;
+#endif
 }
 
 bool RunPeer(const std::string& rowsFile, Figures* f, ViewFigures* view)
@@ -554,7 +597,8 @@ int main()
                                         "Sea",   "Ä",    "Élan",       "01",   "2",     "Zeta"};
     std::mt19937 random(53);
     std::vector<KvString> texts;
-    std::string file;
+    std::string file, allFile;
+    std::vector<std::string> scaleFiles;  // the rows of each row count
     const int allRows = std::max(kRows, kScaleRows[sizeof(kScaleRows) / sizeof(kScaleRows[0]) - 1]);
     std::vector<KvString> allTexts;
     for (int i = 0; i < allRows; ++i)
@@ -572,6 +616,10 @@ int main()
             texts.push_back(wide);
         }
         allTexts.push_back(wide);
+        allFile += text + "\n";
+        for (int rows : kScaleRows)
+            if (rows == i + 1)
+                scaleFiles.push_back(allFile);
     }
     std::vector<ScaleFigures> scale;
     for (int rows : kScaleRows)
@@ -582,6 +630,13 @@ int main()
     }
     kvtest::TempDir dir("kvreport-bench");
     kvtest::WriteFile(dir.File("rows.txt"), file);
+    std::vector<std::string> scaleRowsFiles;
+    for (size_t i = 0; i < scaleFiles.size(); ++i)
+    {
+        scaleRowsFiles.push_back(dir.File("rows-" + std::to_string(kScaleRows[i]) + ".txt"));
+        kvtest::WriteFile(scaleRowsFiles.back(), scaleFiles[i]);
+    }
+    scaleFiles.clear();
 
     Figures peer;
     ViewFigures peerView, ourView;
@@ -590,19 +645,21 @@ int main()
     {
         // The report control's dialog and the peer's tree view on one private display.
         KvBenchDialog bench;
-        const KvBenchDialog::Outcome outcome = bench.Open("report bench", L"KvReportBench", kViewWidth, kViewHeight);
+        // Room for the three views of the growth figures side by side.
+        const KvBenchDialog::Outcome outcome =
+            bench.Open("report bench", L"KvReportBench", 2 * kViewWidth, 2 * kViewHeight);
         if (outcome == KvBenchDialog::Ready)
         {
             havePeer = RunPeer(dir.File("rows.txt"), &peer, &peerView);
             ourView = RunView(bench.dialog, texts);
             RunList(bench.dialog, texts, dir, &ourView);
-            for (ScaleFigures& f : scale)
-                RunViewScale(bench.dialog, allTexts, &f);
+            RunViewScale(bench.dialog, allTexts, scale);
         }
     }
     KvSetToolsServiceHooks(KvToolsServiceHooks());
     const Figures ours = RunReport(texts);
     RunDataScale(allTexts, scale);
+    RunPeerScale(scaleRowsFiles, scale);
 
     printf("report data and layout on %d rows, %d rounds, medians\n", kRows, kRounds);
     printf("  %-44s report %9.2f ms  std::stable_sort %9.2f ms  peer / report (> 1 faster) %.2f\n", "sort by text",
@@ -681,14 +738,16 @@ int main()
 
     printf("report cost against the row count (the view %d x %d; medians of %d deletions, %d redraws, one paging)\n",
            kViewWidth, kViewHeight, kRounds, kScaleRedraws);
-    printf("  %-10s %24s %24s %18s\n", "rows", "delete every 10th (ms)", "page first to last (ms)", "full redraw (ms)");
+    printf("  %-10s %24s %28s %24s %18s\n", "rows", "delete every 10th (ms)", "GtkListStore the same (ms)",
+           "page first to last (ms)", "full redraw (ms)");
     for (const ScaleFigures& f : scale)
-        printf("  %-10d %24.2f %24.2f %18.3f\n", f.rows, f.remove, f.page, f.redraw);
+        printf("  %-10d %24.2f %28.2f %24.2f %18.3f\n", f.rows, f.remove, f.peerRemove, f.page, f.redraw);
     const ScaleFigures& low = scale.front();
     const ScaleFigures& high = scale.back();
     auto growth = [](double from, double to) { return from > 0 && to >= 0 ? to / from : -1.0; };
-    printf("  growth from %d to %d rows (%.0f x the rows): delete %.2f x, page %.2f x, redraw %.2f x\n", low.rows,
-           high.rows, double(high.rows) / low.rows, growth(low.remove, high.remove), growth(low.page, high.page),
-           growth(low.redraw, high.redraw));
+    printf("  growth from %d to %d rows (%.0f x the rows): delete %.2f x (GtkListStore %.2f x), page %.2f x, redraw "
+           "%.2f x\n",
+           low.rows, high.rows, double(high.rows) / low.rows, growth(low.remove, high.remove),
+           growth(low.peerRemove, high.peerRemove), growth(low.page, high.page), growth(low.redraw, high.redraw));
     return 0;
 }
