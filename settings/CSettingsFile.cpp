@@ -565,8 +565,12 @@ bool CSettingsFile::WriteInPlace(CSettingsKey& key, KvBuffer& section, bool isNe
         return Save();
     }
     // A short write leaves the section cut: the whole file is written again.
+    // A cut new section (a full disk) goes first, or it would read back as
+    // stored when writing the whole file fails too.
     if (!file.WriteAll(section.GetData(), section.GetLength()))
     {
+        if (isNew && ftruncate(file.GetHandle(), off_t(size)) != 0)
+            KvSysLog(L"CSettingsFile::Save", L"Cannot cut a failed write off %ls", m_fileName.GetLocalPath().GetString());
         file.Close();
         return Save();
     }

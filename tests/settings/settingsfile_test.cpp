@@ -6,7 +6,10 @@
 
 #include "settings_test_home.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -477,4 +480,47 @@ TEST_F(SettingsFileTest, TheLockFolderIsMadeOwnerOnly)
     ASSERT_TRUE(std::filesystem::is_directory(lockFolder));
     EXPECT_EQ(mode_t(0700), Mode(lockFolder));
     EXPECT_TRUE(std::filesystem::exists(lockFolder + "/Tavrin Settings File Lock"));
+}
+
+TEST_F(SettingsFileTest, AChangeTheDiskCannotHoldFailsAndLeavesTheFileAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        const wchar_t* key;
+        std::string value;
+    } cases[] = {
+        {"a new key, appended", L"B", "2"},
+        {"a value outgrowing its section", L"A", std::string(400, 'h')},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(m_file);
+        {
+            CSettingsFile settings(Name());
+            ASSERT_TRUE(settings.SetValue(L"A", L"x", L"1", CSettingsFile::TypeString));
+        }
+        const std::string before = ReadBytes(m_file);
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            // A disk with room for a few more bytes only.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlim_t room = rlim_t(before.size() + 16);
+            struct rlimit limit = {room, room};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            CSettingsFile settings(Name());
+            const bool stored = settings.SetValue(c.key, L"x", Wide(c.value), CSettingsFile::TypeString);
+            _exit(stored ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": reported as stored";
+        EXPECT_EQ(before, ReadBytes(m_file)) << c.what;
+        EXPECT_EQ(0, StrayFiles()) << c.what;
+        CSettingsFile reread(Name());
+        EXPECT_EQ(L"1", W(reread.GetValue(L"A", L"x", L""))) << c.what;
+        EXPECT_EQ(L"none", W(reread.GetValue(L"B", L"x", L"none"))) << c.what;
+    }
 }
