@@ -570,7 +570,8 @@ bool CSettingsFile::WriteInPlace(CSettingsKey& key, KvBuffer& section, bool isNe
     if (!file.WriteAll(section.GetData(), section.GetLength()))
     {
         if (isNew && ftruncate(file.GetHandle(), off_t(size)) != 0)
-            KvSysLog(L"CSettingsFile::Save", L"Cannot cut a failed write off %ls", m_fileName.GetLocalPath().GetString());
+            KvSysLog(L"CSettingsFile::Save", L"Cannot cut a failed write off %ls",
+                     m_fileName.GetLocalPath().GetString());
         file.Close();
         return Save();
     }
